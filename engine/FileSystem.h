@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbitest {
+
+// Windows error codes that directory listings and the walks speak. A back end may return
+// any other Windows code as well; the walks only tell 0, NoMoreFiles and "anything else".
+namespace WinError {
+inline constexpr int Success = 0;
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int AccessDenied = 5;
+inline constexpr int NoMoreFiles = 18;
+inline constexpr int NotReady = 21;
+inline constexpr int FilenameTooLong = 206;
+inline constexpr int IoDevice = 1117;
+} // namespace WinError
+
+// Attribute bits of a listed entry.
+namespace FileAttr {
+inline constexpr int ReadOnly = 0x01;
+inline constexpr int Hidden = 0x02;
+inline constexpr int System = 0x04;
+inline constexpr int VolumeId = 0x08;
+inline constexpr int Directory = 0x10;
+inline constexpr int Archive = 0x20;
+inline constexpr int AnyFile = 63;
+} // namespace FileAttr
+
+// The back end's state of one open directory search; owned by the SearchRec that holds it.
+class SearchHandle {
+public:
+    virtual ~SearchHandle() = default;
+};
+
+// The directory search record: the current entry of the one open search.
+struct SearchRec {
+    std::string Name; // the entry's bare name, the file system's bytes
+    int Attr = 0;     // FileAttr bits
+    std::unique_ptr<SearchHandle> Handle;
+};
+
+// One file opened for reading. Every operation reports failure instead of throwing.
+class OpenFile {
+public:
+    virtual ~OpenFile() = default;
+    // Size in bytes; 0 for anything but a regular file; nullopt when it cannot be read.
+    [[nodiscard]] virtual std::optional<std::int64_t> size() = 0;
+    // Reads up to length bytes (one system call); the count delivered, 0 at the end, -1 on failure.
+    [[nodiscard]] virtual std::int64_t read(char* buffer, std::size_t length) = 0;
+    // Closes the file; false when closing failed. The destructor closes a file left open.
+    [[nodiscard]] virtual bool close() = 0;
+};
+
+// What the walks need of the file system. Paths have the Windows form: a drive letter, a
+// colon and backslashes (E:\DATA\FILE.TXT); a back end translates them to its own.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens a search on pattern (a directory entry + "*.*") and delivers its first entry in
+    // rec. Returns 0, or the Windows error code that says why the directory cannot be listed.
+    // A subdirectory delivers "." then ".." first; a drive root neither; a directory with no
+    // entry at all fails with FileNotFound. Any search rec held before is closed first.
+    [[nodiscard]] virtual int listFirst(const std::string& pattern, int mask, SearchRec& rec) = 0;
+    // Delivers the next entry: 0, NoMoreFiles at the normal end, any other code on failure.
+    [[nodiscard]] virtual int listNext(SearchRec& rec) = 0;
+    // Ends the search; harmless when none is open.
+    virtual void listClose(SearchRec& rec) = 0;
+
+    // True when path names an existing directory (letters matched without regard to case).
+    [[nodiscard]] virtual bool isDirectory(const std::string& path) = 0;
+
+    // Opens an existing file read-only, sharing it with other readers and writers, without
+    // ever blocking. nullptr when the open fails.
+    [[nodiscard]] virtual std::unique_ptr<OpenFile> openRead(const std::string& path) = 0;
+};
+
+// A monotonic clock for the per-block time limit.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    [[nodiscard]] virtual std::int64_t nowNanoseconds() = 0;
+};
+
+} // namespace orbitest

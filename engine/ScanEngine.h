@@ -1,0 +1,65 @@
+#pragma once
+
+#include "FileSystem.h"
+#include "ScanState.h"
+
+#include <string>
+
+namespace orbitest {
+
+// The three walks over the file system that fill the scan state's lists.
+//
+// Every walk runs to its end in one call on the calling thread. It yields (ScanState::yield)
+// at fixed points so a window stays alive, and reads StopRequested only at the heads of its
+// loops: a stop finishes the entry in hand, closes the directory's search, moves the gauge as
+// usual and then runs the walk's closing steps. No walk clears StopRequested.
+// No failure of a single directory or file leaves a walk: it becomes an entry of Netested.
+class ScanEngine {
+public:
+    ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBoxes& boxes);
+
+    // Breadth-first walk of the directories below ScanRoot. Clears the three lists, then
+    // leaves PathBox = ScanRoot + every accepted directory still standing, Tested = the same
+    // without the root, Netested = the directories that failed; activity "Done.", gauge 0.
+    void ScanDirectoryStructure();
+
+    // Lists every directory of PathBox again and checks each file: open and size, and with
+    // fullRead a read to the end in 2048-byte blocks under the per-block time limit. Each file
+    // goes to Tested or Netested; TotalBytes sums the sizes. Expects the directory walk's lists.
+    void ScanFiles(bool fullRead);
+
+    // Lists the reference directory root (ending with "\") into PathBox: every directory
+    // breadth-first, then every file grouped by directory. A listing failure shows a plain
+    // message box naming root and sets StopRequested.
+    void ListCompareTree(const std::string& root);
+
+    // Moves the directory at PathBox[position] to Netested. Returns the position from which
+    // the walk goes on: position - 1 when it left Tested and PathBox, position otherwise.
+    long FailDirectory(long position);
+
+    static constexpr std::size_t BlockSize = 2048;
+
+private:
+    void handleFirstDirectoryEntry(long position);
+    void handleNextDirectoryEntry(long position, int& failureCount, bool& counting, bool& failureDue);
+    void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
+    std::int64_t sizeStep(const std::string& entry);
+    void readStep(const std::string& entry, std::int64_t fileSize);
+    [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
+    void listReferencePhase(const std::string& root, bool directories, std::size_t limit, long& index);
+    void examineReferenceEntry(std::size_t index, bool directories, bool fromNext);
+
+    ScanState& m_state;
+    FileSystem& m_fs;
+    Clock& m_clock;
+    MessageBoxes& m_boxes;
+    char m_block[BlockSize];
+};
+
+// The directory walk's name check: "_?_" when the path holds a byte outside 32..126,
+// the path with a..z upper-cased otherwise.
+[[nodiscard]] std::string CheckEntryName(const std::string& path);
+
+inline constexpr char RefusedName[] = "_?_";
+
+} // namespace orbitest

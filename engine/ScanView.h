@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace orbitest {
+
+enum class GaugeColor { Yellow, Red, Green };
+
+// Where the walks report: the progress gauge, the activity panel and the event pump.
+// The window paints these; the command line draws a progress line or nothing; tests record.
+class ScanView {
+public:
+    virtual ~ScanView() = default;
+    // The gauge's value after clamping to 0..100.
+    virtual void progressChanged(int progress) = 0;
+    virtual void foreColorChanged(GaugeColor color) = 0;
+    virtual void activityChanged(const std::string& text) = 0;
+    // To yield: let pending user-interface events run, then return. Any handler may run
+    // inside it, including one that sets StopRequested.
+    virtual void yield() = 0;
+};
+
+// The message boxes the commands and the reference listing show. The window shows real boxes,
+// tests answer them, the command line prints them.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // A plain box: no icon, one OK button, the application's title as caption.
+    virtual void plain(const std::string& text) = 0;
+    // A confirmation box (title "Confirm", Yes and No); true for Yes.
+    [[nodiscard]] virtual bool confirm(const std::string& text) = 0;
+    // An information box (title "Information", one OK button).
+    virtual void information(const std::string& text) = 0;
+    // The standard error report: title "Orbitest", error icon, OK.
+    virtual void errorReport(const std::string& text) = 0;
+};
+
+// A view that shows nothing and never yields; for the command line and benchmarks.
+class NullScanView final : public ScanView {
+public:
+    void progressChanged(int) override { }
+    void foreColorChanged(GaugeColor) override { }
+    void activityChanged(const std::string&) override { }
+    void yield() override { }
+};
+
+} // namespace orbitest
