@@ -43,10 +43,10 @@ private:
     void handleFirstDirectoryEntry(long position);
     void handleNextDirectoryEntry(long position, int& failureCount, bool& counting, bool& failureDue);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
-    std::int64_t sizeStep(const std::string& entry);
+    std::int64_t sizeStep(const std::string& entry, bool fullRead);
     void readStep(const std::string& entry, std::int64_t fileSize);
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
-    void listReferencePhase(const std::string& root, bool directories, std::size_t limit, long& index);
+    void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
     void examineReferenceEntry(std::size_t index, bool directories, bool fromNext);
 
     ScanState& m_state;

@@ -1,0 +1,175 @@
+// The file pass: lists every directory of PathBox again and checks each file.
+//
+// Size step: open, measure, add to TotalBytes, sort (unless a read follows), close.
+// Read step (full read, size > 0): open again, read blocks of 2048 bytes until a block of 0
+// bytes. The file fails when a block read fails, a block takes longer than the wait setting,
+// the bytes read exceed the size measured, the read ends before the size measured was
+// delivered, or closing fails. The bytes themselves are not examined.
+#include "ScanEngine.h"
+
+#include <algorithm>
+
+namespace orbitest {
+
+namespace {
+
+// The wait setting in nanoseconds; a stored wait below 1 counts as one second.
+std::int64_t waitLimitNs(std::int32_t waitSeconds)
+{
+    return static_cast<std::int64_t>(std::max<std::int32_t>(waitSeconds, 1)) * 1'000'000'000LL;
+}
+
+} // namespace
+
+bool ScanEngine::blockTooSlow(std::int64_t startNs, std::int64_t endNs) const
+{
+    return endNs - startNs > waitLimitNs(m_state.ScanSettings.WaitSeconds);
+}
+
+std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
+{
+    ScanState& s = m_state;
+    auto file = m_fs.openRead(entry);
+    if (!file) {
+        s.Netested.append(entry);
+        return 0;
+    }
+    const std::optional<std::int64_t> size = file->size();
+    if (!size) {
+        s.Netested.append(entry);
+        return 0; // the destructor closes the file
+    }
+    const std::int64_t fileSize = *size;
+    s.TotalBytes += fileSize;
+    const bool markedBad = s.ScanSettings.MarkZeroLength && fileSize == 0;
+    if (markedBad) {
+        s.Netested.append(entry);
+    } else {
+        if (!fullRead || fileSize == 0)
+            s.Tested.append(entry);
+        s.Tested.selectLast();
+    }
+    if (!file->close()) {
+        // The entry may already stand in a list; a file that cannot even be closed is
+        // recorded as failed, and a pass record it may have got is withdrawn so it never
+        // stands in both lists.
+        if (!markedBad && (!fullRead || fileSize == 0))
+            s.Tested.removeAt(s.Tested.count() - 1);
+        if (!markedBad)
+            s.Netested.append(entry);
+        return 0;
+    }
+    return fileSize;
+}
+
+void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
+{
+    ScanState& s = m_state;
+    auto file = m_fs.openRead(entry);
+    if (!file) {
+        s.Netested.append(entry);
+        return;
+    }
+    const int savedProgress = s.Gauge1.Progress();
+    std::int64_t readTotal = 0;
+    bool readFailed = false;
+    std::int64_t blockCount = 0;
+    s.Gauge1.setForeColor(GaugeColor::Red);
+    do {
+        const std::int64_t start = m_clock.nowNanoseconds();
+        blockCount = file->read(m_block, BlockSize);
+        if (blockCount < 0) {
+            readFailed = true;
+            blockCount = 0;
+        } else {
+            if (blockTooSlow(start, m_clock.nowNanoseconds())) {
+                readFailed = true;
+                blockCount = 0;
+            }
+            s.yield();
+            readTotal += blockCount;
+            s.Gauge1.setProgress(roundPercent(static_cast<double>(readTotal), static_cast<double>(fileSize)));
+            if (readTotal > fileSize) {
+                readFailed = true;
+                blockCount = 0;
+            }
+        }
+        s.yield();
+    } while (blockCount != 0 && !readFailed);
+
+    // A read that ends before the size measured was delivered has lost bytes.
+    if (!readFailed && readTotal < fileSize)
+        readFailed = true;
+    if (!file->close())
+        readFailed = true;
+    if (readFailed) {
+        s.Netested.append(entry);
+    } else {
+        s.Tested.append(entry);
+        s.Tested.selectLast();
+    }
+    s.Gauge1.setForeColor(GaugeColor::Green);
+    s.Gauge1.setProgress(savedProgress);
+}
+
+void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string& savedActivity)
+{
+    ScanState& s = m_state;
+    s.setActivity(savedActivity);
+    s.yield();
+    if (s.SearchRec.Attr & FileAttr::Directory)
+        return;
+    const std::string entry = s.PathBox[static_cast<std::size_t>(position)] + s.SearchRec.Name;
+    s.setActivity("Testing " + s.SearchRec.Name + " ...");
+    const std::int64_t fileSize = sizeStep(entry, fullRead);
+    if (fullRead && fileSize > 0)
+        readStep(entry, fileSize);
+    s.Netested.selectLast();
+}
+
+void ScanEngine::ScanFiles(bool fullRead)
+{
+    ScanState& s = m_state;
+    const std::string savedActivity = s.activity();
+    long position = 0;
+    s.TotalBytes = 0;
+    bool finished = false;
+    s.yield();
+
+    while (position <= static_cast<long>(s.PathBox.count()) - 1 && !s.StopRequested) {
+        const int first = m_fs.listFirst(s.PathBox[static_cast<std::size_t>(position)] + "*.*", FileAttr::AnyFile,
+                                         s.SearchRec);
+        if (first != WinError::Success) {
+            position = FailDirectory(position);
+            finished = true;
+        } else {
+            checkFileEntry(position, fullRead, savedActivity);
+        }
+        if (!finished) {
+            s.yield();
+            while (!finished && !s.StopRequested) {
+                s.yield();
+                const int next = m_fs.listNext(s.SearchRec);
+                if (next == WinError::NoMoreFiles) {
+                    finished = true;
+                } else if (next != WinError::Success) {
+                    position = FailDirectory(position);
+                    finished = true;
+                } else {
+                    checkFileEntry(position, fullRead, savedActivity);
+                }
+            }
+        }
+        finished = false;
+        m_fs.listClose(s.SearchRec);
+        s.Gauge1.setProgress(roundPercent(static_cast<double>(position + 1), static_cast<double>(s.PathBox.count())));
+        ++position;
+    }
+
+    s.setActivity(savedActivity);
+    s.Gauge1.setProgress(0);
+    s.Gauge1.setForeColor(GaugeColor::Yellow);
+    s.yield();
+}
+
+} // namespace orbitest
