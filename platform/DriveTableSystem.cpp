@@ -1,0 +1,157 @@
+// DriveTable::fromSystem: gathering the facts of the running system. Kept apart from the pure
+// table logic so that the logic can be tested with facts written down.
+#include "DriveTable.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace orbitest {
+
+namespace {
+
+// The whole content of a file; read in a loop because /proc files report a size of 0.
+// nullopt with errno set when the file cannot be opened or read.
+std::optional<std::string> readTextFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string configDirectory()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
+    if (xdg != nullptr && xdg[0] == '/')
+        return std::string(xdg) + "/Orbitest";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0')
+        return {};
+    return std::string(home) + "/.config/Orbitest";
+}
+
+void readDrivesFile(DriveSources& sources, std::vector<std::string>& warnings)
+{
+    const std::string directory = configDirectory();
+    if (directory.empty())
+        return;
+    const std::string path = directory + "/drives";
+    const auto text = readTextFile(path);
+    if (!text) {
+        if (errno != ENOENT)
+            warnings.push_back("cannot read " + path + ": " + std::strerror(errno));
+        return;
+    }
+    DrivesFile file = parseDrivesFile(*text);
+    sources.fileMappings = std::move(file.mappings);
+    for (std::string& warning : file.warnings)
+        warnings.push_back(path + ": " + warning);
+}
+
+std::string trimmedLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+void readOpticalDevices(DriveSources& sources)
+{
+    DIR* dir = ::opendir("/sys/block");
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 3 || name.compare(0, 2, "sr") != 0
+            || name.find_first_not_of("0123456789", 2) != std::string::npos)
+            continue;
+        const auto dev = readTextFile("/sys/block/" + name + "/dev");
+        sources.opticalDevices.push_back({ name, dev ? trimmedLine(*dev) : std::string() });
+    }
+    ::closedir(dir);
+}
+
+// udev writes unsafe bytes of a label as \xNN in the link's name.
+std::string decodeUdevLabel(std::string_view name)
+{
+    std::string label;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x'
+            && std::isxdigit(static_cast<unsigned char>(name[i + 2]))
+            && std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+            label += static_cast<char>(std::stoi(std::string(name.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else {
+            label += name[i];
+        }
+    }
+    return label;
+}
+
+void readLabels(DriveSources& sources)
+{
+    const std::string directory = "/dev/disk/by-label";
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat target { };
+        if (::fstatat(::dirfd(dir), entry->d_name, &target, 0) != 0 || !S_ISBLK(target.st_mode))
+            continue;
+        const std::string device = std::to_string(major(target.st_rdev)) + ":" + std::to_string(minor(target.st_rdev));
+        sources.labelsByDevice[device] = decodeUdevLabel(entry->d_name);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+DriveTable DriveTable::fromSystem()
+{
+    DriveSources sources;
+    std::vector<std::string> warnings;
+    readDrivesFile(sources, warnings);
+    readOpticalDevices(sources);
+    if (const auto mountInfo = readTextFile("/proc/self/mountinfo"))
+        sources.mounts = parseMountInfo(*mountInfo);
+    readLabels(sources);
+
+    DriveTable table = build(std::move(sources));
+    table.m_warnings = std::move(warnings);
+    return table;
+}
+
+} // namespace orbitest

@@ -1,0 +1,88 @@
+#include "DrivesFile.h"
+
+namespace orbitest {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string lineWarning(std::size_t lineNumber, const std::string& what)
+{
+    return "drives file, line " + std::to_string(lineNumber) + ": " + what;
+}
+
+} // namespace
+
+char driveLetter(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z')
+        return c;
+    return 0;
+}
+
+std::string normalizedDirectory(std::string_view directory)
+{
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.remove_suffix(1);
+    return std::string(directory);
+}
+
+DrivesFile parseDrivesFile(std::string_view text)
+{
+    DrivesFile result;
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        ++lineNumber;
+        if (line.empty() || line.front() == '#')
+            continue;
+
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            result.warnings.push_back(
+                lineWarning(lineNumber, "expected X=/directory, found \"" + std::string(line) + "\""));
+            continue;
+        }
+        const std::string_view letterPart = trimmed(line.substr(0, equals));
+        const std::string_view directory = trimmed(line.substr(equals + 1));
+        const char letter = letterPart.size() == 1 ? driveLetter(letterPart.front()) : 0;
+        if (letter == 0) {
+            result.warnings.push_back(
+                lineWarning(lineNumber, "\"" + std::string(letterPart) + "\" is not a drive letter A-Z"));
+            continue;
+        }
+        if (directory.empty() || directory.front() != '/') {
+            result.warnings.push_back(lineWarning(lineNumber,
+                "drive " + std::string(1, letter) + ": needs an absolute directory, found \"" + std::string(directory)
+                    + "\""));
+            continue;
+        }
+        for (auto it = result.mappings.begin(); it != result.mappings.end(); ++it) {
+            if (it->letter == letter) {
+                result.warnings.push_back(lineWarning(lineNumber,
+                    "drive " + std::string(1, letter) + ": is mapped again; this line replaces the earlier one"));
+                result.mappings.erase(it);
+                break;
+            }
+        }
+        result.mappings.push_back({ letter, normalizedDirectory(directory) });
+    }
+    return result;
+}
+
+} // namespace orbitest

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CaseFoldResolver.h"
+#include "DriveTable.h"
+#include "engine/FileSystem.h"
+
+namespace orbitest {
+
+// The engine's file system on Linux, over a drive table: Windows-form paths in, POSIX calls out.
+//
+// Listing (listFirst / listNext / listClose) keeps the Windows contract:
+// - pattern is a directory path ending with '\' followed by "*.*" or "*" (every entry) or by
+//   another wildcard pattern (matched with fnmatch, ignoring case);
+// - a subdirectory delivers "." then ".." first; a drive root ("L:\" itself) delivers neither,
+//   and a root without a single entry fails listFirst with FileNotFound (2);
+// - entries come in the order readdir delivers them; nothing sorts;
+// - the mask works as Delphi's FindFirst: an entry whose Hidden, System, VolumeId or Directory
+//   bit is not in the mask is skipped; 63 admits all;
+// - a native name holding '\' is reported with U+F05C in its place (NativeNames.h).
+//
+// Attribute bits, without a stat per entry (a walk of many thousand files must cost little more
+// than readdir itself):
+// - Directory ($10) from d_type; a symbolic link has its own type, so it is never a directory
+//   and no walk descends through a link (no loops); fstatat(AT_SYMLINK_NOFOLLOW) only when the
+//   file system leaves d_type as DT_UNKNOWN;
+// - Archive ($20) for everything that is not a directory: files, links, FIFOs, devices;
+// - Hidden ($02) for a name starting with '.', except "." and "..";
+// - ReadOnly ($01) for every entry of a volume mounted read-only (a CD, a DVD), taken once per
+//   listing with fstatvfs. On a writable volume the bit is NOT reported for read-only files:
+//   it would cost a stat per entry, and no walk reads it.
+//
+// Errors, as Windows codes (WinErrors.h): an unknown drive or a path not of the form "L:\..."
+// gives PathNotFound (3); a drive without a disc or mount NotReady (21); opening the directory
+// maps errno (ENOENT, ENOTDIR -> 3, EACCES, EPERM -> 5, ENOMEDIUM -> 21, ENAMETOOLONG -> 206,
+// EIO and anything else -> 1117). listNext gives 18 at the end of the directory and the mapped
+// errno when readdir fails part-way, or when an entry of unknown type cannot be examined for a
+// reason other than having vanished (a vanished entry is reported as a file, whose open then
+// fails). listNext without an open search gives 6 (invalid handle).
+class LinuxFileSystem final : public FileSystem {
+public:
+    explicit LinuxFileSystem(DriveTable drives);
+
+    [[nodiscard]] const DriveTable& drives() const { return m_drives; }
+    // Changing the table (map ...) while a search is open leaves that search as it is.
+    [[nodiscard]] DriveTable& drives() { return m_drives; }
+
+    [[nodiscard]] int listFirst(const std::string& pattern, int mask, SearchRec& rec) override;
+    [[nodiscard]] int listNext(SearchRec& rec) override;
+    void listClose(SearchRec& rec) override;
+
+    // True when path names a directory: first as given (stat, links followed), then component by
+    // component ignoring ASCII case (CaseFoldResolver). The drive root's own native directory is
+    // taken as it is. False for a path that does not translate.
+    [[nodiscard]] bool isDirectory(const std::string& path) override;
+
+    // Opens the file at path (LinuxOpenFile::open); nullptr when the path does not translate or
+    // the open fails.
+    [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
+
+private:
+    DriveTable m_drives;
+    CaseFoldResolver m_resolver;
+};
+
+} // namespace orbitest

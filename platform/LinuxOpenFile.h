@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/FileSystem.h"
+
+#include <memory>
+#include <string>
+
+namespace orbitest {
+
+// A file opened read-only with open(2). Owns its descriptor.
+class LinuxOpenFile final : public OpenFile {
+public:
+    // Opens path with O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC: a FIFO or a device opens at
+    // once instead of waiting for a writer or a medium, and a terminal never becomes ours.
+    // Symbolic links are followed; a dangling one fails. nullptr when the open fails.
+    [[nodiscard]] static std::unique_ptr<LinuxOpenFile> open(const std::string& nativePath);
+
+    ~LinuxOpenFile() override;
+    LinuxOpenFile(const LinuxOpenFile&) = delete;
+    LinuxOpenFile& operator=(const LinuxOpenFile&) = delete;
+
+    // fstat's size for a regular file (64-bit), 0 for anything else (FIFO, device, directory
+    // reached through a link); nullopt when fstat fails or the file is closed.
+    [[nodiscard]] std::optional<std::int64_t> size() override;
+    // One read(2) of at most length bytes, repeated only when a signal interrupted it: the
+    // count read, 0 at the end, -1 on failure (also when the file is closed).
+    [[nodiscard]] std::int64_t read(char* buffer, std::size_t length) override;
+    // close(2); false when it fails, or when the file was already closed.
+    [[nodiscard]] bool close() override;
+
+private:
+    explicit LinuxOpenFile(int fd)
+        : m_fd(fd)
+    {
+    }
+
+    int m_fd;
+};
+
+} // namespace orbitest

@@ -1,0 +1,27 @@
+#include "WinErrors.h"
+
+#include "engine/FileSystem.h"
+
+#include <cerrno>
+
+namespace orbitest {
+
+int winErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return WinError::PathNotFound;
+    case EACCES:
+    case EPERM:
+        return WinError::AccessDenied;
+    case ENOMEDIUM:
+        return WinError::NotReady;
+    case ENAMETOOLONG:
+        return WinError::FilenameTooLong;
+    default:
+        return WinError::IoDevice;
+    }
+}
+
+} // namespace orbitest
