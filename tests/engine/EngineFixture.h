@@ -1,0 +1,38 @@
+#pragma once
+
+// An engine over an in-memory drive X: with a recording view and message boxes.
+
+#include "MemoryFileSystem.h"
+#include "ScriptedView.h"
+#include "engine/ScanEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace orbitest::test {
+
+class EngineFixture : public ::testing::Test {
+protected:
+    EngineFixture()
+        : fs(&clock)
+        , view(state)
+        , engine(state, fs, clock, boxes)
+    {
+        fs.addRoot("X:\\");
+        state.setView(&view);
+        state.ScanRoot = "X:\\";
+        state.ScanSettings = { 3, 2, "X", false };
+    }
+
+    std::vector<std::string> list(const StringList& l) const { return l.items(); }
+
+    FakeClock clock;
+    MemoryFileSystem fs;
+    ScanState state;
+    ScriptedView view;
+    RecordingBoxes boxes;
+    ScanEngine engine;
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace orbitest::test

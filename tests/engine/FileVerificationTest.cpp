@@ -1,0 +1,218 @@
+#include "EngineFixture.h"
+
+namespace orbitest::test {
+namespace {
+
+class FilePass : public EngineFixture {
+protected:
+    void scan(bool fullRead)
+    {
+        engine.ScanDirectoryStructure();
+        state.setActivity(fullRead ? "Doing FULL scan ..." : "Doing Size scan ...");
+        engine.ScanFiles(fullRead);
+    }
+};
+
+// One file in the root, its faults, and where a full or a size scan must put it.
+struct FileCase {
+    std::string name;
+    std::int64_t size;
+    Faults faults;
+    bool fullPasses;
+    int fullReads;        // block reads of the full scan
+    std::int64_t counted; // bytes added to TotalBytes
+    bool sizePasses = true;
+};
+
+Faults delivering(std::int64_t n)
+{
+    Faults f;
+    f.delivered = n;
+    return f;
+}
+Faults readErrorAt(std::int64_t offset)
+{
+    Faults f;
+    f.readErrorAt = offset;
+    return f;
+}
+Faults slowBlock(int block, std::int64_t ns)
+{
+    Faults f;
+    f.slowBlock = block;
+    f.slowNs = ns;
+    return f;
+}
+Faults openFailsFrom(int n)
+{
+    Faults f;
+    f.openFailsFrom = n;
+    return f;
+}
+Faults closeFailsOn(int n)
+{
+    Faults f;
+    f.closeFailsOn = n;
+    return f;
+}
+Faults sizeFails()
+{
+    Faults f;
+    f.sizeFails = true;
+    return f;
+}
+
+class FileOutcome : public FilePass, public ::testing::WithParamInterface<FileCase> { };
+
+TEST_P(FileOutcome, SortsTheFileAndCountsItsSize)
+{
+    const FileCase& c = GetParam();
+    state.ScanSettings.WaitSeconds = 2;
+    fs.addFile("X:\\f", c.size).faults = c.faults;
+    scan(true);
+    const Strings file { "X:\\f" };
+    EXPECT_EQ(list(state.Tested), c.fullPasses ? file : Strings {});
+    EXPECT_EQ(list(state.Netested), c.fullPasses ? Strings {} : file);
+    EXPECT_EQ(fs.at("X:\\f").reads, c.fullReads);
+    EXPECT_EQ(state.TotalBytes, c.counted);
+
+    state.Tested.clear();
+    fs.at("X:\\f").opens = 0;
+    scan(false);
+    EXPECT_EQ(list(state.Tested), c.sizePasses ? file : Strings {});
+    EXPECT_EQ(list(state.Netested), c.sizePasses ? Strings {} : file);
+    EXPECT_EQ(state.TotalBytes, c.counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileOutcome,
+    ::testing::Values(FileCase { "Exactly2048", 2048, {}, true, 2, 2048 },
+                      FileCase { "Of5000", 5000, {}, true, 4, 5000 },
+                      FileCase { "LongerThanItsSize", 3000, delivering(5000), false, 2, 3000 },
+                      FileCase { "ShorterThanItsSize", 5000, delivering(4096), false, 3, 5000 },
+                      FileCase { "ReadErrorAtStart", 5000, readErrorAt(0), false, 1, 5000 },
+                      FileCase { "ReadErrorMidway", 5000, readErrorAt(4096), false, 3, 5000 },
+                      FileCase { "SlowBlock", 5000, slowBlock(1, 2'000'000'001), false, 2, 5000 },
+                      FileCase { "BlockJustInTime", 5000, slowBlock(1, 2'000'000'000), true, 4, 5000 },
+                      FileCase { "CannotBeOpened", 100, openFailsFrom(1), false, 0, 0, false },
+                      FileCase { "CannotBeOpenedForTheRead", 100, openFailsFrom(2), false, 0, 100 },
+                      FileCase { "SizeUnreadable", 100, sizeFails(), false, 0, 0, false },
+                      FileCase { "CloseFailsAfterTheRead", 100, closeFailsOn(2), false, 2, 100 },
+                      FileCase { "CloseFailsAfterTheSizeStep", 100, closeFailsOn(1), false, 0, 100, false },
+                      FileCase { "Over2GiB", 3LL << 30, {}, true, (3 << 20) / 2 + 1, 3LL << 30 }),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+TEST_F(FilePass, AWaitBelowOneCountsAsOneSecond)
+{
+    fs.addFile("X:\\quick", 10).faults = slowBlock(0, 900'000'000);
+    fs.addFile("X:\\slow", 10).faults = slowBlock(0, 1'100'000'000);
+    for (std::int32_t wait : { 0, -5 }) {
+        state.ScanSettings.WaitSeconds = wait;
+        scan(true);
+        EXPECT_EQ(list(state.Tested), Strings { "X:\\quick" }) << wait;
+        EXPECT_EQ(list(state.Netested), Strings { "X:\\slow" }) << wait;
+    }
+}
+
+TEST_F(FilePass, AnEmptyFileIsOpenedOnceAndSortedByTheMarkSetting)
+{
+    for (bool mark : { false, true }) {
+        for (bool full : { false, true }) {
+            MemoryFileSystem local(&clock);
+            local.addRoot("X:\\");
+            local.addFile("X:\\empty", 0);
+            ScanEngine e(state, local, clock, boxes);
+            state.ScanSettings.MarkZeroLength = mark;
+            e.ScanDirectoryStructure();
+            e.ScanFiles(full);
+            EXPECT_EQ(local.at("X:\\empty").opens, 1);
+            EXPECT_EQ(local.at("X:\\empty").reads, 0);
+            EXPECT_EQ(state.Netested.count(), mark ? 1u : 0u);
+            EXPECT_EQ(state.Tested.count(), mark ? 0u : 1u);
+            EXPECT_EQ(state.TotalBytes, 0);
+        }
+    }
+}
+
+TEST_F(FilePass, GaugeTurnsRedWhileReadingAndReturnsToItsPlace)
+{
+    fs.addDir("X:\\A\\");
+    fs.addFile("X:\\A\\big", 8192);
+    engine.ScanDirectoryStructure();
+    view.colors.clear();
+    const auto before = view.progress().size();
+    engine.ScanFiles(true);
+    const std::vector<int> seen(view.progress().begin() + static_cast<long>(before), view.progress().end());
+    // root done (50), the read of A\big (25, 50, 75, 100), back to 50, A done (100), end (0).
+    EXPECT_EQ(seen, (std::vector<int> { 50, 25, 50, 75, 100, 50, 100, 0 }));
+    EXPECT_EQ(view.colors, (std::vector<GaugeColor> { GaugeColor::Red, GaugeColor::Green, GaugeColor::Yellow }));
+}
+
+TEST_F(FilePass, ActivityNamesTheBareFileAndEndsWithTheCallersText)
+{
+    fs.addDir("X:\\A\\");
+    fs.addFile("X:\\A\\one.txt", 1);
+    scan(false);
+    EXPECT_EQ(view.activities, (Strings { "Scaning directory structure ...", "Done.", "Doing Size scan ...",
+                                          "Testing one.txt ...", "Doing Size scan ..." }));
+    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\A\\one.txt" }));
+}
+
+TEST_F(FilePass, ADirectoryThatCanNoLongerBeListedMovesToTheFailList)
+{
+    fs.addDir("X:\\A\\");
+    fs.addDir("X:\\B\\");
+    fs.addFile("X:\\B\\f", 1);
+    engine.ScanDirectoryStructure();
+    fs.at("X:\\A\\").faults.listFirstError = 1117; // readable in the walk, not in the pass
+    engine.ScanFiles(false);
+    EXPECT_EQ(list(state.Netested), Strings { "X:\\A\\" });
+    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\B\\" }));
+    EXPECT_EQ(list(state.Tested), (Strings { "X:\\B\\", "X:\\B\\f" }));
+    EXPECT_EQ(view.progress().back(), 0);
+}
+
+TEST_F(FilePass, AListingErrorMidDirectoryKeepsTheFilesSortedBefore)
+{
+    auto& a = fs.addDir("X:\\A\\");
+    fs.addFile("X:\\A\\good", 1);
+    fs.addFile("X:\\A\\bad", 1).faults = openFailsFrom(1);
+    fs.addFile("X:\\A\\never", 1);
+    engine.ScanDirectoryStructure();
+    a.faults.listNextErrorAfter = 3; // ".", "..", good, bad, then the error
+    engine.ScanFiles(false);
+    EXPECT_EQ(list(state.Tested), Strings { "X:\\A\\good" });
+    EXPECT_EQ(list(state.Netested), (Strings { "X:\\A\\bad", "X:\\A\\" }));
+}
+
+TEST_F(FilePass, StopDuringAReadFinishesThatFileThenEnds)
+{
+    fs.addFile("X:\\big", 20480);
+    fs.addFile("X:\\next", 10);
+    view.onYield = [&](int) {
+        if (fs.at("X:\\big").reads == 3)
+            state.StopRequested = true;
+    };
+    scan(true);
+    EXPECT_EQ(fs.at("X:\\big").reads, 11);
+    EXPECT_EQ(list(state.Tested), Strings { "X:\\big" });
+    EXPECT_EQ(fs.at("X:\\next").opens, 0);
+    EXPECT_EQ(state.activity(), "Doing FULL scan ...");
+    EXPECT_EQ(state.Gauge1.Progress(), 0);
+    EXPECT_EQ(state.Gauge1.ForeColor(), GaugeColor::Yellow);
+}
+
+TEST_F(FilePass, StopAlreadySetRunsOnlyTheEndSteps)
+{
+    fs.addFile("X:\\f", 10);
+    engine.ScanDirectoryStructure();
+    state.TotalBytes = 99;
+    state.StopRequested = true;
+    engine.ScanFiles(true);
+    EXPECT_EQ(state.TotalBytes, 0);
+    EXPECT_EQ(fs.at("X:\\f").opens, 0);
+    EXPECT_EQ(state.Gauge1.Progress(), 0);
+}
+
+} // namespace
+} // namespace orbitest::test

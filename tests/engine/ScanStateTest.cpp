@@ -1,0 +1,120 @@
+#include "EngineFixture.h"
+
+namespace orbitest::test {
+namespace {
+
+struct RoundCase {
+    double part, whole;
+    long long expected;
+};
+
+class RoundPercent : public ::testing::TestWithParam<RoundCase> { };
+
+TEST_P(RoundPercent, RoundsHalfToEven)
+{
+    EXPECT_EQ(roundPercent(GetParam().part, GetParam().whole), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundPercent,
+                         ::testing::Values(RoundCase { 1, 8, 12 }, RoundCase { 3, 8, 38 }, RoundCase { 8, 8, 100 },
+                                           RoundCase { 5, 8, 62 }, RoundCase { 7, 8, 88 }, RoundCase { 1, 3, 33 },
+                                           RoundCase { 2, 3, 67 }, RoundCase { 5, 4, 125 }, RoundCase { 0, 7, 0 }));
+
+TEST(Gauge, ClampsToZeroAndHundred)
+{
+    Gauge g;
+    g.setProgress(250);
+    EXPECT_EQ(g.Progress(), 100);
+    g.setProgress(-3);
+    EXPECT_EQ(g.Progress(), 0);
+    g.setProgress(42);
+    EXPECT_EQ(g.Progress(), 42);
+}
+
+struct ListEvents final : ListObserver {
+    void appended(std::size_t i) override { log += "a" + std::to_string(i); }
+    void removed(std::size_t i) override { log += "r" + std::to_string(i); }
+    void cleared() override { log += "c"; }
+    void lastSelected() override { log += "s"; }
+    std::string log;
+};
+
+TEST(StringList, TellsItsObserverEveryChange)
+{
+    StringList l;
+    ListEvents events;
+    l.setObserver(&events);
+    l.append("a");
+    l.append("b");
+    l.append("a");
+    l.selectLast();
+    l.removeAt(0);
+    l.removeAt(7); // outside the list: nothing happens
+    l.clear();
+    EXPECT_EQ(events.log, "a0a1a2sr0c");
+}
+
+TEST(StringList, IndexOfFindsTheFirstEqualEntryBelowTheLimit)
+{
+    StringList l;
+    for (const char* s : { "X:\\A\\", "X:\\a\\", "X:\\A\\" })
+        l.append(s);
+    EXPECT_EQ(l.indexOf("X:\\A\\"), 0);
+    EXPECT_EQ(l.indexOf("X:\\a\\"), 1);
+    EXPECT_EQ(l.indexOf("X:\\a\\", 1), -1);
+    EXPECT_EQ(l.indexOf("X:\\B\\"), -1);
+}
+
+struct NameCase {
+    std::string path, expected;
+};
+
+class CheckEntryNameTest : public ::testing::TestWithParam<NameCase> { };
+
+TEST_P(CheckEntryNameTest, UpperCasesPrintableAsciiAndRefusesTheRest)
+{
+    EXPECT_EQ(CheckEntryName(GetParam().path), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckEntryNameTest,
+    ::testing::Values(NameCase { "e:\\data\\sub", "E:\\DATA\\SUB" }, NameCase { "E:\\A b~{}", "E:\\A B~{}" },
+                      NameCase { "E:\\caf\xc3\xa9", "_?_" }, NameCase { std::string("E:\\a\tb"), "_?_" },
+                      NameCase { "E:\\\x7f", "_?_" }, NameCase { "", "" }, NameCase { " !~", " !~" }));
+
+class FailDirectoryTest : public EngineFixture { };
+
+TEST_F(FailDirectoryTest, AtTheRootAppendsItAndLeavesTheOtherListsAlone)
+{
+    for (bool testedEmpty : { true, false }) {
+        state.PathBox.clear();
+        state.Tested.clear();
+        state.Netested.clear();
+        state.PathBox.append("X:\\");
+        if (!testedEmpty) {
+            state.PathBox.append("X:\\A\\");
+            state.Tested.append("X:\\A\\");
+        }
+        EXPECT_EQ(engine.FailDirectory(0), 0);
+        EXPECT_EQ(list(state.Netested), Strings { "X:\\" });
+        EXPECT_EQ(state.PathBox[0], "X:\\");
+        EXPECT_EQ(state.Tested.count(), testedEmpty ? 0u : 1u);
+    }
+}
+
+TEST_F(FailDirectoryTest, AtALaterPositionMovesTheDirectoryToTheFailList)
+{
+    for (const char* s : { "X:\\", "X:\\A\\", "X:\\B\\", "X:\\C\\" })
+        state.PathBox.append(s);
+    for (const char* s : { "X:\\A\\", "X:\\B\\", "X:\\C\\", "X:\\A\\file" })
+        state.Tested.append(s);
+    const int yieldsBefore = view.yields;
+    EXPECT_EQ(engine.FailDirectory(2), 1);
+    EXPECT_EQ(view.yields, yieldsBefore + 1);
+    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\", "X:\\C\\" }));
+    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\C\\", "X:\\A\\file" }));
+    EXPECT_EQ(list(state.Netested), Strings { "X:\\B\\" });
+}
+
+} // namespace
+} // namespace orbitest::test

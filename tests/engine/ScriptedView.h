@@ -1,0 +1,60 @@
+#pragma once
+
+// A view that records what the walks report and can press STOP at a chosen yield.
+
+#include "engine/ScanState.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orbitest::test {
+
+class ScriptedView final : public ScanView {
+public:
+    explicit ScriptedView(ScanState& state)
+        : m_state(state)
+    {
+    }
+
+    void progressChanged(int progress) override { progress_.push_back(progress); }
+    void foreColorChanged(GaugeColor color) override { colors.push_back(color); }
+    void activityChanged(const std::string& text) override { activities.push_back(text); }
+    void yield() override
+    {
+        ++yields;
+        if (stopAtYield > 0 && yields == stopAtYield)
+            m_state.StopRequested = true;
+        if (onYield)
+            onYield(yields);
+    }
+
+    [[nodiscard]] const std::vector<int>& progress() const { return progress_; }
+
+    int yields = 0;
+    int stopAtYield = 0; // 1-based; 0: never
+    std::function<void(int)> onYield;
+    std::vector<GaugeColor> colors;
+    std::vector<std::string> activities;
+
+private:
+    ScanState& m_state;
+    std::vector<int> progress_;
+};
+
+class RecordingBoxes final : public MessageBoxes {
+public:
+    void plain(const std::string& text) override { plains.push_back(text); }
+    bool confirm(const std::string& text) override
+    {
+        confirms.push_back(text);
+        return answer;
+    }
+    void information(const std::string& text) override { informations.push_back(text); }
+    void errorReport(const std::string& text) override { errors.push_back(text); }
+
+    bool answer = true;
+    std::vector<std::string> plains, confirms, informations, errors;
+};
+
+} // namespace orbitest::test

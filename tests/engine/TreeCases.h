@@ -1,0 +1,88 @@
+#pragma once
+
+// One table of trees and the lists each walk must leave, run against every back end.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orbitest::test {
+
+// A tree below the drive root, in listing order. A path ending in "\" is a directory.
+struct TreeItem {
+    std::string path;
+    std::int64_t size = 0;
+};
+
+struct Lists {
+    std::vector<std::string> pathBox, tested, netested;
+    std::int64_t totalBytes = 0;
+};
+
+enum class Walk { Directories, Size, Full, Listing };
+
+struct TreeCase {
+    std::string name;
+    std::vector<TreeItem> tree;
+    bool markZeroLength = false;
+    Lists directories, size, full;
+    std::vector<std::string> listing; // PathBox after ListCompareTree of the root
+};
+
+// Every entry carries the drive root "X:\" of the back end.
+inline std::vector<TreeCase> treeCases()
+{
+    return {
+        // The file pass fails the unreadable root a second time.
+        { "EmptyRoot", {}, false, { { "X:\\" }, {}, { "X:\\" }, 0 }, { { "X:\\" }, {}, { "X:\\", "X:\\" }, 0 },
+          { { "X:\\" }, {}, { "X:\\", "X:\\" }, 0 }, {} },
+        { "NestedBreadthFirst",
+          { { "A\\" }, { "B\\" }, { "f", 10 }, { "A\\C\\" }, { "A\\g", 3000 }, { "A\\C\\h", 0 }, { "B\\k", 2048 } },
+          false,
+          { { "X:\\", "X:\\A\\", "X:\\B\\", "X:\\A\\C\\" }, { "X:\\A\\", "X:\\B\\", "X:\\A\\C\\" }, {}, 0 },
+          { { "X:\\", "X:\\A\\", "X:\\B\\", "X:\\A\\C\\" },
+            { "X:\\A\\", "X:\\B\\", "X:\\A\\C\\", "X:\\f", "X:\\A\\g", "X:\\B\\k", "X:\\A\\C\\h" }, {}, 5058 },
+          { { "X:\\", "X:\\A\\", "X:\\B\\", "X:\\A\\C\\" },
+            { "X:\\A\\", "X:\\B\\", "X:\\A\\C\\", "X:\\f", "X:\\A\\g", "X:\\B\\k", "X:\\A\\C\\h" }, {}, 5058 },
+          { "X:\\A\\", "X:\\B\\", "X:\\A\\C\\", "X:\\f", "X:\\A\\g", "X:\\B\\k", "X:\\A\\C\\h" } },
+        { "NamesEndingInDot",
+          { { "A.\\" }, { "B\\" }, { "A.\\in", 1 }, { "B\\C.\\" }, { "B\\f.", 4 }, { "B\\C.\\deep\\" } },
+          false,
+          { { "X:\\", "X:\\B\\" }, { "X:\\B\\" }, {}, 0 },
+          { { "X:\\", "X:\\B\\" }, { "X:\\B\\", "X:\\B\\f." }, {}, 4 },
+          { { "X:\\", "X:\\B\\" }, { "X:\\B\\", "X:\\B\\f." }, {}, 4 },
+          { "X:\\B\\", "X:\\B\\f." } },
+        { "LowerCaseNamesKeepTheirCase",
+          { { "docs\\" }, { "docs\\sub\\" }, { "docs\\sub\\readme.txt", 5000 } },
+          false,
+          { { "X:\\", "X:\\docs\\", "X:\\docs\\sub\\" }, { "X:\\docs\\", "X:\\docs\\sub\\" }, {}, 0 },
+          { { "X:\\", "X:\\docs\\", "X:\\docs\\sub\\" },
+            { "X:\\docs\\", "X:\\docs\\sub\\", "X:\\docs\\sub\\readme.txt" }, {}, 5000 },
+          { { "X:\\", "X:\\docs\\", "X:\\docs\\sub\\" },
+            { "X:\\docs\\", "X:\\docs\\sub\\", "X:\\docs\\sub\\readme.txt" }, {}, 5000 },
+          { "X:\\docs\\", "X:\\docs\\sub\\", "X:\\docs\\sub\\readme.txt" } },
+        { "UnprintableDirectoryIsSkippedWithItsTree",
+          { { "A\\" }, { "A\\caf\xc3\xa9\\" }, { "A\\caf\xc3\xa9\\in\\" }, { "A\\caf\xc3\xa9\\x", 7 }, { "A\\y", 2 } },
+          false,
+          { { "X:\\", "X:\\A\\" }, { "X:\\A\\" }, {}, 0 },
+          { { "X:\\", "X:\\A\\" }, { "X:\\A\\", "X:\\A\\y" }, {}, 2 },
+          { { "X:\\", "X:\\A\\" }, { "X:\\A\\", "X:\\A\\y" }, {}, 2 },
+          { "X:\\A\\", "X:\\A\\caf\xc3\xa9\\", "X:\\A\\caf\xc3\xa9\\in\\", "X:\\A\\y", "X:\\A\\caf\xc3\xa9\\x" } },
+        { "ZeroLengthMarkedBad",
+          { { "e", 0 }, { "f", 100 } },
+          true,
+          { { "X:\\" }, {}, {}, 0 },
+          { { "X:\\" }, { "X:\\f" }, { "X:\\e" }, 100 },
+          { { "X:\\" }, { "X:\\f" }, { "X:\\e" }, 100 },
+          { "X:\\e", "X:\\f" } },
+        { "ZeroLengthPasses",
+          { { "e", 0 }, { "f", 2048 } },
+          false,
+          { { "X:\\" }, {}, {}, 0 },
+          { { "X:\\" }, { "X:\\e", "X:\\f" }, {}, 2048 },
+          { { "X:\\" }, { "X:\\e", "X:\\f" }, {}, 2048 },
+          { "X:\\e", "X:\\f" } },
+    };
+}
+
+} // namespace orbitest::test

@@ -1,0 +1,118 @@
+// The table of trees, run through every walk on every back end.
+
+#include "Backend.h"
+#include "ScriptedView.h"
+#include "engine/ScanEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace orbitest::test {
+namespace {
+
+enum class Kind { Memory, Real };
+
+struct Param {
+    Kind kind;
+    TreeCase c;
+    Walk walk;
+};
+
+std::string walkName(Walk w)
+{
+    switch (w) {
+    case Walk::Directories:
+        return "Directories";
+    case Walk::Size:
+        return "Size";
+    case Walk::Full:
+        return "Full";
+    case Walk::Listing:
+        return "Listing";
+    }
+    return {};
+}
+
+class WalkTable : public ::testing::TestWithParam<Param> { };
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_P(WalkTable, LeavesTheListsOfTheTable)
+{
+    const Param& p = GetParam();
+    std::unique_ptr<Backend> backend;
+    if (p.kind == Kind::Memory)
+        backend = std::make_unique<MemoryBackend>();
+    else
+        backend = makeRealBackend();
+    if (!backend)
+        GTEST_SKIP() << "the platform layer is not built";
+    backend->build(p.c.tree);
+
+    FakeClock clock;
+    ScanState state;
+    ScriptedView view(state);
+    state.setView(&view);
+    RecordingBoxes boxes;
+    ScanEngine engine(state, backend->fs(), clock, boxes);
+    state.ScanRoot = "X:\\";
+    state.ScanSettings = { 3, 2, "X", p.c.markZeroLength };
+
+    Lists expected;
+    std::vector<std::string> pathBox;
+    switch (p.walk) {
+    case Walk::Directories:
+        engine.ScanDirectoryStructure();
+        expected = p.c.directories;
+        break;
+    case Walk::Size:
+    case Walk::Full:
+        engine.ScanDirectoryStructure();
+        engine.ScanFiles(p.walk == Walk::Full);
+        expected = p.walk == Walk::Full ? p.c.full : p.c.size;
+        break;
+    case Walk::Listing:
+        engine.ListCompareTree("X:\\");
+        expected.pathBox = p.c.listing;
+        break;
+    }
+    const auto check = [&](const std::vector<std::string>& actual, const std::vector<std::string>& wanted,
+                           const char* list) {
+        if (backend->keepsOrder())
+            EXPECT_EQ(actual, wanted) << list;
+        else
+            EXPECT_EQ(sorted(actual), sorted(wanted)) << list;
+    };
+    check(state.PathBox.items(), expected.pathBox, "PathBox");
+    if (p.walk != Walk::Listing) {
+        check(state.Tested.items(), expected.tested, "Tested");
+        check(state.Netested.items(), expected.netested, "Netested");
+        EXPECT_EQ(state.TotalBytes, expected.totalBytes);
+    }
+    EXPECT_EQ(state.Gauge1.Progress(), 0);
+    EXPECT_EQ(state.Gauge1.ForeColor(), GaugeColor::Yellow);
+}
+
+std::vector<Param> allParams()
+{
+    std::vector<Param> out;
+    for (Kind kind : { Kind::Memory, Kind::Real })
+        for (const auto& c : treeCases())
+            for (Walk w : { Walk::Directories, Walk::Size, Walk::Full, Walk::Listing })
+                out.push_back({ kind, c, w });
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, WalkTable, ::testing::ValuesIn(allParams()),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             return std::string(info.param.kind == Kind::Memory ? "Memory_" : "Real_")
+                                 + info.param.c.name + "_" + walkName(info.param.walk);
+                         });
+
+} // namespace
+} // namespace orbitest::test
