@@ -1,0 +1,113 @@
+#include "SettingsLoad.h"
+
+#include "SettingsError.h"
+#include "SettingsTexts.h"
+
+namespace orbitest {
+
+namespace {
+
+// The text up to the first NUL, at most two characters: what a stored drive loads as.
+std::string loadedDrive(const std::string& stored)
+{
+    const std::string text = stored.substr(0, stored.find('\0'));
+    return text.substr(0, 2);
+}
+
+void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& store)
+{
+    // Whether the open succeeds is not tested here: a key that cannot be opened has no
+    // values, so the first read reports it.
+    store.openKey();
+    readStoredSettings(store, state.ScanSettings);
+    const ScanSettings& settings = state.ScanSettings;
+    state.ScanRoot = settings.Drive + ":\\";
+    window.setConfigPanel(CustomConfigText);
+    window.setCheckPanel(checkingText(settings.Turns, settings.WaitSeconds));
+    window.setDriveEntryCaption(loadedDriveCaption(settings.Drive));
+    state.Gauge1.setProgress(20);
+    store.closeKey();
+}
+
+void loadDefaults(ScanState& state, SettingsWindow& window)
+{
+    state.setActivity(ConfigErrorText);
+    state.yield();
+    state.Gauge1.setProgress(20);
+    state.setActivity(SettingDefaultText);
+    state.yield();
+    state.ScanSettings = defaultScanSettings();
+    window.setScanEnabled(false);
+    window.setConfigPanel(DefaultConfigText);
+    window.setCheckPanel(checkingText(state.ScanSettings.Turns, state.ScanSettings.WaitSeconds));
+}
+
+} // namespace
+
+ScanSettings defaultScanSettings()
+{
+    ScanSettings settings;
+    settings.Turns = 3;
+    settings.WaitSeconds = 2;
+    settings.Drive = std::string(1, '\0');
+    settings.MarkZeroLength = false;
+    return settings;
+}
+
+void readStoredSettings(SettingsStore& store, ScanSettings& settings)
+{
+    settings.Turns = store.readInteger(ValueTurns);
+    settings.WaitSeconds = store.readInteger(ValueWait);
+    settings.Drive = loadedDrive(store.readString(ValueDrive));
+    settings.MarkZeroLength = store.readBool(ValueMark);
+}
+
+void FormActivate(ScanState& state, SettingsWindow& window, SettingsStore& store)
+{
+    KeyCloser closer(store);
+    state.setActivity(LoadingText);
+    state.Gauge1.setProgress(10);
+    state.yield();
+
+    if (store.keyExists())
+        loadFromStore(state, window, store);
+    else
+        loadDefaults(state, window);
+
+    store.closeKey();
+    state.Gauge1.setProgress(0);
+    state.setActivity(ReadyText);
+    if (window.driveEntryCaption() == NoDriveCaption)
+        window.setScanEnabled(false);
+    state.StopRequested = false;
+}
+
+bool SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store)
+{
+    if (m_loaded)
+        return false;
+    // Set first: a load that raised is not tried again at the next activation.
+    m_loaded = true;
+    FormActivate(state, window, store);
+    return true;
+}
+
+StoredSettings loadStoredSettings(SettingsStore& store)
+{
+    KeyCloser closer(store);
+    StoredSettings result;
+    result.settings = defaultScanSettings();
+    if (!store.keyExists())
+        return result;
+    try {
+        store.openKey();
+        readStoredSettings(store, result.settings);
+        result.source = SettingsSource::Stored;
+    } catch (const SettingsError& error) {
+        result.source = SettingsSource::Failed;
+        result.error = error.what();
+    }
+    return result;
+}
+
+} // namespace orbitest

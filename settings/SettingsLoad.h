@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SettingsStore.h"
+#include "SettingsWindow.h"
+
+#include "engine/ScanState.h"
+
+#include <string>
+
+namespace orbitest {
+
+// The settings that apply when none are stored: 3 turns, 2 seconds, no drive (one NUL
+// character), zero-length files not marked.
+[[nodiscard]] ScanSettings defaultScanSettings();
+
+// Reads the four values from an opened key into settings, in the order min, wait, drive, mark.
+// Each field takes its value as soon as that value has been read, so when a read raises
+// SettingsError the fields before it hold their stored values and the rest are untouched.
+// No range check: numbers are taken as stored, every non-zero mark is true. The drive is the
+// stored text up to its first NUL character, cut to its first two characters, case kept.
+void readStoredSettings(SettingsStore& store, ScanSettings& settings);
+
+// The main window's first activation: the settings load.
+// 1. Activity "Loading config file ...", gauge 10, yield.
+// 2. Stored settings when the key exists: read them (above), ScanRoot := Drive + ":\",
+//    panel 2 "Custom config", panel 0 the check text, drive entry "CD-ROM drive = " + Drive
+//    + ":", gauge 20. The scan button keeps its state.
+//    Otherwise: activity "Error in config file ...", yield, gauge 20, activity
+//    "Seting default ...", yield, the defaults, scan button disabled, panel 2 "Default config",
+//    panel 0 "Checking : 3 times/2 sec."; ScanRoot and the drive entry stay as they are.
+// 3. Gauge 0, activity "Ready."; scan button disabled when the drive entry still reads
+//    "CD-ROM drive = None"; StopRequested := false.
+// A value that cannot be read ends the load right there: the SettingsError escapes with its
+// text for the window's standard error report, and nothing after the failing read is done
+// (activity stays "Loading config file ...", gauge 10). The key is closed in every case.
+void FormActivate(ScanState& state, SettingsWindow& window, SettingsStore& store);
+
+// Runs the load once per run of the program: the first window activation loads, later ones
+// (after a dialog or message box, after switching applications) do nothing. A load that failed
+// is not tried again either.
+class SettingsLoader {
+public:
+    // True when this call ran the load (and it did not raise).
+    bool loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store);
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+
+private:
+    bool m_loaded = false;
+};
+
+// Where the settings of loadStoredSettings came from.
+enum class SettingsSource {
+    Stored, // read from the store
+    Defaults, // no stored settings: the defaults
+    Failed, // the key exists but a value could not be read; error says which
+};
+
+struct StoredSettings {
+    ScanSettings settings;
+    SettingsSource source = SettingsSource::Defaults;
+    std::string error; // the SettingsError's message when source is Failed, else empty
+};
+
+// The same read as FormActivate without a window, for front ends that have none. On failure
+// settings holds what was read before the failing value and the defaults for the rest; show
+// standardErrorText(error) to the user.
+[[nodiscard]] StoredSettings loadStoredSettings(SettingsStore& store);
+
+} // namespace orbitest

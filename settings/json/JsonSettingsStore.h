@@ -1,0 +1,72 @@
+#pragma once
+
+#include "settings/SettingsStore.h"
+
+#include <QJsonObject>
+#include <QString>
+
+class QSaveFile;
+
+namespace orbitest {
+
+// The user's config directory: $XDG_CONFIG_HOME when it is set to an absolute path, else
+// ~/.config (the home directory from $HOME, else from the password database). Empty when no
+// home directory can be found.
+[[nodiscard]] std::string userConfigDirectory();
+
+// The folder that stands for the key "Orbitest": userConfigDirectory() + "/Orbitest".
+[[nodiscard]] std::string settingsKeyDirectory();
+
+// The settings store as a JSON file: the key is the folder, its values are the members of the
+// object in "settings.json" inside it, numbers for 32-bit numbers and strings for strings:
+//   {"min": 3, "wait": 2, "drive": "E", "mark": 0}
+//
+// - The key exists when settings.json is a regular file that can be opened for reading and
+//   writing.
+// - openKey() reads the file once; the reads answer from that snapshot. A file that is not a
+//   JSON object (empty, garbage, an array ...) is a key whose every value is missing.
+// - readInteger: a missing value, or a number that is not a whole number in the signed 32-bit
+//   range, raises "Failed to get data for '<name>'"; a value of any other JSON type (string,
+//   boolean, null, array, object) raises "Invalid data type for '<name>'". So the string "3"
+//   and the string "1234" both read as an invalid data type.
+// - readString: a missing value reads as ""; a value that is not a string raises
+//   "Invalid data type for '<name>'".
+// - Every write reads the file as it stands, sets the one value and replaces the whole file
+//   atomically (a temporary file in the same folder, flushed, then renamed over the old one), so
+//   the file always holds either the old or the new set of values, never a torn one. Members of
+//   the object that the program does not know are kept. A file that exists but cannot be read is
+//   left alone and the write fails with "Failed to set data for '<name>'".
+class JsonSettingsStore : public SettingsStore {
+public:
+    // The store in the user's config directory.
+    JsonSettingsStore();
+    // The store whose key is the folder keyDirectory.
+    explicit JsonSettingsStore(const std::string& keyDirectory);
+    ~JsonSettingsStore() override;
+
+    [[nodiscard]] std::string keyDirectory() const;
+    [[nodiscard]] std::string filePath() const;
+
+    [[nodiscard]] bool keyExists() override;
+    bool openKey() override;
+    bool createKey() override;
+    void closeKey() override;
+    [[nodiscard]] std::int32_t readInteger(const std::string& name) override;
+    [[nodiscard]] std::string readString(const std::string& name) override;
+    void writeInteger(const std::string& name, std::int32_t value) override;
+    void writeString(const std::string& name, const std::string& value) override;
+
+protected:
+    // Ends a write once the new contents are in the temporary file: the default commits it
+    // (flush, rename over the old file). False means the write failed and the old file stands.
+    // Tests replace it to stop a write midway.
+    virtual bool finishWrite(QSaveFile& file);
+
+private:
+    void writeValue(const std::string& name, const QJsonValue& value);
+
+    QString m_keyDirectory;
+    QJsonObject m_values;
+};
+
+} // namespace orbitest

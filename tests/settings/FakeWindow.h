@@ -1,0 +1,45 @@
+#pragma once
+
+#include "settings/SettingsTexts.h"
+#include "settings/SettingsWindow.h"
+
+#include "engine/ScanState.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orbitest::test {
+
+// The main window as the settings see it, in its design state, recording what is written and
+// what the gauge and activity panel showed at every yield.
+class FakeWindow final : public SettingsWindow, public ScanView {
+public:
+    explicit FakeWindow(ScanState& state) { state.setView(this); }
+
+    void setCheckPanel(const std::string& text) override { checkPanel = text; }
+    void setConfigPanel(const std::string& text) override { configPanel = text; }
+    [[nodiscard]] std::string driveEntryCaption() const override { return caption; }
+    void setDriveEntryCaption(const std::string& text) override { caption = text; }
+    void setScanEnabled(bool enabled) override { scanEnabled = enabled; }
+
+    void progressChanged(int value) override { progress = value; }
+    void foreColorChanged(GaugeColor) override { }
+    void activityChanged(const std::string& text) override
+    {
+        activity = text;
+        activities.push_back(text);
+    }
+    void yield() override { yields.emplace_back(activity, progress); }
+
+    std::string checkPanel = "Check time : 5 sec.";
+    std::string activity = "Redy.";
+    std::string configPanel = "Default config";
+    std::string caption = NoDriveCaption;
+    bool scanEnabled = true;
+    int progress = 0;
+    std::vector<std::string> activities;
+    std::vector<std::pair<std::string, int>> yields; // activity and gauge at each yield
+};
+
+} // namespace orbitest::test

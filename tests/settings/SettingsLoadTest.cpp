@@ -1,0 +1,239 @@
+#include "FakeWindow.h"
+#include "TempConfig.h"
+
+#include "settings/SettingsError.h"
+#include "settings/SettingsLoad.h"
+#include "settings/json/JsonSettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orbitest {
+namespace {
+
+using test::FakeWindow;
+using test::TempConfig;
+
+const std::string Nul(1, '\0');
+
+enum class Stored { Nothing, File, DirectoryInPlace };
+
+// One stored state and what the load leaves.
+struct LoadCase {
+    const char* name;
+    Stored stored;
+    std::string contents; // the file's bytes when stored is File
+    std::string error; // the raised message; empty when the load succeeds
+    std::int32_t turns;
+    std::int32_t wait;
+    std::string drive;
+    bool mark;
+    std::string scanRoot;
+    std::string caption;
+    bool scanEnabled;
+    std::string checkPanel;
+    std::string configPanel;
+    std::string activity;
+    int gauge;
+};
+
+// What a load from stored settings leaves, for the table's successful stored cases.
+LoadCase stored(
+    const char* name, std::string contents, std::int32_t turns, std::int32_t wait, std::string drive, bool mark)
+{
+    return { name, Stored::File, std::move(contents), "", turns, wait, drive, mark, drive + ":\\",
+        "CD-ROM drive = " + drive + ":", true, checkingText(turns, wait), "Custom config", "Ready.", 0 };
+}
+
+// What a load that fails leaves: the design texts, the gauge at 10, the settings read so far.
+LoadCase failed(const char* name, std::string contents, std::string error, std::int32_t turns = 0,
+    std::int32_t wait = 0, std::string drive = "")
+{
+    return { name, Stored::File, std::move(contents), std::move(error), turns, wait, drive, false, "",
+        "CD-ROM drive = None", true, "Check time : 5 sec.", "Default config", "Loading config file ...", 10 };
+}
+
+LoadCase defaults(const char* name, Stored how, std::string contents = "")
+{
+    return { name, how, std::move(contents), "", 3, 2, Nul, false, "", "CD-ROM drive = None", false,
+        "Checking : 3 times/2 sec.", "Default config", "Ready.", 0 };
+}
+
+const LoadCase loadCases[] = {
+    defaults("NoKey", Stored::Nothing),
+    defaults("FileIsADirectory", Stored::DirectoryInPlace),
+    stored("AllFour", R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})", 5, 7, "E", true),
+    stored("DriveMissing", R"({"min": 5, "wait": 7, "mark": 0})", 5, 7, "", false),
+    stored("DriveEmpty", R"({"min": 5, "wait": 7, "drive": "", "mark": 0})", 5, 7, "", false),
+    stored("DriveNulReadsEmpty", R"({"min": 5, "wait": 7, "drive": "\u0000", "mark": 0})", 5, 7, "", false),
+    stored("DriveLowerCaseKept", R"({"min": 3, "wait": 2, "drive": "f", "mark": 0})", 3, 2, "f", false),
+    stored("DriveCutToTwo", R"({"min": 3, "wait": 2, "drive": "CDROM", "mark": 0})", 3, 2, "CD", false),
+    stored("NumbersUnchecked", R"({"min": 0, "wait": 42, "drive": "E", "mark": 0})", 0, 42, "E", false),
+    stored("NegativeTurns", R"({"min": -1, "wait": 2, "drive": "E", "mark": 0})", -1, 2, "E", false),
+    stored("Int32Limits", R"({"min": -2147483648, "wait": 2147483647, "drive": "E", "mark": 0})", INT32_MIN, INT32_MAX,
+        "E", false),
+    stored("MarkSevenIsTrue", R"({"min": 3, "wait": 2, "drive": "E", "mark": 7})", 3, 2, "E", true),
+    stored("UnknownMembersIgnored", R"({"min": 3, "wait": 2, "drive": "E", "mark": 0, "x": [1]})", 3, 2, "E", false),
+    failed("EmptyKey", "{}", "Failed to get data for 'min'"),
+    failed("NotJson", "this is not JSON", "Failed to get data for 'min'"),
+    failed("EmptyFile", "", "Failed to get data for 'min'"),
+    failed("JsonArray", "[5, 7]", "Failed to get data for 'min'"),
+    failed("TurnsAsString", R"({"min": "3", "wait": 2, "drive": "E", "mark": 0})", "Invalid data type for 'min'"),
+    failed(
+        "TurnsAsLongString", R"({"min": "1234", "wait": 2, "drive": "E", "mark": 0})", "Invalid data type for 'min'"),
+    failed(
+        "TurnsTooLarge", R"({"min": 2147483648, "wait": 2, "drive": "E", "mark": 0})", "Failed to get data for 'min'"),
+    failed("TurnsNotWhole", R"({"min": 2.5, "wait": 2, "drive": "E", "mark": 0})", "Failed to get data for 'min'"),
+    failed("WaitMissing", R"({"min": 5, "drive": "E", "mark": 0})", "Failed to get data for 'wait'", 5),
+    failed("WaitNull", R"({"min": 5, "wait": null, "drive": "E", "mark": 0})", "Invalid data type for 'wait'", 5),
+    failed("DriveNumber", R"({"min": 5, "wait": 7, "drive": 69, "mark": 0})", "Invalid data type for 'drive'", 5, 7),
+    failed("OnlyMarkMissing", R"({"min": 5, "wait": 7, "drive": "E"})", "Failed to get data for 'mark'", 5, 7, "E"),
+    failed("MarkBoolean", R"({"min": 5, "wait": 7, "drive": "E", "mark": true})", "Invalid data type for 'mark'", 5, 7,
+        "E"),
+};
+
+class SettingsLoadTest : public testing::TestWithParam<LoadCase> {
+protected:
+    void SetUp() override
+    {
+        const LoadCase& c = GetParam();
+        if (c.stored == Stored::File)
+            config.writeSettings(c.contents);
+        else if (c.stored == Stored::DirectoryInPlace)
+            std::filesystem::create_directories(config.settingsFile());
+    }
+
+    TempConfig config;
+};
+
+TEST_P(SettingsLoadTest, FormActivateLeavesTheDescribedState)
+{
+    const LoadCase& c = GetParam();
+    ScanState state;
+    state.StopRequested = true;
+    FakeWindow window(state);
+    JsonSettingsStore store;
+
+    std::string error;
+    try {
+        FormActivate(state, window, store);
+    } catch (const SettingsError& e) {
+        error = e.what();
+    }
+
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(state.ScanSettings.Turns, c.turns);
+    EXPECT_EQ(state.ScanSettings.WaitSeconds, c.wait);
+    EXPECT_EQ(state.ScanSettings.Drive, c.drive);
+    EXPECT_EQ(state.ScanSettings.MarkZeroLength, c.mark);
+    EXPECT_EQ(state.ScanRoot, c.scanRoot);
+    EXPECT_EQ(window.caption, c.caption);
+    EXPECT_EQ(window.scanEnabled, c.scanEnabled);
+    EXPECT_EQ(window.checkPanel, c.checkPanel);
+    EXPECT_EQ(window.configPanel, c.configPanel);
+    EXPECT_EQ(window.activity, c.activity);
+    EXPECT_EQ(state.Gauge1.Progress(), c.gauge);
+    // A failed load stops before its last step, so the stop request is only cleared on success.
+    EXPECT_EQ(state.StopRequested, !c.error.empty());
+}
+
+TEST_P(SettingsLoadTest, LoadStoredSettingsReadsTheSame)
+{
+    const LoadCase& c = GetParam();
+    JsonSettingsStore store;
+    const StoredSettings result = loadStoredSettings(store);
+
+    EXPECT_EQ(result.error, c.error);
+    if (!c.error.empty()) {
+        EXPECT_EQ(result.source, SettingsSource::Failed);
+        return;
+    }
+    EXPECT_EQ(result.source, c.stored == Stored::File ? SettingsSource::Stored : SettingsSource::Defaults);
+    EXPECT_EQ(result.settings.Turns, c.turns);
+    EXPECT_EQ(result.settings.WaitSeconds, c.wait);
+    EXPECT_EQ(result.settings.Drive, c.drive);
+    EXPECT_EQ(result.settings.MarkZeroLength, c.mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredStates, SettingsLoadTest, testing::ValuesIn(loadCases),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+class SettingsLoadTrace : public testing::Test {
+protected:
+    TempConfig config;
+    ScanState state;
+    FakeWindow window { state };
+    JsonSettingsStore store;
+};
+
+TEST_F(SettingsLoadTrace, DefaultPathShowsEachStepAndYieldsThreeTimes)
+{
+    FormActivate(state, window, store);
+
+    const std::vector<std::string> activities { "Loading config file ...", "Error in config file ...",
+        "Seting default ...", "Ready." };
+    EXPECT_EQ(window.activities, activities);
+    const std::vector<std::pair<std::string, int>> yields { { "Loading config file ...", 10 },
+        { "Error in config file ...", 10 }, { "Seting default ...", 20 } };
+    EXPECT_EQ(window.yields, yields);
+    EXPECT_FALSE(std::filesystem::exists(config.keyDirectory())) << "a load never creates the key";
+}
+
+TEST_F(SettingsLoadTrace, StoredPathYieldsOnceAfterTheFirstText)
+{
+    config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
+    FormActivate(state, window, store);
+
+    const std::vector<std::string> activities { "Loading config file ...", "Ready." };
+    EXPECT_EQ(window.activities, activities);
+    const std::vector<std::pair<std::string, int>> yields { { "Loading config file ...", 10 } };
+    EXPECT_EQ(window.yields, yields);
+}
+
+TEST_F(SettingsLoadTrace, LoadsOncePerRunAlsoAfterAFailure)
+{
+    config.writeSettings("{}");
+    SettingsLoader loader;
+    EXPECT_THROW(loader.loadOnce(state, window, store), SettingsError);
+    EXPECT_TRUE(loader.loaded());
+
+    config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
+    EXPECT_FALSE(loader.loadOnce(state, window, store));
+    EXPECT_EQ(state.ScanRoot, "");
+    EXPECT_EQ(window.activity, "Loading config file ...");
+}
+
+TEST_F(SettingsLoadTrace, LaterActivationsKeepTheSettingsInMemory)
+{
+    config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
+    SettingsLoader loader;
+    EXPECT_TRUE(loader.loadOnce(state, window, store));
+    state.ScanSettings.Turns = 8;
+    config.writeSettings(R"({"min": 1, "wait": 1, "drive": "F", "mark": 0})");
+    EXPECT_FALSE(loader.loadOnce(state, window, store));
+    EXPECT_EQ(state.ScanSettings.Turns, 8);
+    EXPECT_EQ(state.ScanRoot, "E:\\");
+}
+
+struct ErrorTextCase {
+    const char* message;
+    const char* shown;
+};
+
+class StandardErrorText : public testing::TestWithParam<ErrorTextCase> { };
+
+TEST_P(StandardErrorText, AppendsAFullStopAfterCharactersAboveIt)
+{
+    EXPECT_EQ(standardErrorText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,
+    testing::Values(ErrorTextCase { "Failed to get data for 'min'", "Failed to get data for 'min'" },
+        ErrorTextCase { "Invalid data type for 'drive'", "Invalid data type for 'drive'" },
+        ErrorTextCase { "Disk full", "Disk full." }, ErrorTextCase { "Done.", "Done." }, ErrorTextCase { "a-", "a-" },
+        ErrorTextCase { "path/", "path/." }, ErrorTextCase { "", "" },
+        ErrorTextCase { "caf\xc3\xa9", "caf\xc3\xa9." }));
+
+} // namespace
+} // namespace orbitest
