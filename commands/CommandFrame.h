@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CommandObserver.h"
+#include "Counters.h"
+
+#include "engine/ScanState.h"
+
+#include <string>
+
+namespace orbitest {
+
+// What a click on the scan button did.
+enum class ScanClickResult {
+    MenuRequested, // idle: the front end was asked to open the command menu
+    StopRequested, // running, and the stop question was answered Yes
+    StopDeclined, // running, and the answer was No: nothing changed
+    Refused, // idle but no command can start (no drive): nothing happened
+};
+
+// The frame every scan command runs in: the scan button (whose caption is the command state),
+// the one start guard, the four counters and the summary box.
+//
+// One guard serves every way a command can be started (button menu, hidden menu, Ctrl+O, the
+// command line): canStart() is false while a command runs and while no drive is configured.
+// Every command entry point asks it first and does nothing when it is false, so a command
+// started from inside a yield of a running one (a shortcut pressed during a scan) never runs.
+class CommandFrame {
+public:
+    CommandFrame(ScanState& state, MessageBoxes& boxes);
+    CommandFrame(const CommandFrame&) = delete;
+    CommandFrame& operator=(const CommandFrame&) = delete;
+
+    // The observer is told about caption and counter changes from now on; nullptr for none.
+    void setObserver(CommandObserver* observer) { m_observer = observer; }
+
+    // "Scaning ..." while idle, "STOP!" while a command runs.
+    [[nodiscard]] const std::string& scanCaption() const { return m_caption; }
+    [[nodiscard]] bool running() const;
+
+    // A drive is configured when ScanSettings.Drive begins with a letter A-Z in either case
+    // (empty or NUL is no drive) and ScanRoot has been set from it.
+    [[nodiscard]] bool driveConfigured() const;
+
+    // No command runs and a drive is configured. The front ends enable the scan button with it.
+    [[nodiscard]] bool canStart() const;
+
+    // The scan button's click. Idle: asks the observer to open the command menu (only when a
+    // command can start). Running: asks "Do you wish terminate scaning drive L: ?" (L the first
+    // character of ScanRoot) and sets StopRequested on Yes. Safe to call from inside a yield.
+    ScanClickResult scanClick();
+
+    [[nodiscard]] const CounterCaptions& counters() const { return m_counters; }
+
+    // Marks a command as running for as long as it lives: "STOP!" on construction, back to
+    // "Scaning ..." by finish(). Should a walk end the command with an exception, the destructor
+    // still puts the button back to idle and clears StopRequested, so the program can go on
+    // (the exception goes on to the front end's error report); counters and summary are then
+    // not written.
+    class Run {
+    public:
+        explicit Run(CommandFrame& frame);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        // StopRequested := false; returns whether it was set (a confirmed STOP, a failed listing).
+        bool clearStop();
+        // Writes the four counter captions.
+        void writeCounters(const CounterCaptions& counters);
+        // The summary in an information box; returns when the box is closed.
+        void showSummary(const std::string& text);
+        // Caption := "Scaning ...".
+        void finish();
+
+    private:
+        CommandFrame& m_frame;
+        bool m_finished = false;
+    };
+
+private:
+    void setCaption(const std::string& caption);
+    void writeCounters(const CounterCaptions& counters);
+
+    ScanState& m_state;
+    MessageBoxes& m_boxes;
+    CommandObserver* m_observer = nullptr;
+    std::string m_caption;
+    CounterCaptions m_counters;
+};
+
+} // namespace orbitest

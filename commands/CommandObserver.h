@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace orbitest {
+
+// The four counter items of the result lists' context menus: Directory1 and Files1 under
+// the pass list, Directory2 and Files2 under the fail list.
+enum class Counter { Directory1, Files1, Directory2, Files2 };
+
+// Told about what a front end shows of the commands. Every call comes after the change,
+// on the thread that runs the commands. The defaults do nothing, so a front end overrides
+// only what it shows.
+class CommandObserver {
+public:
+    virtual ~CommandObserver() = default;
+    // The scan button's caption changed ("STOP!" when a command starts, "Scaning ..." when it ends).
+    virtual void scanCaptionChanged(const std::string& caption) { (void)caption; }
+    // A counter item's caption was written (every command writes all four at its end).
+    virtual void counterChanged(Counter item, const std::string& caption)
+    {
+        (void)item;
+        (void)caption;
+    }
+    // An idle click on the scan button: open the command menu beside the button.
+    virtual void commandMenuRequested() { }
+};
+
+} // namespace orbitest

@@ -1,0 +1,59 @@
+#include "Counters.h"
+
+#include "CommandTexts.h"
+
+namespace orbitest {
+
+const std::string& CounterCaptions::operator[](Counter item) const
+{
+    switch (item) {
+    case Counter::Directory1:
+        return Directory1;
+    case Counter::Files1:
+        return Files1;
+    case Counter::Directory2:
+        return Directory2;
+    case Counter::Files2:
+        break;
+    }
+    return Files2;
+}
+
+CounterCaptions initialCounters()
+{
+    return { InitialDirectoryCounter, InitialFilesCounter, InitialDirectoryCounter, InitialFilesCounter };
+}
+
+std::string directoryCaption(long long a, long long b)
+{
+    return "Directory: " + std::to_string(a) + "/" + std::to_string(b);
+}
+
+std::string filesCaption(long long a, long long b)
+{
+    return "Files: " + std::to_string(a) + "/" + std::to_string(b);
+}
+
+CounterCaptions directoryScanCounters(long long p, long long f)
+{
+    return { directoryCaption(p, p + f), filesCaption(0, 0), directoryCaption(f, p + f), filesCaption(0, 0) };
+}
+
+CounterCaptions fileScanCounters(long long p, long long t, long long f, long long d)
+{
+    // Tested holds every directory of PathBox but the root, so what is left of it are files.
+    const long long passedFiles = t - (p - 1);
+    const long long failedEntries = f - d;
+    const long long allFiles = passedFiles + failedEntries;
+    return { directoryCaption(p, p + d), filesCaption(passedFiles, allFiles), directoryCaption(d, p + d),
+        filesCaption(failedEntries, allFiles) };
+}
+
+CounterCaptions compareCounters(long long d, long long f0, long long n, long long t)
+{
+    // Same formulas as the file scans, with the counts taken before the listing replaced PathBox
+    // and before the marker line and the unmatched entries went into Netested.
+    return fileScanCounters(d, t, n, f0);
+}
+
+} // namespace orbitest

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "CommandFrame.h"
+#include "ReferenceDirectory.h"
+
+#include "engine/ScanEngine.h"
+
+#include <cstddef>
+#include <string>
+
+namespace orbitest {
+
+// The five scan commands, by the menu items that start them.
+enum class ScanCommand {
+    DirectoryStructure, // FSODS1Click
+    SizeScan, // FSOFS1Click
+    FullScan, // FSWC1Click
+    FullCompare, // SACWSD1Click
+    SizeCompare, // SACSO1Click
+};
+
+// What the last command that ran found out besides its lists, counters and summary.
+struct CommandOutcome {
+    bool stopped = false; // StopRequested was set when the walks had ended: a confirmed STOP or,
+                          // in a compare, a reference directory that could not be listed
+    bool compared = false; // a compare looked up every reference entry (false for the other commands)
+    std::string summary; // the summary text as shown, CR LF between its lines
+};
+
+// The scan commands over one scan state, shared by the window and the command line.
+//
+// Every command runs to its end in one call on the calling thread; the walks yield through
+// the state's view, and any handler may run inside a yield, including scanClick (to stop) and
+// another command entry point (which is refused). Each entry point returns false and does
+// nothing when the command cannot start (CommandFrame::canStart, and for the compare commands
+// also a reference directory); true when the command ran, its summary box included.
+class ScanCommands {
+public:
+    // state, engine and boxes must outlive this object; reference may be nullptr until set.
+    ScanCommands(ScanState& state, ScanEngine& engine, MessageBoxes& boxes, ReferenceDirectory* reference = nullptr);
+
+    [[nodiscard]] CommandFrame& frame() { return m_frame; }
+    [[nodiscard]] const CommandFrame& frame() const { return m_frame; }
+    void setObserver(CommandObserver* observer) { m_frame.setObserver(observer); }
+    void setReferenceDirectory(ReferenceDirectory* reference) { m_reference = reference; }
+
+    [[nodiscard]] bool canStart() const { return m_frame.canStart(); }
+    // canStart() and a reference directory to compare with.
+    [[nodiscard]] bool canStartCompare() const { return canStart() && m_reference != nullptr; }
+    [[nodiscard]] bool canStart(ScanCommand command) const;
+
+    ScanClickResult scanClick() { return m_frame.scanClick(); }
+    [[nodiscard]] const std::string& scanCaption() const { return m_frame.scanCaption(); }
+    [[nodiscard]] const CounterCaptions& counters() const { return m_frame.counters(); }
+    [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_outcome; }
+
+    // Directory-structure scan: the directory walk alone.
+    bool FSODS1Click();
+    // Size scan: the walk, then every file opened and measured.
+    bool FSOFS1Click();
+    // Full scan: the walk, then every file read to its end.
+    bool FSWC1Click();
+    // Full compare with the reference directory.
+    bool SACWSD1Click();
+    // Size compare with the reference directory.
+    bool SACSO1Click();
+
+    bool run(ScanCommand command);
+
+private:
+    bool fileScan(bool fullRead, const char* activity);
+    bool compare(bool fullRead, const char* activity);
+    [[nodiscard]] bool compareEntries(std::size_t n);
+    [[nodiscard]] char scannedDrive() const;
+
+    ScanState& m_state;
+    ScanEngine& m_engine;
+    ReferenceDirectory* m_reference;
+    CommandFrame m_frame;
+    CommandOutcome m_outcome;
+};
+
+} // namespace orbitest

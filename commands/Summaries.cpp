@@ -1,0 +1,52 @@
+#include "Summaries.h"
+
+namespace orbitest {
+
+namespace {
+
+constexpr char LineBreak[] = "\r\n";
+
+std::string damageLines(char l, std::int64_t b, long long directories, long long files)
+{
+    return std::string("On ") + l + ": drive scaned " + std::to_string(b) + " Bytes." + LineBreak + "You have "
+        + std::to_string(directories) + ". directory and " + std::to_string(files) + ". file(s) that are damaged !";
+}
+
+std::string cleanLine(const char* firstWords, char l, std::int64_t b)
+{
+    return firstWords + std::string(1, l) + ": scaned " + std::to_string(b)
+        + " Bytes and it has no errors on directory or file structure.";
+}
+
+} // namespace
+
+std::string directoryScanSummary(char l, long long f)
+{
+    if (f >= 1)
+        return std::string("On ") + l + ": drive you have " + std::to_string(f) + ". directory that are damaged !";
+    return std::string("Drive ") + l + ": has no errors on directory structure.";
+}
+
+std::string fileScanSummary(bool sizeScan, char l, std::int64_t b, long long f, long long d)
+{
+    if (f == 0)
+        return cleanLine(sizeScan ? "ON drive " : "On drive ", l, b);
+    return damageLines(l, b, d, f - d);
+}
+
+std::string compareSummary(const CompareSummaryFacts& facts)
+{
+    const char g = facts.referenceDrive;
+    const bool clean = facts.netestedCount <= 1;
+    std::string text = clean ? cleanLine("On drive ", facts.scannedDrive, facts.totalBytes)
+                             : damageLines(facts.scannedDrive, facts.totalBytes, facts.f0, facts.n - facts.f0);
+    text += LineBreak;
+    if (!facts.compared)
+        return text + "Compared drive " + g + ": compare was not completed!";
+    if (clean)
+        return text + "Compared drive " + g + ": don't have any files or directory that don't match!";
+    const long long m = facts.netestedCount - facts.n - 1;
+    return text + "Compared drive " + g + ": have " + std::to_string(m) + " files or directory that don't match!";
+}
+
+} // namespace orbitest

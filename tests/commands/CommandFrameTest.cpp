@@ -1,0 +1,94 @@
+// The scan button and the one start guard.
+
+#include "CommandsFixture.h"
+
+namespace orbitest::test {
+namespace {
+
+struct DriveCase {
+    std::string name;
+    std::string drive;
+    std::string scanRoot;
+    bool configured;
+};
+
+const DriveCase driveCases[] = {
+    { "UpperCase", "E", "E:\\", true },
+    { "LowerCase", "e", "e:\\", true },
+    { "NulIsNoDrive", std::string(1, '\0'), "", false },
+    { "NulWithStaleRoot", std::string(1, '\0'), "E:\\", false },
+    { "Empty", "", "", false },
+    { "Digit", "1", "1:\\", false },
+    { "Space", " ", " :\\", false },
+    // A settings load that failed after the drive but before the root.
+    { "DriveWithoutRoot", "E", "", false },
+};
+
+class DriveGuardTest : public CommandsFixture, public ::testing::WithParamInterface<DriveCase> { };
+
+TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
+{
+    const DriveCase& c = GetParam();
+    fs.addFile("E:\\f", 1);
+    state.ScanSettings.Drive = c.drive;
+    state.ScanRoot = c.scanRoot;
+    reference.set("E:\\");
+    EXPECT_EQ(commands.frame().driveConfigured(), c.configured);
+    EXPECT_EQ(commands.canStart(), c.configured);
+    for (ScanCommand command : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
+             ScanCommand::FullCompare, ScanCommand::SizeCompare }) {
+        EXPECT_EQ(commands.canStart(command), c.configured);
+        EXPECT_EQ(commands.run(command), c.configured);
+    }
+    EXPECT_EQ(commands.scanClick(), c.configured ? ScanClickResult::MenuRequested : ScanClickResult::Refused);
+    if (!c.configured) {
+        EXPECT_TRUE(boxes.informations.empty());
+        EXPECT_TRUE(observer.captions.empty());
+        EXPECT_EQ(view.yields, 0);
+        EXPECT_EQ(observer.menus, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, DriveGuardTest, ::testing::ValuesIn(driveCases), [](const auto& info) { return info.param.name; });
+
+TEST_F(CommandsFixture, AnIdleClickOnlyAsksForTheMenu)
+{
+    EXPECT_EQ(commands.scanClick(), ScanClickResult::MenuRequested);
+    EXPECT_EQ(observer.menus, 1);
+    EXPECT_TRUE(boxes.confirms.empty());
+    EXPECT_FALSE(state.StopRequested);
+    EXPECT_TRUE(observer.captions.empty());
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+}
+
+TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
+{
+    fs.addDir("E:\\A\\");
+    std::vector<ScanClickResult> results;
+    view.onYield = [&](int n) {
+        if (n == 2) {
+            EXPECT_TRUE(commands.frame().running());
+            EXPECT_EQ(commands.scanCaption(), RunningCaption);
+            boxes.answer = false;
+            results.push_back(commands.scanClick());
+            EXPECT_FALSE(state.StopRequested);
+            boxes.answer = true;
+            results.push_back(commands.scanClick());
+            EXPECT_TRUE(state.StopRequested);
+        }
+    };
+    ASSERT_TRUE(commands.FSODS1Click());
+    EXPECT_EQ(
+        results, (std::vector<ScanClickResult> { ScanClickResult::StopDeclined, ScanClickResult::StopRequested }));
+    EXPECT_EQ(boxes.confirms, Strings(2, "Do you wish terminate scaning drive E: ?"));
+    EXPECT_EQ(observer.menus, 0);
+    EXPECT_TRUE(commands.lastOutcome().stopped);
+    EXPECT_FALSE(state.StopRequested);
+    // Stopped in the root's listing: A, its first entry, was accepted but never listed.
+    EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 0/0", "Directory: 0/2", "Files: 0/0"));
+    EXPECT_EQ(lastSummary(), "Drive E: has no errors on directory structure.");
+}
+
+} // namespace
+} // namespace orbitest::test

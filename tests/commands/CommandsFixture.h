@@ -1,0 +1,88 @@
+#pragma once
+
+// The commands over an in-memory drive E: (and C: for references elsewhere), with a recording
+// view, recorded message boxes and an observer that records what the front end would show.
+
+#include "MemoryFileSystem.h"
+#include "ScriptedView.h"
+#include "commands/CommandTexts.h"
+#include "commands/ScanCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orbitest::test {
+
+using Strings = std::vector<std::string>;
+
+class RecordingObserver final : public CommandObserver {
+public:
+    void scanCaptionChanged(const std::string& caption) override { captions.push_back(caption); }
+    void counterChanged(Counter item, const std::string& caption) override { counters.emplace_back(item, caption); }
+    void commandMenuRequested() override { ++menus; }
+
+    Strings captions;
+    std::vector<std::pair<Counter, std::string>> counters;
+    int menus = 0;
+};
+
+class CommandsFixture : public ::testing::Test {
+protected:
+    CommandsFixture()
+        : fs(&clock)
+        , view(state)
+        , engine(state, fs, clock, boxes)
+        , commands(state, engine, boxes, &reference)
+    {
+        fs.addRoot("E:\\");
+        fs.addRoot("C:\\");
+        state.setView(&view);
+        state.ScanRoot = "E:\\";
+        state.ScanSettings = { 3, 2, "E", false };
+        commands.setObserver(&observer);
+    }
+
+    [[nodiscard]] CounterCaptions counters(std::string d1, std::string f1, std::string d2, std::string f2) const
+    {
+        return { std::move(d1), std::move(f1), std::move(d2), std::move(f2) };
+    }
+
+    // Presses STOP (answering Yes) at the first yield at which the activity panel shows text.
+    void stopWhenActivityIs(const std::string& text)
+    {
+        view.onYield = [this, text](int) {
+            if (!stopped && state.activity() == text) {
+                stopped = true;
+                EXPECT_EQ(commands.scanClick(), ScanClickResult::StopRequested);
+            }
+        };
+    }
+
+    [[nodiscard]] std::string lastSummary() const
+    {
+        return boxes.informations.empty() ? std::string() : boxes.informations.back();
+    }
+
+    FakeClock clock;
+    MemoryFileSystem fs;
+    ScanState state;
+    ScriptedView view;
+    RecordingBoxes boxes;
+    ScanEngine engine;
+    FixedReferenceDirectory reference;
+    ScanCommands commands;
+    RecordingObserver observer;
+    bool stopped = false;
+};
+
+} // namespace orbitest::test
+
+namespace orbitest {
+inline void PrintTo(const CounterCaptions& c, std::ostream* os)
+{
+    *os << "{" << c.Directory1 << " | " << c.Files1 << " | " << c.Directory2 << " | " << c.Files2 << "}";
+}
+} // namespace orbitest

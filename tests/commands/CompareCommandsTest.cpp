@@ -1,0 +1,289 @@
+// The compare commands: the eighteen steps, the marker line, cross-drive matching, a stop in
+// each phase and a reference directory that cannot be listed.
+
+#include "CommandsFixture.h"
+
+#include <stdexcept>
+
+namespace orbitest::test {
+namespace {
+
+const std::string marker = CompareMarker;
+
+class CompareTest : public CommandsFixture {
+protected:
+    // E:\Data holds a.txt and Sub\b.txt.
+    void dataOn(const std::string& drive)
+    {
+        fs.addDir(drive + ":\\Data\\");
+        fs.addFile(drive + ":\\Data\\a.txt", 3);
+        fs.addDir(drive + ":\\Data\\Sub\\");
+        fs.addFile(drive + ":\\Data\\Sub\\b.txt", 4);
+    }
+};
+
+TEST_F(CompareTest, TheReferenceOnTheScannedDriveItselfMatchesEverything)
+{
+    dataOn("E");
+    reference.set("E:\\Data");
+    for (bool full : { true, false }) {
+        ASSERT_TRUE(full ? commands.SACWSD1Click() : commands.SACSO1Click());
+        EXPECT_EQ(state.Tested.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
+        EXPECT_EQ(state.Netested.items(), Strings { marker });
+        EXPECT_EQ(state.PathBox.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
+        EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 2/2", "Directory: 0/2", "Files: 0/2"));
+        EXPECT_EQ(lastSummary(),
+            "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
+            "Compared drive E: don't have any files or directory that don't match!");
+        EXPECT_TRUE(commands.lastOutcome().compared);
+        EXPECT_EQ(state.ScanRoot, "E:\\");
+        EXPECT_FALSE(state.StopRequested);
+        EXPECT_EQ(state.activity(), DoneActivity);
+        EXPECT_EQ(state.Gauge1.Progress(), 0);
+        EXPECT_EQ(commands.scanCaption(), IdleCaption);
+    }
+    const auto seen = [&](const char* text) {
+        return std::find(view.activities.begin(), view.activities.end(), text) != view.activities.end();
+    };
+    EXPECT_TRUE(seen(FullCompareActivity));
+    EXPECT_TRUE(seen(SizeCompareActivity));
+    EXPECT_TRUE(seen(LoadingCompareActivity));
+    EXPECT_TRUE(seen(ComparingActivity));
+}
+
+// Reference trees on C: against a disc on E:; entries compare without their drive letter.
+struct CrossDriveCase {
+    std::string name;
+    std::function<void(MemoryFileSystem&)> extra; // added to C:\Data on top of a.txt and Sub\b.txt
+    std::string reference;
+    Strings unmatched; // what follows the marker line
+    std::string summary; // the whole summary
+    CounterCaptions counters { "Directory: 2/2", "Files: 2/2", "Directory: 0/2", "Files: 0/2" };
+};
+
+const CrossDriveCase crossDriveCases[] = {
+    { "SameTreeMatches", [](MemoryFileSystem&) {}, "C:\\Data", {},
+        "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
+        "Compared drive C: don't have any files or directory that don't match!" },
+    { "MissingOnTheDiscIsUnmatched",
+        [](MemoryFileSystem& fs) {
+            fs.addDir("C:\\Data\\New\\");
+            fs.addFile("C:\\Data\\New\\n.txt", 1);
+            fs.addFile("C:\\Data\\c.txt", 1);
+        },
+        "C:\\Data", { "C:\\Data\\New\\", "C:\\Data\\c.txt", "C:\\Data\\New\\n.txt" },
+        "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
+        "Compared drive C: have 3 files or directory that don't match!" },
+    // Case counts: A.TXT is not a.txt.
+    { "CaseSensitive", [](MemoryFileSystem& fs) { fs.addFile("C:\\Data\\A.TXT", 1); }, "C:\\Data",
+        { "C:\\Data\\A.TXT" },
+        "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
+        "Compared drive C: have 1 files or directory that don't match!" },
+    // A drive root as reference: the whole disc against the whole reference drive.
+    { "DriveRoot", [](MemoryFileSystem&) {}, "C:\\", {},
+        "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
+        "Compared drive C: don't have any files or directory that don't match!",
+        { "Directory: 3/3", "Files: 2/2", "Directory: 0/3", "Files: 0/2" } },
+};
+
+class CrossDriveTest : public CompareTest, public ::testing::WithParamInterface<CrossDriveCase> { };
+
+TEST_P(CrossDriveTest, ComparesPathsBelowTheDrive)
+{
+    const CrossDriveCase& c = GetParam();
+    dataOn("E");
+    dataOn("C");
+    c.extra(fs);
+    reference.set(c.reference);
+    ASSERT_TRUE(commands.SACWSD1Click());
+    Strings expected { marker };
+    expected.insert(expected.end(), c.unmatched.begin(), c.unmatched.end());
+    EXPECT_EQ(state.Netested.items(), expected);
+    EXPECT_EQ(lastSummary(), c.summary);
+    EXPECT_EQ(commands.counters(), c.counters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, CrossDriveTest, ::testing::ValuesIn(crossDriveCases), [](const auto& info) { return info.param.name; });
+
+TEST_F(CompareTest, AFailureTheScanRecordedIsNotAppendedAgain)
+{
+    dataOn("E");
+    dataOn("C");
+    fs.at("E:\\Data\\a.txt").faults.readErrorAt = 0;
+    reference.set("C:\\Data");
+    ASSERT_TRUE(commands.SACWSD1Click());
+    EXPECT_EQ(state.Netested.items(), (Strings { "E:\\Data\\a.txt", marker }));
+    EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/2", "Directory: 0/2", "Files: 1/2"));
+    EXPECT_EQ(lastSummary(),
+        "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !\r\n"
+        "Compared drive C: have 0 files or directory that don't match!");
+}
+
+TEST_F(CompareTest, AReferencePathMissingOnTheDiscLeavesEveryEntryUnmatched)
+{
+    dataOn("C");
+    reference.set("C:\\Data");
+    ASSERT_TRUE(commands.SACSO1Click());
+    // The walk and the pass each fail the missing root.
+    EXPECT_EQ(state.Netested.items(),
+        (Strings { "E:\\Data\\", "E:\\Data\\", marker, "C:\\Data\\Sub\\", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt" }));
+    EXPECT_EQ(commands.counters(), counters("Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1"));
+    EXPECT_EQ(lastSummary(),
+        "On E: drive scaned 0 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !\r\n"
+        "Compared drive C: have 3 files or directory that don't match!");
+}
+
+// The stop question names the drive ScanRoot names at that moment: the reference's during the listing.
+TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsInFull)
+{
+    dataOn("E");
+    dataOn("C");
+    fs.addFile("C:\\Data\\extra", 1);
+    reference.set("C:\\Data");
+    stopWhenActivityIs("Scaning directory structure ...");
+    ASSERT_TRUE(commands.SACWSD1Click());
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(state.Netested.items(), Strings { marker });
+    EXPECT_TRUE(state.PathBox.empty());
+    EXPECT_FALSE(commands.lastOutcome().compared);
+    EXPECT_TRUE(commands.lastOutcome().stopped);
+    // Nothing was compared: the summary must not read as a match.
+    EXPECT_EQ(lastSummary(),
+        "On drive E: scaned 0 Bytes and it has no errors on directory or file structure.\r\n"
+        "Compared drive C: compare was not completed!");
+    EXPECT_FALSE(state.StopRequested);
+    EXPECT_EQ(state.ScanRoot, "E:\\");
+
+    ASSERT_TRUE(commands.SACWSD1Click());
+    EXPECT_EQ(state.Netested.items(), (Strings { marker, "C:\\Data\\extra" }));
+    EXPECT_TRUE(commands.lastOutcome().compared);
+    EXPECT_EQ(lastSummary(),
+        "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
+        "Compared drive C: have 1 files or directory that don't match!");
+}
+
+TEST_F(CompareTest, AStopDuringTheListingNamesTheReferenceDrive)
+{
+    dataOn("E");
+    dataOn("C");
+    reference.set("C:\\Data");
+    stopWhenActivityIs(LoadingCompareActivity);
+    ASSERT_TRUE(commands.SACSO1Click());
+    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive C: ?" });
+    EXPECT_FALSE(commands.lastOutcome().compared);
+    EXPECT_EQ(state.Netested.items(), Strings { marker });
+    EXPECT_EQ(state.ScanRoot, "E:\\");
+}
+
+TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
+{
+    dataOn("E");
+    fs.addDir("C:\\Data\\");
+    for (int i = 0; i < 10; ++i)
+        fs.addFile("C:\\Data\\u" + std::to_string(i), 1);
+    reference.set("C:\\Data");
+    int comparingYields = 0;
+    view.onYield = [&](int) {
+        if (state.activity() == ComparingActivity && ++comparingYields == 7) {
+            EXPECT_EQ(commands.scanClick(), ScanClickResult::StopRequested);
+        }
+    };
+    ASSERT_TRUE(commands.SACWSD1Click());
+    // Three yields an entry: the stop at the seventh comes in the third entry, which is finished.
+    EXPECT_EQ(state.Netested.items(), (Strings { marker, "C:\\Data\\u0", "C:\\Data\\u1", "C:\\Data\\u2" }));
+    EXPECT_FALSE(commands.lastOutcome().compared);
+    EXPECT_EQ(lastSummary(),
+        "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
+        "Compared drive C: compare was not completed!");
+    EXPECT_FALSE(state.StopRequested);
+
+    view.onYield = nullptr;
+    ASSERT_TRUE(commands.SACWSD1Click());
+    EXPECT_EQ(state.Netested.count(), 11u);
+    EXPECT_TRUE(commands.lastOutcome().compared);
+}
+
+TEST_F(CompareTest, AReferenceThatCannotBeListedShowsItsMessageAndComparesNothing)
+{
+    dataOn("E");
+    dataOn("C");
+    fs.addFile("C:\\Data\\extra", 1);
+    fs.at("C:\\Data\\Sub\\").faults.listFirstError = WinError::AccessDenied;
+    reference.set("C:\\Data");
+    ASSERT_TRUE(commands.SACWSD1Click());
+    EXPECT_EQ(boxes.plains, Strings { "Something is wrong with C:\\Data\\ ...\r\nTerminating current process ." });
+    EXPECT_EQ(state.Netested.items(), Strings { marker });
+    // Entries listed before the failure stay.
+    EXPECT_EQ(state.PathBox.items(), Strings { "C:\\Data\\Sub\\" });
+    EXPECT_FALSE(commands.lastOutcome().compared);
+    EXPECT_TRUE(commands.lastOutcome().stopped);
+    EXPECT_EQ(lastSummary(),
+        "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
+        "Compared drive C: compare was not completed!");
+    EXPECT_FALSE(state.StopRequested);
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+}
+
+TEST_F(CompareTest, TheMarkerIsAppendedOnEveryRunAndTheGaugeMoves)
+{
+    fs.addDir("C:\\Data\\");
+    for (int i = 0; i < 8; ++i)
+        fs.addFile("C:\\Data\\u" + std::to_string(i), 1);
+    fs.addDir("E:\\Data\\");
+    reference.set("C:\\Data");
+    ASSERT_TRUE(commands.SACSO1Click());
+    ASSERT_TRUE(commands.SACSO1Click());
+    EXPECT_EQ(state.Netested.count(), 9u);
+    EXPECT_EQ(state.Netested[0], marker);
+    // 1/8 rounds to 12, 3/8 to 38 (halves to even), the last to 100, and step 18 puts it to 0.
+    const auto& p = view.progress();
+    EXPECT_NE(std::find(p.begin(), p.end(), 12), p.end());
+    EXPECT_NE(std::find(p.begin(), p.end(), 38), p.end());
+    EXPECT_EQ(p.back(), 0);
+}
+
+TEST_F(CompareTest, NoReferenceNoCompare)
+{
+    ScanCommands noReference(state, engine, boxes);
+    EXPECT_TRUE(noReference.canStart());
+    EXPECT_FALSE(noReference.canStartCompare());
+    EXPECT_FALSE(noReference.SACWSD1Click());
+    EXPECT_FALSE(noReference.SACSO1Click());
+    EXPECT_TRUE(boxes.informations.empty());
+}
+
+// A file system whose open throws, as a platform error that is not recorded in the lists would.
+class ThrowingFileSystem final : public FileSystem {
+public:
+    explicit ThrowingFileSystem(FileSystem& inner)
+        : m_inner(inner)
+    {
+    }
+    int listFirst(const std::string& p, int m, SearchRec& r) override { return m_inner.listFirst(p, m, r); }
+    int listNext(SearchRec& r) override { return m_inner.listNext(r); }
+    void listClose(SearchRec& r) override { m_inner.listClose(r); }
+    bool isDirectory(const std::string& p) override { return m_inner.isDirectory(p); }
+    std::unique_ptr<OpenFile> openRead(const std::string&) override { throw std::runtime_error("out of memory"); }
+
+private:
+    FileSystem& m_inner;
+};
+
+TEST_F(CompareTest, AnErrorThatEndsTheCommandLeavesTheButtonIdleAndTheRootAsItWas)
+{
+    dataOn("E");
+    reference.set("E:\\Data");
+    ThrowingFileSystem throwing(fs);
+    ScanEngine throwingEngine(state, throwing, clock, boxes);
+    ScanCommands failing(state, throwingEngine, boxes, &reference);
+    EXPECT_THROW(failing.SACWSD1Click(), std::runtime_error);
+    EXPECT_EQ(failing.scanCaption(), IdleCaption);
+    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_FALSE(state.StopRequested);
+    EXPECT_TRUE(boxes.informations.empty());
+    EXPECT_TRUE(failing.canStart());
+}
+
+} // namespace
+} // namespace orbitest::test

@@ -1,0 +1,215 @@
+// The directory-structure, size and full scans: counters and summaries for trees that differ
+// only in data, then the frame's behaviour around a stop.
+
+#include "CommandsFixture.h"
+
+#include <functional>
+
+namespace orbitest::test {
+namespace {
+
+struct ScanCase {
+    std::string name;
+    std::function<void(MemoryFileSystem&)> tree;
+    ScanCommand command;
+    CounterCaptions counters;
+    std::string summary;
+};
+
+void twelveDirectories(MemoryFileSystem& fs)
+{
+    for (int i = 0; i < 4; ++i) {
+        const std::string top = "E:\\D" + std::to_string(i) + "\\";
+        fs.addDir(top);
+        fs.addDir(top + "A\\");
+        fs.addDir(top + "B\\");
+    }
+}
+
+void twelveDirectoriesTwoFailing(MemoryFileSystem& fs)
+{
+    twelveDirectories(fs);
+    fs.addDir("E:\\BAD1\\").faults.listFirstError = WinError::AccessDenied;
+    fs.addDir("E:\\D2\\A\\BAD2\\").faults.listFirstError = WinError::IoDevice;
+}
+
+void twoDirectoriesTenFiles(MemoryFileSystem& fs)
+{
+    fs.addDir("E:\\A\\");
+    fs.addDir("E:\\B\\");
+    // 123456 bytes in all, one file of them over one block.
+    for (int i = 0; i < 9; ++i)
+        fs.addFile("E:\\F" + std::to_string(i), 1000);
+    fs.addFile("E:\\BIG", 123456 - 9000);
+}
+
+void rootWithUnreadableFile(MemoryFileSystem& fs)
+{
+    fs.addFile("E:\\BROKEN", 5000).faults.openFailsFrom = 1;
+}
+
+void rootWithFileThatCannotBeRead(MemoryFileSystem& fs)
+{
+    fs.addFile("E:\\BROKEN", 5000).faults.readErrorAt = 2048;
+}
+
+void noDisc(MemoryFileSystem& fs)
+{
+    fs.at("E:\\").faults.listFirstError = WinError::NotReady;
+}
+
+void failingDirectoryAndFile(MemoryFileSystem& fs)
+{
+    fs.addDir("E:\\GOOD\\");
+    fs.addFile("E:\\GOOD\\ok", 10);
+    fs.addDir("E:\\BAD\\").faults.listFirstError = WinError::AccessDenied;
+    fs.addFile("E:\\GOOD\\gone", 10).faults.openFailsFrom = 1;
+}
+
+std::string cleanFileScan(const char* firstWords, const std::string& bytes)
+{
+    return std::string(firstWords) + "E: scaned " + bytes
+        + " Bytes and it has no errors on directory or file structure.";
+}
+
+const ScanCase scanCases[] = {
+    { "TwelveReadableDirectories", twelveDirectories, ScanCommand::DirectoryStructure,
+        { "Directory: 13/13", "Files: 0/0", "Directory: 0/13", "Files: 0/0" },
+        "Drive E: has no errors on directory structure." },
+    { "TwelveReadableTwoFailing", twelveDirectoriesTwoFailing, ScanCommand::DirectoryStructure,
+        { "Directory: 13/15", "Files: 0/0", "Directory: 2/15", "Files: 0/0" },
+        "On E: drive you have 2. directory that are damaged !" },
+    { "NoDiscDirectories", noDisc, ScanCommand::DirectoryStructure,
+        { "Directory: 1/2", "Files: 0/0", "Directory: 1/2", "Files: 0/0" },
+        "On E: drive you have 1. directory that are damaged !" },
+    { "TwoDirectoriesTenFilesFull", twoDirectoriesTenFiles, ScanCommand::FullScan,
+        { "Directory: 3/3", "Files: 10/10", "Directory: 0/3", "Files: 0/10" }, cleanFileScan("On drive ", "123456") },
+    { "TwoDirectoriesTenFilesSize", twoDirectoriesTenFiles, ScanCommand::SizeScan,
+        { "Directory: 3/3", "Files: 10/10", "Directory: 0/3", "Files: 0/10" }, cleanFileScan("ON drive ", "123456") },
+    { "RootWithUnreadableFileFull", rootWithUnreadableFile, ScanCommand::FullScan,
+        { "Directory: 1/1", "Files: 0/1", "Directory: 0/1", "Files: 1/1" },
+        "On E: drive scaned 0 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" },
+    { "RootWithUnreadableFileSize", rootWithUnreadableFile, ScanCommand::SizeScan,
+        { "Directory: 1/1", "Files: 0/1", "Directory: 0/1", "Files: 1/1" },
+        "On E: drive scaned 0 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" },
+    // Measured but not readable: failed, and its size still counts.
+    { "FileThatCannotBeReadFull", rootWithFileThatCannotBeRead, ScanCommand::FullScan,
+        { "Directory: 1/1", "Files: 0/1", "Directory: 0/1", "Files: 1/1" },
+        "On E: drive scaned 5000 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" },
+    { "FileThatCannotBeReadSize", rootWithFileThatCannotBeRead, ScanCommand::SizeScan,
+        { "Directory: 1/1", "Files: 1/1", "Directory: 0/1", "Files: 0/1" }, cleanFileScan("ON drive ", "5000") },
+    { "FailingDirectoryAndFile", failingDirectoryAndFile, ScanCommand::FullScan,
+        { "Directory: 2/3", "Files: 1/2", "Directory: 1/3", "Files: 1/2" },
+        "On E: drive scaned 10 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !" },
+    // The pass fails the root a second time, and that second failure counts as a failed entry.
+    { "NoDiscFull", noDisc, ScanCommand::FullScan, { "Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1" },
+        "On E: drive scaned 0 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !" },
+};
+
+class ScanCaseTest : public CommandsFixture, public ::testing::WithParamInterface<ScanCase> { };
+
+TEST_P(ScanCaseTest, CountersSummaryAndFrame)
+{
+    const ScanCase& c = GetParam();
+    c.tree(fs);
+    ASSERT_TRUE(commands.run(c.command));
+    EXPECT_EQ(commands.counters(), c.counters);
+    EXPECT_EQ(boxes.informations, Strings { c.summary });
+    EXPECT_EQ(commands.lastOutcome().summary, c.summary);
+    EXPECT_FALSE(commands.lastOutcome().stopped);
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+    EXPECT_EQ(observer.captions, (Strings { RunningCaption, IdleCaption }));
+    EXPECT_EQ(state.activity(), DoneActivity);
+    EXPECT_FALSE(state.StopRequested);
+    EXPECT_EQ(state.ScanRoot, "E:\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ScanCaseTest, ::testing::ValuesIn(scanCases), [](const auto& info) { return info.param.name; });
+
+TEST_F(CommandsFixture, CountersStartAtZeroAndTheDirectoryScanResetsFiles)
+{
+    EXPECT_EQ(commands.counters(), counters("Directory: 0/0", "Files: 0/0", "Directory: 0/0", "Files: 0/0"));
+    twoDirectoriesTenFiles(fs);
+    ASSERT_TRUE(commands.FSWC1Click());
+    EXPECT_EQ(commands.counters().Files1, "Files: 10/10");
+    ASSERT_TRUE(commands.FSODS1Click());
+    EXPECT_EQ(commands.counters(), counters("Directory: 3/3", "Files: 0/0", "Directory: 0/3", "Files: 0/0"));
+    // Every command tells the observer all four.
+    ASSERT_EQ(observer.counters.size(), 8u);
+    EXPECT_EQ(observer.counters[4], std::make_pair(Counter::Directory1, std::string("Directory: 3/3")));
+    EXPECT_EQ(observer.counters[7], std::make_pair(Counter::Files2, std::string("Files: 0/0")));
+}
+
+TEST_F(CommandsFixture, TheFileScansShowTheirActivityDuringThePass)
+{
+    fs.addFile("E:\\f", 10);
+    ASSERT_TRUE(commands.FSOFS1Click());
+    EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), SizeScanActivity), view.activities.end());
+    ASSERT_TRUE(commands.FSWC1Click());
+    EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), FullScanActivity), view.activities.end());
+    EXPECT_EQ(view.activities.back(), DoneActivity);
+}
+
+// A stop during the walk: the pass visits nothing, counters and summary still come, the stop
+// request is cleared, and the next command runs in full.
+TEST_F(CommandsFixture, StopDuringTheWalkThenTheNextCommandRunsInFull)
+{
+    twelveDirectories(fs);
+    for (int i = 0; i < 12; ++i)
+        fs.addFile("E:\\D1\\f" + std::to_string(i), 100);
+    stopWhenActivityIs("Scaning directory structure ...");
+    ASSERT_TRUE(commands.FSWC1Click());
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(commands.lastOutcome().stopped);
+    EXPECT_FALSE(state.StopRequested);
+    EXPECT_EQ(state.TotalBytes, 0);
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+    ASSERT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
+    EXPECT_EQ(boxes.informations.size(), 1u);
+
+    ASSERT_TRUE(commands.FSWC1Click());
+    EXPECT_FALSE(commands.lastOutcome().stopped);
+    EXPECT_EQ(commands.counters(), counters("Directory: 13/13", "Files: 12/12", "Directory: 0/13", "Files: 0/12"));
+    EXPECT_EQ(lastSummary(), cleanFileScan("On drive ", "1200"));
+}
+
+TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
+{
+    twoDirectoriesTenFiles(fs);
+    boxes.answer = false;
+    view.onYield = [this](int n) {
+        if (n == 5) {
+            EXPECT_EQ(commands.scanClick(), ScanClickResult::StopDeclined);
+        }
+    };
+    ASSERT_TRUE(commands.FSOFS1Click());
+    EXPECT_EQ(boxes.confirms.size(), 1u);
+    EXPECT_FALSE(commands.lastOutcome().stopped);
+    EXPECT_EQ(commands.counters().Files1, "Files: 10/10");
+}
+
+// Ctrl+O, the hidden menu or the popup pressed during a yield of a running command.
+TEST_F(CommandsFixture, ACommandStartedInsideARunningOneDoesNothing)
+{
+    twoDirectoriesTenFiles(fs);
+    reference.set("E:\\");
+    int refused = 0;
+    view.onYield = [&](int) {
+        for (ScanCommand other : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
+                 ScanCommand::FullCompare, ScanCommand::SizeCompare }) {
+            EXPECT_FALSE(commands.canStart(other));
+            refused += commands.run(other) ? 0 : 1;
+        }
+    };
+    ASSERT_TRUE(commands.FSWC1Click());
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(boxes.informations.size(), 1u);
+    EXPECT_EQ(observer.captions, (Strings { RunningCaption, IdleCaption }));
+    EXPECT_EQ(commands.counters(), counters("Directory: 3/3", "Files: 10/10", "Directory: 0/3", "Files: 0/10"));
+    view.onYield = nullptr;
+    EXPECT_TRUE(commands.canStart());
+}
+
+} // namespace
+} // namespace orbitest::test
