@@ -1,0 +1,116 @@
+// isDirectory: the path as given first, then component by component ignoring ASCII case.
+#include "TempTree.h"
+
+#include "platform/CaseFoldResolver.h"
+
+#include <sys/stat.h>
+
+namespace orbitest::test {
+namespace {
+
+struct DirectoryCase {
+    const char* title;
+    const char* path;
+    bool directory;
+};
+
+class IsDirectoryTest : public TempTree, public ::testing::WithParamInterface<DirectoryCase> {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        makeDir("data");
+        makeDir("data/sub");
+        makeDir("data/sub/deep");
+        makeFile("data/file.txt");
+        makeDir("Mixed");
+        makeDir("Mixed/Inner");
+        makeFile("DUP"); // the exact name is a file ...
+        makeDir("dup"); // ... a case-fold match is a directory
+        makeDir("twin"); // two case-fold matches, only one holding "child"
+        makeDir("TWIN");
+        makeDir("TWIN/child");
+        makeDir("real");
+        makeLink(native("real"), "linkdir");
+    }
+};
+
+TEST_P(IsDirectoryTest, Resolves)
+{
+    auto fs = fileSystem();
+    EXPECT_EQ(fs.isDirectory(GetParam().path), GetParam().directory) << GetParam().path;
+    // The answer does not change once the resolver remembers listings.
+    EXPECT_EQ(fs.isDirectory(GetParam().path), GetParam().directory) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, IsDirectoryTest,
+    ::testing::Values(DirectoryCase { "exact", "X:\\data\\sub", true },
+        DirectoryCase { "upperCased", "X:\\DATA\\SUB", true },
+        DirectoryCase { "upperCasedDeep", "X:\\DATA\\SUB\\DEEP", true },
+        DirectoryCase { "trailingSeparator", "X:\\DATA\\SUB\\", true },
+        DirectoryCase { "mixedCaseOnDisc", "X:\\MIXED\\INNER", true }, DirectoryCase { "driveRoot", "X:\\", true },
+        DirectoryCase { "lowerCaseLetter", "x:\\DATA", true },
+        DirectoryCase { "fileIsNotADirectory", "X:\\DATA\\FILE.TXT", false },
+        DirectoryCase { "fileExact", "X:\\data\\file.txt", false },
+        DirectoryCase { "missing", "X:\\DATA\\MISSING", false },
+        DirectoryCase { "belowAFile", "X:\\DATA\\FILE.TXT\\SUB", false },
+        DirectoryCase { "anyMatchThatIsADirectoryCounts", "X:\\DUP", true },
+        DirectoryCase { "secondCaseMatchOnTheWay", "X:\\twin\\CHILD", true },
+        DirectoryCase { "linkFollowed", "X:\\LINKDIR", true }, DirectoryCase { "unknownDrive", "Q:\\DATA", false },
+        DirectoryCase { "notWindowsForm", "DATA", false }),
+    [](const auto& info) { return std::string(info.param.title); });
+
+using IsDirectoryFreshnessTest = TempTree;
+
+TEST_F(IsDirectoryFreshnessTest, RememberedListingsNeverHideChangesOfTheTree)
+{
+    makeDir("data");
+    makeDir("data/one");
+    auto fs = fileSystem();
+    ASSERT_TRUE(fs.isDirectory("X:\\DATA\\ONE"));
+    ASSERT_FALSE(fs.isDirectory("X:\\DATA\\TWO"));
+
+    makeDir("data/two");
+    EXPECT_TRUE(fs.isDirectory("X:\\DATA\\TWO")) << "a directory made after the listing was remembered";
+
+    ASSERT_EQ(::rmdir(native("data/one").c_str()), 0);
+    EXPECT_FALSE(fs.isDirectory("X:\\DATA\\ONE")) << "a remembered name that is gone";
+
+    ASSERT_EQ(::rename(native("data/two").c_str(), native("data/Two").c_str()), 0);
+    EXPECT_TRUE(fs.isDirectory("X:\\DATA\\TWO")) << "a remembered name that changed its case";
+}
+
+TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedUpFails)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root looks up entries of any directory";
+    makeDir("data");
+    makeDir("data/sub");
+    // Readable but not searchable: the listing shows "sub", stat of it fails.
+    ASSERT_EQ(::chmod(native("data").c_str(), 0644), 0);
+    auto fs = fileSystem();
+    EXPECT_FALSE(fs.isDirectory("X:\\DATA\\SUB"));
+    EXPECT_FALSE(fs.isDirectory("X:\\data\\sub"));
+}
+
+TEST_F(IsDirectoryFreshnessTest, ResolverWithCapacityOneStillResolvesAcrossManyDirectories)
+{
+    for (int i = 0; i < 5; ++i) {
+        makeDir("d" + std::to_string(i));
+        makeDir("d" + std::to_string(i) + "/inner");
+    }
+    CaseFoldResolver resolver(1);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(resolver.isDirectory(m_root, "D" + std::to_string(i) + "/INNER"));
+    }
+    EXPECT_FALSE(resolver.isDirectory(m_root, "D9/INNER"));
+}
+
+TEST(AsciiUpper, FoldsOnlyAsciiLetters)
+{
+    EXPECT_EQ(asciiUpper("abz-AZ_09\xC3\xA9"), "ABZ-AZ_09\xC3\xA9");
+}
+
+} // namespace
+} // namespace orbitest::test

@@ -1,0 +1,184 @@
+#include "platform/DriveTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbitest {
+namespace {
+
+MountEntry mount(std::string device, std::string mountPoint, std::string source, std::string root = "/")
+{
+    return { std::move(device), std::move(root), std::move(mountPoint), "rw", "ext4", std::move(source) };
+}
+
+// Every drive as "L kind root label", in letter order.
+std::vector<std::string> describe(const DriveTable& table)
+{
+    std::vector<std::string> lines;
+    for (const Drive& drive : table.drives())
+        lines.push_back(
+            std::string(1, drive.letter) + " " + driveKindName(drive.kind) + " " + drive.root + " " + drive.label);
+    return lines;
+}
+
+TEST(DriveTable, RootIsDriveCAndNothingElseOnAPlainSystem)
+{
+    const DriveTable table = DriveTable::build({});
+    EXPECT_EQ(describe(table), (std::vector<std::string> { "C fixed / " }));
+}
+
+TEST(DriveTable, OpticalDrivesTakeLettersInDeviceOrderMountedOrNot)
+{
+    DriveSources sources;
+    sources.opticalDevices = { { "sr10", "11:10" }, { "sr1", "11:1" }, { "sr2", "11:2" }, { "sr0", "11:0" } };
+    sources.mounts = { mount("11:1", "/media/me/OLD", "/dev/sr1"), mount("254:0", "/", "/dev/vda"),
+        mount("11:1", "/media/me/DISC ONE", "/dev/sr1"), mount("11:2", "/mnt/part", "/dev/sr2", "/sub") };
+    sources.labelsByDevice = { { "11:1", "DISC ONE" }, { "11:0", "STALE" } };
+
+    const DriveTable table = DriveTable::build(sources);
+
+    // sr0 has no mount: no root and no label. sr1's last mount is its root. sr2 is mounted only
+    // in part, which is no root of the disc. sr10 sorts after sr2.
+    EXPECT_EQ(describe(table),
+        (std::vector<std::string> {
+            "C fixed / ", "D optical  ", "E optical /media/me/DISC ONE DISC ONE", "F optical  ", "G optical  " }));
+    EXPECT_EQ(table.find('G')->device, "11:10");
+}
+
+TEST(DriveTable, OpticalDriveWithoutDeviceNumberIsMatchedBySource)
+{
+    DriveSources sources;
+    sources.opticalDevices = { { "sr0", "" } };
+    sources.mounts = { mount("11:0", "/media/cdrom", "/dev/sr0") };
+    EXPECT_EQ(DriveTable::build(sources).find('D')->root, "/media/cdrom");
+}
+
+TEST(DriveTable, RemovableVolumesFollowInMountPointOrder)
+{
+    DriveSources sources;
+    sources.opticalDevices = { { "sr0", "11:0" } };
+    sources.mounts = {
+        mount("8:17", "/run/media/me/STICK", "/dev/sdb1"), mount("8:33", "/media/me/CARD", "/dev/sdc1"),
+        mount("0:50", "/mnt/nfs", "server:/export"), // not a block device
+        mount("8:1", "/home", "/dev/sda1"), // not under a removable place
+        mount("8:49", "/mnt/usb", "/dev/sdd1"), mount("8:49", "/mnt/usb-again", "/dev/sdd1"), // same device, one letter
+        mount("11:0", "/mnt/cd", "/dev/sr0"), // the optical drive, already lettered
+        mount("8:65", "/media", "/dev/sde1"), // the folder itself is not under it
+        mount("8:81", "/media/me/HIDDEN", "/dev/sdf1"),
+        mount("8:97", "/media/me/HIDDEN", "/dev/sdg1"), // mounted over the one before
+    };
+    sources.labelsByDevice = { { "8:33", "CARD" } };
+
+    const DriveTable table = DriveTable::build(sources);
+
+    EXPECT_EQ(describe(table),
+        (std::vector<std::string> { "C fixed / ", "D optical /mnt/cd ", "E removable /media/me/CARD CARD",
+            "F removable /media/me/HIDDEN ", "G removable /mnt/usb ", "H removable /run/media/me/STICK " }));
+    EXPECT_EQ(table.find('F')->device, "8:97");
+}
+
+TEST(DriveTable, MappingsWinAndAutomaticDrivesSkipClaimedLetters)
+{
+    DriveSources sources;
+    sources.fileMappings = { { 'D', "/srv/disc" }, { 'C', "/home/me" }, { 'F', "/from/file" } };
+    sources.codeMappings = { { 'f', "/from/code" } };
+    sources.opticalDevices = { { "sr0", "11:0" }, { "sr1", "11:1" } };
+    sources.mounts = { mount("8:17", "/media/me/STICK", "/dev/sdb1") };
+
+    const DriveTable table = DriveTable::build(sources);
+
+    EXPECT_EQ(describe(table),
+        (std::vector<std::string> { "C mapped /home/me ", "D mapped /srv/disc ", "E optical  ", "F mapped /from/code ",
+            "G optical  ", "H removable /media/me/STICK " }));
+}
+
+TEST(DriveTable, MapLettersTheAutomaticDrivesAgain)
+{
+    DriveSources sources;
+    sources.opticalDevices = { { "sr0", "11:0" } };
+    DriveTable table = DriveTable::build(sources);
+    ASSERT_EQ(table.find('D')->kind, DriveKind::Optical);
+
+    EXPECT_TRUE(table.map('d', "/tmp/disc/"));
+
+    EXPECT_EQ(describe(table), (std::vector<std::string> { "C fixed / ", "D mapped /tmp/disc ", "E optical  " }));
+    EXPECT_TRUE(table.map('D', "/tmp/other"));
+    EXPECT_EQ(table.find('d')->root, "/tmp/other");
+}
+
+TEST(DriveTable, MapRefusesBadLettersAndRelativeDirectories)
+{
+    DriveTable table = DriveTable::build({});
+    EXPECT_FALSE(table.map('1', "/tmp"));
+    EXPECT_FALSE(table.map('E', "relative"));
+    EXPECT_FALSE(table.map('E', ""));
+    EXPECT_EQ(table.drives().size(), 1u);
+}
+
+TEST(DriveTable, LettersAreMatchedWithoutRegardToCase)
+{
+    DriveTable table = DriveTable::build({});
+    table.map('q', "/q");
+    ASSERT_NE(table.find('Q'), nullptr);
+    EXPECT_EQ(table.find('q'), table.find('Q'));
+    EXPECT_EQ(table.find('c'), table.find('C'));
+    EXPECT_EQ(table.find('Z'), nullptr);
+    EXPECT_EQ(table.find('\\'), nullptr);
+}
+
+TEST(DriveTable, AutomaticDrivesNeverTakeAOrBAndStopAtZ)
+{
+    DriveSources sources;
+    for (int i = 0; i < 30; ++i)
+        sources.opticalDevices.push_back({ "sr" + std::to_string(i), "11:" + std::to_string(i) });
+
+    const DriveTable table = DriveTable::build(sources);
+
+    EXPECT_EQ(table.find('A'), nullptr);
+    EXPECT_EQ(table.find('B'), nullptr);
+    ASSERT_NE(table.find('Z'), nullptr);
+    EXPECT_EQ(table.find('Z')->device, "11:22");
+    EXPECT_EQ(table.drives().size(), 24u);
+}
+
+TEST(DriveTable, FromSystemReadsTheDrivesFileAndReportsBadLines)
+{
+    char templ[] = "/tmp/orbitest-config-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::string config = templ;
+    ASSERT_EQ(::mkdir((config + "/Orbitest").c_str(), 0755), 0);
+    {
+        FILE* file = std::fopen((config + "/Orbitest/drives").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("# test\nQ=/tmp\nnonsense\n", file);
+        std::fclose(file);
+    }
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    const DriveTable table = DriveTable::fromSystem();
+
+    if (saved != nullptr)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::remove((config + "/Orbitest/drives").c_str());
+    ::rmdir((config + "/Orbitest").c_str());
+    ::rmdir(config.c_str());
+
+    ASSERT_NE(table.find('Q'), nullptr);
+    EXPECT_EQ(table.find('Q')->root, "/tmp");
+    EXPECT_EQ(table.find('Q')->kind, DriveKind::Mapped);
+    EXPECT_EQ(table.find('C')->root, "/");
+    ASSERT_EQ(table.warnings().size(), 1u);
+    EXPECT_NE(table.warnings()[0].find("line 3"), std::string::npos) << table.warnings()[0];
+    EXPECT_NE(table.warnings()[0].find("/Orbitest/drives"), std::string::npos) << table.warnings()[0];
+}
+
+} // namespace
+} // namespace orbitest

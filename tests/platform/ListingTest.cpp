@@ -1,0 +1,288 @@
+// Win32-style listing over real temporary trees.
+#include "TempTree.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace orbitest::test {
+namespace {
+
+using ListingTest = TempTree;
+
+constexpr int Dir = FileAttr::Directory;
+constexpr int File = FileAttr::Archive;
+constexpr int Hidden = FileAttr::Hidden;
+
+std::vector<Listed> sortedByName(std::vector<Listed> entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    return entries;
+}
+
+TEST_F(ListingTest, SubdirectoryDeliversDotsFirstThenEveryEntry)
+{
+    makeDir("sub");
+    makeFile("sub/a.txt", "a");
+    makeDir("sub/inner");
+    auto fs = fileSystem();
+
+    const Listing listing = listAll(fs, "X:\\sub\\*.*");
+
+    EXPECT_EQ(listing.endCode, WinError::NoMoreFiles);
+    ASSERT_EQ(listing.entries.size(), 4u);
+    EXPECT_EQ(listing.entries[0], (Listed { ".", Dir }));
+    EXPECT_EQ(listing.entries[1], (Listed { "..", Dir }));
+    const std::vector<Listed> rest(listing.entries.begin() + 2, listing.entries.end());
+    EXPECT_EQ(sortedByName(rest), (std::vector<Listed> { { "a.txt", File }, { "inner", Dir } }));
+}
+
+TEST_F(ListingTest, DriveRootDeliversNoDots)
+{
+    makeFile("top.txt");
+    makeDir("dir");
+    auto fs = fileSystem();
+
+    const Listing listing = listAll(fs, "X:\\*.*");
+
+    EXPECT_EQ(listing.endCode, WinError::NoMoreFiles);
+    EXPECT_EQ(sortedByName(listing.entries), (std::vector<Listed> { { "dir", Dir }, { "top.txt", File } }));
+}
+
+TEST_F(ListingTest, EmptyDriveRootFailsWithFileNotFound)
+{
+    auto fs = fileSystem();
+    EXPECT_EQ(listAll(fs, "X:\\*.*").endCode, WinError::FileNotFound);
+}
+
+TEST_F(ListingTest, EmptySubdirectoryDeliversOnlyDots)
+{
+    makeDir("empty");
+    auto fs = fileSystem();
+
+    const Listing listing = listAll(fs, "X:\\empty\\*.*");
+
+    EXPECT_EQ(listing.endCode, WinError::NoMoreFiles);
+    EXPECT_EQ(listing.entries, (std::vector<Listed> { { ".", Dir }, { "..", Dir } }));
+}
+
+TEST_F(ListingTest, EntriesComeInTheOrderTheFileSystemDelivers)
+{
+    makeDir("many");
+    for (int i = 0; i < 50; ++i)
+        makeFile("many/f" + std::to_string(i * 7919 % 101));
+    std::vector<std::string> raw;
+    DIR* dir = ::opendir(native("many").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+            raw.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    auto fs = fileSystem();
+
+    const Listing listing = listAll(fs, "X:\\many\\*.*");
+
+    std::vector<std::string> listed;
+    for (std::size_t i = 2; i < listing.entries.size(); ++i)
+        listed.push_back(listing.entries[i].name);
+    EXPECT_EQ(listed, raw);
+}
+
+TEST_F(ListingTest, Attributes)
+{
+    makeDir("d");
+    makeFile("d/plain", "x");
+    makeFile("d/.hidden", "x");
+    makeDir("d/.hiddendir");
+    makeDir("d/subdir");
+    makeLink(native("d/subdir"), "d/linktodir");
+    makeLink(native("d/plain"), "d/linktofile");
+    makeLink(native("d/nowhere"), "d/dangling");
+    ASSERT_EQ(::mkfifo(native("d/fifo").c_str(), 0644), 0);
+    auto fs = fileSystem();
+
+    const Listing listing = listAll(fs, "X:\\d\\*.*");
+
+    // A link is never a directory entry, so no walk descends through one. The temporary tree is
+    // writable, so no entry carries the read-only bit.
+    EXPECT_EQ(listing.endCode, WinError::NoMoreFiles);
+    EXPECT_EQ(sortedByName(listing.entries),
+        (std::vector<Listed> { { ".", Dir }, { "..", Dir }, { ".hidden", File | Hidden },
+            { ".hiddendir", Dir | Hidden }, { "dangling", File }, { "fifo", File }, { "linktodir", File },
+            { "linktofile", File }, { "plain", File }, { "subdir", Dir } }));
+}
+
+struct MaskCase {
+    const char* title;
+    int mask;
+    std::vector<std::string> names; // sorted
+};
+
+class ListingMaskTest : public TempTree, public ::testing::WithParamInterface<MaskCase> { };
+
+TEST_P(ListingMaskTest, MaskSkipsEntriesWithExcludedBits)
+{
+    makeDir("m");
+    makeFile("m/file");
+    makeFile("m/.hidden");
+    makeDir("m/dir");
+    auto fs = fileSystem();
+
+    const Listing listing = listAll(fs, "X:\\m\\*.*", GetParam().mask);
+
+    std::vector<std::string> names;
+    for (const Listed& entry : listing.entries)
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ListingMaskTest,
+    ::testing::Values(MaskCase { "all", FileAttr::AnyFile, { ".", "..", ".hidden", "dir", "file" } },
+        MaskCase { "filesOnly", FileAttr::Archive | FileAttr::ReadOnly, { "file" } },
+        MaskCase { "noHidden", FileAttr::Archive | FileAttr::Directory, { ".", "..", "dir", "file" } },
+        MaskCase { "hiddenFiles", FileAttr::Archive | FileAttr::Hidden, { ".hidden", "file" } }),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(ListingTest, PatternsOtherThanStarDotStarMatchNamesIgnoringCase)
+{
+    makeFile("a.txt");
+    makeFile("B.TXT");
+    makeFile("c.doc");
+    auto fs = fileSystem();
+
+    EXPECT_EQ(listAll(fs, "X:\\*").entries.size(), 3u);
+    const Listing txt = listAll(fs, "X:\\*.txt");
+    EXPECT_EQ(sortedByName(txt.entries), (std::vector<Listed> { { "B.TXT", File }, { "a.txt", File } }));
+    EXPECT_EQ(listAll(fs, "X:\\*.none").endCode, WinError::FileNotFound);
+}
+
+struct FailureCase {
+    const char* title;
+    const char* pattern;
+    int code;
+};
+
+class ListingFailureTest : public TempTree, public ::testing::WithParamInterface<FailureCase> { };
+
+TEST_P(ListingFailureTest, ListFirstFailsWithTheWindowsCode)
+{
+    makeFile("file", "x");
+    DriveSources sources;
+    sources.codeMappings.push_back({ 'X', native("") });
+    sources.opticalDevices.push_back({ "sr0", "11:0" }); // no disc: D: has no root
+    LinuxFileSystem fs(DriveTable::build(std::move(sources)));
+    ASSERT_EQ(fs.drives().find('D')->kind, DriveKind::Optical);
+
+    SearchRec rec;
+    EXPECT_EQ(fs.listFirst(GetParam().pattern, FileAttr::AnyFile, rec), GetParam().code);
+    EXPECT_EQ(rec.Handle, nullptr);
+    fs.listClose(rec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ListingFailureTest,
+    ::testing::Values(FailureCase { "missingDirectory", "X:\\missing\\*.*", WinError::PathNotFound },
+        FailureCase { "missingParent", "X:\\missing\\deeper\\*.*", WinError::PathNotFound },
+        FailureCase { "parentIsAFile", "X:\\file\\*.*", WinError::PathNotFound },
+        FailureCase { "belowAFile", "X:\\file\\sub\\*.*", WinError::PathNotFound },
+        FailureCase { "unknownDrive", "Q:\\*.*", WinError::PathNotFound },
+        FailureCase { "notWindowsForm", "X:dir\\*.*", WinError::PathNotFound },
+        FailureCase { "noSeparator", "*.*", WinError::PathNotFound },
+        FailureCase { "opticalWithoutDisc", "D:\\*.*", WinError::NotReady },
+        FailureCase { "opticalWithoutDiscBelowRoot", "D:\\DATA\\*.*", WinError::NotReady },
+        FailureCase { "nameTooLong",
+            "X:\\"
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\*.*",
+            WinError::FilenameTooLong }),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(ListingTest, UnreadableDirectoryIsAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every directory";
+    makeDir("locked");
+    ASSERT_EQ(::chmod(native("locked").c_str(), 0), 0);
+    auto fs = fileSystem();
+    EXPECT_EQ(listAll(fs, "X:\\locked\\*.*").endCode, WinError::AccessDenied);
+}
+
+TEST_F(ListingTest, ListCloseIsHarmlessAndEndsTheSearch)
+{
+    makeFile("a");
+    makeFile("b");
+    auto fs = fileSystem();
+    SearchRec rec;
+    fs.listClose(rec); // nothing open
+
+    ASSERT_EQ(fs.listFirst("X:\\*.*", FileAttr::AnyFile, rec), 0);
+    fs.listClose(rec);
+    fs.listClose(rec);
+    const int afterClose = fs.listNext(rec);
+    EXPECT_NE(afterClose, 0);
+    EXPECT_NE(afterClose, WinError::NoMoreFiles);
+}
+
+TEST_F(ListingTest, ListFirstClosesTheSearchHeldBefore)
+{
+    makeDir("one");
+    makeDir("two");
+    makeFile("two/only");
+    auto fs = fileSystem();
+    SearchRec rec;
+
+    ASSERT_EQ(fs.listFirst("X:\\one\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\two\\*.*", FileAttr::AnyFile, rec), 0);
+    std::vector<std::string> names { rec.Name };
+    while (fs.listNext(rec) == 0)
+        names.push_back(rec.Name);
+    EXPECT_EQ(names, (std::vector<std::string> { ".", "..", "only" }));
+
+    // A failed start leaves no search open.
+    EXPECT_EQ(fs.listFirst("X:\\none\\*.*", FileAttr::AnyFile, rec), WinError::PathNotFound);
+    EXPECT_EQ(rec.Handle, nullptr);
+}
+
+TEST_F(ListingTest, LowerCaseDriveLetterNamesTheSameDrive)
+{
+    makeFile("f");
+    auto fs = fileSystem();
+    EXPECT_EQ(listAll(fs, "x:\\*.*").entries, (std::vector<Listed> { { "f", File } }));
+}
+
+TEST_F(ListingTest, NameWithBackslashIsListedWithPrivateUseCharacterAndOpens)
+{
+    makeDir("odd\\dir");
+    makeFile("odd\\dir/a\\b", "content");
+    auto fs = fileSystem();
+
+    const Listing root = listAll(fs, "X:\\*.*");
+    ASSERT_EQ(root.entries.size(), 1u);
+    EXPECT_EQ(root.entries[0],
+        (Listed { "odd\xEF\x81\x9C"
+                  "dir",
+            Dir }));
+
+    const std::string dir = "X:\\odd\xEF\x81\x9C"
+                            "dir\\";
+    const Listing inner = listAll(fs, dir + "*.*");
+    ASSERT_EQ(inner.entries.size(), 3u);
+    EXPECT_EQ(inner.entries[2],
+        (Listed { "a\xEF\x81\x9C"
+                  "b",
+            File }));
+    EXPECT_TRUE(fs.isDirectory(dir));
+    EXPECT_TRUE(fs.isDirectory("X:\\ODD\xEF\x81\x9C"
+                               "DIR"));
+
+    auto file = fs.openRead(dir + inner.entries[2].name);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 7);
+    // Not mistaken for the path X:\odd\dir\a\b, which does not exist.
+    EXPECT_EQ(fs.openRead("X:\\odd\\dir\\a\\b"), nullptr);
+}
+
+} // namespace
+} // namespace orbitest::test

@@ -1,0 +1,135 @@
+// Opening, measuring and reading files on real temporary trees.
+#include "TempTree.h"
+
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+
+namespace orbitest::test {
+namespace {
+
+using OpenReadTest = TempTree;
+
+std::vector<std::int64_t> blockCounts(OpenFile& file)
+{
+    std::vector<std::int64_t> counts;
+    char buffer[2048];
+    for (;;) {
+        const std::int64_t count = file.read(buffer, sizeof buffer);
+        counts.push_back(count);
+        if (count <= 0 || counts.size() > 100)
+            return counts;
+    }
+}
+
+TEST_F(OpenReadTest, ReadsInBlocksOfAtMostTheRequestedLength)
+{
+    makeFile("f5000", std::string(5000, 'x'));
+    auto fs = fileSystem();
+
+    auto file = fs.openRead("X:\\f5000");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 5000);
+    EXPECT_EQ(blockCounts(*file), (std::vector<std::int64_t> { 2048, 2048, 904, 0 }));
+    EXPECT_TRUE(file->close());
+}
+
+TEST_F(OpenReadTest, CloseTwiceAndReadAfterCloseFail)
+{
+    makeFile("f", "abc");
+    auto fs = fileSystem();
+    auto file = fs.openRead("X:\\f");
+    ASSERT_NE(file, nullptr);
+
+    EXPECT_TRUE(file->close());
+    EXPECT_FALSE(file->close());
+    char buffer[16];
+    EXPECT_EQ(file->read(buffer, sizeof buffer), -1);
+    EXPECT_EQ(file->size(), std::nullopt);
+}
+
+TEST_F(OpenReadTest, SparseFileOfThreeGibibytesMeasuresItsFullSize)
+{
+    makeFile("big");
+    ASSERT_EQ(::truncate(native("big").c_str(), 3221225472LL), 0);
+    auto fs = fileSystem();
+
+    auto file = fs.openRead("X:\\big");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), std::int64_t { 3221225472 });
+}
+
+TEST_F(OpenReadTest, FifoOpensWithoutBlockingAndHasSizeZero)
+{
+    ASSERT_EQ(::mkfifo(native("fifo").c_str(), 0644), 0);
+    auto fs = fileSystem();
+
+    // A blocking open would wait for a writer forever; run it where a hang shows as a failure.
+    auto opened = std::async(std::launch::async, [&fs] { return fs.openRead("X:\\fifo"); });
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "open of a FIFO blocked";
+    auto file = opened.get();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 0);
+    EXPECT_TRUE(file->close());
+}
+
+TEST_F(OpenReadTest, LinkToFileReadsItsTarget)
+{
+    makeFile("target", std::string(3000, 'y'));
+    makeLink(native("target"), "link");
+    auto fs = fileSystem();
+
+    auto file = fs.openRead("X:\\link");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 3000);
+    EXPECT_EQ(blockCounts(*file), (std::vector<std::int64_t> { 2048, 952, 0 }));
+}
+
+TEST_F(OpenReadTest, LinkToDirectoryOpensWithSizeZero)
+{
+    makeDir("dir");
+    makeLink(native("dir"), "link");
+    auto fs = fileSystem();
+
+    auto file = fs.openRead("X:\\link");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), 0);
+}
+
+struct OpenFailureCase {
+    const char* title;
+    const char* path;
+};
+
+class OpenFailureTest : public TempTree, public ::testing::WithParamInterface<OpenFailureCase> { };
+
+TEST_P(OpenFailureTest, OpenFailsWithNullptr)
+{
+    makeFile("file", "x");
+    makeLink(native("nowhere"), "dangling");
+    DriveSources sources;
+    sources.codeMappings.push_back({ 'X', native("") });
+    sources.opticalDevices.push_back({ "sr0", "11:0" });
+    LinuxFileSystem fs(DriveTable::build(std::move(sources)));
+
+    EXPECT_EQ(fs.openRead(GetParam().path), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, OpenFailureTest,
+    ::testing::Values(OpenFailureCase { "danglingLink", "X:\\dangling" }, OpenFailureCase { "missing", "X:\\missing" },
+        OpenFailureCase { "belowAFile", "X:\\file\\x" }, OpenFailureCase { "unknownDrive", "Q:\\file" },
+        OpenFailureCase { "opticalWithoutDisc", "D:\\file" }, OpenFailureCase { "notWindowsForm", "X:file" }),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(OpenReadTest, UnreadableFileFailsToOpen)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens every file";
+    makeFile("secret", "x");
+    ASSERT_EQ(::chmod(native("secret").c_str(), 0), 0);
+    auto fs = fileSystem();
+    EXPECT_EQ(fs.openRead("X:\\secret"), nullptr);
+}
+
+} // namespace
+} // namespace orbitest::test
