@@ -1,0 +1,151 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orbitest::e2e {
+
+std::string ProcessResult::describe() const
+{
+    if (timedOut)
+        return "timed out";
+    if (signal != 0)
+        return "signal " + std::to_string(signal);
+    return "exit " + std::to_string(exitCode);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        throw std::runtime_error("ChildProcess: no program");
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    m_outFd = outPipe[0];
+    m_errFd = errPipe[0];
+    if (error != 0) {
+        close(m_outFd);
+        close(m_errFd);
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (!m_reaped) {
+        ::kill(m_pid, SIGKILL);
+        waitpid(m_pid, &m_status, 0);
+    }
+    if (m_outFd >= 0)
+        close(m_outFd);
+    if (m_errFd >= 0)
+        close(m_errFd);
+}
+
+void ChildProcess::signal(int number)
+{
+    if (!m_reaped)
+        ::kill(m_pid, number);
+}
+
+bool ChildProcess::running()
+{
+    if (m_reaped)
+        return false;
+    siginfo_t info {};
+    // WNOWAIT leaves the child to wait(), which collects its status.
+    if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+// Reads what the pipes hold, waiting at most timeoutMs for it. True when it read bytes.
+bool ChildProcess::drain(int timeoutMs)
+{
+    pollfd fds[2] = { { m_outFd, POLLIN, 0 }, { m_errFd, POLLIN, 0 } };
+    if (poll(fds, 2, timeoutMs) <= 0)
+        return false;
+    std::string* targets[2] = { &m_result.out, &m_result.err };
+    bool gotBytes = false;
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+            targets[i]->append(buffer, static_cast<std::size_t>(got));
+            gotBytes = true;
+        } else if (got == 0 || errno != EINTR) {
+            close(fds[i].fd);
+            (i == 0 ? m_outFd : m_errFd) = -1;
+        }
+    }
+    return gotBytes;
+}
+
+ProcessResult ChildProcess::wait(std::chrono::milliseconds timeout)
+{
+    if (m_reaped)
+        return m_result;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Collect output while the child runs: a child that fills a pipe no one reads never ends.
+    while (running()) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            m_result.timedOut = true;
+            ::kill(m_pid, SIGKILL);
+            break;
+        }
+        if (m_outFd < 0 && m_errFd < 0)
+            usleep(5000);
+        else
+            drain(static_cast<int>(std::min<long long>(left.count(), 20)));
+    }
+    waitpid(m_pid, &m_status, 0);
+    m_reaped = true;
+    if (WIFEXITED(m_status))
+        m_result.exitCode = WEXITSTATUS(m_status);
+    else if (WIFSIGNALED(m_status))
+        m_result.signal = WTERMSIG(m_status);
+    // What it wrote just before its end still sits in the pipes.
+    while (drain(0)) { }
+    return m_result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
+{
+    ChildProcess child(argv);
+    return child.wait(timeout);
+}
+
+} // namespace orbitest::e2e
