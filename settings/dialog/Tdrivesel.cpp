@@ -60,8 +60,25 @@ QLabel* makeLabel(QWidget* parent, const char* text, QRect geometry)
     label->setFont(labelFont());
     label->setAutoFillBackground(false);
     paintAqua(label);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(geometry);
     return label;
+}
+
+// Labels size themselves to their text, as the designer laid them out: a word-wrapped label
+// grows downwards to show every line, a one-line label widens around its centre. They never
+// shrink below the designed box.
+void fitToText(QLabel* label)
+{
+    QRect box = label->geometry();
+    if (label->wordWrap()) {
+        box.setHeight(std::max(box.height(), label->heightForWidth(box.width())));
+    } else {
+        const int width = std::max(box.width(), label->sizeHint().width());
+        box.adjust(-(width - box.width()) / 2, 0, 0, 0);
+        box.setWidth(width);
+    }
+    label->setGeometry(box);
 }
 
 QSpinBox* makeSpinBox(QWidget* parent, QRect geometry)
@@ -173,7 +190,9 @@ void Tdrivesel::buildControls()
 
     CheckBox1 = new QCheckBox(QString::fromLatin1(CheckBox1Text), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    QFont checkFont(QStringLiteral("MS Sans Serif"));
+    // The program's default face, MS Sans Serif, is substituted by a much wider one on Linux,
+    // which would cut the caption; an Arial-metric face keeps it inside its box.
+    QFont checkFont(QStringLiteral("Arial"));
     checkFont.setPixelSize(13);
     checkFont.setBold(true);
     CheckBox1->setFont(checkFont);
@@ -186,12 +205,21 @@ void Tdrivesel::buildControls()
     Label2 = makeLabel(this, Label2Text, QRect(12, 8, 139, 45));
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
+    fitToText(Label2);
     Label3 = makeLabel(this, Label3Text, QRect(168, 8, 168, 60));
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setWordWrap(true);
+    fitToText(Label3);
     Label1 = makeLabel(this, Label1Text, QRect(16, 104, 153, 15));
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
+    fitToText(Label1);
+
+    // Labels are painted on the form itself, beneath every control, so where a long line runs
+    // under a spin box the spin box stays whole.
+    for (QLabel* label : { Label1, Label3, Label2 })
+        label->lower();
+    Bevel1->lower();
 
     setTabOrder(OKBtn, DriveComboBox1);
     setTabOrder(DriveComboBox1, SpinEdit1);
