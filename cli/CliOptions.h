@@ -1,0 +1,45 @@
+#pragma once
+
+#include "commands/ScanCommands.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orbitest::cli {
+
+enum class CliAction { Scan, Drives, Help };
+
+// The command line as given, checked for form only (letters, numbers, one command); whether
+// a drive exists or a directory is one is for the caller, against the drive table.
+struct CliOptions {
+    CliAction action = CliAction::Scan;
+    std::string commandName; // dirs | size | full | compare | compare-size
+    ScanCommand command = ScanCommand::DirectoryStructure;
+    std::optional<char> drive; // upper case
+    std::vector<std::pair<char, std::string>> maps; // letter (upper case) = directory, in order
+    std::optional<std::string> reference;
+    std::optional<int> turns;
+    std::optional<int> wait;
+    std::optional<bool> markZero;
+    bool json = false;
+};
+
+struct ParsedArguments {
+    CliOptions options;
+    std::string error; // empty when the arguments are usable
+};
+
+// Parses the arguments after the program name. Options take their value as the next argument
+// or after '=' (--drive E, --drive=E). --help wins over everything; --drives needs no command.
+[[nodiscard]] ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+// The scan command a name stands for, or nullopt.
+[[nodiscard]] std::optional<ScanCommand> commandNamed(const std::string& name);
+[[nodiscard]] bool isCompare(ScanCommand command);
+
+// The --help text.
+[[nodiscard]] const char* usageText();
+
+} // namespace orbitest::cli

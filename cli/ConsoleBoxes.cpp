@@ -1,0 +1,32 @@
+#include "ConsoleBoxes.h"
+
+#include "Printable.h"
+
+#include <cstdio>
+
+namespace orbitest::cli {
+
+void ConsoleBoxes::plain(const std::string& text)
+{
+    message(text);
+}
+
+bool ConsoleBoxes::confirm(const std::string&)
+{
+    return false;
+}
+
+void ConsoleBoxes::errorReport(const std::string& text)
+{
+    message(text);
+}
+
+void ConsoleBoxes::message(const std::string& text)
+{
+    m_messages.push_back(text);
+    if (m_view)
+        m_view->finish();
+    std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(text).c_str());
+}
+
+} // namespace orbitest::cli

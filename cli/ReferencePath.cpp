@@ -1,0 +1,66 @@
+#include "ReferencePath.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace orbitest::cli {
+
+namespace {
+
+bool isWindowsForm(const std::string& path)
+{
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
+}
+
+// One trailing backslash at most, and only on a drive root.
+std::string treeForm(std::string path)
+{
+    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+bool isDirectory(const std::string& nativePath)
+{
+    struct stat st { };
+    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> windowsFormOfNative(const DriveTable& drives, const std::string& given)
+{
+    const std::string lexical = std::filesystem::path(given).lexically_normal().string();
+    if (auto windows = drives.toWindows(lexical))
+        return windows;
+    // Reached through a link, say: try the real place too.
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(given, error);
+    if (error)
+        return std::nullopt;
+    return drives.toWindows(canonical.string());
+}
+
+} // namespace
+
+ResolvedReference resolveReference(const DriveTable& drives, const std::string& given)
+{
+    std::string windows;
+    if (isWindowsForm(given)) {
+        windows = treeForm(given);
+        if (!drives.find(windows[0]))
+            return { {}, "reference '" + given + "': unknown drive " + windows.substr(0, 2) };
+    } else if (!given.empty() && given.front() == '/') {
+        const auto found = windowsFormOfNative(drives, given);
+        if (!found)
+            return { {}, "reference '" + given + "': no drive of the table holds it" };
+        windows = treeForm(*found);
+    } else {
+        return { {}, "reference '" + given + "': give it in Windows form (C:\\Data) or as an absolute path" };
+    }
+    const NativePath native = drives.toNative(windows);
+    if (native.error != 0 || !isDirectory(native.path))
+        return { {}, "reference '" + given + "' is not a directory" };
+    return { windows, {} };
+}
+
+} // namespace orbitest::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/DriveTable.h"
+
+#include <string>
+
+namespace orbitest::cli {
+
+struct ResolvedReference {
+    std::string windowsPath; // "C:\" for a drive root, "C:\Data\Disc1" below it; empty on error
+    std::string error; // why the reference cannot be used
+};
+
+// Turns --reference into the form the window's directory tree shows. A Windows-form path
+// ("c:\data\", "C:\Data") keeps its path and gets an upper-case letter and no trailing
+// backslash; a native absolute path is written in the form of the drive whose root is its
+// longest prefix. Either way it must name an existing directory (links followed) on a ready
+// drive of the table.
+[[nodiscard]] ResolvedReference resolveReference(const DriveTable& drives, const std::string& given);
+
+} // namespace orbitest::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "commands/Counters.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orbitest::cli {
+
+// What one run of a command leaves to print.
+struct Report {
+    std::string command; // as given: dirs, size, full, compare, compare-size
+    std::string drive; // the scanned drive's letter
+    std::string scanRoot;
+    std::vector<std::string> tested;
+    std::vector<std::string> netested;
+    CounterCaptions counters;
+    std::int64_t totalBytes = 0;
+    std::string summary; // CR LF between its lines
+    std::vector<std::string> messages;
+    bool stopped = false; // a stop signal arrived
+};
+
+// PASS <entry> for every entry of Tested, FAIL <entry> for every entry of Netested, in list
+// order; the four counters; the summary with its CR LF as a line break. Control bytes in
+// entries are shown as '?', so every entry stays one line.
+void writeText(std::ostream& out, const Report& report);
+
+// One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD).
+void writeJson(std::ostream& out, const Report& report);
+
+} // namespace orbitest::cli

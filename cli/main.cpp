@@ -1,0 +1,185 @@
+// orbitest-cli: one scan command through the same command frame as the window, with the
+// results printed instead of shown. Usage and exit status: see usageText().
+#include "CliOptions.h"
+#include "ConsoleBoxes.h"
+#include "ReferencePath.h"
+#include "Report.h"
+#include "StopSignal.h"
+#include "TerminalView.h"
+
+#include "Json.h"
+#include "commands/ScanCommands.h"
+#include "platform/LinuxFileSystem.h"
+#include "platform/MonotonicClock.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbitest::cli {
+namespace {
+
+enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3 };
+
+int usageError(const std::string& text)
+{
+    std::fprintf(stderr, "orbitest-cli: %s\nTry 'orbitest-cli --help'.\n", text.c_str());
+    return UsageError;
+}
+
+// Applies --map to the table. Returns an error text, empty when every mapping took.
+std::string applyMaps(DriveTable& drives, const CliOptions& options)
+{
+    for (const auto& [letter, given] : options.maps) {
+        std::error_code error;
+        const std::string directory = std::filesystem::absolute(given, error).lexically_normal().string();
+        struct stat st { };
+        if (error || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return "--map " + std::string(1, letter) + "=" + given + ": not a directory";
+        if (!drives.map(letter, directory))
+            return "--map " + std::string(1, letter) + "=" + given + ": cannot be mapped";
+    }
+    return {};
+}
+
+void printDrives(const DriveTable& drives, bool json)
+{
+    if (json) {
+        std::cout << "{\"drives\":[";
+        bool first = true;
+        for (const Drive& d : drives.drives()) {
+            std::cout << (first ? "" : ",") << "{\"letter\":" << jsonString(std::string(1, d.letter))
+                      << ",\"kind\":" << jsonString(driveKindName(d.kind)) << ",\"root\":" << jsonString(d.root)
+                      << ",\"label\":" << jsonString(d.label) << '}';
+            first = false;
+        }
+        std::cout << "]}\n";
+        return;
+    }
+    for (const Drive& d : drives.drives()) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%c:  %-10s ", d.letter, driveKindName(d.kind));
+        std::cout << line << (d.root.empty() ? "(not ready)" : d.root);
+        if (!d.label.empty())
+            std::cout << "  [" << d.label << ']';
+        std::cout << '\n';
+    }
+}
+
+ScanSettings settingsFrom(const CliOptions& options)
+{
+    // The stored settings' defaults stand in until the command line reads the store.
+    ScanSettings settings { 3, 2, std::string(NoDrive, 1), false };
+    if (options.turns)
+        settings.Turns = *options.turns;
+    if (options.wait)
+        settings.WaitSeconds = *options.wait;
+    if (options.markZero)
+        settings.MarkZeroLength = *options.markZero;
+    if (options.drive)
+        settings.Drive = std::string(1, *options.drive);
+    return settings;
+}
+
+bool somethingFailed(const ScanState& state, ScanCommand command, const CommandOutcome& outcome)
+{
+    if (!isCompare(command))
+        return !state.Netested.empty();
+    // The marker line is always there; a compare that did not go over every reference entry
+    // (a reference that could not be listed) has not shown that nothing is missing.
+    return state.Netested.count() > 1 || !outcome.compared;
+}
+
+int scan(const CliOptions& options, DriveTable drives)
+{
+    if (!options.drive)
+        return usageError("no drive to scan: give --drive L");
+    if (!drives.find(*options.drive))
+        return usageError("unknown drive " + std::string(1, *options.drive) + ": (see --drives)");
+    FixedReferenceDirectory reference;
+    if (isCompare(options.command)) {
+        if (!options.reference)
+            return usageError(options.commandName + " needs --reference P");
+        const ResolvedReference resolved = resolveReference(drives, *options.reference);
+        if (!resolved.error.empty())
+            return usageError(resolved.error);
+        reference.set(resolved.windowsPath);
+    } else if (options.reference) {
+        return usageError("--reference is only for compare and compare-size");
+    }
+
+    ScanState state;
+    state.ScanSettings = settingsFrom(options);
+    state.ScanRoot = DriveTable::rootPath(*options.drive);
+    TerminalView view(state, ::isatty(STDERR_FILENO) == 1);
+    state.setView(&view);
+    ConsoleBoxes boxes;
+    boxes.setView(&view);
+    LinuxFileSystem fs(std::move(drives));
+    MonotonicClock clock;
+    ScanEngine engine(state, fs, clock, boxes);
+    ScanCommands commands(state, engine, boxes, &reference);
+    if (!commands.run(options.command))
+        return usageError("the command cannot start");
+    view.finish();
+
+    Report report;
+    report.command = options.commandName;
+    report.drive = state.ScanSettings.Drive;
+    report.scanRoot = state.ScanRoot;
+    report.tested = state.Tested.items();
+    report.netested = state.Netested.items();
+    report.counters = commands.counters();
+    report.totalBytes = state.TotalBytes;
+    report.summary = boxes.summary();
+    report.messages = boxes.messages();
+    report.stopped = stopSignalled();
+    if (options.json)
+        writeJson(std::cout, report);
+    else
+        writeText(std::cout, report);
+    std::cout.flush();
+    if (report.stopped)
+        return Stopped;
+    return somethingFailed(state, options.command, commands.lastOutcome()) ? Failed : Passed;
+}
+
+int run(int argc, char** argv)
+{
+    installStopSignals();
+    std::ios::sync_with_stdio(false);
+    const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty())
+        return usageError(parsed.error);
+    const CliOptions& options = parsed.options;
+    if (options.action == CliAction::Help) {
+        std::cout << usageText();
+        return Passed;
+    }
+    DriveTable drives = DriveTable::fromSystem();
+    for (const auto& warning : drives.warnings())
+        std::fprintf(stderr, "orbitest-cli: %s\n", warning.c_str());
+    if (const std::string error = applyMaps(drives, options); !error.empty())
+        return usageError(error);
+    if (options.action == CliAction::Drives) {
+        printDrives(drives, options.json);
+        return Passed;
+    }
+    return scan(options, std::move(drives));
+}
+
+} // namespace
+} // namespace orbitest::cli
+
+int main(int argc, char** argv)
+{
+    try {
+        return orbitest::cli::run(argc, argv);
+    } catch (const std::exception& error) {
+        // A failure no list could record (memory, say): never a pass.
+        std::fprintf(stderr, "\norbitest-cli: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,305 @@
+// orbitest-cli end to end: the built program on real temporary trees, mapped to drive letters
+// with --map. Standard output and standard error go to files, so the program never sees a
+// terminal and draws no progress line.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orbitest::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+struct CliRun {
+    int status = -1; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest()
+    {
+        char pattern[] = "/tmp/orbitest-cli-XXXXXX";
+        m_base = ::mkdtemp(pattern);
+        ::chmod(m_base.c_str(), 0755);
+        disc = m_base / "disc";
+        reference = m_base / "reference";
+        fs::create_directories(disc);
+        fs::create_directories(reference);
+        fs::create_directories(m_base / "config");
+    }
+    ~CliTest() override
+    {
+        std::error_code ignored;
+        for (auto& entry : fs::recursive_directory_iterator(m_base, ignored))
+            ::chmod(entry.path().c_str(), 0700);
+        fs::remove_all(m_base, ignored);
+    }
+
+    static void file(const fs::path& path, const std::string& content = "data")
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    // Disc and reference with the same small tree: Data\a.txt (3 bytes), Data\Sub\b.txt (4 bytes).
+    void sameTrees()
+    {
+        for (const auto& root : { disc, reference }) {
+            file(root / "Data" / "a.txt", "aaa");
+            file(root / "Data" / "Sub" / "b.txt", "bbbb");
+        }
+    }
+
+    // Starts the program; returns its pid. Its output goes to files read by finish(). With
+    // unprivileged, a root test run starts it as nobody, so that permissions hold for it.
+    pid_t start(const Args& args, bool unprivileged = false)
+    {
+        const std::string outPath = (m_base / "out").string();
+        const std::string errPath = (m_base / "err").string();
+        const std::string config = (m_base / "config").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            if (unprivileged && ::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
+            // No drives file of the user's may change the table.
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            std::vector<char*> argv { const_cast<char*>(ORBITEST_CLI_PATH) };
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(ORBITEST_CLI_PATH, argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    CliRun finish(pid_t pid)
+    {
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        CliRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        run.out = readFile(m_base / "out");
+        run.err = readFile(m_base / "err");
+        return run;
+    }
+
+    CliRun cli(const Args& args, bool unprivileged = false) { return finish(start(args, unprivileged)); }
+
+    // Disc as X:, reference as Y:.
+    Args mapped(Args args) const
+    {
+        Args all { "--map", "X=" + disc.string(), "--map", "Y=" + reference.string() };
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+
+    fs::path m_base;
+    fs::path disc;
+    fs::path reference;
+};
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(CliTest, ACleanFullScanPrintsEveryEntryCountersAndSummary)
+{
+    sameTrees();
+    const CliRun run = cli(mapped({ "--drive", "x", "full" }));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Directories in walk order, then the files; the order of files within a directory is the
+    // file system's, so only the directory lines are compared in place.
+    EXPECT_EQ(run.out.rfind("PASS X:\\Data\\\nPASS X:\\Data\\Sub\\\n", 0), 0u) << run.out;
+    EXPECT_TRUE(contains(run.out, "PASS X:\\Data\\a.txt\n"));
+    EXPECT_TRUE(contains(run.out, "PASS X:\\Data\\Sub\\b.txt\n"));
+    EXPECT_FALSE(contains(run.out, "FAIL"));
+    EXPECT_TRUE(contains(run.out,
+        "Directory1: Directory: 3/3\nFiles1: Files: 2/2\nDirectory2: Directory: 0/3\nFiles2: Files: 0/2\n"
+        "On drive X: scaned 7 Bytes and it has no errors on directory or file structure.\n"));
+}
+
+TEST_F(CliTest, FailuresGiveExitOneAndFailLines)
+{
+    file(disc / "good", "ok");
+    fs::create_symlink("nowhere", disc / "dangling");
+    ::mkfifo((disc / "fifo").c_str(), 0600);
+    file(disc / "empty", "");
+    const CliRun run = cli(mapped({ "--drive", "X", "--mark-zero", "size" }));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "PASS X:\\good\n"));
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\dangling\n"));
+    // A FIFO is opened without blocking and measures 0, which --mark-zero fails like an empty file.
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\fifo\n"));
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\empty\n"));
+    EXPECT_TRUE(contains(run.out, "Files1: Files: 1/4\n"));
+    EXPECT_TRUE(
+        contains(run.out, "On X: drive scaned 2 Bytes.\nYou have 0. directory and 3. file(s) that are damaged !\n"));
+}
+
+TEST_F(CliTest, ACompareAcrossDrivesMatchesAndReportsWhatIsMissing)
+{
+    sameTrees();
+    CliRun run = cli(mapped({ "--drive", "X", "--reference", "Y:\\Data", "compare" }));
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(contains(run.out, "FAIL .-=== No matching directory or files ===-.\n"));
+    EXPECT_TRUE(contains(run.out, "Compared drive Y: don't have any files or directory that don't match!\n"));
+
+    file(reference / "Data" / "Sub" / "new.txt");
+    // The reference as a native path: written on the drive whose root is its longest prefix.
+    run = cli(mapped({ "--drive", "X", "--reference", (reference / "Data").string() + "/", "compare-size" }));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "FAIL .-=== No matching directory or files ===-.\nFAIL Y:\\Data\\Sub\\new.txt\n"));
+    EXPECT_TRUE(contains(run.out, "Compared drive Y: have 1 files or directory that don't match!\n"));
+}
+
+TEST_F(CliTest, AReferenceThatCannotBeListedIsNeverAPass)
+{
+    sameTrees();
+    ::chmod((reference / "Data" / "Sub").c_str(), 0);
+    const CliRun run = cli(mapped({ "--drive", "X", "--reference", "Y:\\Data", "--json", "compare-size" }), true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "Something is wrong with Y:\\Data\\ ...\nTerminating current process ."));
+    EXPECT_TRUE(contains(run.out, "\"messages\":[\"Something is wrong with Y:\\\\Data\\\\ ...\\r\\nTerminating"));
+    EXPECT_TRUE(contains(run.out, "compare was not completed!"));
+}
+
+TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
+{
+    file(disc / "caf\xC3\xA9");
+    file(disc / "latin\xE9");
+    file(disc / "line\nbreak");
+    const CliRun run = cli(mapped({ "--drive", "X", "--json", "full" }));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\"command\":\"full\",\"drive\":\"X\",\"scanRoot\":\"X:\\\\\",\"tested\":[", 0), 0u);
+    EXPECT_TRUE(contains(run.out, "\"X:\\\\caf\xC3\xA9\""));
+    EXPECT_TRUE(contains(run.out, "\"X:\\\\latin\xEF\xBF\xBD\""));
+    EXPECT_TRUE(contains(run.out, "\"X:\\\\line\\nbreak\""));
+    EXPECT_TRUE(contains(run.out,
+        "\"netested\":[],\"counters\":{\"Directory1\":\"Directory: 1/1\",\"Files1\":\"Files: 3/3\","
+        "\"Directory2\":\"Directory: 0/1\",\"Files2\":\"Files: 0/3\"},\"totalBytes\":12,"
+        "\"summary\":\"On drive X: scaned 12 Bytes and it has no errors on directory or file structure.\","
+        "\"messages\":[],\"stopped\":false}\n"));
+
+    // In text, the line break in a name can never start a line of its own.
+    const CliRun text = cli(mapped({ "--drive", "X", "full" }));
+    EXPECT_TRUE(contains(text.out, "PASS X:\\line?break\n"));
+}
+
+struct UsageCase {
+    std::string name;
+    Args args;
+    std::string message;
+};
+
+class CliUsage : public CliTest, public ::testing::WithParamInterface<UsageCase> { };
+
+TEST_P(CliUsage, IsRefusedBeforeAnythingIsScanned)
+{
+    file(disc / "f");
+    file(m_base / "plain-file");
+    Args args = GetParam().args;
+    for (auto& a : args) {
+        if (a == "@base")
+            a = m_base.string();
+        if (a == "@file")
+            a = (m_base / "plain-file").string();
+        if (a == "@missing")
+            a = (m_base / "missing").string();
+    }
+    const CliRun run = cli(mapped(args));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, GetParam().message)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
+    ::testing::Values(UsageCase { "NoDrive", { "full" }, "no drive to scan" },
+        UsageCase { "UnknownLetter", { "--drive", "Q", "full" }, "unknown drive Q:" },
+        UsageCase { "BadTurns", { "--drive", "X", "--turns", "x", "dirs" }, "--turns needs a whole number" },
+        UsageCase { "BadOption", { "--drive", "X", "--fast", "dirs" }, "unknown option '--fast'" },
+        UsageCase { "NoCommand", { "--drive", "X" }, "no command given" },
+        UsageCase { "CompareWithoutReference", { "--drive", "X", "compare" }, "compare needs --reference" },
+        UsageCase { "ReferenceIsAFile", { "--drive", "X", "--reference", "@file", "compare" }, "is not a directory" },
+        UsageCase {
+            "ReferenceMissing", { "--drive", "X", "--reference", "Y:\\nothing", "compare" }, "is not a directory" },
+        UsageCase {
+            "ReferenceUnknownDrive", { "--drive", "X", "--reference", "Q:\\Data", "compare" }, "unknown drive Q:" },
+        UsageCase { "ReferenceRelative", { "--drive", "X", "--reference", "Data", "compare" }, "Windows form" },
+        UsageCase { "ReferenceForAScan", { "--drive", "X", "--reference", "Y:\\", "full" }, "only for compare" },
+        UsageCase { "MapToMissing", { "--map", "Z=@missing", "--drive", "Z", "dirs" }, "not a directory" },
+        UsageCase { "MapToFile", { "--map", "Z=@file", "--drive", "Z", "dirs" }, "not a directory" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CliTest, DrivesListsTheMappingsAndHelpExplains)
+{
+    const CliRun drives = cli(mapped({ "--drives" }));
+    EXPECT_EQ(drives.status, 0);
+    EXPECT_TRUE(contains(drives.out, "X:  mapped     " + disc.string() + "\n"));
+    EXPECT_TRUE(contains(drives.out, "Y:  mapped     " + reference.string() + "\n"));
+    const CliRun help = cli({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.out, "Usage: orbitest-cli [options] COMMAND"));
+}
+
+TEST_F(CliTest, TheDirectoryScanOfAnUnreadableDirectoryFailsIt)
+{
+    fs::create_directories(disc / "locked");
+    ::chmod((disc / "locked").c_str(), 0);
+    const CliRun run = cli(mapped({ "--drive", "X", "dirs" }), true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\locked\\\n"));
+    EXPECT_TRUE(contains(run.out, "On X: drive you have 1. directory that are damaged !\n"));
+}
+
+// SIGTERM acts as a confirmed STOP: the file in hand is finished, the report is printed, exit 3.
+TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
+{
+    // Sparse files, so reading them costs time but no disk.
+    for (int i = 0; i < 60; ++i) {
+        const fs::path path = disc / ("big" + std::to_string(i));
+        file(path, "");
+        fs::resize_file(path, 16 << 20);
+    }
+    const pid_t pid = start(mapped({ "--drive", "X", "--json", "full" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ::kill(pid, SIGTERM);
+    const CliRun run = finish(pid);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(contains(run.out, "\"stopped\":true}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "\"summary\":\"On drive X: scaned "));
+    // Stopped early: not every file got into a list.
+    EXPECT_FALSE(contains(run.out, "Files: 60/60"));
+}
+
+} // namespace
+} // namespace orbitest::test
