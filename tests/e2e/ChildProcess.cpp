@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ std::string ProcessResult::describe() const
     return "exit " + std::to_string(exitCode);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
     if (argv.empty())
         throw std::runtime_error("ChildProcess: no program");
@@ -46,7 +47,21 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv)
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<std::string> envStrings = environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : environment)
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            envStrings.emplace_back(text);
+    }
+    std::vector<char*> env;
+    for (std::string& entry : envStrings)
+        env.push_back(entry.data());
+    env.push_back(nullptr);
+    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -142,9 +157,10 @@ ProcessResult ChildProcess::wait(std::chrono::milliseconds timeout)
     return m_result;
 }
 
-ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
+ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+    const std::vector<std::string>& environment)
 {
-    ChildProcess child(argv);
+    ChildProcess child(argv, environment);
     return child.wait(timeout);
 }
 

@@ -23,8 +23,9 @@ struct ProcessResult {
 class ChildProcess {
 public:
     // Starts argv[0] with the arguments argv[1...]; a program name without a slash is looked
-    // up in PATH. stdin is /dev/null. Throws std::runtime_error when it cannot be started.
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    // up in PATH. stdin is /dev/null. environment holds "NAME=value" entries that replace or
+    // join this process's environment. Throws std::runtime_error when it cannot be started.
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -50,7 +51,7 @@ private:
 };
 
 // Runs a program to its end (see ChildProcess), killing it after timeout.
-ProcessResult runProcess(
-    const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+ProcessResult runProcess(const std::vector<std::string>& argv,
+    std::chrono::milliseconds timeout = std::chrono::seconds(60), const std::vector<std::string>& environment = {});
 
 } // namespace orbitest::e2e
