@@ -198,12 +198,14 @@ NativePath DriveTable::toNative(std::string_view windowsPath) const
     if (drive->root.empty())
         return { WinError::NotReady, {} };
 
-    const std::string rest = nativeRelativePath(windowsPath.substr(3));
-    if (rest.empty())
-        return { 0, drive->root, drive->root.size() };
-    if (drive->root == "/")
-        return { 0, "/" + rest, 1 };
-    return { 0, drive->root + "/" + rest, drive->root.size() };
+    const std::string_view rest = windowsPath.substr(3);
+    NativePath native { 0, {}, drive->root.size() };
+    native.path.reserve(drive->root.size() + 1 + rest.size());
+    native.path = drive->root;
+    if (!rest.empty() && drive->root != "/")
+        native.path += '/';
+    appendNativeRelativePath(native.path, rest);
+    return native;
 }
 
 std::optional<std::string> DriveTable::toWindows(std::string_view nativePath) const

@@ -1,5 +1,7 @@
 #include "DrivesFile.h"
 
+#include <initializer_list>
+
 namespace orbitest {
 
 namespace {
@@ -14,9 +16,15 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::string lineWarning(std::size_t lineNumber, const std::string& what)
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string at -O3.
+std::string lineWarning(std::size_t lineNumber, std::initializer_list<std::string_view> parts)
 {
-    return "drives file, line " + std::to_string(lineNumber) + ": " + what;
+    std::string warning = "drives file, line ";
+    warning += std::to_string(lineNumber);
+    warning += ": ";
+    for (std::string_view part : parts)
+        warning += part;
+    return warning;
 }
 
 } // namespace
@@ -54,28 +62,27 @@ DrivesFile parseDrivesFile(std::string_view text)
 
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            result.warnings.push_back(
-                lineWarning(lineNumber, "expected X=/directory, found \"" + std::string(line) + "\""));
+            result.warnings.push_back(lineWarning(lineNumber, { "expected X=/directory, found \"", line, "\"" }));
             continue;
         }
         const std::string_view letterPart = trimmed(line.substr(0, equals));
         const std::string_view directory = trimmed(line.substr(equals + 1));
         const char letter = letterPart.size() == 1 ? driveLetter(letterPart.front()) : 0;
         if (letter == 0) {
-            result.warnings.push_back(
-                lineWarning(lineNumber, "\"" + std::string(letterPart) + "\" is not a drive letter A-Z"));
+            result.warnings.push_back(lineWarning(lineNumber, { "\"", letterPart, "\" is not a drive letter A-Z" }));
             continue;
         }
         if (directory.empty() || directory.front() != '/') {
             result.warnings.push_back(lineWarning(lineNumber,
-                "drive " + std::string(1, letter) + ": needs an absolute directory, found \"" + std::string(directory)
-                    + "\""));
+                { "drive ", std::string_view(&letter, 1), ": needs an absolute directory, found \"", directory,
+                    "\"" }));
             continue;
         }
         for (auto it = result.mappings.begin(); it != result.mappings.end(); ++it) {
             if (it->letter == letter) {
                 result.warnings.push_back(lineWarning(lineNumber,
-                    "drive " + std::string(1, letter) + ": is mapped again; this line replaces the earlier one"));
+                    { "drive ", std::string_view(&letter, 1),
+                        ": is mapped again; this line replaces the earlier one" }));
                 result.mappings.erase(it);
                 break;
             }

@@ -34,6 +34,7 @@ public:
     int m_excludeAttr = 0; // entries with any of these bits are skipped
     std::string m_pattern; // empty: every name matches
     bool m_sawEntry = false;
+    std::string m_name; // the entry being examined
 };
 
 bool matchesEverything(std::string_view pattern)
@@ -66,7 +67,7 @@ int entryAttributes(const LinuxSearchHandle& search, const dirent& entry, bool& 
 int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
 {
     for (;;) {
-        std::string name;
+        std::string& name = search.m_name;
         int attr = 0;
         if (search.m_pendingDots > 0) {
             name = search.m_pendingDots == 2 ? "." : "..";
@@ -84,7 +85,7 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
             attr = entryAttributes(search, *entry, failed);
             if (failed)
                 return winErrorFromErrno(errno);
-            name = listedName(rawName);
+            assignListedName(name, rawName);
         }
         // The pattern is the system's match (nothing matching: FileNotFound), the mask the
         // caller's filter over what matched (all filtered out: NoMoreFiles), as with FindFirst.
@@ -93,7 +94,9 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
         search.m_sawEntry = true;
         if ((attr & search.m_excludeAttr) != 0)
             continue;
-        rec.Name = std::move(name);
+        // Swapped, not copied: the two buffers are reused from entry to entry, and rec keeps its
+        // last entry when the listing ends or fails.
+        rec.Name.swap(name);
         rec.Attr = attr;
         return WinError::Success;
     }

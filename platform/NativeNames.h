@@ -19,9 +19,14 @@ inline constexpr std::string_view EscapedBackslash = "\xEF\x81\x9C";
 // unchanged (no copy of its content is altered) when it holds no backslash.
 [[nodiscard]] std::string listedName(std::string_view nativeName);
 
+// The same, written into out (whose buffer is reused).
+void assignListedName(std::string& out, std::string_view nativeName);
+
 // The native form of the part of a Windows-form path after "L:\": every '\' becomes '/',
 // every U+F05C becomes '\', every other byte stays.
 [[nodiscard]] std::string nativeRelativePath(std::string_view windowsRest);
+// The same, appended to out.
+void appendNativeRelativePath(std::string& out, std::string_view windowsRest);
 
 // The Windows form of a native relative path: '/' becomes '\', '\' becomes U+F05C.
 [[nodiscard]] std::string windowsRelativePath(std::string_view nativeRest);

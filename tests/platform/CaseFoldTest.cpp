@@ -95,14 +95,20 @@ TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedUpFails)
 
 TEST_F(IsDirectoryFreshnessTest, ResolverWithCapacityOneStillResolvesAcrossManyDirectories)
 {
+    const auto numbered = [](char letter, int i, std::string_view tail = {}) {
+        std::string name(1, letter);
+        name += std::to_string(i);
+        name += tail;
+        return name;
+    };
     for (int i = 0; i < 5; ++i) {
-        makeDir("d" + std::to_string(i));
-        makeDir("d" + std::to_string(i) + "/inner");
+        makeDir(numbered('d', i));
+        makeDir(numbered('d', i, "/inner"));
     }
     CaseFoldResolver resolver(1);
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 5; ++i)
-            EXPECT_TRUE(resolver.isDirectory(m_root, "D" + std::to_string(i) + "/INNER"));
+            EXPECT_TRUE(resolver.isDirectory(m_root, numbered('D', i, "/INNER")));
     }
     EXPECT_FALSE(resolver.isDirectory(m_root, "D9/INNER"));
 }
