@@ -1,0 +1,44 @@
+#include "AppLook.h"
+
+#include <QWidget>
+
+namespace orbitest {
+
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/orbitest/orbitest.png"));
+}
+
+QFont pixelFont(const QString& family, int pixelHeight, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+QFont pointFont(const QString& family, int points, bool bold)
+{
+    QFont font(family, points);
+    font.setBold(bold);
+    return font;
+}
+
+void setBackground(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+} // namespace orbitest

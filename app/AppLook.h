@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+class QWidget;
+
+namespace orbitest {
+
+// Texts that name the program and its authors.
+inline constexpr char OrbitestCopyright[] = "Copyright (c) 2025 Orbitest authors";
+inline constexpr char OrbitestWebAddress[] = "https://orbitest.example.org";
+
+// The program's icon, from the program's resources.
+[[nodiscard]] QIcon programIcon();
+
+// A font of the named family at a height in pixels; fontconfig substitutes a family the machine
+// lacks (Arial and Times New Roman by their metric-compatible Liberation faces).
+[[nodiscard]] QFont pixelFont(const QString& family, int pixelHeight, bool bold);
+// The same at a size in points.
+[[nodiscard]] QFont pointFont(const QString& family, int points, bool bold);
+
+// Paints the widget's own background in color (it fills it itself from now on).
+void setBackground(QWidget* widget, const QColor& color);
+// The widget's text colour (WindowText and Text roles).
+void setTextColor(QWidget* widget, const QColor& color);
+
+// Colours the program uses by their classic names.
+inline const QColor Silver { 192, 192, 192 };
+inline const QColor Lime { 0, 255, 0 };
+inline const QColor Green { 0, 128, 0 };
+inline const QColor Maroon { 128, 0, 0 };
+inline const QColor Navy { 0, 0, 128 };
+
+} // namespace orbitest

@@ -1,0 +1,192 @@
+#include "DirectoryTree.h"
+
+#include "platform/NativeNames.h"
+#include "platform/WinErrors.h"
+
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+
+#include <cerrno>
+#include <dirent.h>
+#include <stdexcept>
+
+namespace orbitest {
+
+namespace {
+
+constexpr int InvalidDrive = 15; // ERROR_INVALID_DRIVE
+constexpr int NotReady = 21; // ERROR_NOT_READY
+
+bool isBelow(const QString& path, const QString& root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/')) && path != root;
+    return path.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+// Hides everything of the file system model but the drive's root, the directories below it,
+// and the root's ancestors (which the model needs to reach it). The root itself shows as "E:\".
+class DriveRootProxy : public QSortFilterProxyModel {
+public:
+    explicit DriveRootProxy(QFileSystemModel* files, QObject* parent)
+        : QSortFilterProxyModel(parent)
+        , m_files(files)
+    {
+        setSourceModel(files);
+    }
+
+    void setRoot(const QString& root, char letter)
+    {
+        m_root = root;
+        m_rootName = QString(QChar::fromLatin1(letter)) + QStringLiteral(":\\");
+        invalidateFilter();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 0 && m_files->filePath(mapToSource(index)) == m_root)
+            return m_rootName;
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        if (m_root.isEmpty())
+            return false;
+        const QString path = m_files->filePath(m_files->index(sourceRow, 0, sourceParent));
+        return path == m_root || isBelow(path, m_root) || isBelow(m_root, path);
+    }
+
+private:
+    QFileSystemModel* m_files;
+    QString m_root;
+    QString m_rootName;
+};
+
+QString ioErrorText(int windowsError)
+{
+    return QStringLiteral("I/O error %1").arg(windowsError);
+}
+
+DirectoryTree::DirectoryTree(const DriveTable& drives, QWidget* parent)
+    : QTreeView(parent)
+    , m_drives(drives)
+    , m_files(new QFileSystemModel(this))
+    , m_proxy(new DriveRootProxy(m_files, this))
+{
+    m_files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_files->setReadOnly(true);
+    m_proxy->setDynamicSortFilter(true);
+    m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+    setModel(m_proxy);
+    m_proxy->sort(0, Qt::AscendingOrder);
+    for (int column = 1; column < m_files->columnCount(); ++column)
+        hideColumn(column);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+}
+
+std::string DirectoryTree::enterableRoot(char letter) const
+{
+    const Drive* drive = m_drives.find(letter);
+    if (!drive)
+        throw std::runtime_error(ioErrorText(InvalidDrive).toStdString());
+    if (drive->root.empty())
+        throw std::runtime_error(ioErrorText(NotReady).toStdString());
+    // Entering the drive is listing its root: a drive whose root cannot be opened is refused
+    // here, before the tree lets go of what it shows.
+    DIR* dir = ::opendir(drive->root.c_str());
+    if (!dir)
+        throw std::runtime_error(ioErrorText(winErrorFromErrno(errno)).toStdString());
+    ::closedir(dir);
+    return drive->root;
+}
+
+void DirectoryTree::setDrive(char letter)
+{
+    const char upper = driveLetter(letter);
+    if (upper == 0 || upper == m_drive)
+        return;
+    const std::string root = enterableRoot(upper);
+    rebuild(upper, root, QString());
+}
+
+void DirectoryTree::showDirectory(char letter, const std::string& nativeDirectory)
+{
+    const char upper = driveLetter(letter);
+    if (upper == 0)
+        return;
+    const std::string root = enterableRoot(upper);
+    rebuild(upper, root, QString::fromStdString(nativeDirectory));
+}
+
+void DirectoryTree::rebuild(char letter, const std::string& root, const QString& select)
+{
+    m_drive = letter;
+    m_root = QString::fromStdString(normalizedDirectory(root));
+    const QModelIndex sourceRoot = m_files->setRootPath(m_root);
+    m_proxy->setRoot(m_root, letter);
+    setRootIndex(m_proxy->mapFromSource(sourceRoot.parent()));
+    collapseAll();
+    const QString target = (select == m_root || isBelow(select, m_root)) ? select : m_root;
+    selectNative(target);
+}
+
+void DirectoryTree::selectNative(const QString& path)
+{
+    const QModelIndex index = m_proxy->mapFromSource(m_files->index(path));
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid() && up != rootIndex(); up = up.parent())
+        expand(up);
+    expand(index);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+QString DirectoryTree::currentNativeDirectory() const
+{
+    if (m_drive == 0)
+        return {};
+    const QModelIndex index = currentIndex();
+    if (!index.isValid())
+        return m_root;
+    const QString path = m_files->filePath(m_proxy->mapToSource(index));
+    return (path == m_root || isBelow(path, m_root)) ? path : m_root;
+}
+
+std::string DirectoryTree::currentDirectory() const
+{
+    if (m_drive == 0)
+        return {};
+    const QString path = currentNativeDirectory();
+    std::string windows = DriveTable::rootPath(m_drive);
+    if (path != m_root) {
+        const qsizetype skip = m_root == QLatin1String("/") ? 1 : m_root.size() + 1;
+        windows += windowsRelativePath(path.mid(skip).toStdString());
+    }
+    return windows;
+}
+
+bool DirectoryTree::selectDirectory(const std::string& windowsPath)
+{
+    const NativePath native = m_drives.toNative(windowsPath);
+    if (native.error != 0 || m_drive == 0 || driveLetter(windowsPath.empty() ? '\0' : windowsPath.front()) != m_drive)
+        return false;
+    const QString path = QString::fromStdString(normalizedDirectory(native.path));
+    const QModelIndex index = m_proxy->mapFromSource(m_files->index(path));
+    if (!index.isValid())
+        return false;
+    selectNative(path);
+    return true;
+}
+
+} // namespace orbitest

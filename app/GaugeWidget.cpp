@@ -1,0 +1,71 @@
+#include "GaugeWidget.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orbitest {
+
+GaugeWidget::GaugeWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+}
+
+void GaugeWidget::setProgress(int progress)
+{
+    progress = std::clamp(progress, 0, 100);
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update();
+}
+
+void GaugeWidget::setForeColor(GaugeColor color)
+{
+    if (color == m_foreColor)
+        return;
+    m_foreColor = color;
+    update();
+}
+
+QColor GaugeWidget::colorOf(GaugeColor color)
+{
+    switch (color) {
+    case GaugeColor::Red:
+        return Qt::red;
+    case GaugeColor::Green:
+        return QColor(0, 128, 0);
+    case GaugeColor::Yellow:
+        break;
+    }
+    return Qt::yellow;
+}
+
+QString GaugeWidget::text() const
+{
+    return QString::asprintf("%d%%", m_progress);
+}
+
+void GaugeWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(rect(), Qt::black);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    QRect bar = inner;
+    bar.setWidth(inner.width() * m_progress / 100);
+    painter.fillRect(bar, colorOf(m_foreColor));
+
+    // White under Difference turns every pixel into its inverse: blue on yellow, white on black.
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.setPen(Qt::white);
+    painter.drawText(inner, Qt::AlignCenter, text());
+}
+
+} // namespace orbitest

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/ScanView.h"
+
+#include <QColor>
+#include <QWidget>
+
+namespace orbitest {
+
+// The progress gauge: a horizontal bar from 0 to 100 in the fore colour on a black ground,
+// with the percentage ("10%") in bold in its middle, drawn in the inverse of whatever lies
+// beneath each of its pixels, so it stays readable on the bar, on the ground and across the
+// edge between them.
+class GaugeWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit GaugeWidget(QWidget* parent = nullptr);
+
+    // Values below 0 show as 0, above 100 as 100.
+    void setProgress(int progress);
+    [[nodiscard]] int progress() const { return m_progress; }
+
+    void setForeColor(GaugeColor color);
+    [[nodiscard]] GaugeColor foreColor() const { return m_foreColor; }
+
+    // The bar's colour as painted: yellow, red or green.
+    [[nodiscard]] static QColor colorOf(GaugeColor color);
+
+    // The text in the middle: "%d%%".
+    [[nodiscard]] QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_progress = 0;
+    GaugeColor m_foreColor = GaugeColor::Yellow;
+};
+
+} // namespace orbitest

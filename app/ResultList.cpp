@@ -1,0 +1,146 @@
+#include "ResultList.h"
+
+#include "StringListModel.h"
+
+#include <QHelpEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace orbitest {
+
+namespace {
+
+class FixedRowDelegate final : public QStyledItemDelegate {
+public:
+    FixedRowDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(m_height);
+        return size;
+    }
+
+private:
+    int m_height;
+};
+
+} // namespace
+
+ResultList::ResultList(QWidget* parent)
+    : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
+}
+
+void ResultList::setListModel(StringListModel* model)
+{
+    setModel(model);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultList::selectionChangedByModel);
+    connect(model, &StringListModel::lastRowSelected, this, &ResultList::selectLastRow);
+}
+
+void ResultList::setRowHeight(int pixels)
+{
+    m_rowHeight = pixels;
+    QAbstractItemDelegate* old = itemDelegate();
+    setItemDelegate(new FixedRowDelegate(pixels, this));
+    if (old && old->parent() == this)
+        old->deleteLater();
+}
+
+int ResultList::selectedRow() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString ResultList::selectedText() const
+{
+    const int row = selectedRow();
+    return row < 0 ? QString() : model()->index(row, 0).data().toString();
+}
+
+void ResultList::selectLastRow()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0) {
+        clearSelectionQuietly();
+        return;
+    }
+    const QModelIndex last = model()->index(rows - 1, 0);
+    selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
+    scrollTo(last);
+}
+
+void ResultList::clearSelectionQuietly()
+{
+    if (selectionModel())
+        selectionModel()->clear();
+}
+
+void ResultList::selectionChangedByModel()
+{
+    if (m_userInput > 0)
+        emit userSelectionChanged();
+}
+
+template <typename Handler> void ResultList::asUserInput(Handler&& handler)
+{
+    ++m_userInput;
+    handler();
+    --m_userInput;
+}
+
+bool ResultList::viewportEvent(QEvent* event)
+{
+    // The hint belongs to the list, not to the row under the pointer.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_showHint && !m_hint.isEmpty())
+            QToolTip::showText(help->globalPos(), m_hint, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ResultList::mousePressEvent(QMouseEvent* event)
+{
+    asUserInput([&] { QListView::mousePressEvent(event); });
+}
+
+void ResultList::mouseMoveEvent(QMouseEvent* event)
+{
+    asUserInput([&] { QListView::mouseMoveEvent(event); });
+}
+
+void ResultList::mouseReleaseEvent(QMouseEvent* event)
+{
+    asUserInput([&] { QListView::mouseReleaseEvent(event); });
+}
+
+void ResultList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    asUserInput([&] { QListView::mouseDoubleClickEvent(event); });
+    emit userDoubleClicked();
+}
+
+void ResultList::keyPressEvent(QKeyEvent* event)
+{
+    asUserInput([&] { QListView::keyPressEvent(event); });
+}
+
+} // namespace orbitest

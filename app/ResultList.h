@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QListView>
+
+namespace orbitest {
+
+class StringListModel;
+
+// A result list: one of the engine's lists shown through a StringListModel, one entry
+// selectable at a time, rows of one height.
+//
+// Tooltip: the list carries a hint text and a switch that lets it show, the way the program's
+// two lists have always worked: resting the pointer anywhere on the list shows the hint when
+// the switch is on, whatever row lies under the pointer.
+//
+// userSelectionChanged is emitted only for selection changes the user makes with the mouse or
+// the keyboard. What the program does (selecting the last entry as the engine appends, clearing,
+// removing) never raises it, so the tooltip keeps the entry the user chose last.
+class ResultList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ResultList(QWidget* parent = nullptr);
+
+    // The model must outlive the view or be replaced first.
+    void setListModel(StringListModel* model);
+
+    // Every row this many pixels high, whatever the font.
+    void setRowHeight(int pixels);
+    [[nodiscard]] int rowHeight() const { return m_rowHeight; }
+
+    [[nodiscard]] const QString& hint() const { return m_hint; }
+    void setHint(const QString& hint) { m_hint = hint; }
+    [[nodiscard]] bool showHint() const { return m_showHint; }
+    void setShowHint(bool show) { m_showHint = show; }
+
+    // The selected entry's row, or -1.
+    [[nodiscard]] int selectedRow() const;
+    // The selected entry's text; empty when none is selected.
+    [[nodiscard]] QString selectedText() const;
+
+    // Selects the last row and scrolls it into view (an empty list: clears the selection),
+    // without raising userSelectionChanged.
+    void selectLastRow();
+    // Clears the selection without raising userSelectionChanged.
+    void clearSelectionQuietly();
+
+signals:
+    void userSelectionChanged();
+    void userDoubleClicked();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Runs a base event handler with selection changes counted as the user's.
+    template <typename Handler> void asUserInput(Handler&& handler);
+    void selectionChangedByModel();
+
+    int m_rowHeight = 0;
+    QString m_hint;
+    bool m_showHint = false;
+    int m_userInput = 0;
+};
+
+} // namespace orbitest

@@ -1,0 +1,68 @@
+#include "StringListModel.h"
+
+namespace orbitest {
+
+StringListModel::StringListModel(StringList& list, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_list(list)
+    , m_rows(static_cast<int>(list.count()))
+{
+    m_list.setObserver(this);
+}
+
+StringListModel::~StringListModel()
+{
+    m_list.setObserver(nullptr);
+}
+
+int StringListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_rows;
+}
+
+QVariant StringListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows
+        || static_cast<std::size_t>(index.row()) >= m_list.count())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    return QString::fromStdString(m_list.at(static_cast<std::size_t>(index.row())));
+}
+
+void StringListModel::appended(std::size_t)
+{
+    // Entries are only ever appended at the end: everything past the rows shown is new.
+    const int count = static_cast<int>(m_list.count());
+    if (count <= m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, count - 1);
+    m_rows = count;
+    endInsertRows();
+}
+
+void StringListModel::removed(std::size_t index)
+{
+    const int row = static_cast<int>(index);
+    if (row < 0 || row >= m_rows)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows = static_cast<int>(m_list.count());
+    endRemoveRows();
+}
+
+void StringListModel::cleared()
+{
+    beginResetModel();
+    m_rows = static_cast<int>(m_list.count());
+    endResetModel();
+}
+
+void StringListModel::lastSelected()
+{
+    emit lastRowSelected();
+}
+
+} // namespace orbitest
