@@ -11,6 +11,10 @@
 #include "commands/ScanCommands.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "settings/SettingsApply.h"
+#include "settings/SettingsLoad.h"
+#include "settings/SettingsTexts.h"
+#include "settings/json/JsonSettingsStore.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -68,10 +72,20 @@ void printDrives(const DriveTable& drives, bool json)
     }
 }
 
-ScanSettings settingsFrom(const CliOptions& options)
+// The stored settings, as the window loads them, with the command line's overrides on top.
+// A store that cannot be read is a settings error: nothing is scanned.
+struct Settings {
+    ScanSettings scan;
+    std::string error; // the standard error report's text when the store failed to load
+};
+
+Settings settingsFrom(const CliOptions& options)
 {
-    // The stored settings' defaults stand in until the command line reads the store.
-    ScanSettings settings { 3, 2, std::string(NoDrive, 1), false };
+    JsonSettingsStore store;
+    const StoredSettings stored = loadStoredSettings(store);
+    if (stored.source == SettingsSource::Failed)
+        return { {}, standardErrorText(stored.error) };
+    ScanSettings settings = stored.settings;
     if (options.turns)
         settings.Turns = *options.turns;
     if (options.wait)
@@ -80,7 +94,7 @@ ScanSettings settingsFrom(const CliOptions& options)
         settings.MarkZeroLength = *options.markZero;
     if (options.drive)
         settings.Drive = std::string(1, *options.drive);
-    return settings;
+    return { settings, {} };
 }
 
 bool somethingFailed(const ScanState& state, ScanCommand command, const CommandOutcome& outcome)
@@ -94,10 +108,17 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
 
 int scan(const CliOptions& options, DriveTable drives)
 {
-    if (!options.drive)
-        return usageError("no drive to scan: give --drive L");
-    if (!drives.find(*options.drive))
-        return usageError("unknown drive " + std::string(1, *options.drive) + ": (see --drives)");
+    const Settings settings = settingsFrom(options);
+    if (!settings.error.empty()) {
+        std::fprintf(stderr, "orbitest-cli: %s\n", settings.error.c_str());
+        return UsageError;
+    }
+    const std::string& driveSetting = settings.scan.Drive;
+    if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
+        return usageError("no drive to scan: give --drive L or choose one in the settings");
+    const char drive = driveSetting[0];
+    if (!drives.find(drive))
+        return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     FixedReferenceDirectory reference;
     if (isCompare(options.command)) {
         if (!options.reference)
@@ -111,8 +132,8 @@ int scan(const CliOptions& options, DriveTable drives)
     }
 
     ScanState state;
-    state.ScanSettings = settingsFrom(options);
-    state.ScanRoot = DriveTable::rootPath(*options.drive);
+    state.ScanSettings = settings.scan;
+    state.ScanRoot = std::string(1, drive) + ":\\";
     TerminalView view(state, ::isatty(STDERR_FILENO) == 1);
     state.setView(&view);
     ConsoleBoxes boxes;

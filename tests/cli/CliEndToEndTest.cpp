@@ -303,3 +303,41 @@ TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
 
 } // namespace
 } // namespace orbitest::test
+
+namespace orbitest::test {
+namespace {
+
+class CliStoredSettings : public CliTest {
+protected:
+    void store(const std::string& json)
+    {
+        fs::create_directories(m_base / "config" / "Orbitest");
+        std::ofstream(m_base / "config" / "Orbitest" / "settings.json") << json;
+    }
+};
+
+TEST_F(CliStoredSettings, TheStoredDriveAndMarkAreUsedAndOptionsWin)
+{
+    file(disc / "empty", "");
+    store(R"({"min": 3, "wait": 2, "drive": "x", "mark": 1})");
+    CliRun run = cli(mapped({ "size" }));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "FAIL x:\\empty")) << run.out;
+
+    run = cli(mapped({ "--no-mark-zero", "size" }));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "PASS x:\\empty")) << run.out;
+}
+
+TEST_F(CliStoredSettings, AStoreThatFailsToLoadIsASettingsError)
+{
+    file(disc / "f");
+    store(R"({"min": 3, "wait": 2, "drive": "X"})");
+    const CliRun run = cli(mapped({ "--drive", "X", "size" }));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, "Failed to get data for 'mark'")) << run.err;
+}
+
+} // namespace
+} // namespace orbitest::test
