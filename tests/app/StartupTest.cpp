@@ -1,0 +1,273 @@
+// The window as it starts: controls and their places, the design texts, and what the settings
+// load at the first activation makes of them with and without stored settings.
+#include "AppTestSupport.h"
+
+#include "DirectoryTree.h"
+#include "DriveBox.h"
+#include "GaugeWidget.h"
+#include "ResultList.h"
+#include "StatusPanels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace orbitest;
+using namespace orbitest::test;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void geometry_data();
+    void geometry();
+    void windowIsFixedAndBlack();
+    void designTexts();
+    void menus_data();
+    void menus();
+    void looks_data();
+    void looks();
+    void tabOrderStartsAtTheTree();
+    void loadWithoutStoredSettings();
+    void loadWithStoredSettings();
+    void loadRunsOnFirstActivationOnly();
+    void unreadableSettingsShowTheErrorReport();
+
+private:
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<DiscTree> m_disc;
+    ScriptedBoxes m_boxes;
+};
+
+void StartupTest::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_disc = std::make_unique<DiscTree>();
+    m_boxes = ScriptedBoxes();
+}
+
+void StartupTest::cleanup()
+{
+    m_disc.reset();
+    m_config.reset();
+}
+
+void StartupTest::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("Drivelist") << "Drivelist" << QRect(4, 4, 137, 20);
+    QTest::newRow("Dirlist") << "Dirlist" << QRect(4, 28, 137, 261);
+    QTest::newRow("Label1") << "Label1" << QRect(208, 8, 187, 17);
+    QTest::newRow("Label3") << "Label3" << QRect(400, 8, 32, 17);
+    QTest::newRow("Tested") << "Tested" << QRect(148, 28, 333, 117);
+    QTest::newRow("Label2") << "Label2" << QRect(216, 152, 187, 17);
+    QTest::newRow("Label4") << "Label4" << QRect(408, 152, 36, 17);
+    QTest::newRow("Netested") << "Netested" << QRect(148, 172, 333, 117);
+    QTest::newRow("scan") << "scan" << QRect(8, 296, 89, 25);
+    QTest::newRow("Gauge1") << "Gauge1" << QRect(108, 296, 189, 25);
+    QTest::newRow("Button1") << "Button1" << QRect(308, 296, 83, 25);
+    QTest::newRow("Button2") << "Button2" << QRect(400, 296, 75, 25);
+    QTest::newRow("StatusBar") << "StatusBar" << QRect(0, 325, 488, 19);
+}
+
+void StartupTest::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    TForm1 window(tableWith({}));
+    auto* widget = window.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void StartupTest::windowIsFixedAndBlack()
+{
+    TForm1 window(tableWith({}));
+    QCOMPARE(window.size(), QSize(488, 344));
+    QCOMPARE(window.minimumSize(), QSize(488, 344));
+    QCOMPARE(window.maximumSize(), QSize(488, 344));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("Orbitest     ")));
+    QVERIFY(window.windowTitle().size() > 13);
+    QVERIFY(!window.PathBox->isVisibleTo(&window));
+}
+
+void StartupTest::designTexts()
+{
+    TForm1 window(tableWith({}));
+    QCOMPARE(window.scan->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window.Button1->text(), QStringLiteral("Options ..."));
+    QCOMPARE(window.Button2->text(), QStringLiteral("Close"));
+    QCOMPARE(window.Label1->text(), QStringLiteral("Tested Directory/Files Pass:"));
+    QCOMPARE(window.Label2->text(), QStringLiteral("Tested Directory/Files Pass:"));
+    QCOMPARE(window.Label3->text(), QStringLiteral("O.K."));
+    QCOMPARE(window.Label4->text(), QStringLiteral("FAIL"));
+    QCOMPARE(window.StatusBar->panelText(0), QStringLiteral("Check time : 5 sec."));
+    QCOMPARE(window.StatusBar->panelText(1), QStringLiteral("Redy."));
+    QCOMPARE(window.StatusBar->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(window.StatusBar->panel(0)->alignment(), Qt::AlignCenter);
+    QCOMPARE(window.StatusBar->panel(1)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(window.StatusBar->panel(2)->alignment(), Qt::AlignCenter);
+    QCOMPARE(window.Gauge1->progress(), 0);
+    QCOMPARE(window.Gauge1->text(), QStringLiteral("0%"));
+    QCOMPARE(window.Gauge1->foreColor(), GaugeColor::Yellow);
+}
+
+void StartupTest::menus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("PopupMenu1") << "PopupMenu1"
+                                << QStringList { "&Full scan whole CD", "Full scan only file &Size",
+                                       "Full scan only &Directory structure", "-",
+                                       "Scan and compare &With selected directory", "Scan and &Compare size only" };
+    QTest::newRow("PopupMenu2") << "PopupMenu2"
+                                << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
+                                       "CD-ROM drive = None" };
+    QTest::newRow("PopupMenu3") << "PopupMenu3"
+                                << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
+    QTest::newRow("PopupMenu4") << "PopupMenu4"
+                                << QStringList { "Pass FAIL details", "-", "Directory: 0/0", "Files: 0/0" };
+}
+
+void StartupTest::menus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, captions);
+    TForm1 window(tableWith({}));
+    auto* popup = window.findChild<QMenu*>(menu);
+    QVERIFY(popup);
+    QStringList shown;
+    for (QAction* action : popup->actions())
+        shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(shown, captions);
+    // The Options menu only shows its shortcuts; the hidden menu owns the keys.
+    for (QAction* action : popup->actions())
+        QVERIFY(action->shortcut().isEmpty());
+}
+
+void StartupTest::looks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("Tested") << "Tested" << QColor(0, 128, 0) << QColor(0, 255, 0) << "Arial" << 11;
+    QTest::newRow("Netested") << "Netested" << QColor(128, 0, 0) << QColor(255, 0, 0) << "Arial" << 11;
+    QTest::newRow("Label1") << "Label1" << QColor() << QColor(255, 255, 0) << "Times New Roman" << 15;
+    QTest::newRow("Label3") << "Label3" << QColor() << QColor(0, 255, 0) << "Times New Roman" << 15;
+    QTest::newRow("Label4") << "Label4" << QColor() << QColor(255, 0, 0) << "Times New Roman" << 15;
+    QTest::newRow("StatusBar") << "StatusBar" << QColor() << QColor(0, 0, 128) << "Times New Roman" << 13;
+    QTest::newRow("scan") << "scan" << QColor() << QColor() << "MS Sans Serif" << 13;
+}
+
+void StartupTest::looks()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    TForm1 window(tableWith({}));
+    auto* widget = window.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    if (background.isValid())
+        QCOMPARE(widget->palette().color(QPalette::Base), background);
+    if (text.isValid())
+        QCOMPARE(widget->palette().color(widget->inherits("QAbstractItemView") ? QPalette::Text : QPalette::WindowText),
+            text);
+    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(widget->font().pixelSize(), pixels);
+    QVERIFY(widget->font().bold());
+}
+
+void StartupTest::tabOrderStartsAtTheTree()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->Dirlist));
+    const QList<QWidget*> order { window->Drivelist, window->Tested, window->Netested, window->Button1, window->scan,
+        window->Button2 };
+    QWidget* w = window->Dirlist;
+    for (QWidget* next : order) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !w->isVisible() || w->parentWidget() != window.get())
+            w = w->nextInFocusChain();
+        QCOMPARE(w, next);
+    }
+}
+
+void StartupTest::loadWithoutStoredSettings()
+{
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QVERIFY(window->settingsLoader().loaded());
+    QCOMPARE(window->StatusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
+    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(window->Scaneddrive1->text(), QStringLiteral("CD-ROM drive = None"));
+    QVERIFY(!window->scan->isEnabled());
+    // Options, Close and the drive box still work.
+    QVERIFY(window->Button1->isEnabled());
+    QVERIFY(window->Button2->isEnabled());
+    QVERIFY(window->Drivelist->isEnabled());
+    QVERIFY(m_boxes.errors.empty());
+    // Panels 150 and 220 pixels wide (each with its 2-pixel gap), the last to the right edge.
+    QCOMPARE(window->StatusBar->panel(0)->x(), 0);
+    QCOMPARE(window->StatusBar->panel(1)->x(), 150);
+    QCOMPARE(window->StatusBar->panel(2)->x(), 370);
+    QCOMPARE(window->StatusBar->panel(2)->geometry().right(), window->StatusBar->width() - 1);
+}
+
+void StartupTest::loadWithStoredSettings()
+{
+    m_config->store(5, 7, QStringLiteral("E"), 1);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QCOMPARE(window->StatusBar->panelText(0), QStringLiteral("Checking : 5 times/7 sec."));
+    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Custom config"));
+    QCOMPARE(window->Scaneddrive1->text(), QStringLiteral("CD-ROM drive = E:"));
+    QVERIFY(window->scan->isEnabled());
+    QCOMPARE(window->state().ScanRoot, std::string("E:\\"));
+    QCOMPARE(window->state().ScanSettings.Turns, 5);
+    QVERIFY(window->state().ScanSettings.MarkZeroLength);
+    QCOMPARE(window->Gauge1->progress(), 0);
+}
+
+void StartupTest::loadRunsOnFirstActivationOnly()
+{
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Default config"));
+    // Settings stored behind the program's back are not read at a later activation.
+    m_config->store(4, 4, QStringLiteral("E"), 0);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Default config"));
+    QVERIFY(!window->scan->isEnabled());
+}
+
+void StartupTest::unreadableSettingsShowTheErrorReport()
+{
+    QDir().mkpath(m_config->keyFolder());
+    QFile file(m_config->keyFolder() + QStringLiteral("/settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"min\": \"three\", \"wait\": 2, \"drive\": \"E\", \"mark\": 0}");
+    file.close();
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QCOMPARE(m_boxes.errors, std::vector<std::string> { "Invalid data type for 'min'" });
+    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Loading config file ..."));
+}
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
