@@ -24,12 +24,19 @@ int StringListModel::rowCount(const QModelIndex& parent) const
 
 QVariant StringListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows
-        || static_cast<std::size_t>(index.row()) >= m_list.count())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows || role != Qt::DisplayRole)
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    // While a removal is announced, rows keep the numbers they had before it: the removed row
+    // (whose text is already gone) reads empty, the rows after it are one further down the list.
+    int row = index.row();
+    if (m_removing >= 0 && row >= m_removing) {
+        if (row == m_removing)
+            return QString();
+        --row;
+    }
+    if (static_cast<std::size_t>(row) >= m_list.count())
         return {};
-    return QString::fromStdString(m_list.at(static_cast<std::size_t>(index.row())));
+    return QString::fromStdString(m_list.at(static_cast<std::size_t>(row)));
 }
 
 void StringListModel::appended(std::size_t)
@@ -48,8 +55,10 @@ void StringListModel::removed(std::size_t index)
     const int row = static_cast<int>(index);
     if (row < 0 || row >= m_rows)
         return;
+    m_removing = row;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows = static_cast<int>(m_list.count());
+    m_removing = -1;
     endRemoveRows();
 }
 

@@ -41,6 +41,7 @@ private:
 
     StringList& m_list;
     int m_rows = 0;
+    int m_removing = -1; // the row being removed, between beginRemoveRows and endRemoveRows
 };
 
 } // namespace orbitest

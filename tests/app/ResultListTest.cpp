@@ -1,0 +1,158 @@
+// The result lists: the models that show the engine's lists without copying them, the
+// tooltip that follows the user's selection, and the double click that clears it.
+#include "AppTestSupport.h"
+
+#include "ResultList.h"
+#include "StringListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+using namespace orbitest;
+using namespace orbitest::test;
+
+namespace {
+
+QPoint rowCentre(ResultList* list, int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
+
+void fill(StringList& list, std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts)
+        list.append(text);
+}
+
+} // namespace
+
+class ResultListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void modelFollowsTheEngineList();
+    void programSelectionRaisesNoClick();
+    void clickSetsThisListsHintOnly();
+    void arrowKeysUpdateTheHint();
+    void doubleClickClearsSelectionKeepsHint();
+    void selectionEventWithoutSelectionHidesHint();
+    void hintOutlivesTheEntry();
+
+private:
+    std::unique_ptr<TempConfig> m_config;
+    ScriptedBoxes m_boxes;
+};
+
+void ResultListTest::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_boxes = ScriptedBoxes();
+}
+
+void ResultListTest::cleanup() { m_config.reset(); }
+
+void ResultListTest::modelFollowsTheEngineList()
+{
+    StringList list;
+    StringListModel model(list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    fill(list, { "E:\\A\\", "E:\\B\\", "E:\\C\\" });
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(inserted.count(), 3);
+    list.removeAt(1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("E:\\C\\"));
+    list.removeAt(7); // outside the list: nothing
+    QCOMPARE(removed.count(), 1);
+    list.clear();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    // A name that is not UTF-8 shows, replaced, instead of vanishing.
+    list.append(std::string("E:\\bad\xff.txt"));
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("E:\\bad\uFFFD.txt"));
+}
+
+void ResultListTest::programSelectionRaisesNoClick()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    QSignalSpy clicks(window->Tested, &ResultList::userSelectionChanged);
+    fill(window->state().Tested, { "E:\\A\\", "E:\\B\\" });
+    window->state().Tested.selectLast();
+    QCOMPARE(window->Tested->selectedRow(), 1);
+    window->state().Tested.removeAt(1);
+    window->state().Tested.clear();
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(!window->Tested->showHint());
+}
+
+void ResultListTest::clickSetsThisListsHintOnly()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    fill(window->state().Tested, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
+    fill(window->state().Netested, { "E:\\Bad\\x.txt" });
+    QTest::mouseClick(window->Netested->viewport(), Qt::LeftButton, {}, rowCentre(window->Netested, 0));
+    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 1));
+    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(window->Tested->showHint());
+    QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\Bad\\x.txt"));
+    QVERIFY(window->Netested->showHint());
+    // Also with the other list empty, no error.
+    window->state().Netested.clear();
+    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
+    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    QVERIFY(m_boxes.errors.empty());
+}
+
+void ResultListTest::arrowKeysUpdateTheHint()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    fill(window->state().Netested, { "E:\\1", "E:\\2", "E:\\3" });
+    QTest::mouseClick(window->Netested->viewport(), Qt::LeftButton, {}, rowCentre(window->Netested, 0));
+    QTest::keyClick(window->Netested, Qt::Key_Down);
+    QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\2"));
+    QTest::keyClick(window->Netested, Qt::Key_End);
+    QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\3"));
+}
+
+void ResultListTest::doubleClickClearsSelectionKeepsHint()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    fill(window->state().Tested, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
+    QTest::mouseDClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 1));
+    QCOMPARE(window->Tested->selectedRow(), -1);
+    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(window->Tested->showHint());
+}
+
+void ResultListTest::selectionEventWithoutSelectionHidesHint()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    fill(window->state().Tested, { "E:\\Data\\a.txt" });
+    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
+    QVERIFY(window->Tested->showHint());
+    window->Tested->clearSelectionQuietly();
+    window->TestedClick();
+    QVERIFY(!window->Tested->showHint());
+    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\a.txt"));
+}
+
+void ResultListTest::hintOutlivesTheEntry()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    fill(window->state().Tested, { "E:\\Old\\" });
+    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
+    // A new command clears the lists; the tooltip keeps the entry the user chose last.
+    window->state().Tested.clear();
+    fill(window->state().Tested, { "E:\\New\\" });
+    window->state().Tested.selectLast();
+    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Old\\"));
+    QVERIFY(window->Tested->showHint());
+}
+
+QTEST_MAIN(ResultListTest)
+#include "ResultListTest.moc"
