@@ -2,10 +2,16 @@
 
 #include <QWidget>
 
+// The resources live in a static library, whose registration the linker would otherwise drop;
+// Q_INIT_RESOURCE must be called from the global namespace.
+static void initOrbitestResources() { Q_INIT_RESOURCE(orbitest); }
+
 namespace orbitest {
 
 QIcon programIcon()
 {
+    static const bool registered = (initOrbitestResources(), true);
+    (void)registered;
     return QIcon(QStringLiteral(":/orbitest/orbitest.png"));
 }
 

@@ -1,0 +1,151 @@
+// The About box and the help viewer, from the Options menu and from their shortcuts.
+#include "AppTestSupport.h"
+
+#include "DirectoryTree.h"
+#include "HelpFile.h"
+#include "HelpViewer.h"
+#include "StatusPanels.h"
+#include "TAboutBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+
+using namespace orbitest;
+using namespace orbitest::test;
+
+class AboutHelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aboutBoxShowsNameAndVersion();
+    void aboutCloses_data();
+    void aboutCloses();
+    void help_data();
+    void help();
+    void missingHelpFileIsReported();
+
+private:
+    std::unique_ptr<TempConfig> m_config;
+    ScriptedBoxes m_boxes;
+};
+
+void AboutHelpTest::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_boxes = ScriptedBoxes();
+    setHelpFile(findHelpFile(QApplication::applicationDirPath()));
+}
+
+void AboutHelpTest::cleanup() { m_config.reset(); }
+
+void AboutHelpTest::aboutBoxShowsNameAndVersion()
+{
+    TAboutBox box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("About Orbitest"));
+    QCOMPARE(box.size(), QSize(220, 175));
+    QCOMPARE(box.palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(box.ProductName->text(), QStringLiteral("Orbitest"));
+    QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0"));
+    QVERIFY(!box.Copyright->text().isEmpty());
+    QVERIFY(!box.Label1->text().isEmpty());
+    QCOMPARE(box.Panel1->geometry(), QRect(8, 8, 201, 129));
+    QCOMPARE(box.ProgramIcon->geometry(), QRect(32, 20, 33, 33));
+    QVERIFY(!box.ProgramIcon->pixmap().isNull());
+    QCOMPARE(box.OKButton->geometry(), QRect(67, 144, 75, 25));
+    QVERIFY(box.OKButton->isDefault());
+    QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void AboutHelpTest::aboutCloses_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("closer");
+    QTest::newRow("menu, OK") << "About1"
+                              << "OK";
+    QTest::newRow("Ctrl+A, Enter") << "Ctrl+A"
+                                   << "Enter";
+    QTest::newRow("Ctrl+A, Escape") << "Ctrl+A"
+                                    << "Escape";
+    QTest::newRow("menu, close box") << "About1"
+                                     << "close";
+}
+
+void AboutHelpTest::aboutCloses()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, closer);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    const QString statusBefore = window->StatusBar->panelText(1);
+    QString shownProduct;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        wasModal = box->isModal();
+        shownProduct = box->ProductName->text();
+        if (closer == QLatin1String("OK"))
+            box->OKButton->click();
+        else if (closer == QLatin1String("Enter"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (closer == QLatin1String("Escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    if (opener == QLatin1String("About1"))
+        window->About1->trigger();
+    else
+        QTest::keyClick(window->Dirlist, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(wasModal);
+    QCOMPARE(shownProduct, QStringLiteral("Orbitest"));
+    // The box of the run is gone, and the window is as before: nothing reloaded.
+    QTRY_COMPARE(window->findChildren<TAboutBox*>().size(), 0);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->StatusBar->panelText(1), statusBefore);
+    QVERIFY(m_boxes.errors.empty());
+}
+
+void AboutHelpTest::help_data()
+{
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("Help1") << false;
+    QTest::newRow("Ctrl+H") << true;
+}
+
+void AboutHelpTest::help()
+{
+    QFETCH(bool, shortcut);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    QVERIFY(!window->helpViewer());
+    if (shortcut)
+        QTest::keyClick(window->Dirlist, Qt::Key_H, Qt::ControlModifier);
+    else
+        window->Help1->trigger();
+    QVERIFY(m_boxes.errors.empty());
+    HelpViewer* viewer = window->helpViewer();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->browser()->source().toLocalFile().endsWith(QStringLiteral("manual/index.html")));
+    QVERIFY(viewer->browser()->toPlainText().contains(QStringLiteral("Full scan whole CD")));
+    QVERIFY(viewer->browser()->toPlainText().contains(QStringLiteral("X=/home/me/burned/Disc1")));
+}
+
+void AboutHelpTest::missingHelpFileIsReported()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    setHelpFile(QStringLiteral("/nonexistent/orbitest/manual/index.html"));
+    window->Help1->trigger();
+    QCOMPARE(m_boxes.errors,
+        std::vector<std::string> { "Cannot open the help file /nonexistent/orbitest/manual/index.html." });
+}
+
+QTEST_MAIN(AboutHelpTest)
+#include "AboutHelpTest.moc"

@@ -1,0 +1,173 @@
+// Ending the program: Close, Escape wherever the focus is, Ctrl+X, and a close asked for
+// while a command runs, which lets the command finish with every box cancelled.
+#include "AppTestSupport.h"
+
+#include "DirectoryTree.h"
+#include "DriveBox.h"
+#include "ResultList.h"
+#include "StatusPanels.h"
+#include "TAboutBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace orbitest;
+using namespace orbitest::test;
+
+class CloseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void keysClose_data();
+    void keysClose();
+    void closeButton();
+    void closeDuringScan_data();
+    void closeDuringScan();
+    void dialogsAfterTheRequestCloseAtOnce();
+
+private:
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<DiscTree> m_disc;
+    ScriptedBoxes m_boxes;
+};
+
+void CloseTest::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_disc = std::make_unique<DiscTree>();
+    m_boxes = ScriptedBoxes();
+}
+
+void CloseTest::cleanup()
+{
+    m_disc.reset();
+    m_config.reset();
+}
+
+void CloseTest::keysClose_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape on Tested") << "Tested" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on Netested") << "Netested" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on Dirlist") << "Dirlist" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on Drivelist") << "Drivelist" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on scan") << "scan" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+X on Tested") << "Tested" << int(Qt::Key_X) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+X on Dirlist") << "Dirlist" << int(Qt::Key_X) << int(Qt::ControlModifier);
+}
+
+void CloseTest::keysClose()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    QSignalSpy closed(window.get(), &TForm1::closed);
+    auto* target = window->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!window->isVisible());
+}
+
+void CloseTest::closeButton()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    QSignalSpy closed(window.get(), &TForm1::closed);
+    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!window->isVisible());
+}
+
+void CloseTest::closeDuringScan_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close button") << "Button2";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("close box") << "close";
+}
+
+void CloseTest::closeDuringScan()
+{
+    QFETCH(QString, how);
+    m_config->store(3, 2, QStringLiteral("E"), 0);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QSignalSpy closed(window.get(), &TForm1::closed);
+    m_boxes.answer = true;
+    int yields = 0;
+    bool visibleAfterRequest = false;
+    int closedDuringRun = -1;
+    window->pump().setHook([&] {
+        ++yields;
+        if (yields == 3) {
+            if (how == QLatin1String("Button2"))
+                QTest::mouseClick(window->Button2, Qt::LeftButton);
+            else if (how == QLatin1String("Escape"))
+                QTest::keyClick(window->Tested, Qt::Key_Escape);
+            else
+                window->close();
+        } else if (yields == 4) {
+            visibleAfterRequest = window->isVisible();
+            closedDuringRun = closed.count();
+            // The stop question, had the user pressed STOP now, closes at once as if cancelled.
+            QTest::mouseClick(window->scan, Qt::LeftButton);
+        }
+    });
+    window->FSWC1->trigger();
+    window->pump().setHook({});
+
+    QVERIFY(window->closeRequested());
+    QVERIFY(visibleAfterRequest);
+    QCOMPARE(closedDuringRun, 0);
+    // The command ran to its end: every file was checked, though no box was shown.
+    QCOMPARE(window->state().Tested.count(), std::size_t(7));
+    QCOMPARE(window->Files1->text(), QStringLiteral("Files: 4/4"));
+    QVERIFY(m_boxes.informations.empty());
+    QVERIFY(m_boxes.confirms.empty());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!window->isVisible());
+}
+
+void CloseTest::dialogsAfterTheRequestCloseAtOnce()
+{
+    m_config->store(3, 2, QStringLiteral("E"), 0);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QSignalSpy closed(window.get(), &TForm1::closed);
+    // Should the About box not close by itself, this closes it so the test fails instead of hanging.
+    bool rescued = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+            rescued = true;
+            box->reject();
+        }
+    });
+    int yields = 0;
+    bool aboutReturned = false;
+    window->pump().setHook([&] {
+        if (++yields == 3) {
+            window->close();
+            rescue.start(3000);
+            window->About1->trigger();
+            aboutReturned = true;
+        }
+    });
+    window->FSODS1->trigger();
+    window->pump().setHook({});
+    QVERIFY(aboutReturned);
+    QVERIFY(!rescued);
+    QCOMPARE(closed.count(), 1);
+}
+
+QTEST_MAIN(CloseTest)
+#include "CloseTest.moc"
