@@ -23,7 +23,8 @@ namespace orbitest {
 class FaultFs {
 public:
     // sourceFd: an open descriptor of the source directory, owned by the caller and kept
-    // open for the life of the mount. Paths are resolved beneath it, never through a link.
+    // open for the life of the mount. Paths are resolved beneath it; the kernel resolves every
+    // link itself, so no link of the source is ever followed here.
     FaultFs(int sourceFd, FaultPlan plan);
 
     // The operation table for fuse_new; the private data handed to fuse_new must be this.

@@ -54,7 +54,14 @@ void printUsage(const char* program)
     std::printf("usage: %s [-f] [-s] [-d] --source DIR --plan PLAN MOUNTPOINT [-o OPTION,...]\n"
                 "       (or -o source=DIR,plan=PLAN)\n"
                 "\n"
-                "Serves DIR read-only at MOUNTPOINT and applies the fault rules of PLAN.\n"
+                "Serves DIR read-only at MOUNTPOINT and applies the fault rules of PLAN, one a line\n"
+                "(paths inside the mount, \"#\" starts a comment):\n"
+                "  list-fail PATH [after=N]   opendir fails with EIO, or readdir after N entries\n"
+                "  vanish    PATH             listed as a directory, every lookup fails with ENOENT\n"
+                "  open-fail PATH errno=E     open fails with E (EIO, EACCES, EPERM, ENOENT, ENXIO, ENOMEDIUM)\n"
+                "  read-fail PATH offset=N    reads at or after byte N fail with EIO\n"
+                "  delay     PATH ms=N        every read waits N milliseconds\n"
+                "  size      PATH reported=N  stat reports N bytes; reads deliver the real bytes\n"
                 "Unmount with: fusermount3 -u MOUNTPOINT\n"
                 "\n",
         program);
