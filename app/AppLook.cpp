@@ -4,7 +4,10 @@
 
 // The resources live in a static library, whose registration the linker would otherwise drop;
 // Q_INIT_RESOURCE must be called from the global namespace.
-static void initOrbitestResources() { Q_INIT_RESOURCE(orbitest); }
+static void initOrbitestResources()
+{
+    Q_INIT_RESOURCE(orbitest);
+}
 
 namespace orbitest {
 

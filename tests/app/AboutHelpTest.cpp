@@ -43,7 +43,10 @@ void AboutHelpTest::init()
     setHelpFile(findHelpFile(QApplication::applicationDirPath()));
 }
 
-void AboutHelpTest::cleanup() { m_config.reset(); }
+void AboutHelpTest::cleanup()
+{
+    m_config.reset();
+}
 
 void AboutHelpTest::aboutBoxShowsNameAndVersion()
 {

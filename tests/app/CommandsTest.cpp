@@ -90,9 +90,10 @@ void CommandsTest::commandFromMenu_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<int>("tested");
     QTest::addColumn<int>("selected");
-    QTest::newRow("directory structure")
-        << "FSODS1" << QStringList { "Directory: 4/4", "Files: 0/0", "Directory: 0/4", "Files: 0/0" }
-        << "Drive E: has no errors on directory structure." << 3 << -1;
+    QTest::newRow("directory structure") << "FSODS1"
+                                         << QStringList { "Directory: 4/4", "Files: 0/0", "Directory: 0/4",
+                                                "Files: 0/0" }
+                                         << "Drive E: has no errors on directory structure." << 3 << -1;
     QTest::newRow("size scan") << "FSOFS1"
                                << QStringList { "Directory: 4/4", "Files: 4/4", "Directory: 0/4", "Files: 0/4" }
                                << "ON drive E: scaned 3009 Bytes and it has no errors on directory or file structure."
@@ -135,9 +136,9 @@ void CommandsTest::ctrlOStartsTheFullScan()
     window->Tested->setFocus();
     QTest::keyClick(window->Tested, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_boxes.informations,
-        std::vector<std::string> { "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
-    QCOMPARE(::counters(*window),
-        (QStringList { "Directory: 4/4", "Files: 4/4", "Directory: 0/4", "Files: 0/4" }));
+        std::vector<std::string> {
+            "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
+    QCOMPARE(::counters(*window), (QStringList { "Directory: 4/4", "Files: 4/4", "Directory: 0/4", "Files: 0/4" }));
     QCOMPARE(window->state().TotalBytes, 3009);
 }
 
@@ -152,8 +153,7 @@ void CommandsTest::zeroLengthFilesMarkedBad()
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On E: drive scaned 3009 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" });
-    QCOMPARE(::counters(*window),
-        (QStringList { "Directory: 4/4", "Files: 3/4", "Directory: 0/4", "Files: 1/4" }));
+    QCOMPARE(::counters(*window), (QStringList { "Directory: 4/4", "Files: 3/4", "Directory: 0/4", "Files: 1/4" }));
 }
 
 void CommandsTest::buttonShowsStopWhileRunning()
@@ -243,8 +243,8 @@ void CommandsTest::compareWithSelectedDirectory()
     window->PopupMenu1->findChild<QAction*>(item)->trigger();
 
     const QStringList failed = entries(window->state().Netested);
-    QCOMPARE(failed,
-        (QStringList { ".-=== No matching directory or files ===-.", "F:\\Video\\", "F:\\Data\\extra.txt" }));
+    QCOMPARE(
+        failed, (QStringList { ".-=== No matching directory or files ===-.", "F:\\Video\\", "F:\\Data\\extra.txt" }));
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     // The marker and the unmatched entries make the damage form of the summary.
     QCOMPARE(m_boxes.informations.front(),

@@ -13,7 +13,10 @@ using namespace orbitest::test;
 
 namespace {
 
-QPoint rowCentre(ResultList* list, int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
+QPoint rowCentre(ResultList* list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
 
 void fill(StringList& list, std::initializer_list<const char*> texts)
 {
@@ -49,7 +52,10 @@ void ResultListTest::init()
     m_boxes = ScriptedBoxes();
 }
 
-void ResultListTest::cleanup() { m_config.reset(); }
+void ResultListTest::cleanup()
+{
+    m_config.reset();
+}
 
 void ResultListTest::modelFollowsTheEngineList()
 {
