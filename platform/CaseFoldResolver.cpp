@@ -1,7 +1,11 @@
 #include "CaseFoldResolver.h"
 
+#include "AnchoredPath.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbitest {
 
@@ -24,13 +28,31 @@ std::vector<std::string> splitComponents(std::string_view relative)
 
 std::string joined(const std::string& directory, const std::string& name)
 {
-    return directory == "/" ? "/" + name : directory + "/" + name;
+    std::string path;
+    path.reserve(directory.size() + 1 + name.size());
+    path = directory;
+    if (directory != "/")
+        path += '/';
+    path += name;
+    return path;
 }
 
+// Paths of any length: a tree may nest deeper than PATH_MAX.
 bool statIsDirectory(const std::string& path)
 {
     struct stat st { };
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return AnchoredPath::stat(path, st) && S_ISDIR(st.st_mode);
+}
+
+DIR* openDirectory(const std::string& path)
+{
+    const int fd = AnchoredPath::open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr)
+        ::close(fd);
+    return dir;
 }
 
 } // namespace
@@ -43,6 +65,19 @@ std::string asciiUpper(std::string_view name)
             c = static_cast<char>(c - 'a' + 'A');
     }
     return result;
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 CaseFoldResolver::CaseFoldResolver(std::size_t capacity)
@@ -126,7 +161,7 @@ const CaseFoldResolver::Listing* CaseFoldResolver::listing(const std::string& di
         return &m_listings.front();
     }
 
-    DIR* dir = ::opendir(directory.c_str());
+    DIR* dir = openDirectory(directory);
     if (dir == nullptr)
         return nullptr;
     Listing listing { directory, {} };

@@ -52,4 +52,7 @@ private:
 // The name with a..z turned into A..Z; every other byte stays.
 [[nodiscard]] std::string asciiUpper(std::string_view name);
 
+// True when a and b are equal once a..z are taken as A..Z.
+[[nodiscard]] bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 } // namespace orbitest

@@ -1,5 +1,6 @@
 #include "LinuxFileSystem.h"
 
+#include "AnchoredPath.h"
 #include "LinuxOpenFile.h"
 #include "NativeNames.h"
 #include "WinErrors.h"
@@ -14,21 +15,36 @@
 
 namespace orbitest {
 
+// The directory of an open search, owned by its handle and seen weakly by the file system.
+struct SearchedDirectory {
+    std::string nativePath; // ends with '/'
+    std::size_t rootSize = 0; // nativePath[0, rootSize) is the drive root
+    int fd = -1; // the listing's own descriptor: open exactly as long as this lives
+    std::string lastName; // the native name readdir delivered last, empty before the first
+};
+
 namespace {
 
 constexpr int InvalidHandle = 6;
 
 class LinuxSearchHandle final : public SearchHandle {
 public:
-    explicit LinuxSearchHandle(DIR* dir)
+    LinuxSearchHandle(DIR* dir, std::string nativePath, std::size_t rootSize)
         : m_dir(dir)
+        , m_directory(std::make_shared<SearchedDirectory>())
     {
+        if (nativePath.empty() || nativePath.back() != '/')
+            nativePath += '/';
+        m_directory->nativePath = std::move(nativePath);
+        m_directory->rootSize = rootSize;
+        m_directory->fd = ::dirfd(dir);
     }
     ~LinuxSearchHandle() override { ::closedir(m_dir); }
     LinuxSearchHandle(const LinuxSearchHandle&) = delete;
     LinuxSearchHandle& operator=(const LinuxSearchHandle&) = delete;
 
     DIR* m_dir;
+    std::shared_ptr<SearchedDirectory> m_directory;
     int m_pendingDots = 0; // how many of ".", ".." are still to come (2 in a subdirectory)
     int m_volumeAttr = 0; // ReadOnly on a read-only volume, else 0
     int m_excludeAttr = 0; // entries with any of these bits are skipped
@@ -81,6 +97,7 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
             const std::string_view rawName = entry->d_name;
             if (rawName == "." || rawName == "..")
                 continue;
+            search.m_directory->lastName.assign(rawName);
             bool failed = false;
             attr = entryAttributes(search, *entry, failed);
             if (failed)
@@ -104,10 +121,7 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
 
 int openDirectory(const std::string& nativePath, DIR*& dir)
 {
-    int fd;
-    do {
-        fd = ::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = AnchoredPath::open(nativePath, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return winErrorFromErrno(errno);
     dir = ::fdopendir(fd);
@@ -117,6 +131,39 @@ int openDirectory(const std::string& nativePath, DIR*& dir)
         return winErrorFromErrno(error);
     }
     return WinError::Success;
+}
+
+// The name of native after the searched directory, when native lies directly in it (one
+// component, not empty); else empty. The directory part is compared exactly.
+std::string_view nameInDirectory(const SearchedDirectory& searched, const std::string& native)
+{
+    const std::string& directory = searched.nativePath;
+    if (native.size() <= directory.size() || native.compare(0, directory.size(), directory) != 0)
+        return {};
+    const std::string_view name = std::string_view(native).substr(directory.size());
+    return name.find('/') == std::string_view::npos ? name : std::string_view();
+}
+
+// True when native names, ignoring ASCII case below the drive root, the entry the search
+// delivered last, and that entry is a directory (links followed, as stat does). The same
+// directory would be found by the case-folding check of the whole path, which accepts any
+// match that is a directory; this only gets there with one system call.
+bool lastListedIsDirectory(const SearchedDirectory& searched, const NativePath& native)
+{
+    const std::string& directory = searched.nativePath;
+    const std::string& path = native.path;
+    const std::size_t rootSize = searched.rootSize;
+    if (searched.lastName.empty() || native.rootSize != rootSize || path.size() <= directory.size()
+        || path.compare(0, rootSize, directory, 0, rootSize) != 0)
+        return false;
+    const std::string_view below(path.data() + rootSize, directory.size() - rootSize);
+    if (!equalIgnoringAsciiCase(below, std::string_view(directory).substr(rootSize)))
+        return false;
+    const std::string_view name = std::string_view(path).substr(directory.size());
+    if (!equalIgnoringAsciiCase(name, searched.lastName))
+        return false;
+    struct stat st { };
+    return ::fstatat(searched.fd, searched.lastName.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -138,14 +185,14 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, SearchRec& 
     if (namePattern.empty())
         return WinError::FileNotFound;
 
-    const NativePath native = m_drives.toNative(directory);
+    NativePath native = m_drives.toNative(directory);
     if (native.error != 0)
         return native.error;
     DIR* dir = nullptr;
     if (const int error = openDirectory(native.path, dir); error != 0)
         return error;
 
-    auto search = std::make_unique<LinuxSearchHandle>(dir);
+    auto search = std::make_unique<LinuxSearchHandle>(dir, std::move(native.path), native.rootSize);
     const bool driveRoot = directory.size() == 3;
     search->m_pendingDots = driveRoot ? 0 : 2;
     struct statvfs volume { };
@@ -160,6 +207,7 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, SearchRec& 
         return search->m_sawEntry ? WinError::NoMoreFiles : WinError::FileNotFound;
     if (result != WinError::Success)
         return result;
+    m_searched = search->m_directory;
     rec.Handle = std::move(search);
     return WinError::Success;
 }
@@ -182,8 +230,10 @@ bool LinuxFileSystem::isDirectory(const std::string& path)
     const NativePath native = m_drives.toNative(path);
     if (native.error != 0)
         return false;
+    if (const auto searched = m_searched.lock(); searched && lastListedIsDirectory(*searched, native))
+        return true;
     struct stat st { };
-    if (::stat(native.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (AnchoredPath::stat(native.path, st) && S_ISDIR(st.st_mode))
         return true;
     const std::string root = native.path.substr(0, native.rootSize);
     return m_resolver.isDirectory(root, std::string_view(native.path).substr(native.rootSize));
@@ -194,6 +244,10 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
     const NativePath native = m_drives.toNative(path);
     if (native.error != 0)
         return nullptr;
+    if (const auto searched = m_searched.lock()) {
+        if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty())
+            return LinuxOpenFile::openAt(searched->fd, name.data());
+    }
     return LinuxOpenFile::open(native.path);
 }
 

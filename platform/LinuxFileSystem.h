@@ -4,7 +4,11 @@
 #include "DriveTable.h"
 #include "engine/FileSystem.h"
 
+#include <memory>
+
 namespace orbitest {
+
+struct SearchedDirectory;
 
 // The engine's file system on Linux, over a drive table: Windows-form paths in, POSIX calls out.
 //
@@ -36,6 +40,10 @@ namespace orbitest {
 // errno when readdir fails part-way, or when an entry of unknown type cannot be examined for a
 // reason other than having vanished (a vanished entry is reported as a file, whose open then
 // fails). listNext without an open search gives 6 (invalid handle).
+//
+// Every operation takes native paths of any length (AnchoredPath): a tree nested deeper than
+// PATH_MAX is listed, checked and read like any other, and a name longer than NAME_MAX fails
+// with FilenameTooLong (206).
 class LinuxFileSystem final : public FileSystem {
 public:
     explicit LinuxFileSystem(DriveTable drives);
@@ -51,15 +59,24 @@ public:
     // True when path names a directory: first as given (stat, links followed), then component by
     // component ignoring ASCII case (CaseFoldResolver). The drive root's own native directory is
     // taken as it is. False for a path that does not translate.
+    // The directory walk checks each subdirectory right after the listing delivered it, under its
+    // upper-cased path: when path names, ignoring case, the entry just delivered by the search
+    // open last, that entry is looked up relative to the listed directory (one fstatat) before
+    // anything else. That only ever finds a directory the full check would find as well.
     [[nodiscard]] bool isDirectory(const std::string& path) override;
 
     // Opens the file at path (LinuxOpenFile::open); nullptr when the path does not translate or
-    // the open fails.
+    // the open fails. A file directly in the directory of the search open last is opened
+    // relative to that directory (openat), which spares the kernel the walk down the whole path.
     [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
 
 private:
     DriveTable m_drives;
     CaseFoldResolver m_resolver;
+    // The directory of the search started last, while that search lives. Held weakly: a search
+    // handle destroyed without listClose takes its directory along, so its descriptor is never
+    // used after it was closed.
+    std::weak_ptr<SearchedDirectory> m_searched;
 };
 
 } // namespace orbitest

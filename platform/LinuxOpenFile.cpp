@@ -1,5 +1,7 @@
 #include "LinuxOpenFile.h"
 
+#include "AnchoredPath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,11 +9,25 @@
 
 namespace orbitest {
 
+namespace {
+
+constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+} // namespace
+
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::open(const std::string& nativePath)
+{
+    const int fd = AnchoredPath::open(nativePath, ReadFlags);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd));
+}
+
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openAt(int directoryFd, const char* name)
 {
     int fd;
     do {
-        fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(directoryFd, name, ReadFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;

@@ -12,8 +12,12 @@ class LinuxOpenFile final : public OpenFile {
 public:
     // Opens path with O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC: a FIFO or a device opens at
     // once instead of waiting for a writer or a medium, and a terminal never becomes ours.
-    // Symbolic links are followed; a dangling one fails. nullptr when the open fails.
+    // Symbolic links are followed; a dangling one fails. A path of any length opens
+    // (AnchoredPath). nullptr when the open fails.
     [[nodiscard]] static std::unique_ptr<LinuxOpenFile> open(const std::string& nativePath);
+    // The same for name relative to the open directory directoryFd (openat(2)); the descriptor
+    // is only used, never kept.
+    [[nodiscard]] static std::unique_ptr<LinuxOpenFile> openAt(int directoryFd, const char* name);
 
     ~LinuxOpenFile() override;
     LinuxOpenFile(const LinuxOpenFile&) = delete;

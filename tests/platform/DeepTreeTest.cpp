@@ -1,0 +1,256 @@
+// A tree nested deeper than PATH_MAX: listing, directory checks and reads at every level, and
+// the walks of the engine over all of it. Such a tree cannot be made or removed with whole
+// paths, so the fixture works with descriptors (mkdirat, openat, unlinkat) throughout.
+#include "TempTree.h"
+
+#include "engine/ScanEngine.h"
+#include "platform/CaseFoldResolver.h"
+#include "platform/MonotonicClock.h"
+
+#include <algorithm>
+#include <climits>
+#include <dirent.h>
+
+namespace orbitest::test {
+namespace {
+
+constexpr int Levels = 60;
+constexpr std::size_t NameLength = 100;
+
+// Lower case on purpose: the directory walk checks every level under its upper-cased name.
+std::string levelName(int level)
+{
+    std::string name = "level";
+    name += std::to_string(100 + level).substr(1);
+    name += '_';
+    name.append(NameLength - name.size(), 'd');
+    return name;
+}
+
+std::string fileContent(int level)
+{
+    return std::string(static_cast<std::size_t>(1000 + 37 * level), 'a' + level % 26);
+}
+
+// Removes everything below the directory fd refers to, one name at a time, at any depth.
+void removeBelow(int fd)
+{
+    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(listFd, 0);
+    DIR* dir = ::fdopendir(listFd);
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::pair<std::string, bool>> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            entries.emplace_back(name, entry->d_type == DT_DIR);
+    }
+    ::closedir(dir);
+    for (const auto& [name, directory] : entries) {
+        if (directory) {
+            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ASSERT_GE(child, 0) << name;
+            removeBelow(child);
+            ::close(child);
+        }
+        EXPECT_EQ(::unlinkat(fd, name.c_str(), directory ? AT_REMOVEDIR : 0), 0) << name;
+    }
+}
+
+// X:\level00_ddd...\level01_ddd...\ ... \level59_ddd...\, each level holding f.txt and the next.
+class DeepTreeTest : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::string windows = "X:\\";
+        for (int level = 0; level < Levels; ++level) {
+            const std::string name = levelName(level);
+            ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0) << level;
+            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            ASSERT_GE(fd, 0) << level;
+            writeFileAt(fd, "f.txt", fileContent(level));
+            windows += name;
+            windows += '\\';
+            m_levels.push_back(windows);
+        }
+        ::close(fd);
+        // The bottom levels lie well beyond what one path can name.
+        ASSERT_GT(m_root.size() + Levels * (NameLength + 1), std::size_t { PATH_MAX } + 1500);
+    }
+
+    void TearDown() override
+    {
+        const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            removeBelow(fd);
+            ::close(fd);
+        }
+        TempTree::TearDown();
+    }
+
+    static void writeFileAt(int directoryFd, const char* name, const std::string& content)
+    {
+        const int fd = ::openat(directoryFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        ::close(fd);
+    }
+
+    // The Windows path of each level, ending with '\'.
+    std::vector<std::string> m_levels;
+};
+
+std::string withoutSeparator(const std::string& directory)
+{
+    return directory.substr(0, directory.size() - 1);
+}
+
+std::string readAll(OpenFile& file)
+{
+    std::string content;
+    char block[2048];
+    for (;;) {
+        const std::int64_t count = file.read(block, sizeof block);
+        if (count <= 0) {
+            EXPECT_EQ(count, 0);
+            return content;
+        }
+        content.append(block, static_cast<std::size_t>(count));
+    }
+}
+
+TEST_F(DeepTreeTest, ListsEveryLevel)
+{
+    auto fs = fileSystem();
+    for (int level = 0; level < Levels; ++level) {
+        SCOPED_TRACE(level);
+        const Listing listing = listAll(fs, m_levels[level] + "*.*");
+        EXPECT_EQ(listing.endCode, WinError::NoMoreFiles);
+        std::vector<Listed> expected { { ".", FileAttr::Directory }, { "..", FileAttr::Directory },
+            { "f.txt", FileAttr::Archive } };
+        if (level + 1 < Levels)
+            expected.push_back({ levelName(level + 1), FileAttr::Directory });
+        std::vector<Listed> entries = listing.entries;
+        std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        EXPECT_EQ(entries, expected);
+    }
+}
+
+TEST_F(DeepTreeTest, EveryLevelIsADirectoryAlsoUnderItsUpperCasedName)
+{
+    auto fs = fileSystem();
+    for (int level = 0; level < Levels; ++level) {
+        SCOPED_TRACE(level);
+        const std::string path = withoutSeparator(m_levels[level]);
+        EXPECT_TRUE(fs.isDirectory(path));
+        EXPECT_TRUE(fs.isDirectory(asciiUpper(path)));
+        EXPECT_TRUE(fs.isDirectory(m_levels[level]));
+        EXPECT_FALSE(fs.isDirectory(m_levels[level] + "F.TXT"));
+        EXPECT_FALSE(fs.isDirectory(m_levels[level] + "MISSING"));
+    }
+    // A fresh resolver, with nothing remembered, folds its way down from the drive root.
+    EXPECT_TRUE(fileSystem().isDirectory(asciiUpper(withoutSeparator(m_levels.back()))));
+}
+
+TEST_F(DeepTreeTest, OpensAndReadsFilesAtEveryLevel)
+{
+    auto fs = fileSystem();
+    for (int level = 0; level < Levels; ++level) {
+        SCOPED_TRACE(level);
+        auto file = fs.openRead(m_levels[level] + "f.txt");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->size(), static_cast<std::int64_t>(fileContent(level).size()));
+        EXPECT_EQ(readAll(*file), fileContent(level));
+        EXPECT_TRUE(file->close());
+    }
+}
+
+TEST_F(DeepTreeTest, OpensTheBottomFileWhileItsDirectoryIsListed)
+{
+    auto fs = fileSystem();
+    SearchRec rec;
+    ASSERT_EQ(fs.listFirst(m_levels.back() + "*.*", FileAttr::AnyFile, rec), 0);
+    auto file = fs.openRead(m_levels.back() + "f.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(*file), fileContent(Levels - 1));
+    EXPECT_EQ(fs.openRead(m_levels.back() + "missing"), nullptr);
+    fs.listClose(rec);
+}
+
+struct DeepFailureCase {
+    const char* title;
+    std::string name; // below the bottom level
+    int listCode;
+};
+
+void PrintTo(const DeepFailureCase& failure, std::ostream* out)
+{
+    *out << failure.title;
+}
+
+class DeepTreeFailureTest : public DeepTreeTest, public ::testing::WithParamInterface<DeepFailureCase> { };
+
+TEST_P(DeepTreeFailureTest, FailsAsItWouldNearTheRoot)
+{
+    auto fs = fileSystem();
+    const std::string path = m_levels.back() + GetParam().name;
+    SearchRec rec;
+    EXPECT_EQ(fs.listFirst(path + "\\*.*", FileAttr::AnyFile, rec), GetParam().listCode);
+    EXPECT_EQ(rec.Handle, nullptr);
+    EXPECT_FALSE(fs.isDirectory(path));
+    EXPECT_FALSE(fs.isDirectory(asciiUpper(path)));
+    EXPECT_EQ(fs.openRead(path), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DeepTreeFailureTest,
+    ::testing::Values(DeepFailureCase { "missing", "missing", WinError::PathNotFound },
+        DeepFailureCase { "belowAFile", "f.txt\\sub", WinError::PathNotFound },
+        DeepFailureCase { "nameLongerThanNameMax", std::string(NAME_MAX + 1, 'n'), WinError::FilenameTooLong },
+        DeepFailureCase { "nameLongerThanPathMax", std::string(PATH_MAX + 10, 'n'), WinError::FilenameTooLong }),
+    [](const auto& info) { return std::string(info.param.title); });
+
+class SilentBoxes final : public MessageBoxes {
+public:
+    void plain(const std::string& text) override { ADD_FAILURE() << "message box: " << text; }
+    bool confirm(const std::string& text) override
+    {
+        ADD_FAILURE() << "confirmation: " << text;
+        return false;
+    }
+    void information(const std::string& text) override { ADD_FAILURE() << "information: " << text; }
+    void errorReport(const std::string& text) override { ADD_FAILURE() << "error report: " << text; }
+};
+
+TEST_F(DeepTreeTest, EngineWalksCheckEveryLevelAndEveryFile)
+{
+    auto fs = fileSystem();
+    MonotonicClock clock;
+    SilentBoxes boxes;
+    ScanState state;
+    state.ScanRoot = "X:\\";
+    state.ScanSettings = { 3, 2, "X", false };
+    ScanEngine engine(state, fs, clock, boxes);
+
+    engine.ScanDirectoryStructure();
+    EXPECT_EQ(state.Tested.items(), m_levels);
+    EXPECT_TRUE(state.Netested.empty()) << state.Netested[0];
+
+    engine.ScanFiles(true);
+    std::vector<std::string> expected = m_levels;
+    std::int64_t totalBytes = 0;
+    for (int level = 0; level < Levels; ++level) {
+        expected.push_back(m_levels[level] + "f.txt");
+        totalBytes += static_cast<std::int64_t>(fileContent(level).size());
+    }
+    EXPECT_EQ(state.Tested.items(), expected);
+    EXPECT_TRUE(state.Netested.empty()) << state.Netested[0];
+    EXPECT_EQ(state.TotalBytes, totalBytes);
+}
+
+} // namespace
+} // namespace orbitest::test

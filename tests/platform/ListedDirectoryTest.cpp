@@ -1,0 +1,152 @@
+// Opening and checking entries of the directory being listed, which the file system does relative
+// to the listing's own descriptor: the answers must be those of the whole path.
+#include "TempTree.h"
+
+#include "platform/CaseFoldResolver.h"
+
+#include <map>
+
+namespace orbitest::test {
+namespace {
+
+class ListedDirectoryTest : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        makeDir("a");
+        makeFile("a/same", "aaa");
+        makeDir("a/sub");
+        makeFile("a/sub/same", "aaaaaaa");
+        makeDir("b");
+        makeFile("b/same", "bbbbb");
+    }
+
+    static std::optional<std::int64_t> sizeOf(FileSystem& fs, const std::string& path)
+    {
+        auto file = fs.openRead(path);
+        if (!file)
+            return std::nullopt;
+        return file->size();
+    }
+};
+
+struct OpenCase {
+    const char* title;
+    const char* path;
+    std::optional<std::int64_t> size; // nullopt: the open fails
+};
+
+void PrintTo(const OpenCase& open, std::ostream* out)
+{
+    *out << open.path;
+}
+
+class OpenWhileListingTest : public ListedDirectoryTest, public ::testing::WithParamInterface<OpenCase> { };
+
+TEST_P(OpenWhileListingTest, OpensWhatThePathNames)
+{
+    auto fs = fileSystem();
+    SearchRec rec;
+    ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
+    EXPECT_EQ(sizeOf(fs, GetParam().path), GetParam().size);
+    fs.listClose(rec);
+    EXPECT_EQ(sizeOf(fs, GetParam().path), GetParam().size) << "after the listing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OpenWhileListingTest,
+    ::testing::Values(OpenCase { "inListedDirectory", "X:\\a\\same", 3 },
+        OpenCase { "lowerCaseDriveLetter", "x:\\a\\same", 3 }, OpenCase { "inOtherDirectory", "X:\\b\\same", 5 },
+        OpenCase { "belowListedDirectory", "X:\\a\\sub\\same", 7 }, OpenCase { "missing", "X:\\a\\missing", {} },
+        OpenCase { "caseIsNotFolded", "X:\\a\\SAME", {} }, OpenCase { "directoryCaseIsNotFolded", "X:\\A\\same", {} }),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(ListedDirectoryTest, EveryOpenReallyOpensTheFile)
+{
+    auto fs = fileSystem();
+    SearchRec rec;
+    ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(sizeOf(fs, "X:\\a\\same"), 3);
+
+    ASSERT_EQ(::unlink(native("a/same").c_str()), 0);
+    makeFile("a/same", "123456789");
+    EXPECT_EQ(sizeOf(fs, "X:\\a\\same"), 9) << "a file replaced between two opens";
+
+    ASSERT_EQ(::unlink(native("a/same").c_str()), 0);
+    EXPECT_EQ(sizeOf(fs, "X:\\a\\same"), std::nullopt) << "a file removed between two opens";
+}
+
+TEST_F(ListedDirectoryTest, SearchEndedWithoutListCloseLendsNoDescriptor)
+{
+    auto fs = fileSystem();
+    {
+        SearchRec rec;
+        ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
+    } // the handle goes without listClose, and its descriptor number is free again
+    const int other = ::open(native("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(sizeOf(fs, "X:\\a\\same"), 3) << "opened in b, whose descriptor took the number";
+    EXPECT_TRUE(fs.isDirectory("X:\\A\\SUB"));
+    EXPECT_FALSE(fs.isDirectory("X:\\A\\SAME"));
+    ::close(other);
+}
+
+// The directory walk checks each listed directory under its upper-cased path right after the
+// listing delivered it.
+class CheckWhileListingTest : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        makeDir("real");
+        makeDir("d");
+        makeDir("d/sub");
+        makeFile("d/file");
+        makeLink(native("real"), "d/linkdir");
+        makeLink(native("nowhere"), "d/dangling");
+        makeFile("d/twin"); // a file whose case-fold twin is a directory
+        makeDir("d/TWIN");
+        makeDir("d/Mixed");
+    }
+};
+
+TEST_F(CheckWhileListingTest, EachEntryAnswersAsWithoutAListing)
+{
+    const std::map<std::string, bool> expected { { "sub", true }, { "file", false }, { "linkdir", true },
+        { "dangling", false }, { "twin", true }, { "TWIN", true }, { "Mixed", true } };
+    auto fs = fileSystem();
+    auto unlisted = fileSystem();
+    SearchRec rec;
+    int code = fs.listFirst("X:\\d\\*.*", FileAttr::AnyFile, rec);
+    std::size_t checked = 0;
+    for (; code == 0; code = fs.listNext(rec)) {
+        if (rec.Name == "." || rec.Name == "..")
+            continue;
+        const std::string path = "X:\\D\\" + asciiUpper(rec.Name);
+        ASSERT_EQ(expected.count(rec.Name), 1u) << rec.Name;
+        EXPECT_EQ(fs.isDirectory(path), expected.at(rec.Name)) << path;
+        EXPECT_EQ(unlisted.isDirectory(path), expected.at(rec.Name)) << path;
+        EXPECT_FALSE(fs.isDirectory("X:\\E\\" + asciiUpper(rec.Name))) << "another directory";
+        ++checked;
+    }
+    EXPECT_EQ(code, WinError::NoMoreFiles);
+    EXPECT_EQ(checked, expected.size());
+    fs.listClose(rec);
+}
+
+TEST_F(CheckWhileListingTest, EntryRemovedAfterItWasListedIsNoDirectory)
+{
+    auto fs = fileSystem();
+    SearchRec rec;
+    int code = fs.listFirst("X:\\d\\*.*", FileAttr::AnyFile, rec);
+    while (code == 0 && rec.Name != "sub")
+        code = fs.listNext(rec);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(::rmdir(native("d/sub").c_str()), 0);
+    EXPECT_FALSE(fs.isDirectory("X:\\D\\SUB"));
+    EXPECT_FALSE(fs.isDirectory("X:\\d\\sub"));
+    fs.listClose(rec);
+}
+
+} // namespace
+} // namespace orbitest::test
