@@ -9,7 +9,7 @@ class QWidget;
 namespace orbitest {
 
 // Texts that name the program and its authors.
-inline constexpr char OrbitestCopyright[] = "Copyright (c) 2025 Orbitest authors";
+inline constexpr char OrbitestCopyright[] = "(c) 2025 Orbitest authors";
 inline constexpr char OrbitestWebAddress[] = "https://orbitest.example.org";
 
 // The program's icon, from the program's resources.

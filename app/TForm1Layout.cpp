@@ -30,6 +30,11 @@ QPalette controlPalette(const QColor& background, const QColor& text)
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::ButtonText, text);
+    // The classic selection: white on navy, also when the control has lost the focus.
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Highlight, Navy);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
     return palette;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -30,6 +31,7 @@ private slots:
     void help_data();
     void help();
     void missingHelpFileIsReported();
+    void helpFileFoundBesideTheProgram();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -148,6 +150,23 @@ void AboutHelpTest::missingHelpFileIsReported()
     window->Help1->trigger();
     QCOMPARE(m_boxes.errors,
         std::vector<std::string> { "Cannot open the help file /nonexistent/orbitest/manual/index.html." });
+}
+
+void AboutHelpTest::helpFileFoundBesideTheProgram()
+{
+    // Installed: <prefix>/bin/orbitest finds <prefix>/share/orbitest/manual/index.html.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/orbitest/manual")));
+    const QString installed = prefix.path() + QStringLiteral("/share/orbitest/manual/index.html");
+    QFile manual(installed);
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    QCOMPARE(findHelpFile(prefix.path() + QStringLiteral("/bin")), installed);
+    // Not installed: the manual of the sources the program was built from.
+    QTemporaryDir buildTree;
+    QVERIFY(findHelpFile(buildTree.path()).endsWith(QStringLiteral("app/manual/index.html")));
+    QVERIFY(QFileInfo::exists(findHelpFile(buildTree.path())));
 }
 
 QTEST_MAIN(AboutHelpTest)
