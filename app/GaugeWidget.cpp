@@ -21,7 +21,7 @@ void GaugeWidget::setProgress(int progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    update();
+    repaintLater();
 }
 
 void GaugeWidget::setForeColor(GaugeColor color)
@@ -29,6 +29,16 @@ void GaugeWidget::setForeColor(GaugeColor color)
     if (color == m_foreColor)
         return;
     m_foreColor = color;
+    repaintLater();
+}
+
+void GaugeWidget::repaintLater()
+{
+    // A read moves the gauge every 2048 bytes, many times a frame; asking for a repaint once
+    // until it has been painted keeps that bookkeeping off the read loop.
+    if (m_repaintPending)
+        return;
+    m_repaintPending = true;
     update();
 }
 
@@ -52,6 +62,7 @@ QString GaugeWidget::text() const
 
 void GaugeWidget::paintEvent(QPaintEvent*)
 {
+    m_repaintPending = false;
     QPainter painter(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     painter.fillRect(rect(), Qt::black);

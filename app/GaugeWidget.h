@@ -34,6 +34,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void repaintLater();
+
+    bool m_repaintPending = false;
     int m_progress = 0;
     GaugeColor m_foreColor = GaugeColor::Yellow;
 };

@@ -41,23 +41,41 @@ QVariant StringListModel::data(const QModelIndex& index, int role) const
 
 void StringListModel::appended(std::size_t)
 {
-    // Entries are only ever appended at the end: everything past the rows shown is new.
+    scheduleFlush();
+}
+
+void StringListModel::flush()
+{
+    m_flushScheduled = false;
     const int count = static_cast<int>(m_list.count());
-    if (count <= m_rows)
+    if (count > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, count - 1);
+        m_rows = count;
+        endInsertRows();
+    }
+    if (m_selectLastPending) {
+        m_selectLastPending = false;
+        emit lastRowSelected();
+    }
+}
+
+void StringListModel::scheduleFlush()
+{
+    if (m_flushScheduled)
         return;
-    beginInsertRows(QModelIndex(), m_rows, count - 1);
-    m_rows = count;
-    endInsertRows();
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &StringListModel::flush, Qt::QueuedConnection);
 }
 
 void StringListModel::removed(std::size_t index)
 {
+    // A row the views have not been told of yet simply never shows.
     const int row = static_cast<int>(index);
     if (row < 0 || row >= m_rows)
         return;
     m_removing = row;
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows = static_cast<int>(m_list.count());
+    --m_rows;
     m_removing = -1;
     endRemoveRows();
 }
@@ -66,12 +84,14 @@ void StringListModel::cleared()
 {
     beginResetModel();
     m_rows = static_cast<int>(m_list.count());
+    m_selectLastPending = false;
     endResetModel();
 }
 
 void StringListModel::lastSelected()
 {
-    emit lastRowSelected();
+    m_selectLastPending = true;
+    scheduleFlush();
 }
 
 } // namespace orbitest

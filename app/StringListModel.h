@@ -13,6 +13,11 @@ namespace orbitest {
 //
 // Entries are byte strings; they are shown as UTF-8, a byte sequence that is not valid UTF-8
 // showing as U+FFFD.
+//
+// Appends and "select the last entry" are gathered and shown together when the event loop
+// next runs (the walks append thousands of entries between two frames, and a view that is told
+// of each one spends most of a scan on bookkeeping). flush() shows them at once; removals and
+// clears are shown as they happen.
 class StringListModel final : public QAbstractListModel, private ListObserver {
     Q_OBJECT
 
@@ -24,6 +29,10 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const StringList& list() const { return m_list; }
+
+    // Shows the entries appended since the last flush and carries out a pending "select the
+    // last entry". Harmless when nothing is pending.
+    void flush();
 
 signals:
     // The engine asked for its last entry to be selected and shown (on an empty list: for
@@ -39,8 +48,12 @@ private:
     void cleared() override;
     void lastSelected() override;
 
+    void scheduleFlush();
+
     StringList& m_list;
-    int m_rows = 0;
+    int m_rows = 0; // rows the views know of; entries past them are appended but not yet shown
+    bool m_flushScheduled = false;
+    bool m_selectLastPending = false;
     int m_removing = -1; // the row being removed, between beginRemoveRows and endRemoveRows
 };
 

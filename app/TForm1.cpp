@@ -90,6 +90,9 @@ void TForm1::runCommand(ScanCommand command)
         m_pump.reset();
         m_commands.run(command);
     });
+    // The lists gather their appends between frames; show the last of them now.
+    for (StringListModel* model : { m_pathModel, m_testedModel, m_netestedModel })
+        model->flush();
     if (m_closeRequested && !m_commands.frame().running())
         close();
 }

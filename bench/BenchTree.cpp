@@ -30,7 +30,8 @@ void writeFile(const fs::path& path, std::int64_t size, const std::vector<char>&
         throw std::runtime_error("cannot create " + path.string());
     std::int64_t left = size;
     while (left > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pattern.size())));
+        const auto n
+            = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pattern.size())));
         if (::write(fd, pattern.data(), n) != static_cast<ssize_t>(n)) {
             ::close(fd);
             throw std::runtime_error("cannot write " + path.string());

@@ -68,8 +68,8 @@ Timings measure(const std::string& root, int runs, std::int64_t expectedBytes)
     Timings t;
     bench::BareResult warm = bench::bareWalk(root, true); // fill the page cache
     if (warm.bytes != expectedBytes)
-        std::fprintf(stderr, "warning: bare walk read %lld bytes, expected %lld\n",
-                     static_cast<long long>(warm.bytes), static_cast<long long>(expectedBytes));
+        std::fprintf(stderr, "warning: bare walk read %lld bytes, expected %lld\n", static_cast<long long>(warm.bytes),
+            static_cast<long long>(expectedBytes));
     for (int i = 0; i < runs; ++i) {
         t.bareFull = std::min(t.bareFull, seconds([&] { bench::bareWalk(root, true); }));
         EngineRun full;
@@ -79,7 +79,7 @@ Timings measure(const std::string& root, int runs, std::int64_t expectedBytes)
         t.engineSize = std::min(t.engineSize, seconds([&] { size = engineScan(root, false); }));
         if (full.totalBytes != expectedBytes || size.totalBytes != expectedBytes || full.netested || size.netested)
             std::fprintf(stderr, "warning: engine measured %lld bytes with %zu failures\n",
-                         static_cast<long long>(full.totalBytes), full.netested + size.netested);
+                static_cast<long long>(full.totalBytes), full.netested + size.netested);
     }
     return t;
 }
@@ -119,11 +119,13 @@ int main(int argc, char** argv)
     std::printf("\ntree: 300 directories, 18060 files, %.0f MB; best of %d runs\n", wholeBytes / 1e6, runs);
     std::printf("%-34s %9s %9s %7s\n", "", "engine s", "bare s", "ratio");
     std::printf("%-34s %9.3f %9.3f %7.3f   (target <= 1.15)\n", "full pass vs open+read(2048) walk", w.engineFull,
-                w.bareFull, w.engineFull / w.bareFull);
+        w.bareFull, w.engineFull / w.bareFull);
     std::printf("%-34s %9.3f %9.3f %7.3f   (target <= 1.15)\n", "size pass vs open+fstat walk", w.engineSize,
-                w.bareSize, w.engineSize / w.bareSize);
+        w.bareSize, w.engineSize / w.bareSize);
     std::printf("\nscaling from 1890 to 18360 entries (x9.7):\n");
-    std::printf("%-34s %9.3f -> %7.3f s  x%.2f\n", "size pass", s.engineSize, w.engineSize, w.engineSize / s.engineSize);
-    std::printf("%-34s %9.3f -> %7.3f s  x%.2f\n", "full pass", s.engineFull, w.engineFull, w.engineFull / s.engineFull);
+    std::printf(
+        "%-34s %9.3f -> %7.3f s  x%.2f\n", "size pass", s.engineSize, w.engineSize, w.engineSize / s.engineSize);
+    std::printf(
+        "%-34s %9.3f -> %7.3f s  x%.2f\n", "full pass", s.engineFull, w.engineFull, w.engineFull / s.engineFull);
     return 0;
 }

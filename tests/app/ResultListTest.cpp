@@ -66,9 +66,14 @@ void ResultListTest::modelFollowsTheEngineList()
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    fill(list, { "E:\\A\\", "E:\\B\\", "E:\\C\\" });
+    // Appends show together once events run; a row removed before that never shows.
+    fill(list, { "E:\\A\\", "E:\\B\\", "E:\\C\\", "E:\\D\\" });
+    QCOMPARE(model.rowCount(), 0);
+    list.removeAt(3);
+    QCoreApplication::processEvents();
     QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(removed.count(), 0);
     list.removeAt(1);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(model.rowCount(), 2);
@@ -80,6 +85,7 @@ void ResultListTest::modelFollowsTheEngineList()
     QCOMPARE(model.rowCount(), 0);
     // A name that is not UTF-8 shows, replaced, instead of vanishing.
     list.append(std::string("E:\\bad\xff.txt"));
+    model.flush();
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("E:\\bad\uFFFD.txt"));
 }
 
@@ -88,7 +94,9 @@ void ResultListTest::programSelectionRaisesNoClick()
     auto window = shownWindow(tableWith({}), m_boxes);
     QSignalSpy clicks(window->Tested, &ResultList::userSelectionChanged);
     fill(window->state().Tested, { "E:\\A\\", "E:\\B\\" });
+    QCoreApplication::processEvents();
     window->state().Tested.selectLast();
+    QCoreApplication::processEvents();
     QCOMPARE(window->Tested->selectedRow(), 1);
     window->state().Tested.removeAt(1);
     window->state().Tested.clear();
@@ -101,6 +109,7 @@ void ResultListTest::clickSetsThisListsHintOnly()
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().Tested, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     fill(window->state().Netested, { "E:\\Bad\\x.txt" });
+    QCoreApplication::processEvents();
     QTest::mouseClick(window->Netested->viewport(), Qt::LeftButton, {}, rowCentre(window->Netested, 0));
     QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 1));
     QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\b.txt"));
@@ -118,6 +127,7 @@ void ResultListTest::arrowKeysUpdateTheHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().Netested, { "E:\\1", "E:\\2", "E:\\3" });
+    QCoreApplication::processEvents();
     QTest::mouseClick(window->Netested->viewport(), Qt::LeftButton, {}, rowCentre(window->Netested, 0));
     QTest::keyClick(window->Netested, Qt::Key_Down);
     QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\2"));
@@ -129,6 +139,7 @@ void ResultListTest::doubleClickClearsSelectionKeepsHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().Tested, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
+    QCoreApplication::processEvents();
     QTest::mouseDClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 1));
     QCOMPARE(window->Tested->selectedRow(), -1);
     QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\b.txt"));
@@ -139,6 +150,7 @@ void ResultListTest::selectionEventWithoutSelectionHidesHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().Tested, { "E:\\Data\\a.txt" });
+    QCoreApplication::processEvents();
     QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
     QVERIFY(window->Tested->showHint());
     window->Tested->clearSelectionQuietly();
@@ -151,11 +163,14 @@ void ResultListTest::hintOutlivesTheEntry()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().Tested, { "E:\\Old\\" });
+    QCoreApplication::processEvents();
     QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
     // A new command clears the lists; the tooltip keeps the entry the user chose last.
     window->state().Tested.clear();
     fill(window->state().Tested, { "E:\\New\\" });
+    QCoreApplication::processEvents();
     window->state().Tested.selectLast();
+    QCoreApplication::processEvents();
     QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Old\\"));
     QVERIFY(window->Tested->showHint());
 }

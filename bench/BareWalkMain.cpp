@@ -1,0 +1,17 @@
+// orbitest_bare_walk DIR full|size: the plain-syscall yardstick as a process of its own, so
+// whole-process timings of orbitest-cli compare like with like (start-up included).
+#include "BareWalk.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[2], "full") != 0 && std::strcmp(argv[2], "size") != 0)) {
+        std::fprintf(stderr, "usage: orbitest_bare_walk DIR full|size\n");
+        return 2;
+    }
+    const auto r = orbitest::bench::bareWalk(argv[1], std::strcmp(argv[2], "full") == 0);
+    std::printf("%lld files, %lld bytes\n", static_cast<long long>(r.files), static_cast<long long>(r.bytes));
+    return 0;
+}

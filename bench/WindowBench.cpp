@@ -1,0 +1,160 @@
+// The event pump's cost and latency, measured through the real window on the offscreen
+// platform:
+//  1. a full scan of the generated 900 MB tree started from the window's menu, beside the same
+//     scan by orbitest-cli as a process of its own (target: the window at most 1.3x);
+//  2. STOP clicked during the read of a 400 MB file: how long after that file is sorted the
+//     walk has ended (target: within 100 ms).
+//
+//   QT_QPA_PLATFORM=offscreen orbitest_window_bench [--dir DIR] [--runs N] [--cli PATH]
+
+#include "BenchTree.h"
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace orbitest;
+
+namespace {
+
+class BenchBoxes final : public MessageBoxes {
+public:
+    void plain(const std::string&) override { }
+    bool confirm(const std::string&) override { return true; } // Yes to the stop question
+    void information(const std::string& text) override
+    {
+        summaryAt = clock.nsecsElapsed();
+        summary = text;
+    }
+    void errorReport(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+
+    QElapsedTimer clock;
+    qint64 summaryAt = 0;
+    std::string summary;
+};
+
+void storeSettings(const QString& configDir)
+{
+    std::filesystem::create_directories(configDir.toStdString() + "/Orbitest");
+    std::ofstream(configDir.toStdString() + "/Orbitest/settings.json")
+        << R"({"min": 3, "wait": 2, "drive": "X", "mark": 0})";
+}
+
+std::unique_ptr<TForm1> windowOver(const std::string& root, BenchBoxes& boxes)
+{
+    DriveTable drives = DriveTable::build({});
+    drives.map('X', root);
+    auto window = std::make_unique<TForm1>(std::move(drives));
+    window->setMessageBoxes(&boxes);
+    window->show();
+    window->activateWindow();
+    QElapsedTimer wait;
+    wait.start();
+    while (window->settingsLoader().loaded() == false && wait.elapsed() < 5000)
+        QApplication::processEvents();
+    return window;
+}
+
+double windowFullScan(const std::string& root)
+{
+    BenchBoxes boxes;
+    auto window = windowOver(root, boxes);
+    QElapsedTimer t;
+    t.start();
+    window->FSWC1->trigger();
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+double cliFullScan(const QString& cli, const std::string& root)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(cli, { "--map", QString::fromStdString("X=" + root), "--drive", "X", "full" });
+    p.waitForFinished(-1);
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// Milliseconds from the big file's sorting to the summary of the stopped command.
+double stopLatency(const std::string& root)
+{
+    BenchBoxes boxes;
+    auto window = windowOver(root, boxes);
+    qint64 fileSortedAt = 0;
+    const std::size_t passedBefore = 1; // the directory "after\" stands in Tested
+    window->pump().setHook([&] {
+        if (fileSortedAt == 0 && window->state().Tested.count() > passedBefore)
+            fileSortedAt = boxes.clock.nsecsElapsed();
+    });
+    // Press STOP once the read has begun: the gauge turns red.
+    QTimer::singleShot(50, window.get(), [&] { window->scanClick(); });
+    boxes.clock.start();
+    window->FSWC1->trigger();
+    window->pump().setHook({});
+    if (fileSortedAt == 0 || window->state().Tested.count() != 2)
+        std::fprintf(
+            stderr, "warning: the stop did not come during the read (%zu passed)\n", window->state().Tested.count());
+    return static_cast<double>(boxes.summaryAt - fileSortedAt) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::string dir = "/tmp/orbitest-bench";
+    int runs = 3;
+    QString cli = QApplication::applicationDirPath() + "/../cli/orbitest-cli";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--dir")
+            dir = argv[i + 1];
+        else if (a == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--cli")
+            cli = argv[i + 1];
+    }
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    storeSettings(config.path());
+
+    const std::string whole = dir + "/whole";
+    bench::ensureTree(whole, bench::TreeShape {});
+    // One 400 MB file in the root and a directory the stop keeps the walk from.
+    const std::string stopTree = dir + "/stop";
+    std::filesystem::create_directories(stopTree + "/after");
+    std::ofstream(stopTree + "/after/never.dat") << "x";
+    if (std::filesystem::file_size(stopTree + "/after/never.dat") != 1
+        || !std::filesystem::exists(stopTree + "/big.dat")) {
+        std::ofstream big(stopTree + "/big.dat", std::ios::binary);
+        std::string block(1 << 20, 'b');
+        for (int i = 0; i < 400; ++i)
+            big << block;
+    }
+
+    cliFullScan(cli, whole); // fill the page cache
+    double windowBest = 1e9, cliBest = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        windowBest = std::min(windowBest, windowFullScan(whole));
+        cliBest = std::min(cliBest, cliFullScan(cli, whole));
+    }
+    std::printf("full scan of 900 MB: window %.3f s, orbitest-cli %.3f s, ratio %.2f (target <= 1.3)\n", windowBest,
+        cliBest, windowBest / cliBest);
+    double worst = 0;
+    for (int i = 0; i < runs; ++i)
+        worst = std::max(worst, stopLatency(stopTree));
+    std::printf("STOP during a 400 MB read: the walk ended %.1f ms after the file was sorted (worst of %d, "
+                "target <= 100)\n",
+        worst, runs);
+    return 0;
+}
