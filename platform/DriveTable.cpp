@@ -190,22 +190,34 @@ const Drive* DriveTable::find(char letter) const
 
 NativePath DriveTable::toNative(std::string_view windowsPath) const
 {
+    NativePath native;
+    toNative(windowsPath, native);
+    return native;
+}
+
+void DriveTable::toNative(std::string_view windowsPath, NativePath& native) const
+{
+    native.path.clear();
+    native.rootSize = 0;
+    native.error = WinError::PathNotFound;
     if (windowsPath.size() < 3 || windowsPath[1] != ':' || windowsPath[2] != '\\')
-        return { WinError::PathNotFound, {} };
+        return;
     const Drive* drive = find(windowsPath[0]);
     if (drive == nullptr)
-        return { WinError::PathNotFound, {} };
-    if (drive->root.empty())
-        return { WinError::NotReady, {} };
+        return;
+    if (drive->root.empty()) {
+        native.error = WinError::NotReady;
+        return;
+    }
 
     const std::string_view rest = windowsPath.substr(3);
-    NativePath native { 0, {}, drive->root.size() };
+    native.error = 0;
+    native.rootSize = drive->root.size();
     native.path.reserve(drive->root.size() + 1 + rest.size());
     native.path = drive->root;
     if (!rest.empty() && drive->root != "/")
         native.path += '/';
     appendNativeRelativePath(native.path, rest);
-    return native;
 }
 
 std::optional<std::string> DriveTable::toWindows(std::string_view nativePath) const

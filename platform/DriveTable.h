@@ -89,6 +89,8 @@ public:
     // for an unknown letter or a path not of the form "L:\...", with NotReady for a drive without
     // a root. A trailing '\' gives a trailing '/' (the root of a drive gives its root).
     [[nodiscard]] NativePath toNative(std::string_view windowsPath) const;
+    // The same into native, whose path buffer is reused: no allocation once it has grown.
+    void toNative(std::string_view windowsPath, NativePath& native) const;
 
     // The Windows form of an absolute native path, on the drive whose root is its longest prefix
     // (whole components only); nullopt when no ready drive holds it.

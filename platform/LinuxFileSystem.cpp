@@ -11,6 +11,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace orbitest {
@@ -27,24 +28,56 @@ namespace {
 
 constexpr int InvalidHandle = 6;
 
+// As much of a directory as one getdents64 call delivers; glibc's readdir uses the same.
+constexpr std::size_t EntryBufferSize = 32768;
+
+// The state of one search. It reads the directory with getdents64 itself: opendir and readdir
+// would add three system calls per directory (two fcntl and an fstat) to check what the open
+// with O_DIRECTORY has already made sure of.
 class LinuxSearchHandle final : public SearchHandle {
 public:
-    LinuxSearchHandle(DIR* dir, std::string nativePath, std::size_t rootSize)
-        : m_dir(dir)
+    LinuxSearchHandle(int fd, std::string nativePath, std::size_t rootSize)
+        : m_fd(fd)
         , m_directory(std::make_shared<SearchedDirectory>())
+        , m_buffer(new char[EntryBufferSize])
     {
         if (nativePath.empty() || nativePath.back() != '/')
             nativePath += '/';
         m_directory->nativePath = std::move(nativePath);
         m_directory->rootSize = rootSize;
-        m_directory->fd = ::dirfd(dir);
+        m_directory->fd = fd;
     }
-    ~LinuxSearchHandle() override { ::closedir(m_dir); }
+    ~LinuxSearchHandle() override { ::close(m_fd); }
     LinuxSearchHandle(const LinuxSearchHandle&) = delete;
     LinuxSearchHandle& operator=(const LinuxSearchHandle&) = delete;
 
-    DIR* m_dir;
+    // The next raw entry; nullptr with errno 0 at the end of the directory, or with errno set
+    // when reading it fails.
+    const dirent64* nextEntry()
+    {
+        if (m_next >= m_filled) {
+            ssize_t count;
+            do {
+                count = ::getdents64(m_fd, m_buffer.get(), EntryBufferSize);
+            } while (count < 0 && errno == EINTR);
+            if (count <= 0) {
+                if (count == 0)
+                    errno = 0;
+                return nullptr;
+            }
+            m_next = 0;
+            m_filled = static_cast<std::size_t>(count);
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(m_buffer.get() + m_next);
+        m_next += entry->d_reclen;
+        return entry;
+    }
+
+    int m_fd;
     std::shared_ptr<SearchedDirectory> m_directory;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_next = 0; // the next entry's offset in m_buffer
+    std::size_t m_filled = 0; // how much of m_buffer the last getdents64 filled
     int m_pendingDots = 0; // how many of ".", ".." are still to come (2 in a subdirectory)
     int m_volumeAttr = 0; // ReadOnly on a read-only volume, else 0
     int m_excludeAttr = 0; // entries with any of these bits are skipped
@@ -60,13 +93,13 @@ bool matchesEverything(std::string_view pattern)
 
 // Attributes of one directory entry from its d_type. 0 and errno set when the entry's type is
 // unknown and cannot be examined.
-int entryAttributes(const LinuxSearchHandle& search, const dirent& entry, bool& failed)
+int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry, bool& failed)
 {
     failed = false;
     bool directory = entry.d_type == DT_DIR;
     if (entry.d_type == DT_UNKNOWN) {
         struct stat st { };
-        if (::fstatat(::dirfd(search.m_dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(search.m_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             directory = S_ISDIR(st.st_mode);
         } else if (errno != ENOENT) {
             failed = true;
@@ -90,8 +123,7 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
             attr = FileAttr::Directory | search.m_volumeAttr;
             --search.m_pendingDots;
         } else {
-            errno = 0;
-            const dirent* entry = ::readdir(search.m_dir);
+            const dirent64* entry = search.nextEntry();
             if (entry == nullptr)
                 return errno == 0 ? WinError::NoMoreFiles : winErrorFromErrno(errno);
             const std::string_view rawName = entry->d_name;
@@ -117,20 +149,6 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
         rec.Attr = attr;
         return WinError::Success;
     }
-}
-
-int openDirectory(const std::string& nativePath, DIR*& dir)
-{
-    const int fd = AnchoredPath::open(nativePath, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return winErrorFromErrno(errno);
-    dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        return winErrorFromErrno(error);
-    }
-    return WinError::Success;
 }
 
 // The name of native after the searched directory, when native lies directly in it (one
@@ -188,15 +206,15 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, SearchRec& 
     NativePath native = m_drives.toNative(directory);
     if (native.error != 0)
         return native.error;
-    DIR* dir = nullptr;
-    if (const int error = openDirectory(native.path, dir); error != 0)
-        return error;
+    const int fd = AnchoredPath::open(native.path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return winErrorFromErrno(errno);
 
-    auto search = std::make_unique<LinuxSearchHandle>(dir, std::move(native.path), native.rootSize);
+    auto search = std::make_unique<LinuxSearchHandle>(fd, std::move(native.path), native.rootSize);
     const bool driveRoot = directory.size() == 3;
     search->m_pendingDots = driveRoot ? 0 : 2;
     struct statvfs volume { };
-    if (::fstatvfs(::dirfd(dir), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
+    if (::fstatvfs(fd, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
         search->m_volumeAttr = FileAttr::ReadOnly;
     search->m_excludeAttr = ~mask & (FileAttr::Hidden | FileAttr::System | FileAttr::VolumeId | FileAttr::Directory);
     if (!matchesEverything(namePattern))
@@ -214,10 +232,12 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, SearchRec& 
 
 int LinuxFileSystem::listNext(SearchRec& rec)
 {
-    auto* search = dynamic_cast<LinuxSearchHandle*>(rec.Handle.get());
-    if (search == nullptr)
+    // A handle of another file system is refused; typeid is a pointer comparison for this
+    // final class, where dynamic_cast would search the class tree for every entry.
+    SearchHandle* handle = rec.Handle.get();
+    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle))
         return InvalidHandle;
-    return deliverNext(*search, rec);
+    return deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
 }
 
 void LinuxFileSystem::listClose(SearchRec& rec)
@@ -227,7 +247,8 @@ void LinuxFileSystem::listClose(SearchRec& rec)
 
 bool LinuxFileSystem::isDirectory(const std::string& path)
 {
-    const NativePath native = m_drives.toNative(path);
+    NativePath& native = m_native;
+    m_drives.toNative(path, native);
     if (native.error != 0)
         return false;
     if (const auto searched = m_searched.lock(); searched && lastListedIsDirectory(*searched, native))
@@ -241,10 +262,12 @@ bool LinuxFileSystem::isDirectory(const std::string& path)
 
 std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
 {
-    const NativePath native = m_drives.toNative(path);
+    NativePath& native = m_native;
+    m_drives.toNative(path, native);
     if (native.error != 0)
         return nullptr;
     if (const auto searched = m_searched.lock()) {
+        // The name runs to the end of native.path, so it ends with a NUL.
         if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty())
             return LinuxOpenFile::openAt(searched->fd, name.data());
     }

@@ -77,6 +77,8 @@ private:
     // handle destroyed without listClose takes its directory along, so its descriptor is never
     // used after it was closed.
     std::weak_ptr<SearchedDirectory> m_searched;
+    // The translation of the path in hand, kept so that its buffer is reused from file to file.
+    NativePath m_native;
 };
 
 } // namespace orbitest

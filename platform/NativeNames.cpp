@@ -19,19 +19,18 @@ std::string listedName(std::string_view nativeName)
 void appendNativeRelativePath(std::string& out, std::string_view windowsRest)
 {
     // Every file the walks open comes through here: copy the runs between the bytes that
-    // change in one go.
+    // change in one go. A plain loop finds them; find_first_of would call memchr per byte.
     std::size_t done = 0;
-    for (std::size_t i = windowsRest.find_first_of("\\\xEF"); i != std::string_view::npos;
-         i = windowsRest.find_first_of("\\\xEF", done)) {
-        out.append(windowsRest, done, i - done);
+    for (std::size_t i = 0; i < windowsRest.size(); ++i) {
         if (windowsRest[i] == '\\') {
+            out.append(windowsRest, done, i - done);
             out += '/';
             done = i + 1;
-        } else if (windowsRest.substr(i, EscapedBackslash.size()) == EscapedBackslash) {
+        } else if (windowsRest[i] == EscapedBackslash[0]
+            && windowsRest.substr(i, EscapedBackslash.size()) == EscapedBackslash) {
+            out.append(windowsRest, done, i - done);
             out += '\\';
-            done = i + EscapedBackslash.size();
-        } else {
-            out += windowsRest[i];
+            i += EscapedBackslash.size() - 1;
             done = i + 1;
         }
     }
