@@ -2,6 +2,8 @@
 // with --map. Standard output and standard error go to files, so the program never sees a
 // terminal and draws no progress line.
 
+#include "../platform/DeepTree.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -213,6 +215,22 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
     // In text, the line break in a name can never start a line of its own.
     const CliRun text = cli(mapped({ "--drive", "X", "full" }));
     EXPECT_TRUE(contains(text.out, "PASS X:\\line?break\n"));
+}
+
+// A tree nested deeper than PATH_MAX is checked to its bottom: no level is left out unseen.
+TEST_F(CliTest, ATreeDeeperThanPathMaxIsCheckedToTheBottom)
+{
+    const DeepTreeShape shape;
+    const std::vector<std::string> levels = makeDeepTree(disc.string(), shape);
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(shape.levels));
+    const CliRun run = cli(mapped({ "--drive", "X", "full" }));
+    removeBelow(disc.string());
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(contains(run.out, "FAIL"));
+    EXPECT_TRUE(contains(run.out, "PASS " + levels.back() + "\n"));
+    EXPECT_TRUE(contains(run.out, "PASS " + levels.back() + "f.txt\n"));
+    EXPECT_TRUE(contains(run.out, "Directory1: Directory: 61/61\nFiles1: Files: 60/60\n"));
 }
 
 struct UsageCase {

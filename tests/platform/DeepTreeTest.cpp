@@ -1,6 +1,6 @@
 // A tree nested deeper than PATH_MAX: listing, directory checks and reads at every level, and
-// the walks of the engine over all of it. Such a tree cannot be made or removed with whole
-// paths, so the fixture works with descriptors (mkdirat, openat, unlinkat) throughout.
+// the walks of the engine over all of it.
+#include "DeepTree.h"
 #include "TempTree.h"
 
 #include "engine/ScanEngine.h"
@@ -9,52 +9,20 @@
 
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 
 namespace orbitest::test {
 namespace {
 
-constexpr int Levels = 60;
-constexpr std::size_t NameLength = 100;
+const DeepTreeShape Shape;
+const int Levels = Shape.levels;
 
-// Lower case on purpose: the directory walk checks every level under its upper-cased name.
 std::string levelName(int level)
 {
-    std::string name = "level";
-    name += std::to_string(100 + level).substr(1);
-    name += '_';
-    name.append(NameLength - name.size(), 'd');
-    return name;
+    return deepLevelName(level, Shape);
 }
-
 std::string fileContent(int level)
 {
-    return std::string(static_cast<std::size_t>(1000 + 37 * level), 'a' + level % 26);
-}
-
-// Removes everything below the directory fd refers to, one name at a time, at any depth.
-void removeBelow(int fd)
-{
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(listFd, 0);
-    DIR* dir = ::fdopendir(listFd);
-    ASSERT_NE(dir, nullptr);
-    std::vector<std::pair<std::string, bool>> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            entries.emplace_back(name, entry->d_type == DT_DIR);
-    }
-    ::closedir(dir);
-    for (const auto& [name, directory] : entries) {
-        if (directory) {
-            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ASSERT_GE(child, 0) << name;
-            removeBelow(child);
-            ::close(child);
-        }
-        EXPECT_EQ(::unlinkat(fd, name.c_str(), directory ? AT_REMOVEDIR : 0), 0) << name;
-    }
+    return deepFileContent(level);
 }
 
 // X:\level00_ddd...\level01_ddd...\ ... \level59_ddd...\, each level holding f.txt and the next.
@@ -63,42 +31,16 @@ protected:
     void SetUp() override
     {
         TempTree::SetUp();
-        int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        std::string windows = "X:\\";
-        for (int level = 0; level < Levels; ++level) {
-            const std::string name = levelName(level);
-            ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0) << level;
-            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(fd);
-            fd = next;
-            ASSERT_GE(fd, 0) << level;
-            writeFileAt(fd, "f.txt", fileContent(level));
-            windows += name;
-            windows += '\\';
-            m_levels.push_back(windows);
-        }
-        ::close(fd);
+        m_levels = makeDeepTree(m_root, Shape);
+        ASSERT_EQ(m_levels.size(), static_cast<std::size_t>(Levels));
         // The bottom levels lie well beyond what one path can name.
-        ASSERT_GT(m_root.size() + Levels * (NameLength + 1), std::size_t { PATH_MAX } + 1500);
+        ASSERT_GT(m_root.size() + Levels * (Shape.nameLength + 1), std::size_t { PATH_MAX } + 1500);
     }
 
     void TearDown() override
     {
-        const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            removeBelow(fd);
-            ::close(fd);
-        }
+        removeBelow(m_root);
         TempTree::TearDown();
-    }
-
-    static void writeFileAt(int directoryFd, const char* name, const std::string& content)
-    {
-        const int fd = ::openat(directoryFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0) << name;
-        ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        ::close(fd);
     }
 
     // The Windows path of each level, ending with '\'.
