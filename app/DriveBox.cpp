@@ -22,21 +22,6 @@ DriveBoxIcon iconOf(DriveKind kind)
     return DriveBoxIcon::Fixed;
 }
 
-QStyle::StandardPixmap pixmapOf(DriveBoxIcon icon)
-{
-    switch (icon) {
-    case DriveBoxIcon::Optical:
-        return QStyle::SP_DriveCDIcon;
-    case DriveBoxIcon::Removable:
-        return QStyle::SP_DriveFDIcon;
-    case DriveBoxIcon::Network:
-        return QStyle::SP_DriveNetIcon;
-    case DriveBoxIcon::Fixed:
-        break;
-    }
-    return QStyle::SP_DriveHDIcon;
-}
-
 } // namespace
 
 std::vector<DriveBoxEntry> driveBoxEntries(const DriveTable& drives)
@@ -51,7 +36,7 @@ DriveBox::DriveBox(const DriveTable& drives, QWidget* parent)
     : QComboBox(parent)
 {
     for (const DriveBoxEntry& entry : driveBoxEntries(drives))
-        addItem(style()->standardIcon(pixmapOf(entry.icon)), driveBoxText(entry), QChar::fromLatin1(entry.letter));
+        addItem(style()->standardIcon(driveIcon(entry.icon)), driveBoxText(entry), QChar::fromLatin1(entry.letter));
 }
 
 char DriveBox::drive() const

@@ -8,13 +8,16 @@
 //   is printable ASCII and that exists under its upper-cased path joins Tested and PathBox.
 //   An entry listed as a directory whose existence check fails is dropped and counted; the
 //   count runs across the whole walk (see countFailedCheck).
-#include "ScanEngine.h"
+#include "WorkListLoop.h"
 
 namespace orbitest {
 
 namespace {
 
-bool endsWithDot(const std::string& name) { return !name.empty() && name.back() == '.'; }
+bool endsWithDot(const std::string& name)
+{
+    return !name.empty() && name.back() == '.';
+}
 
 // A failed existence check. The first one starts the count; Turns more are tolerated; the
 // one after them marks the directory being listed, which fails at the walk's next step.
@@ -82,42 +85,17 @@ void ScanEngine::ScanDirectoryStructure()
     s.yield();
 
     s.PathBox.append(s.ScanRoot);
-    long position = 0;
     int failureCount = 0;
     bool counting = false;
     bool failureDue = false;
-    bool finished = false;
-
-    while (position <= static_cast<long>(s.PathBox.count()) - 1 && !s.StopRequested) {
-        const int first = m_fs.listFirst(s.PathBox[static_cast<std::size_t>(position)] + "*.*", FileAttr::AnyFile,
-                                         s.SearchRec);
-        if (first != WinError::Success) {
-            position = FailDirectory(position);
-            finished = true;
-        } else {
-            handleFirstDirectoryEntry(position);
-        }
-        if (!finished) {
-            s.yield();
-            while (!finished && !s.StopRequested) {
-                s.yield();
-                const int next = m_fs.listNext(s.SearchRec);
-                if (next != WinError::Success || failureDue) {
-                    if (next != WinError::NoMoreFiles || failureDue) {
-                        position = FailDirectory(position);
-                        failureDue = false;
-                    }
-                    finished = true;
-                } else {
-                    handleNextDirectoryEntry(position, failureCount, counting, failureDue);
-                }
-            }
-        }
-        finished = false;
-        m_fs.listClose(s.SearchRec);
-        s.Gauge1.setProgress(roundPercent(static_cast<double>(position + 1), static_cast<double>(s.PathBox.count())));
-        ++position;
-    }
+    walkWorkList(
+        [&](long position, bool first) {
+            if (first)
+                handleFirstDirectoryEntry(position);
+            else
+                handleNextDirectoryEntry(position, failureCount, counting, failureDue);
+        },
+        failureDue);
 
     s.setActivity("Done.");
     s.Gauge1.setProgress(0);

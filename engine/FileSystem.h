@@ -41,7 +41,7 @@ public:
 // The directory search record: the current entry of the one open search.
 struct SearchRec {
     std::string Name; // the entry's bare name, the file system's bytes
-    int Attr = 0;     // FileAttr bits
+    int Attr = 0; // FileAttr bits
     std::unique_ptr<SearchHandle> Handle;
 };
 

@@ -5,7 +5,7 @@
 // bytes. The file fails when a block read fails, a block takes longer than the wait setting,
 // the bytes read exceed the size measured, the read ends before the size measured was
 // delivered, or closing fails. The bytes themselves are not examined.
-#include "ScanEngine.h"
+#include "WorkListLoop.h"
 
 #include <algorithm>
 
@@ -131,40 +131,11 @@ void ScanEngine::ScanFiles(bool fullRead)
 {
     ScanState& s = m_state;
     const std::string savedActivity = s.activity();
-    long position = 0;
     s.TotalBytes = 0;
-    bool finished = false;
     s.yield();
 
-    while (position <= static_cast<long>(s.PathBox.count()) - 1 && !s.StopRequested) {
-        const int first = m_fs.listFirst(s.PathBox[static_cast<std::size_t>(position)] + "*.*", FileAttr::AnyFile,
-                                         s.SearchRec);
-        if (first != WinError::Success) {
-            position = FailDirectory(position);
-            finished = true;
-        } else {
-            checkFileEntry(position, fullRead, savedActivity);
-        }
-        if (!finished) {
-            s.yield();
-            while (!finished && !s.StopRequested) {
-                s.yield();
-                const int next = m_fs.listNext(s.SearchRec);
-                if (next == WinError::NoMoreFiles) {
-                    finished = true;
-                } else if (next != WinError::Success) {
-                    position = FailDirectory(position);
-                    finished = true;
-                } else {
-                    checkFileEntry(position, fullRead, savedActivity);
-                }
-            }
-        }
-        finished = false;
-        m_fs.listClose(s.SearchRec);
-        s.Gauge1.setProgress(roundPercent(static_cast<double>(position + 1), static_cast<double>(s.PathBox.count())));
-        ++position;
-    }
+    bool neverDue = false; // the file pass fails a directory only when it cannot be listed
+    walkWorkList([&](long position, bool) { checkFileEntry(position, fullRead, savedActivity); }, neverDue);
 
     s.setActivity(savedActivity);
     s.Gauge1.setProgress(0);

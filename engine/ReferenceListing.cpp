@@ -75,7 +75,8 @@ void ScanEngine::ListCompareTree(const std::string& root)
 
     const auto finishDirectory = [&](std::size_t index) {
         m_fs.listClose(s.SearchRec);
-        s.Gauge1.setProgress(roundHalfEven(100.0 * static_cast<double>(index + 1) / static_cast<double>(s.PathBox.count())));
+        s.Gauge1.setProgress(
+            roundHalfEven(100.0 * static_cast<double>(index + 1) / static_cast<double>(s.PathBox.count())));
         s.setActivity(savedActivity);
     };
 

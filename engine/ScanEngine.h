@@ -40,6 +40,7 @@ public:
     static constexpr std::size_t BlockSize = 2048;
 
 private:
+    template <typename OnEntry> void walkWorkList(OnEntry&& onEntry, bool& failureDue);
     void handleFirstDirectoryEntry(long position);
     void handleNextDirectoryEntry(long position, int& failureCount, bool& counting, bool& failureDue);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);

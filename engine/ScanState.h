@@ -11,10 +11,10 @@ namespace orbitest {
 
 // The four scan settings. Loaded as stored; the engine makes no range check of its own.
 struct ScanSettings {
-    std::int32_t Turns = 0;       // failed existence checks the directory walk tolerates
+    std::int32_t Turns = 0; // failed existence checks the directory walk tolerates
     std::int32_t WaitSeconds = 0; // time limit of one block read; below 1 counts as 1
-    std::string Drive;            // at most two characters; one NUL character means no drive
-    bool MarkZeroLength = false;  // files of length 0 count as failed
+    std::string Drive; // at most two characters; one NUL character means no drive
+    bool MarkZeroLength = false; // files of length 0 count as failed
 };
 
 inline constexpr char NoDrive[] = { '\0', '\0' };
@@ -47,12 +47,12 @@ struct ScanState {
     ScanState& operator=(const ScanState&) = delete;
 
     ::orbitest::ScanSettings ScanSettings;
-    std::string ScanRoot;       // where the walks start; ends with "\"; empty until configured
+    std::string ScanRoot; // where the walks start; ends with "\"; empty until configured
     bool StopRequested = false; // set by a confirmed STOP or a failed reference listing
     std::int64_t TotalBytes = 0;
     ::orbitest::SearchRec SearchRec;
-    StringList PathBox;  // work list (hidden); the reference entries during a compare
-    StringList Tested;   // pass list
+    StringList PathBox; // work list (hidden); the reference entries during a compare
+    StringList Tested; // pass list
     StringList Netested; // fail list
     Gauge Gauge1;
 

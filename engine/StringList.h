@@ -12,9 +12,9 @@ class ListObserver {
 public:
     virtual ~ListObserver() = default;
     virtual void appended(std::size_t index) = 0; // a new entry now stands at index (the last)
-    virtual void removed(std::size_t index) = 0;  // the entry at index is gone; later ones moved up
-    virtual void cleared() = 0;                   // the list is empty
-    virtual void lastSelected() = 0;              // "select the last entry": scroll it into view
+    virtual void removed(std::size_t index) = 0; // the entry at index is gone; later ones moved up
+    virtual void cleared() = 0; // the list is empty
+    virtual void lastSelected() = 0; // "select the last entry": scroll it into view
 };
 
 // An ordered, unsorted list of texts with duplicates allowed: the work, pass and fail lists.

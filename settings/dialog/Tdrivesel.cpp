@@ -105,6 +105,15 @@ std::int32_t spinNumber(const QSpinBox* spin)
     return ok ? std::clamp(value, spin->minimum(), spin->maximum()) : 1;
 }
 
+char upperLetter(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    return (c >= 'A' && c <= 'Z') ? c : '\0';
+}
+
+} // namespace
+
 QStyle::StandardPixmap driveIcon(DriveBoxIcon icon)
 {
     switch (icon) {
@@ -119,15 +128,6 @@ QStyle::StandardPixmap driveIcon(DriveBoxIcon icon)
     }
     return QStyle::SP_DriveHDIcon;
 }
-
-char upperLetter(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    return (c >= 'A' && c <= 'Z') ? c : '\0';
-}
-
-} // namespace
 
 QString driveBoxText(const DriveBoxEntry& drive)
 {

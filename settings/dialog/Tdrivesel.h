@@ -6,6 +6,7 @@
 #include "engine/ScanState.h"
 
 #include <QDialog>
+#include <QStyle>
 
 #include <vector>
 
@@ -78,5 +79,7 @@ private:
 
 // The text a drive box shows for a drive: "E: [LABEL]", upper case; "E:" when it has no label.
 [[nodiscard]] QString driveBoxText(const DriveBoxEntry& drive);
+// The style's icon for a kind of drive, as the drive boxes show it.
+[[nodiscard]] QStyle::StandardPixmap driveIcon(DriveBoxIcon icon);
 
 } // namespace orbitest
