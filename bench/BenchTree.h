@@ -6,9 +6,9 @@
 namespace orbitest::bench {
 
 struct TreeShape {
-    int topDirectories = 15;     // below the root
-    int subDirectories = 19;     // below each top directory: 15 + 15 * 19 = 300 directories
-    int filesPerDirectory = 60;  // 301 * 60 = 18,060 files
+    int topDirectories = 15; // below the root
+    int subDirectories = 19; // below each top directory: 15 + 15 * 19 = 300 directories
+    int filesPerDirectory = 60; // 301 * 60 = 18,060 files
     std::int64_t meanFileSize = 50'000; // sizes spread evenly over 0 .. 2 * mean
 };
 

@@ -74,8 +74,8 @@ TEST_F(DirectoryWalk, FilesNeverEnterAList)
 // Turns more are tolerated, and the next one marks the directory being listed at that moment.
 struct TurnsCase {
     std::int32_t turns;
-    int vanishing;                   // vanishing directories, spread one per parent
-    Strings expectedFailed;          // directories failed by the count
+    int vanishing; // vanishing directories, spread one per parent
+    Strings expectedFailed; // directories failed by the count
 };
 
 class TurnsRule : public EngineFixture, public ::testing::WithParamInterface<TurnsCase> { };
@@ -103,13 +103,12 @@ TEST_P(TurnsRule, MarksTheDirectoryBeingListedAfterTurnsMoreFailures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TurnsRule,
-                         ::testing::Values(TurnsCase { 1, 2, {} },                 // two failures only drop
-                                           TurnsCase { 1, 3, { "X:\\P2\\" } },     // the third marks P2
-                                           TurnsCase { 1, 6, { "X:\\P2\\", "X:\\P5\\" } }, // count restarts
-                                           TurnsCase { 3, 4, {} },
-                                           TurnsCase { 3, 5, { "X:\\P4\\" } },     // the fifth marks P4
-                                           TurnsCase { 0, 2, { "X:\\P1\\" } },     // the second
-                                           TurnsCase { -4, 2, { "X:\\P1\\" } }));
+    ::testing::Values(TurnsCase { 1, 2, {} }, // two failures only drop
+        TurnsCase { 1, 3, { "X:\\P2\\" } }, // the third marks P2
+        TurnsCase { 1, 6, { "X:\\P2\\", "X:\\P5\\" } }, // count restarts
+        TurnsCase { 3, 4, {} }, TurnsCase { 3, 5, { "X:\\P4\\" } }, // the fifth marks P4
+        TurnsCase { 0, 2, { "X:\\P1\\" } }, // the second
+        TurnsCase { -4, 2, { "X:\\P1\\" } }));
 
 TEST_F(DirectoryWalk, AMarkedDirectoryFailsEvenWhenItsListingEndsNormally)
 {

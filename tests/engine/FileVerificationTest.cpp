@@ -19,7 +19,7 @@ struct FileCase {
     std::int64_t size;
     Faults faults;
     bool fullPasses;
-    int fullReads;        // block reads of the full scan
+    int fullReads; // block reads of the full scan
     std::int64_t counted; // bytes added to TotalBytes
     bool sizePasses = true;
 };
@@ -84,22 +84,21 @@ TEST_P(FileOutcome, SortsTheFileAndCountsItsSize)
     EXPECT_EQ(state.TotalBytes, c.counted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileOutcome,
+INSTANTIATE_TEST_SUITE_P(Cases, FileOutcome,
     ::testing::Values(FileCase { "Exactly2048", 2048, {}, true, 2, 2048 },
-                      FileCase { "Of5000", 5000, {}, true, 4, 5000 },
-                      FileCase { "LongerThanItsSize", 3000, delivering(5000), false, 2, 3000 },
-                      FileCase { "ShorterThanItsSize", 5000, delivering(4096), false, 3, 5000 },
-                      FileCase { "ReadErrorAtStart", 5000, readErrorAt(0), false, 1, 5000 },
-                      FileCase { "ReadErrorMidway", 5000, readErrorAt(4096), false, 3, 5000 },
-                      FileCase { "SlowBlock", 5000, slowBlock(1, 2'000'000'001), false, 2, 5000 },
-                      FileCase { "BlockJustInTime", 5000, slowBlock(1, 2'000'000'000), true, 4, 5000 },
-                      FileCase { "CannotBeOpened", 100, openFailsFrom(1), false, 0, 0, false },
-                      FileCase { "CannotBeOpenedForTheRead", 100, openFailsFrom(2), false, 0, 100 },
-                      FileCase { "SizeUnreadable", 100, sizeFails(), false, 0, 0, false },
-                      FileCase { "CloseFailsAfterTheRead", 100, closeFailsOn(2), false, 2, 100 },
-                      FileCase { "CloseFailsAfterTheSizeStep", 100, closeFailsOn(1), false, 0, 100, false },
-                      FileCase { "Over2GiB", 3LL << 30, {}, true, (3 << 20) / 2 + 1, 3LL << 30 }),
+        FileCase { "Of5000", 5000, {}, true, 4, 5000 },
+        FileCase { "LongerThanItsSize", 3000, delivering(5000), false, 2, 3000 },
+        FileCase { "ShorterThanItsSize", 5000, delivering(4096), false, 3, 5000 },
+        FileCase { "ReadErrorAtStart", 5000, readErrorAt(0), false, 1, 5000 },
+        FileCase { "ReadErrorMidway", 5000, readErrorAt(4096), false, 3, 5000 },
+        FileCase { "SlowBlock", 5000, slowBlock(1, 2'000'000'001), false, 2, 5000 },
+        FileCase { "BlockJustInTime", 5000, slowBlock(1, 2'000'000'000), true, 4, 5000 },
+        FileCase { "CannotBeOpened", 100, openFailsFrom(1), false, 0, 0, false },
+        FileCase { "CannotBeOpenedForTheRead", 100, openFailsFrom(2), false, 0, 100 },
+        FileCase { "SizeUnreadable", 100, sizeFails(), false, 0, 0, false },
+        FileCase { "CloseFailsAfterTheRead", 100, closeFailsOn(2), false, 2, 100 },
+        FileCase { "CloseFailsAfterTheSizeStep", 100, closeFailsOn(1), false, 0, 100, false },
+        FileCase { "Over2GiB", 3LL << 30, {}, true, (3 << 20) / 2 + 1, 3LL << 30 }),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 TEST_F(FilePass, AWaitBelowOneCountsAsOneSecond)
@@ -153,8 +152,9 @@ TEST_F(FilePass, ActivityNamesTheBareFileAndEndsWithTheCallersText)
     fs.addDir("X:\\A\\");
     fs.addFile("X:\\A\\one.txt", 1);
     scan(false);
-    EXPECT_EQ(view.activities, (Strings { "Scaning directory structure ...", "Done.", "Doing Size scan ...",
-                                          "Testing one.txt ...", "Doing Size scan ..." }));
+    EXPECT_EQ(view.activities,
+        (Strings { "Scaning directory structure ...", "Done.", "Doing Size scan ...", "Testing one.txt ...",
+            "Doing Size scan ..." }));
     EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\A\\one.txt" }));
 }
 

@@ -22,16 +22,16 @@ public:
 
 // Faults of one path. Zero / -1 means "no fault".
 struct Faults {
-    int listFirstError = 0;         // ListFirst fails with this code
-    int listNextErrorAfter = -1;    // ListNext fails after this many ListNext entries ...
-    int listNextError = 1117;       // ... with this code
-    bool vanish = false;            // listed as a directory, but the existence check fails
-    int openFailsFrom = 0;          // opens numbered from this one (1-based) fail; 0: none
-    bool sizeFails = false;         // the size of an open file cannot be read
-    int closeFailsOn = 0;           // the close of this open (1-based) fails; 0: none
-    std::int64_t readErrorAt = -1;  // a read at or after this offset fails
-    std::int64_t delivered = -1;    // bytes the reads deliver; -1: the size
-    int slowBlock = -1;             // this block read (0-based) takes slowNs
+    int listFirstError = 0; // ListFirst fails with this code
+    int listNextErrorAfter = -1; // ListNext fails after this many ListNext entries ...
+    int listNextError = 1117; // ... with this code
+    bool vanish = false; // listed as a directory, but the existence check fails
+    int openFailsFrom = 0; // opens numbered from this one (1-based) fail; 0: none
+    bool sizeFails = false; // the size of an open file cannot be read
+    int closeFailsOn = 0; // the close of this open (1-based) fails; 0: none
+    std::int64_t readErrorAt = -1; // a read at or after this offset fails
+    std::int64_t delivered = -1; // bytes the reads deliver; -1: the size
+    int slowBlock = -1; // this block read (0-based) takes slowNs
     std::int64_t slowNs = 0;
 };
 

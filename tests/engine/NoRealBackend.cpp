@@ -2,6 +2,9 @@
 
 namespace orbitest::test {
 
-std::unique_ptr<Backend> makeRealBackend() { return nullptr; }
+std::unique_ptr<Backend> makeRealBackend()
+{
+    return nullptr;
+}
 
 } // namespace orbitest::test

@@ -58,6 +58,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> makeRealBackend() { return std::make_unique<RealBackend>(); }
+std::unique_ptr<Backend> makeRealBackend()
+{
+    return std::make_unique<RealBackend>();
+}
 
 } // namespace orbitest::test

@@ -24,8 +24,8 @@ TEST_F(ReferenceListing, ListsDirectoriesBreadthFirstThenFilesByDirectory)
     state.PathBox.append("whatever was there");
     state.setActivity("Loading files for compare ...");
     engine.ListCompareTree("X:\\R\\");
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f",
-                                              "X:\\R\\A\\g", "X:\\R\\A\\C\\h" }));
+    EXPECT_EQ(list(state.PathBox),
+        (Strings { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f", "X:\\R\\A\\g", "X:\\R\\A\\C\\h" }));
     EXPECT_TRUE(boxes.plains.empty());
     EXPECT_FALSE(state.StopRequested);
     EXPECT_EQ(state.activity(), "Loading files for compare ...");
@@ -72,9 +72,9 @@ TEST_F(ReferenceListing, DirectoryNamesEndingInDotAreLeftOutWithTheirTree)
 
 struct FailureCase {
     std::string name;
-    std::string where;   // the directory that fails
-    bool atStart;        // ListFirst fails, else ListNext after its first entries
-    Strings listed;      // PathBox afterwards
+    std::string where; // the directory that fails
+    bool atStart; // ListFirst fails, else ListNext after its first entries
+    Strings listed; // PathBox afterwards
     std::string message; // the ending of the message's first line
 };
 
@@ -108,16 +108,13 @@ TEST_P(ListingFailure, ShowsOneMessageNamingTheRootAndStops)
     EXPECT_EQ(state.Gauge1.Progress(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ListingFailure,
+INSTANTIATE_TEST_SUITE_P(Cases, ListingFailure,
     ::testing::Values(FailureCase { "RootCannotStart", "X:\\R\\", true, {}, " ..." },
-                      FailureCase { "DirectoryErrorInPhaseOne", "X:\\R\\", false, { "X:\\R\\A\\" }, " ." },
-                      FailureCase { "FileListingCannotStart", "X:\\R\\A\\", true,
-                                    { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f" }, " ." },
-                      FailureCase { "FileErrorKeepsFilesFetchedBefore", "X:\\R\\A\\C\\", false,
-                                    { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f", "X:\\R\\A\\g",
-                                      "X:\\R\\A\\C\\h" },
-                                    " ." }),
+        FailureCase { "DirectoryErrorInPhaseOne", "X:\\R\\", false, { "X:\\R\\A\\" }, " ." },
+        FailureCase { "FileListingCannotStart", "X:\\R\\A\\", true,
+            { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f" }, " ." },
+        FailureCase { "FileErrorKeepsFilesFetchedBefore", "X:\\R\\A\\C\\", false,
+            { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f", "X:\\R\\A\\g", "X:\\R\\A\\C\\h" }, " ." }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 } // namespace

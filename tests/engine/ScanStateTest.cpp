@@ -16,9 +16,9 @@ TEST_P(RoundPercent, RoundsHalfToEven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundPercent,
-                         ::testing::Values(RoundCase { 1, 8, 12 }, RoundCase { 3, 8, 38 }, RoundCase { 8, 8, 100 },
-                                           RoundCase { 5, 8, 62 }, RoundCase { 7, 8, 88 }, RoundCase { 1, 3, 33 },
-                                           RoundCase { 2, 3, 67 }, RoundCase { 5, 4, 125 }, RoundCase { 0, 7, 0 }));
+    ::testing::Values(RoundCase { 1, 8, 12 }, RoundCase { 3, 8, 38 }, RoundCase { 8, 8, 100 }, RoundCase { 5, 8, 62 },
+        RoundCase { 7, 8, 88 }, RoundCase { 1, 3, 33 }, RoundCase { 2, 3, 67 }, RoundCase { 5, 4, 125 },
+        RoundCase { 0, 7, 0 }));
 
 TEST(Gauge, ClampsToZeroAndHundred)
 {
@@ -76,11 +76,10 @@ TEST_P(CheckEntryNameTest, UpperCasesPrintableAsciiAndRefusesTheRest)
     EXPECT_EQ(CheckEntryName(GetParam().path), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckEntryNameTest,
+INSTANTIATE_TEST_SUITE_P(Cases, CheckEntryNameTest,
     ::testing::Values(NameCase { "e:\\data\\sub", "E:\\DATA\\SUB" }, NameCase { "E:\\A b~{}", "E:\\A B~{}" },
-                      NameCase { "E:\\caf\xc3\xa9", "_?_" }, NameCase { std::string("E:\\a\tb"), "_?_" },
-                      NameCase { "E:\\\x7f", "_?_" }, NameCase { "", "" }, NameCase { " !~", " !~" }));
+        NameCase { "E:\\caf\xc3\xa9", "_?_" }, NameCase { std::string("E:\\a\tb"), "_?_" },
+        NameCase { "E:\\\x7f", "_?_" }, NameCase { "", "" }, NameCase { " !~", " !~" }));
 
 class FailDirectoryTest : public EngineFixture { };
 

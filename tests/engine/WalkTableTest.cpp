@@ -81,13 +81,13 @@ TEST_P(WalkTable, LeavesTheListsOfTheTable)
         expected.pathBox = p.c.listing;
         break;
     }
-    const auto check = [&](const std::vector<std::string>& actual, const std::vector<std::string>& wanted,
-                           const char* list) {
-        if (backend->keepsOrder())
-            EXPECT_EQ(actual, wanted) << list;
-        else
-            EXPECT_EQ(sorted(actual), sorted(wanted)) << list;
-    };
+    const auto check
+        = [&](const std::vector<std::string>& actual, const std::vector<std::string>& wanted, const char* list) {
+              if (backend->keepsOrder())
+                  EXPECT_EQ(actual, wanted) << list;
+              else
+                  EXPECT_EQ(sorted(actual), sorted(wanted)) << list;
+          };
     check(state.PathBox.items(), expected.pathBox, "PathBox");
     if (p.walk != Walk::Listing) {
         check(state.Tested.items(), expected.tested, "Tested");
@@ -108,11 +108,11 @@ std::vector<Param> allParams()
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, WalkTable, ::testing::ValuesIn(allParams()),
-                         [](const ::testing::TestParamInfo<Param>& info) {
-                             return std::string(info.param.kind == Kind::Memory ? "Memory_" : "Real_")
-                                 + info.param.c.name + "_" + walkName(info.param.walk);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Trees, WalkTable, ::testing::ValuesIn(allParams()), [](const ::testing::TestParamInfo<Param>& info) {
+        return std::string(info.param.kind == Kind::Memory ? "Memory_" : "Real_") + info.param.c.name + "_"
+            + walkName(info.param.walk);
+    });
 
 } // namespace
 } // namespace orbitest::test
