@@ -21,7 +21,7 @@ struct SearchedDirectory {
     std::string nativePath; // ends with '/'
     std::size_t rootSize = 0; // nativePath[0, rootSize) is the drive root
     int fd = -1; // the listing's own descriptor: open exactly as long as this lives
-    std::string lastName; // the native name readdir delivered last, empty before the first
+    std::string lastName; // the native name of the entry read last, empty before the first
 };
 
 namespace {

@@ -17,13 +17,13 @@ struct SearchedDirectory;
 //   another wildcard pattern (matched with fnmatch, ignoring case);
 // - a subdirectory delivers "." then ".." first; a drive root ("L:\" itself) delivers neither,
 //   and a root without a single entry fails listFirst with FileNotFound (2);
-// - entries come in the order readdir delivers them; nothing sorts;
+// - entries come in the order the file system delivers them (getdents64); nothing sorts;
 // - the mask works as Delphi's FindFirst: an entry whose Hidden, System, VolumeId or Directory
 //   bit is not in the mask is skipped; 63 admits all;
 // - a native name holding '\' is reported with U+F05C in its place (NativeNames.h).
 //
 // Attribute bits, without a stat per entry (a walk of many thousand files must cost little more
-// than readdir itself):
+// than reading the directory itself):
 // - Directory ($10) from d_type; a symbolic link has its own type, so it is never a directory
 //   and no walk descends through a link (no loops); fstatat(AT_SYMLINK_NOFOLLOW) only when the
 //   file system leaves d_type as DT_UNKNOWN;
@@ -37,9 +37,9 @@ struct SearchedDirectory;
 // gives PathNotFound (3); a drive without a disc or mount NotReady (21); opening the directory
 // maps errno (ENOENT, ENOTDIR -> 3, EACCES, EPERM -> 5, ENOMEDIUM -> 21, ENAMETOOLONG -> 206,
 // EIO and anything else -> 1117). listNext gives 18 at the end of the directory and the mapped
-// errno when readdir fails part-way, or when an entry of unknown type cannot be examined for a
-// reason other than having vanished (a vanished entry is reported as a file, whose open then
-// fails). listNext without an open search gives 6 (invalid handle).
+// errno when reading the directory fails part-way, or when an entry of unknown type cannot be
+// examined for a reason other than having vanished (a vanished entry is reported as a file,
+// whose open then fails). listNext without an open search gives 6 (invalid handle).
 //
 // Every operation takes native paths of any length (AnchoredPath): a tree nested deeper than
 // PATH_MAX is listed, checked and read like any other, and a name longer than NAME_MAX fails
