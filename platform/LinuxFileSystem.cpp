@@ -52,38 +52,54 @@ public:
     LinuxSearchHandle& operator=(const LinuxSearchHandle&) = delete;
 
     // The next raw entry; nullptr with errno 0 at the end of the directory, or with errno set
-    // when reading it fails.
+    // when reading it fails. Entries without an inode (deleted ones some file systems still
+    // report) are skipped, as readdir skips them.
     const dirent64* nextEntry()
     {
-        if (m_next >= m_filled) {
-            ssize_t count;
-            do {
-                count = ::getdents64(m_fd, m_buffer.get(), EntryBufferSize);
-            } while (count < 0 && errno == EINTR);
-            if (count <= 0) {
-                if (count == 0)
-                    errno = 0;
+        for (;;) {
+            if (m_next >= m_filled && !fill())
                 return nullptr;
-            }
-            m_next = 0;
-            m_filled = static_cast<std::size_t>(count);
+            const auto* entry = reinterpret_cast<const dirent64*>(m_buffer.get() + m_next);
+            m_next += entry->d_reclen;
+            if (entry->d_ino != 0)
+                return entry;
         }
-        const auto* entry = reinterpret_cast<const dirent64*>(m_buffer.get() + m_next);
-        m_next += entry->d_reclen;
-        return entry;
     }
 
     int m_fd;
     std::shared_ptr<SearchedDirectory> m_directory;
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_next = 0; // the next entry's offset in m_buffer
-    std::size_t m_filled = 0; // how much of m_buffer the last getdents64 filled
+
     int m_pendingDots = 0; // how many of ".", ".." are still to come (2 in a subdirectory)
     int m_volumeAttr = 0; // ReadOnly on a read-only volume, else 0
     int m_excludeAttr = 0; // entries with any of these bits are skipped
     std::string m_pattern; // empty: every name matches
     bool m_sawEntry = false;
     std::string m_name; // the entry being examined
+
+private:
+    // Reads the next batch of entries: false with errno 0 at the end, with errno set on failure.
+    bool fill()
+    {
+        ssize_t count;
+        do {
+            count = ::getdents64(m_fd, m_buffer.get(), EntryBufferSize);
+        } while (count < 0 && errno == EINTR);
+        // A directory removed while it is listed has simply no more entries, as readdir has it
+        // (Linux says ENOENT).
+        if (count == 0 || (count < 0 && errno == ENOENT)) {
+            errno = 0;
+            return false;
+        }
+        if (count < 0)
+            return false;
+        m_next = 0;
+        m_filled = static_cast<std::size_t>(count);
+        return true;
+    }
+
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_next = 0; // the next entry's offset in m_buffer
+    std::size_t m_filled = 0; // how much of m_buffer the last getdents64 filled
 };
 
 bool matchesEverything(std::string_view pattern)

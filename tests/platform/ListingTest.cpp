@@ -66,6 +66,19 @@ TEST_F(ListingTest, EmptySubdirectoryDeliversOnlyDots)
     EXPECT_EQ(listing.entries, (std::vector<Listed> { { ".", Dir }, { "..", Dir } }));
 }
 
+TEST_F(ListingTest, DirectoryRemovedWhileListedEndsNormally)
+{
+    makeDir("gone");
+    auto fs = fileSystem();
+    SearchRec rec;
+    ASSERT_EQ(fs.listFirst("X:\\gone\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(::rmdir(native("gone").c_str()), 0);
+    EXPECT_EQ(fs.listNext(rec), 0);
+    EXPECT_EQ(rec.Name, "..");
+    EXPECT_EQ(fs.listNext(rec), WinError::NoMoreFiles);
+    fs.listClose(rec);
+}
+
 TEST_F(ListingTest, EntriesComeInTheOrderTheFileSystemDelivers)
 {
     makeDir("many");
