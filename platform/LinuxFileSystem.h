@@ -67,7 +67,9 @@ public:
 
     // Opens the file at path (LinuxOpenFile::open); nullptr when the path does not translate or
     // the open fails. A file directly in the directory of the search open last is opened
-    // relative to that directory (openat), which spares the kernel the walk down the whole path.
+    // relative to that directory (openat), which spares the kernel the walk down the whole path;
+    // it is still a real open every time. Should that directory be renamed or replaced while it
+    // is listed, its files are opened where the listing found them.
     [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
 
 private:
