@@ -18,6 +18,7 @@ public:
     void foreColorChanged(GaugeColor) override { }
     void activityChanged(const std::string& text) override;
     void yield() override;
+    bool yieldsReturnAtOnce() const override { return true; }
 
     // Clears the progress line, if one is shown.
     void finish();

@@ -75,14 +75,16 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     bool readFailed = false;
     std::int64_t blockCount = 0;
     s.Gauge1.setForeColor(GaugeColor::Red);
+    const bool chained = s.view().yieldsReturnAtOnce();
+    std::int64_t start = m_clock.nowNanoseconds();
     do {
-        const std::int64_t start = m_clock.nowNanoseconds();
         blockCount = file->read(m_block, BlockSize);
+        const std::int64_t end = m_clock.nowNanoseconds();
         if (blockCount < 0) {
             readFailed = true;
             blockCount = 0;
         } else {
-            if (blockTooSlow(start, m_clock.nowNanoseconds())) {
+            if (blockTooSlow(start, end)) {
                 readFailed = true;
                 blockCount = 0;
             }
@@ -95,6 +97,7 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
             }
         }
         s.yield();
+        start = chained ? end : m_clock.nowNanoseconds();
     } while (blockCount != 0 && !readFailed);
 
     // A read that ends before the size measured was delivered has lost bytes.

@@ -113,6 +113,18 @@ TEST_F(FilePass, AWaitBelowOneCountsAsOneSecond)
     }
 }
 
+TEST_F(FilePass, BlocksTimedFromTheEndOfTheOneBeforeAreSortedAlike)
+{
+    fs.addFile("X:\\late", 5000).faults = slowBlock(2, 2'000'000'001);
+    fs.addFile("X:\\onTime", 5000).faults = slowBlock(2, 2'000'000'000);
+    for (bool atOnce : { false, true }) {
+        view.returnsAtOnce = atOnce;
+        scan(true);
+        EXPECT_EQ(list(state.Tested), Strings { "X:\\onTime" }) << atOnce;
+        EXPECT_EQ(list(state.Netested), Strings { "X:\\late" }) << atOnce;
+    }
+}
+
 TEST_F(FilePass, AnEmptyFileIsOpenedOnceAndSortedByTheMarkSetting)
 {
     for (bool mark : { false, true }) {
