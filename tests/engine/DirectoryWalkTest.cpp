@@ -78,6 +78,11 @@ struct TurnsCase {
     Strings expectedFailed; // directories failed by the count
 };
 
+void PrintTo(const TurnsCase& c, std::ostream* out)
+{
+    *out << "Turns " << c.turns << ", " << c.vanishing << " vanishing";
+}
+
 class TurnsRule : public EngineFixture, public ::testing::WithParamInterface<TurnsCase> { };
 
 TEST_P(TurnsRule, MarksTheDirectoryBeingListedAfterTurnsMoreFailures)

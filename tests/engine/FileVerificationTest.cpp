@@ -24,6 +24,11 @@ struct FileCase {
     bool sizePasses = true;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 Faults delivering(std::int64_t n)
 {
     Faults f;

@@ -78,6 +78,11 @@ struct FailureCase {
     std::string message; // the ending of the message's first line
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ListingFailure : public ReferenceListing, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(ListingFailure, ShowsOneMessageNamingTheRootAndStops)

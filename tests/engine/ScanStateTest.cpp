@@ -8,6 +8,11 @@ struct RoundCase {
     long long expected;
 };
 
+void PrintTo(const RoundCase& c, std::ostream* out)
+{
+    *out << c.part << '/' << c.whole;
+}
+
 class RoundPercent : public ::testing::TestWithParam<RoundCase> { };
 
 TEST_P(RoundPercent, RoundsHalfToEven)
@@ -68,6 +73,11 @@ TEST(StringList, IndexOfFindsTheFirstEqualEntryBelowTheLimit)
 struct NameCase {
     std::string path, expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << '"' << c.path << '"';
+}
 
 class CheckEntryNameTest : public ::testing::TestWithParam<NameCase> { };
 

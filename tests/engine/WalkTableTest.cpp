@@ -34,6 +34,12 @@ std::string walkName(Walk w)
     return {};
 }
 
+// Names the case in test logs instead of dumping its bytes.
+void PrintTo(const Param& p, std::ostream* out)
+{
+    *out << (p.kind == Kind::Memory ? "memory " : "real ") << p.c.name << ' ' << walkName(p.walk);
+}
+
 class WalkTable : public ::testing::TestWithParam<Param> { };
 
 std::vector<std::string> sorted(std::vector<std::string> v)
