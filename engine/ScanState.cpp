@@ -1,22 +1,22 @@
 #include "ScanState.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace orbitest {
 
 long long roundHalfEven(double x)
 {
-    // nearbyint rounds in the current mode, which is round-to-nearest-even unless a caller
-    // changed it; say so explicitly instead of trusting the environment.
-    const double floor = std::floor(x);
-    const double diff = x - floor;
+    // Plain arithmetic instead of std::floor, which is a library call on the baseline x86-64
+    // target: the file pass rounds a percentage for every 2048-byte block.
+    auto floor = static_cast<long long>(x); // towards zero
+    if (x < 0 && static_cast<double>(floor) != x)
+        --floor;
+    const double diff = x - static_cast<double>(floor);
     if (diff > 0.5)
-        return static_cast<long long>(floor) + 1;
+        return floor + 1;
     if (diff < 0.5)
-        return static_cast<long long>(floor);
-    const auto f = static_cast<long long>(floor);
-    return (f % 2 == 0) ? f : f + 1;
+        return floor;
+    return (floor % 2 == 0) ? floor : floor + 1;
 }
 
 long long roundPercent(double part, double whole)

@@ -25,6 +25,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundPercent,
         RoundCase { 7, 8, 88 }, RoundCase { 1, 3, 33 }, RoundCase { 2, 3, 67 }, RoundCase { 5, 4, 125 },
         RoundCase { 0, 7, 0 }));
 
+TEST(RoundHalfEven, RoundsBothSignsToTheNearestAndHalvesToEven)
+{
+    for (const auto& [x, expected] : std::vector<std::pair<double, long long>> {
+             { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { 2.4999, 2 }, { 2.5001, 3 }, { -0.5, 0 }, { -1.5, -2 },
+             { -2.5, -2 }, { -2.6, -3 }, { -3.0, -3 }, { 7.0, 7 } })
+        EXPECT_EQ(roundHalfEven(x), expected) << x;
+}
+
 TEST(Gauge, ClampsToZeroAndHundred)
 {
     Gauge g;
