@@ -23,14 +23,6 @@ using namespace orbitest;
 
 namespace {
 
-class SilentBoxes final : public MessageBoxes {
-public:
-    void plain(const std::string&) override { }
-    bool confirm(const std::string&) override { return false; }
-    void information(const std::string&) override { }
-    void errorReport(const std::string&) override { }
-};
-
 double seconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -49,7 +41,7 @@ EngineRun engineScan(const std::string& root, bool fullRead)
     table.map('X', root);
     LinuxFileSystem fs(std::move(table));
     MonotonicClock clock;
-    SilentBoxes boxes;
+    SilentMessageBoxes boxes;
     ScanState state;
     state.ScanRoot = "X:\\";
     state.ScanSettings = { 3, 2, "X", false };

@@ -40,6 +40,15 @@ public:
     virtual void errorReport(const std::string& text) = 0;
 };
 
+// Message boxes that show nothing and answer No; for benchmarks and tests that need none.
+class SilentMessageBoxes final : public MessageBoxes {
+public:
+    void plain(const std::string&) override { }
+    bool confirm(const std::string&) override { return false; }
+    void information(const std::string&) override { }
+    void errorReport(const std::string&) override { }
+};
+
 // A view that shows nothing and never yields; for the command line and benchmarks.
 class NullScanView final : public ScanView {
 public:

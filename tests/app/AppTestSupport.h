@@ -4,6 +4,7 @@
 // scripted message boxes and a window built over them.
 
 #include "TForm1.h"
+#include "tests/engine/ScriptedView.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,20 +19,10 @@
 
 namespace orbitest::test {
 
-// Answers the window's message boxes and records them.
-class ScriptedBoxes final : public MessageBoxes {
-public:
-    void plain(const std::string& text) override { plains.push_back(text); }
-    bool confirm(const std::string& text) override
-    {
-        confirms.push_back(text);
-        return answer;
-    }
-    void information(const std::string& text) override { informations.push_back(text); }
-    void errorReport(const std::string& text) override { errors.push_back(text); }
-
-    bool answer = false; // the stop question's answer: true for Yes
-    std::vector<std::string> plains, confirms, informations, errors;
+// Answers the window's message boxes and records them; the stop question is answered No
+// unless a test says otherwise.
+struct ScriptedBoxes final : RecordingBoxes {
+    ScriptedBoxes() { answer = false; }
 };
 
 // $XDG_CONFIG_HOME pointed at a temporary folder for as long as the object lives, so no test

@@ -45,7 +45,8 @@ private:
     std::vector<int> progress_;
 };
 
-class RecordingBoxes final : public MessageBoxes {
+// Records every box; the stop question is answered with answer.
+class RecordingBoxes : public MessageBoxes {
 public:
     void plain(const std::string& text) override { plains.push_back(text); }
     bool confirm(const std::string& text) override

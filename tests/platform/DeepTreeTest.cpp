@@ -156,23 +156,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, DeepTreeFailureTest,
         DeepFailureCase { "nameLongerThanPathMax", std::string(PATH_MAX + 10, 'n'), WinError::FilenameTooLong }),
     [](const auto& info) { return std::string(info.param.title); });
 
-class SilentBoxes final : public MessageBoxes {
-public:
-    void plain(const std::string& text) override { ADD_FAILURE() << "message box: " << text; }
-    bool confirm(const std::string& text) override
-    {
-        ADD_FAILURE() << "confirmation: " << text;
-        return false;
-    }
-    void information(const std::string& text) override { ADD_FAILURE() << "information: " << text; }
-    void errorReport(const std::string& text) override { ADD_FAILURE() << "error report: " << text; }
-};
-
 TEST_F(DeepTreeTest, EngineWalksCheckEveryLevelAndEveryFile)
 {
     auto fs = fileSystem();
     MonotonicClock clock;
-    SilentBoxes boxes;
+    SilentMessageBoxes boxes;
     ScanState state;
     state.ScanRoot = "X:\\";
     state.ScanSettings = { 3, 2, "X", false };
