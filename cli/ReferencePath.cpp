@@ -1,5 +1,7 @@
 #include "ReferencePath.h"
 
+#include "platform/AnchoredPath.h"
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -21,10 +23,11 @@ std::string treeForm(std::string path)
     return path;
 }
 
+// At any depth: a disc may nest deeper than PATH_MAX, and the scan reaches such a reference.
 bool isDirectory(const std::string& nativePath)
 {
     struct stat st { };
-    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return AnchoredPath::stat(nativePath, st) && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::string> windowsFormOfNative(const DriveTable& drives, const std::string& given)

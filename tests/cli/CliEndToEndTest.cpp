@@ -233,6 +233,37 @@ TEST_F(CliTest, ATreeDeeperThanPathMaxIsCheckedToTheBottom)
     EXPECT_TRUE(contains(run.out, "Directory1: Directory: 61/61\nFiles1: Files: 60/60\n"));
 }
 
+// A reference deeper than PATH_MAX is a directory like any other, in both of its forms, and a
+// compare against it goes to the bottom.
+TEST_F(CliTest, AReferenceDeeperThanPathMaxIsCompared)
+{
+    const DeepTreeShape shape;
+    const std::vector<std::string> discLevels = makeDeepTree(disc.string(), shape);
+    const std::vector<std::string> referenceLevels = makeDeepTree(reference.string(), shape);
+    ASSERT_EQ(referenceLevels.size(), static_cast<std::size_t>(shape.levels));
+    ASSERT_EQ(discLevels, referenceLevels);
+    std::string windows = referenceLevels.back();
+    windows[0] = 'Y';
+    std::string native = reference.string();
+    for (int level = 0; level < shape.levels; ++level) {
+        native += '/';
+        native += deepLevelName(level, shape);
+    }
+    ASSERT_GE(native.size(), 4096u);
+    const CliRun fromWindows = cli(mapped({ "--drive", "X", "--reference", windows, "compare" }));
+    const CliRun fromNative = cli(mapped({ "--drive", "X", "--reference", native, "compare" }));
+    removeBelow(disc.string());
+    removeBelow(reference.string());
+
+    for (const CliRun* run : { &fromWindows, &fromNative }) {
+        EXPECT_EQ(run->status, 0) << run->err << run->out;
+        EXPECT_FALSE(contains(run->err, "is not a directory"));
+        EXPECT_TRUE(contains(run->out, "PASS " + discLevels.back() + "f.txt\n"));
+        EXPECT_TRUE(contains(run->out, "FAIL .-=== No matching directory or files ===-.\n"));
+        EXPECT_TRUE(contains(run->out, "Compared drive Y: don't have any files or directory that don't match!\n"));
+    }
+}
+
 struct UsageCase {
     std::string name;
     Args args;

@@ -1,4 +1,5 @@
 // isDirectory: the path as given first, then component by component ignoring ASCII case.
+#include "AsNobody.h"
 #include "TempTree.h"
 
 #include "platform/CaseFoldResolver.h"
@@ -82,15 +83,21 @@ TEST_F(IsDirectoryFreshnessTest, RememberedListingsNeverHideChangesOfTheTree)
 
 TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedUpFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root looks up entries of any directory";
     makeDir("data");
     makeDir("data/sub");
-    // Readable but not searchable: the listing shows "sub", stat of it fails.
+    // Readable but not searchable: the listing shows "sub", stat of it fails. Root could still
+    // look it up, so the lookups are nobody's.
     ASSERT_EQ(::chmod(native("data").c_str(), 0644), 0);
-    auto fs = fileSystem();
-    EXPECT_FALSE(fs.isDirectory("X:\\DATA\\SUB"));
-    EXPECT_FALSE(fs.isDirectory("X:\\data\\sub"));
+    const NobodyRun run = runAsNobody([this] {
+        auto fs = fileSystem();
+        return std::vector<long> { fs.isDirectory("X:\\DATA\\SUB"), fs.isDirectory("X:\\data\\sub") };
+    });
+    if (!run.skipReason.empty())
+        GTEST_SKIP() << run.skipReason;
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    ASSERT_EQ(run.results.size(), 2u);
+    EXPECT_FALSE(run.results[0]) << "X:\\DATA\\SUB";
+    EXPECT_FALSE(run.results[1]) << "X:\\data\\sub";
 }
 
 TEST_F(IsDirectoryFreshnessTest, ResolverWithCapacityOneStillResolvesAcrossManyDirectories)

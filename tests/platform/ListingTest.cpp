@@ -1,4 +1,5 @@
 // Win32-style listing over real temporary trees.
+#include "AsNobody.h"
 #include "TempTree.h"
 
 #include <algorithm>
@@ -214,12 +215,18 @@ INSTANTIATE_TEST_SUITE_P(Failures, ListingFailureTest,
 
 TEST_F(ListingTest, UnreadableDirectoryIsAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every directory";
     makeDir("locked");
     ASSERT_EQ(::chmod(native("locked").c_str(), 0), 0);
-    auto fs = fileSystem();
-    EXPECT_EQ(listAll(fs, "X:\\locked\\*.*").endCode, WinError::AccessDenied);
+    // Root reads every directory: the listing is nobody's.
+    const NobodyRun run = runAsNobody([this] {
+        auto fs = fileSystem();
+        return std::vector<long> { listAll(fs, "X:\\locked\\*.*").endCode };
+    });
+    if (!run.skipReason.empty())
+        GTEST_SKIP() << run.skipReason;
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    ASSERT_EQ(run.results.size(), 1u);
+    EXPECT_EQ(run.results[0], WinError::AccessDenied);
 }
 
 TEST_F(ListingTest, ListCloseIsHarmlessAndEndsTheSearch)

@@ -1,4 +1,5 @@
 // Opening, measuring and reading files on real temporary trees.
+#include "AsNobody.h"
 #include "TempTree.h"
 
 #include <chrono>
@@ -123,12 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Failures, OpenFailureTest,
 
 TEST_F(OpenReadTest, UnreadableFileFailsToOpen)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens every file";
     makeFile("secret", "x");
     ASSERT_EQ(::chmod(native("secret").c_str(), 0), 0);
-    auto fs = fileSystem();
-    EXPECT_EQ(fs.openRead("X:\\secret"), nullptr);
+    // Root opens every file: the open is nobody's.
+    const NobodyRun run = runAsNobody([this] {
+        auto fs = fileSystem();
+        return std::vector<long> { fs.openRead("X:\\secret") != nullptr };
+    });
+    if (!run.skipReason.empty())
+        GTEST_SKIP() << run.skipReason;
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    ASSERT_EQ(run.results.size(), 1u);
+    EXPECT_FALSE(run.results[0]) << "X:\\secret opened";
 }
 
 } // namespace

@@ -26,6 +26,8 @@ protected:
         char templ[] = "/tmp/orbitest-platform-XXXXXX";
         ASSERT_NE(::mkdtemp(templ), nullptr);
         m_root = templ;
+        // mkdtemp makes it 0700; permission tests run their checks as nobody, who must get in.
+        ASSERT_EQ(::chmod(templ, 0755), 0);
     }
 
     void TearDown() override
