@@ -86,6 +86,8 @@ void TForm1::guarded(const std::function<void()>& handler)
 void TForm1::runCommand(ScanCommand command)
 {
     guarded([&] {
+        if (m_driveSource && m_commands.canStart(command))
+            m_fs.drives() = m_driveSource();
         // The first yield lets the "STOP!" caption show at once.
         m_pump.reset();
         m_commands.run(command);

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] ScanState& state() { return m_state; }
     [[nodiscard]] ScanCommands& commands() { return m_commands; }
     [[nodiscard]] const DriveTable& drives() const { return m_fs.drives(); }
+    // Where a fresh drive table comes from before each command, so a disc inserted or changed
+    // while the program runs is scanned where it is mounted now. Empty: the table stays as built.
+    void setDriveSource(std::function<DriveTable()> source) { m_driveSource = std::move(source); }
     [[nodiscard]] DriveselChoice& driveselChoice() { return m_choice; }
     [[nodiscard]] const SettingsLoader& settingsLoader() const { return m_loader; }
     // The help viewer once Help has been asked for; nullptr before.
@@ -173,6 +176,7 @@ private:
     void commandMenuRequested() override;
 
     LinuxFileSystem m_fs;
+    std::function<DriveTable()> m_driveSource;
     MonotonicClock m_clock;
     ScanState m_state;
     EventPump m_pump;

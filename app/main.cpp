@@ -29,6 +29,7 @@ int main(int argc, char* argv[])
     // Created first, the main window is the one whose closing ends the program.
     TForm1 Form1(std::move(drives));
     QObject::connect(&Form1, &TForm1::closed, &app, &QCoreApplication::quit);
+    Form1.setDriveSource([] { return DriveTable::fromSystem(); });
 
     // The About box and the settings dialog of the start-up; the commands show boxes of their own.
     auto AboutBox = std::make_unique<TAboutBox>();

@@ -50,6 +50,7 @@ private slots:
     void buttonShowsStopWhileRunning();
     void scanButtonOpensTheCommandMenu();
     void ctrlORefusedWithoutDrive();
+    void discInsertedAfterStartIsScanned();
     void ctrlORefusedDuringRun();
     void compareWithSelectedDirectory_data();
     void compareWithSelectedDirectory();
@@ -281,6 +282,21 @@ void CommandsTest::settingsFromShortcut()
     QVERIFY(window->scan->isEnabled());
     QCOMPARE(window->StatusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
     QVERIFY(m_config->stored().contains("\"drive\": \"E\""));
+}
+
+void CommandsTest::discInsertedAfterStartIsScanned()
+{
+    // D: is an optical drive without a disc when the window starts; then a disc is mounted.
+    m_config->store(3, 2, QStringLiteral("D"), 0);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    window->setDriveSource([&] {
+        DriveTable drives = tableWith({});
+        drives.map(EmptyDrive, m_disc->path().toStdString());
+        return drives;
+    });
+    window->FSODS1->trigger();
+    QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
+    QCOMPARE(window->state().Tested.count(), std::size_t(3));
 }
 
 QTEST_MAIN(CommandsTest)
