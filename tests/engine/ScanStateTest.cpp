@@ -27,9 +27,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundPercent,
 
 TEST(RoundHalfEven, RoundsBothSignsToTheNearestAndHalvesToEven)
 {
-    for (const auto& [x, expected] : std::vector<std::pair<double, long long>> {
-             { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { 2.4999, 2 }, { 2.5001, 3 }, { -0.5, 0 }, { -1.5, -2 },
-             { -2.5, -2 }, { -2.6, -3 }, { -3.0, -3 }, { 7.0, 7 } })
+    for (const auto& [x, expected] :
+        std::vector<std::pair<double, long long>> { { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { 2.4999, 2 }, { 2.5001, 3 },
+            { -0.5, 0 }, { -1.5, -2 }, { -2.5, -2 }, { -2.6, -3 }, { -3.0, -3 }, { 7.0, 7 } })
         EXPECT_EQ(roundHalfEven(x), expected) << x;
 }
 
