@@ -35,8 +35,16 @@ std::vector<DriveBoxEntry> driveBoxEntries(const DriveTable& drives)
 DriveBox::DriveBox(const DriveTable& drives, QWidget* parent)
     : QComboBox(parent)
 {
+    setDrives(drives);
+}
+
+void DriveBox::setDrives(const DriveTable& drives)
+{
+    const char chosen = drive();
+    clear();
     for (const DriveBoxEntry& entry : driveBoxEntries(drives))
         addItem(style()->standardIcon(driveIcon(entry.icon)), driveBoxText(entry), QChar::fromLatin1(entry.letter));
+    setDrive(chosen);
 }
 
 char DriveBox::drive() const

@@ -21,6 +21,8 @@ class DriveBox : public QComboBox {
 public:
     explicit DriveBox(const DriveTable& drives, QWidget* parent = nullptr);
 
+    // Lists the drives of drives instead, keeping the chosen letter where it is still there.
+    void setDrives(const DriveTable& drives);
     // The chosen drive's letter in upper case; NUL when none is chosen.
     [[nodiscard]] char drive() const;
     // Chooses the entry of letter (either case); an unknown letter leaves the box as it is.

@@ -86,8 +86,8 @@ void TForm1::guarded(const std::function<void()>& handler)
 void TForm1::runCommand(ScanCommand command)
 {
     guarded([&] {
-        if (m_driveSource && m_commands.canStart(command))
-            m_fs.drives() = m_driveSource();
+        if (m_commands.canStart(command))
+            refreshDrives();
         // The first yield lets the "STOP!" caption show at once.
         m_pump.reset();
         m_commands.run(command);
@@ -97,6 +97,14 @@ void TForm1::runCommand(ScanCommand command)
         model->flush();
     if (m_closeRequested && !m_commands.frame().running())
         close();
+}
+
+void TForm1::refreshDrives()
+{
+    if (!m_driveSource || m_commands.frame().running())
+        return;
+    m_fs.drives() = m_driveSource();
+    Drivelist->setDrives(m_fs.drives());
 }
 
 QPoint TForm1::menuPoint(const QWidget* button) const

@@ -167,6 +167,8 @@ private:
     void guarded(const std::function<void()>& handler);
     // Runs a command; once it has returned, a close asked for during it takes effect.
     void runCommand(ScanCommand command);
+    // Reads the drive table again from the drive source, while no command runs.
+    void refreshDrives();
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
     void listSelectionClick(ResultList* list);
 

@@ -145,6 +145,7 @@ void TForm1::Setings1Click()
 {
     guarded([&] {
         JsonSettingsStore store;
+        refreshDrives(); // a drive attached since start-up can be chosen
         runSettingsDialog(this, m_state, driveBoxEntries(m_fs.drives()), *this, store, m_choice);
     });
 }

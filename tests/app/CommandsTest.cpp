@@ -292,11 +292,14 @@ void CommandsTest::discInsertedAfterStartIsScanned()
     window->setDriveSource([&] {
         DriveTable drives = tableWith({});
         drives.map(EmptyDrive, m_disc->path().toStdString());
+        drives.map('G', m_disc->path().toStdString()); // and a drive attached since start-up
         return drives;
     });
+    QCOMPARE(window->Drivelist->findData(QChar('G')), -1);
     window->FSODS1->trigger();
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
     QCOMPARE(window->state().Tested.count(), std::size_t(3));
+    QVERIFY(window->Drivelist->findData(QChar('G')) >= 0);
 }
 
 QTEST_MAIN(CommandsTest)
