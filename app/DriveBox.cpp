@@ -1,6 +1,6 @@
 #include "DriveBox.h"
 
-#include "settings/dialog/Tdrivesel.h"
+#include "SettingsDialog.h"
 
 #include <QStyle>
 

@@ -24,11 +24,11 @@ void GaugeWidget::setProgress(int progress)
     repaintLater();
 }
 
-void GaugeWidget::setForeColor(GaugeColor color)
+void GaugeWidget::setColor(GaugeColor color)
 {
-    if (color == m_foreColor)
+    if (color == m_color)
         return;
-    m_foreColor = color;
+    m_color = color;
     repaintLater();
 }
 
@@ -71,7 +71,7 @@ void GaugeWidget::paintEvent(QPaintEvent*)
 
     QRect bar = inner;
     bar.setWidth(inner.width() * m_progress / 100);
-    painter.fillRect(bar, colorOf(m_foreColor));
+    painter.fillRect(bar, colorOf(m_color));
 
     // White under Difference turns every pixel into its inverse: blue on yellow, white on black.
     painter.setCompositionMode(QPainter::CompositionMode_Difference);

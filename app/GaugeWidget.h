@@ -21,8 +21,8 @@ public:
     void setProgress(int progress);
     [[nodiscard]] int progress() const { return m_progress; }
 
-    void setForeColor(GaugeColor color);
-    [[nodiscard]] GaugeColor foreColor() const { return m_foreColor; }
+    void setColor(GaugeColor color);
+    [[nodiscard]] GaugeColor foreColor() const { return m_color; }
 
     // The bar's colour as painted: yellow, red or green.
     [[nodiscard]] static QColor colorOf(GaugeColor color);
@@ -38,7 +38,7 @@ private:
 
     bool m_repaintPending = false;
     int m_progress = 0;
-    GaugeColor m_foreColor = GaugeColor::Yellow;
+    GaugeColor m_color = GaugeColor::Yellow;
 };
 
 } // namespace orbitest

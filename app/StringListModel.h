@@ -6,7 +6,7 @@
 
 namespace orbitest {
 
-// Shows one of the engine's lists (PathBox, Tested, Netested) without copying it: the rows are
+// Shows one of the engine's lists (workListView, passedList, failedList) without copying it: the rows are
 // the list's entries, read on demand, and every change the engine makes arrives through the
 // list's observer as the matching model notification. Becomes the list's observer on
 // construction and leaves it on destruction; the list must outlive the model.

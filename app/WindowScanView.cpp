@@ -10,9 +10,9 @@ void WindowScanView::progressChanged(int progress)
     m_gauge->setProgress(progress);
 }
 
-void WindowScanView::foreColorChanged(GaugeColor color)
+void WindowScanView::colorChanged(GaugeColor color)
 {
-    m_gauge->setForeColor(color);
+    m_gauge->setColor(color);
 }
 
 void WindowScanView::activityChanged(const std::string& text)

@@ -21,7 +21,7 @@ public:
     }
 
     void progressChanged(int progress) override;
-    void foreColorChanged(GaugeColor color) override;
+    void colorChanged(GaugeColor color) override;
     void activityChanged(const std::string& text) override;
     void yield() override { m_pump.yield(); }
 

@@ -1,10 +1,10 @@
 // Orbitest: checks that a CD, DVD, BD or any mounted tree can be read back.
+#include "AboutBox.h"
 #include "DriveBox.h"
 #include "HelpFile.h"
-#include "TAboutBox.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 
-#include "settings/dialog/Tdrivesel.h"
+#include "SettingsDialog.h"
 
 #include <QApplication>
 
@@ -27,16 +27,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "orbitest: %s\n", warning.c_str());
 
     // Created first, the main window is the one whose closing ends the program.
-    TForm1 Form1(std::move(drives));
-    QObject::connect(&Form1, &TForm1::closed, &app, &QCoreApplication::quit);
-    Form1.setDriveSource([] { return DriveTable::fromSystem(); });
+    MainWindow window(std::move(drives));
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
+    window.setDriveSource([] { return DriveTable::fromSystem(); });
 
     // The About box and the settings dialog of the start-up; the commands show boxes of their own.
-    auto AboutBox = std::make_unique<TAboutBox>();
-    auto drivesel = std::make_unique<Tdrivesel>(
-        Form1.state().ScanSettings, Form1.driveselChoice(), driveBoxEntries(Form1.drives()));
+    auto aboutBox = std::make_unique<AboutBox>();
+    auto settingsDialog = std::make_unique<SettingsDialog>(
+        window.state().settings, window.settingsChoice(), driveBoxEntries(window.drives()));
 
-    Form1.show();
-    Form1.activateWindow();
+    window.show();
+    window.activateWindow();
     return QApplication::exec();
 }

@@ -32,7 +32,7 @@ double seconds(const std::function<void()>& work)
 
 struct EngineRun {
     std::int64_t totalBytes = 0;
-    std::size_t tested = 0, netested = 0;
+    std::size_t passed = 0, failed = 0;
 };
 
 EngineRun engineScan(const std::string& root, bool fullRead)
@@ -43,12 +43,12 @@ EngineRun engineScan(const std::string& root, bool fullRead)
     MonotonicClock clock;
     SilentMessageBoxes boxes;
     ScanState state;
-    state.ScanRoot = "X:\\";
-    state.ScanSettings = { 3, 2, "X", false };
+    state.scanRoot = "X:\\";
+    state.settings = { 3, 2, "X", false };
     ScanEngine engine(state, fs, clock, boxes);
-    engine.ScanDirectoryStructure();
-    engine.ScanFiles(fullRead);
-    return { state.TotalBytes, state.Tested.count(), state.Netested.count() };
+    engine.scanDirectoryStructure();
+    engine.scanFiles(fullRead);
+    return { state.totalBytes, state.passed.count(), state.failed.count() };
 }
 
 struct Timings {
@@ -69,9 +69,9 @@ Timings measure(const std::string& root, int runs, std::int64_t expectedBytes)
         t.bareSize = std::min(t.bareSize, seconds([&] { bench::bareWalk(root, false); }));
         EngineRun size;
         t.engineSize = std::min(t.engineSize, seconds([&] { size = engineScan(root, false); }));
-        if (full.totalBytes != expectedBytes || size.totalBytes != expectedBytes || full.netested || size.netested)
+        if (full.totalBytes != expectedBytes || size.totalBytes != expectedBytes || full.failed || size.failed)
             std::fprintf(stderr, "warning: engine measured %lld bytes with %zu failures\n",
-                static_cast<long long>(full.totalBytes), full.netested + size.netested);
+                static_cast<long long>(full.totalBytes), full.failed + size.failed);
     }
     return t;
 }
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     }
     if (!only.empty()) {
         const EngineRun r = engineScan(dir + "/whole", only == "full");
-        std::printf("%lld bytes, %zu passed, %zu failed\n", static_cast<long long>(r.totalBytes), r.tested, r.netested);
+        std::printf("%lld bytes, %zu passed, %zu failed\n", static_cast<long long>(r.totalBytes), r.passed, r.failed);
         return 0;
     }
 

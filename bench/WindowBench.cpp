@@ -8,7 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen orbitest_window_bench [--dir DIR] [--runs N] [--cli PATH]
 
 #include "BenchTree.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,11 +49,11 @@ void storeSettings(const QString& configDir)
         << R"({"min": 3, "wait": 2, "drive": "X", "mark": 0})";
 }
 
-std::unique_ptr<TForm1> windowOver(const std::string& root, BenchBoxes& boxes)
+std::unique_ptr<MainWindow> windowOver(const std::string& root, BenchBoxes& boxes)
 {
     DriveTable drives = DriveTable::build({});
     drives.map('X', root);
-    auto window = std::make_unique<TForm1>(std::move(drives));
+    auto window = std::make_unique<MainWindow>(std::move(drives));
     window->setMessageBoxes(&boxes);
     window->show();
     window->activateWindow();
@@ -70,7 +70,7 @@ double windowFullScan(const std::string& root)
     auto window = windowOver(root, boxes);
     QElapsedTimer t;
     t.start();
-    window->FSWC1->trigger();
+    window->fullScanAction->trigger();
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
@@ -91,19 +91,19 @@ double stopLatency(const std::string& root)
     BenchBoxes boxes;
     auto window = windowOver(root, boxes);
     qint64 fileSortedAt = 0;
-    const std::size_t passedBefore = 1; // the directory "after\" stands in Tested
+    const std::size_t passedBefore = 1; // the directory "after\" stands in passedList
     window->pump().setHook([&] {
-        if (fileSortedAt == 0 && window->state().Tested.count() > passedBefore)
+        if (fileSortedAt == 0 && window->state().passed.count() > passedBefore)
             fileSortedAt = boxes.clock.nsecsElapsed();
     });
     // Press STOP once the read has begun: the gauge turns red.
-    QTimer::singleShot(50, window.get(), [&] { window->scanClick(); });
+    QTimer::singleShot(50, window.get(), [&] { window->scanButtonClicked(); });
     boxes.clock.start();
-    window->FSWC1->trigger();
+    window->fullScanAction->trigger();
     window->pump().setHook({});
-    if (fileSortedAt == 0 || window->state().Tested.count() != 2)
+    if (fileSortedAt == 0 || window->state().passed.count() != 2)
         std::fprintf(
-            stderr, "warning: the stop did not come during the read (%zu passed)\n", window->state().Tested.count());
+            stderr, "warning: the stop did not come during the read (%zu passed)\n", window->state().passed.count());
     return static_cast<double>(boxes.summaryAt - fileSortedAt) / 1e6;
 }
 

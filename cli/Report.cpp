@@ -7,14 +7,14 @@ namespace orbitest::cli {
 
 void writeText(std::ostream& out, const Report& report)
 {
-    for (const auto& entry : report.tested)
+    for (const auto& entry : report.passed)
         out << "PASS " << printable(entry) << '\n';
-    for (const auto& entry : report.netested)
+    for (const auto& entry : report.failed)
         out << "FAIL " << printable(entry) << '\n';
-    out << "Directory1: " << report.counters.Directory1 << '\n'
-        << "Files1: " << report.counters.Files1 << '\n'
-        << "Directory2: " << report.counters.Directory2 << '\n'
-        << "Files2: " << report.counters.Files2 << '\n'
+    out << "Passed: " << report.counters.passedDirectories << '\n'
+        << "Passed: " << report.counters.passedFiles << '\n'
+        << "Failed: " << report.counters.failedDirectories << '\n'
+        << "Failed: " << report.counters.failedFiles << '\n'
         << printableLines(report.summary) << '\n';
 }
 
@@ -34,13 +34,15 @@ void writeJson(std::ostream& out, const Report& report)
 {
     const CounterCaptions& c = report.counters;
     out << "{\"command\":" << jsonString(report.command) << ",\"drive\":" << jsonString(report.drive)
-        << ",\"scanRoot\":" << jsonString(report.scanRoot) << ",\"tested\":";
-    writeArray(out, report.tested);
-    out << ",\"netested\":";
-    writeArray(out, report.netested);
-    out << ",\"counters\":{\"Directory1\":" << jsonString(c.Directory1) << ",\"Files1\":" << jsonString(c.Files1)
-        << ",\"Directory2\":" << jsonString(c.Directory2) << ",\"Files2\":" << jsonString(c.Files2) << '}'
-        << ",\"totalBytes\":" << report.totalBytes << ",\"summary\":" << jsonString(report.summary) << ",\"messages\":";
+        << ",\"scanRoot\":" << jsonString(report.scanRoot) << ",\"passed\":";
+    writeArray(out, report.passed);
+    out << ",\"failed\":";
+    writeArray(out, report.failed);
+    out << ",\"counters\":{\"passedDirectories\":" << jsonString(c.passedDirectories)
+        << ",\"passedFiles\":" << jsonString(c.passedFiles)
+        << ",\"failedDirectories\":" << jsonString(c.failedDirectories)
+        << ",\"failedFiles\":" << jsonString(c.failedFiles) << '}' << ",\"totalBytes\":" << report.totalBytes
+        << ",\"summary\":" << jsonString(report.summary) << ",\"messages\":";
     writeArray(out, report.messages);
     out << ",\"stopped\":" << (report.stopped ? "true" : "false") << "}\n";
 }

@@ -14,8 +14,8 @@ struct Report {
     std::string command; // as given: dirs, size, full, compare, compare-size
     std::string drive; // the scanned drive's letter
     std::string scanRoot;
-    std::vector<std::string> tested;
-    std::vector<std::string> netested;
+    std::vector<std::string> passed;
+    std::vector<std::string> failed;
     CounterCaptions counters;
     std::int64_t totalBytes = 0;
     std::string summary; // CR LF between its lines
@@ -23,7 +23,7 @@ struct Report {
     bool stopped = false; // a stop signal arrived
 };
 
-// PASS <entry> for every entry of Tested, FAIL <entry> for every entry of Netested, in list
+// PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
 // order; the four counters; the summary with its CR LF as a line break. Control bytes in
 // entries are shown as '?', so every entry stays one line.
 void writeText(std::ostream& out, const Report& report);

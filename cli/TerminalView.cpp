@@ -55,7 +55,7 @@ void TerminalView::yield()
 {
     if (!m_stopPassedOn && stopSignalled()) {
         m_stopPassedOn = true;
-        m_state.StopRequested = true;
+        m_state.stopRequested = true;
     }
 }
 

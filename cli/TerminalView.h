@@ -15,7 +15,7 @@ public:
     TerminalView(ScanState& state, bool showProgress);
 
     void progressChanged(int progress) override;
-    void foreColorChanged(GaugeColor) override { }
+    void colorChanged(GaugeColor) override { }
     void activityChanged(const std::string& text) override;
     void yield() override;
     bool yieldsReturnAtOnce() const override { return true; }

@@ -87,23 +87,23 @@ Settings settingsFrom(const CliOptions& options)
         return { {}, standardErrorText(stored.error) };
     ScanSettings settings = stored.settings;
     if (options.turns)
-        settings.Turns = *options.turns;
+        settings.turns = *options.turns;
     if (options.wait)
-        settings.WaitSeconds = *options.wait;
+        settings.waitSeconds = *options.wait;
     if (options.markZero)
-        settings.MarkZeroLength = *options.markZero;
+        settings.markZeroLength = *options.markZero;
     if (options.drive)
-        settings.Drive = std::string(1, *options.drive);
+        settings.drive = std::string(1, *options.drive);
     return { settings, {} };
 }
 
 bool somethingFailed(const ScanState& state, ScanCommand command, const CommandOutcome& outcome)
 {
     if (!isCompare(command))
-        return !state.Netested.empty();
+        return !state.failed.empty();
     // The marker line is always there; a compare that did not go over every reference entry
     // (a reference that could not be listed) has not shown that nothing is missing.
-    return state.Netested.count() > 1 || !outcome.compared;
+    return state.failed.count() > 1 || !outcome.compared;
 }
 
 int scan(const CliOptions& options, DriveTable drives)
@@ -113,7 +113,7 @@ int scan(const CliOptions& options, DriveTable drives)
         std::fprintf(stderr, "orbitest-cli: %s\n", settings.error.c_str());
         return UsageError;
     }
-    const std::string& driveSetting = settings.scan.Drive;
+    const std::string& driveSetting = settings.scan.drive;
     if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
         return usageError("no drive to scan: give --drive L or choose one in the settings");
     const char drive = driveSetting[0];
@@ -132,8 +132,8 @@ int scan(const CliOptions& options, DriveTable drives)
     }
 
     ScanState state;
-    state.ScanSettings = settings.scan;
-    state.ScanRoot = std::string(1, drive) + ":\\";
+    state.settings = settings.scan;
+    state.scanRoot = std::string(1, drive) + ":\\";
     TerminalView view(state, ::isatty(STDERR_FILENO) == 1);
     state.setView(&view);
     ConsoleBoxes boxes;
@@ -148,12 +148,12 @@ int scan(const CliOptions& options, DriveTable drives)
 
     Report report;
     report.command = options.commandName;
-    report.drive = state.ScanSettings.Drive;
-    report.scanRoot = state.ScanRoot;
-    report.tested = state.Tested.items();
-    report.netested = state.Netested.items();
+    report.drive = state.settings.drive;
+    report.scanRoot = state.scanRoot;
+    report.passed = state.passed.items();
+    report.failed = state.failed.items();
     report.counters = commands.counters();
-    report.totalBytes = state.TotalBytes;
+    report.totalBytes = state.totalBytes;
     report.summary = boxes.summary();
     report.messages = boxes.messages();
     report.stopped = stopSignalled();

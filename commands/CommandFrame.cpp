@@ -19,14 +19,14 @@ bool CommandFrame::running() const
 
 bool CommandFrame::driveConfigured() const
 {
-    const std::string& drive = m_state.ScanSettings.Drive;
+    const std::string& drive = m_state.settings.drive;
     if (drive.empty())
         return false;
     const char c = drive.front();
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    // ScanRoot is derived from the drive; a settings load that failed half-way can leave a drive
+    // scanRoot is derived from the drive; a settings load that failed half-way can leave a drive
     // without a root, and a command must never walk from an empty one.
-    return letter && !m_state.ScanRoot.empty();
+    return letter && !m_state.scanRoot.empty();
 }
 
 bool CommandFrame::canStart() const
@@ -34,7 +34,7 @@ bool CommandFrame::canStart() const
     return !running() && driveConfigured();
 }
 
-ScanClickResult CommandFrame::scanClick()
+ScanClickResult CommandFrame::scanButtonClicked()
 {
     if (!running()) {
         if (!canStart())
@@ -43,10 +43,10 @@ ScanClickResult CommandFrame::scanClick()
             m_observer->commandMenuRequested();
         return ScanClickResult::MenuRequested;
     }
-    const char drive = m_state.ScanRoot.empty() ? ' ' : m_state.ScanRoot.front();
+    const char drive = m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
     if (!m_boxes.confirm(std::string("Do you wish terminate scaning drive ") + drive + ": ?"))
         return ScanClickResult::StopDeclined;
-    m_state.StopRequested = true;
+    m_state.stopRequested = true;
     return ScanClickResult::StopRequested;
 }
 
@@ -64,7 +64,8 @@ void CommandFrame::writeCounters(const CounterCaptions& counters)
     m_counters = counters;
     if (!m_observer)
         return;
-    for (Counter item : { Counter::Directory1, Counter::Files1, Counter::Directory2, Counter::Files2 })
+    for (Counter item :
+        { Counter::PassedDirectories, Counter::PassedFiles, Counter::FailedDirectories, Counter::FailedFiles })
         m_observer->counterChanged(item, m_counters[item]);
 }
 
@@ -78,14 +79,14 @@ CommandFrame::Run::~Run()
 {
     if (m_finished)
         return;
-    m_frame.m_state.StopRequested = false;
+    m_frame.m_state.stopRequested = false;
     m_frame.setCaption(IdleCaption);
 }
 
 bool CommandFrame::Run::clearStop()
 {
-    const bool stopped = m_frame.m_state.StopRequested;
-    m_frame.m_state.StopRequested = false;
+    const bool stopped = m_frame.m_state.stopRequested;
+    m_frame.m_state.stopRequested = false;
     return stopped;
 }
 

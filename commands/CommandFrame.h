@@ -37,8 +37,8 @@ public:
     [[nodiscard]] const std::string& scanCaption() const { return m_caption; }
     [[nodiscard]] bool running() const;
 
-    // A drive is configured when ScanSettings.Drive begins with a letter A-Z in either case
-    // (empty or NUL is no drive) and ScanRoot has been set from it.
+    // A drive is configured when settings.drive begins with a letter A-Z in either case
+    // (empty or NUL is no drive) and scanRoot has been set from it.
     [[nodiscard]] bool driveConfigured() const;
 
     // No command runs and a drive is configured. The front ends enable the scan button with it.
@@ -46,14 +46,14 @@ public:
 
     // The scan button's click. Idle: asks the observer to open the command menu (only when a
     // command can start). Running: asks "Do you wish terminate scaning drive L: ?" (L the first
-    // character of ScanRoot) and sets StopRequested on Yes. Safe to call from inside a yield.
-    ScanClickResult scanClick();
+    // character of scanRoot) and sets stopRequested on Yes. Safe to call from inside a yield.
+    ScanClickResult scanButtonClicked();
 
     [[nodiscard]] const CounterCaptions& counters() const { return m_counters; }
 
     // Marks a command as running for as long as it lives: "STOP!" on construction, back to
     // "Scaning ..." by finish(). Should a walk end the command with an exception, the destructor
-    // still puts the button back to idle and clears StopRequested, so the program can go on
+    // still puts the button back to idle and clears stopRequested, so the program can go on
     // (the exception goes on to the front end's error report); counters and summary are then
     // not written.
     class Run {
@@ -63,7 +63,7 @@ public:
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
-        // StopRequested := false; returns whether it was set (a confirmed STOP, a failed listing).
+        // stopRequested := false; returns whether it was set (a confirmed STOP, a failed listing).
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);

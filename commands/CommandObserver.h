@@ -4,9 +4,9 @@
 
 namespace orbitest {
 
-// The four counter items of the result lists' context menus: Directory1 and Files1 under
-// the pass list, Directory2 and Files2 under the fail list.
-enum class Counter { Directory1, Files1, Directory2, Files2 };
+// The four counter items of the result lists' context menus: passedDirectories and passedFiles under
+// the pass list, failedDirectories and failedFiles under the fail list.
+enum class Counter { PassedDirectories, PassedFiles, FailedDirectories, FailedFiles };
 
 // Told about what a front end shows of the commands. Every call comes after the change,
 // on the thread that runs the commands. The defaults do nothing, so a front end overrides

@@ -18,7 +18,7 @@ inline constexpr char SizeCompareActivity[] = "Doing SIZE COMPARE scan ...";
 inline constexpr char LoadingCompareActivity[] = "Loading files for compare ...";
 inline constexpr char ComparingActivity[] = "Comparing files ...";
 
-// Separates the scan's failures in Netested from the reference entries nothing matched.
+// Separates the scan's failures in failed from the reference entries nothing matched.
 inline constexpr char CompareMarker[] = ".-=== No matching directory or files ===-.";
 
 // Counter captions before the first command has ended.

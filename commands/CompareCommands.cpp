@@ -1,8 +1,8 @@
 // The two compare commands: scan the disc below the reference directory's path, list the
-// reference directory, and append to Netested, below the marker line, every reference entry
+// reference directory, and append to failed, below the marker line, every reference entry
 // the scan recorded neither as passed nor as failed. The numbered comments are the steps
 // every compare runs, also after a stop or a failed listing (a phase entered with
-// StopRequested set does nothing).
+// stopRequested set does nothing).
 #include "ScanCommands.h"
 
 #include "CommandTexts.h"
@@ -30,7 +30,7 @@ std::string extendedScanRoot(const std::string& scanRoot, const std::string& ref
 }
 
 // Keeps the scan root to put back at step 12, and puts it back itself should a walk end the
-// command with an exception before that. After step 12 it leaves ScanRoot alone: the settings
+// command with an exception before that. After step 12 it leaves scanRoot alone: the settings
 // dialog may set a new drive while the summary box is open.
 class ScanRootRestore {
 public:
@@ -60,12 +60,12 @@ private:
 
 } // namespace
 
-bool ScanCommands::SACWSD1Click()
+bool ScanCommands::runFullCompare()
 {
     return compare(true, FullCompareActivity);
 }
 
-bool ScanCommands::SACSO1Click()
+bool ScanCommands::runSizeCompare()
 {
     return compare(false, SizeCompareActivity);
 }
@@ -75,71 +75,71 @@ bool ScanCommands::compare(bool fullRead, const char* activity)
     if (!canStartCompare())
         return false;
     ScanState& s = m_state;
-    ScanRootRestore savedRoot(s.ScanRoot, s.ScanRoot); // 1
-    s.ScanRoot = extendedScanRoot(s.ScanRoot, m_reference->currentDirectory()); // 2
+    ScanRootRestore savedRoot(s.scanRoot, s.scanRoot); // 1
+    s.scanRoot = extendedScanRoot(s.scanRoot, m_reference->currentDirectory()); // 2
     CommandFrame::Run run(m_frame); // 3
-    m_engine.ScanDirectoryStructure(); // 4
-    const auto d = static_cast<long long>(s.PathBox.count()); // 5
+    m_engine.scanDirectoryStructure(); // 4
+    const auto d = static_cast<long long>(s.workList.count()); // 5
     s.setActivity(activity); // 6
-    const auto f0 = static_cast<long long>(s.Netested.count()); // 7
-    m_engine.ScanFiles(fullRead); // 8
+    const auto f0 = static_cast<long long>(s.failed.count()); // 7
+    m_engine.scanFiles(fullRead); // 8
     s.setActivity(LoadingCompareActivity); // 9
-    s.ScanRoot = withBackslash(m_reference->currentDirectory()); // 10
-    m_engine.ListCompareTree(s.ScanRoot); // 11
+    s.scanRoot = withBackslash(m_reference->currentDirectory()); // 10
+    m_engine.listCompareTree(s.scanRoot); // 11
     savedRoot.restore(); // 12
     s.setActivity(ComparingActivity); // 13
-    const std::size_t n = s.Netested.count(); // 14
-    s.Netested.append(CompareMarker);
+    const std::size_t n = s.failed.count(); // 14
+    s.failed.append(CompareMarker);
     m_outcome = {};
     m_outcome.compared = compareEntries(n); // 15
-    m_outcome.stopped = s.StopRequested;
-    const auto t = static_cast<long long>(s.Tested.count()); // 16
+    m_outcome.stopped = s.stopRequested;
+    const auto t = static_cast<long long>(s.passed.count()); // 16
     run.writeCounters(compareCounters(d, f0, static_cast<long long>(n), t));
     CompareSummaryFacts facts; // 17
     facts.scannedDrive = scannedDrive();
     facts.referenceDrive = m_reference->currentDrive();
-    facts.totalBytes = s.TotalBytes;
-    facts.netestedCount = static_cast<long long>(s.Netested.count());
+    facts.totalBytes = s.totalBytes;
+    facts.netestedCount = static_cast<long long>(s.failed.count());
     facts.f0 = f0;
     facts.n = static_cast<long long>(n);
     facts.compared = m_outcome.compared;
     m_outcome.summary = compareSummary(facts);
     run.showSummary(m_outcome.summary);
-    s.Gauge1.setProgress(0); // 18
+    s.gauge.setProgress(0); // 18
     run.clearStop();
     s.setActivity(DoneActivity);
     run.finish();
     return true;
 }
 
-// Step 15: every reference entry in PathBox is looked up in Tested, then among the scan's
-// failures (Netested ahead of the marker, positions 0..n-1); one found in neither is appended
-// to Netested. The lookups go through hash indexes built here once, which answer exactly what
+// Step 15: every reference entry in workList is looked up in passed, then among the scan's
+// failures (failed ahead of the marker, positions 0..n-1); one found in neither is appended
+// to failed. The lookups go through hash indexes built here once, which answer exactly what
 // a linear search from the first entry would, so lists, order and results are the same while
 // a large tree costs linear time instead of R * (T + N) comparisons. Returns true when every
 // reference entry was looked up (no stop, no failed listing before or during the loop).
 bool ScanCommands::compareEntries(std::size_t n)
 {
     ScanState& s = m_state;
-    if (s.StopRequested)
+    if (s.stopRequested)
         return false;
-    const CompareIndex passed(s.Tested);
-    const CompareIndex failed(s.Netested, n);
-    const std::size_t r = s.PathBox.count();
+    const CompareIndex passed(s.passed);
+    const CompareIndex failed(s.failed, n);
+    const std::size_t r = s.workList.count();
     std::size_t i = 0;
-    for (; i < r && i < s.PathBox.count() && !s.StopRequested; ++i) {
+    for (; i < r && i < s.workList.count() && !s.stopRequested; ++i) {
         s.yield();
-        const std::string entry = s.PathBox[i];
+        const std::string entry = s.workList[i];
         bool found = passed.contains(entry);
         s.yield();
         if (!found)
             found = failed.contains(entry);
         s.yield();
         if (!found) {
-            s.Netested.append(entry);
-            s.Netested.selectLast();
+            s.failed.append(entry);
+            s.failed.selectLast();
         }
-        s.Gauge1.setProgress(roundPercent(static_cast<double>(i + 1), static_cast<double>(r)));
+        s.gauge.setProgress(roundPercent(static_cast<double>(i + 1), static_cast<double>(r)));
     }
     return i == r;
 }

@@ -15,7 +15,7 @@ namespace orbitest {
 [[nodiscard]] std::string_view compareKey(std::string_view entry);
 
 // A hash index over the compare keys of some entries of one list, built once. It holds its own
-// copies, so appending to the list afterwards (the comparison appends to Netested) cannot
+// copies, so appending to the list afterwards (the comparison appends to failed) cannot
 // invalidate it, and entries appended later are not in it, exactly as the linear search of
 // the first positions only would not see them.
 class CompareIndex {

@@ -7,16 +7,16 @@ namespace orbitest {
 const std::string& CounterCaptions::operator[](Counter item) const
 {
     switch (item) {
-    case Counter::Directory1:
-        return Directory1;
-    case Counter::Files1:
-        return Files1;
-    case Counter::Directory2:
-        return Directory2;
-    case Counter::Files2:
+    case Counter::PassedDirectories:
+        return passedDirectories;
+    case Counter::PassedFiles:
+        return passedFiles;
+    case Counter::FailedDirectories:
+        return failedDirectories;
+    case Counter::FailedFiles:
         break;
     }
-    return Files2;
+    return failedFiles;
 }
 
 CounterCaptions initialCounters()
@@ -41,7 +41,7 @@ CounterCaptions directoryScanCounters(long long p, long long f)
 
 CounterCaptions fileScanCounters(long long p, long long t, long long f, long long d)
 {
-    // Tested holds every directory of PathBox but the root, so what is left of it are files.
+    // passed holds every directory of workList but the root, so what is left of it are files.
     const long long passedFiles = t - (p - 1);
     const long long failedEntries = f - d;
     const long long allFiles = passedFiles + failedEntries;
@@ -51,8 +51,8 @@ CounterCaptions fileScanCounters(long long p, long long t, long long f, long lon
 
 CounterCaptions compareCounters(long long d, long long f0, long long n, long long t)
 {
-    // Same formulas as the file scans, with the counts taken before the listing replaced PathBox
-    // and before the marker line and the unmatched entries went into Netested.
+    // Same formulas as the file scans, with the counts taken before the listing replaced workList
+    // and before the marker line and the unmatched entries went into failed.
     return fileScanCounters(d, t, n, f0);
 }
 

@@ -9,10 +9,10 @@ namespace orbitest {
 // The captions of the four counter items. a/b: in the pass list's menu a counts what passed,
 // in the fail list's menu what failed; b is the total in both.
 struct CounterCaptions {
-    std::string Directory1;
-    std::string Files1;
-    std::string Directory2;
-    std::string Files2;
+    std::string passedDirectories;
+    std::string passedFiles;
+    std::string failedDirectories;
+    std::string failedFiles;
 
     [[nodiscard]] const std::string& operator[](Counter item) const;
     bool operator==(const CounterCaptions&) const = default;
@@ -25,15 +25,15 @@ struct CounterCaptions {
 [[nodiscard]] std::string directoryCaption(long long a, long long b);
 [[nodiscard]] std::string filesCaption(long long a, long long b);
 
-// The directory-structure scan: P = count of PathBox (the root included), F = count of Netested.
+// The directory-structure scan: P = count of workList (the root included), F = count of failed.
 [[nodiscard]] CounterCaptions directoryScanCounters(long long p, long long f);
 
-// The size and full scans, after the file pass: P, T and F the counts of PathBox, Tested and
-// Netested, D the count of Netested right after the directory walk.
+// The size and full scans, after the file pass: P, T and F the counts of workList, passed and
+// failed, D the count of failed right after the directory walk.
 [[nodiscard]] CounterCaptions fileScanCounters(long long p, long long t, long long f, long long d);
 
-// The compare commands: D = count of PathBox and F0 = count of Netested after the directory
-// walk, N = count of Netested after the file pass, T = count of Tested. The entries the
+// The compare commands: D = count of workList and F0 = count of failed after the directory
+// walk, N = count of failed after the file pass, T = count of passed. The entries the
 // comparison appended count in none of them.
 [[nodiscard]] CounterCaptions compareCounters(long long d, long long f0, long long n, long long t);
 

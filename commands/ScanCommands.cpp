@@ -1,5 +1,5 @@
 // The directory-structure, size and full scans. Each follows the frame: "STOP!", the walks,
-// StopRequested := false, the counters, the summary box, "Done.", "Scaning ...". A stopped
+// stopRequested := false, the counters, the summary box, "Done.", "Scaning ...". A stopped
 // command goes through all of it too, with the lists as they stand.
 #include "ScanCommands.h"
 
@@ -26,15 +26,15 @@ bool ScanCommands::run(ScanCommand command)
 {
     switch (command) {
     case ScanCommand::DirectoryStructure:
-        return FSODS1Click();
+        return runDirectoryScan();
     case ScanCommand::SizeScan:
-        return FSOFS1Click();
+        return runSizeScan();
     case ScanCommand::FullScan:
-        return FSWC1Click();
+        return runFullScan();
     case ScanCommand::FullCompare:
-        return SACWSD1Click();
+        return runFullCompare();
     case ScanCommand::SizeCompare:
-        return SACSO1Click();
+        return runSizeCompare();
     }
     return false;
 }
@@ -43,19 +43,19 @@ char ScanCommands::scannedDrive() const
 {
     // The guard saw a root when the command started; the settings dialog can only set another
     // drive's root during a run, never an empty one. Still, never read past an empty string.
-    return m_state.ScanRoot.empty() ? ' ' : m_state.ScanRoot.front();
+    return m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
 }
 
-bool ScanCommands::FSODS1Click()
+bool ScanCommands::runDirectoryScan()
 {
     if (!canStart())
         return false;
     CommandFrame::Run run(m_frame);
-    m_engine.ScanDirectoryStructure();
+    m_engine.scanDirectoryStructure();
     m_outcome = {};
     m_outcome.stopped = run.clearStop();
-    const auto p = static_cast<long long>(m_state.PathBox.count());
-    const auto f = static_cast<long long>(m_state.Netested.count());
+    const auto p = static_cast<long long>(m_state.workList.count());
+    const auto f = static_cast<long long>(m_state.failed.count());
     run.writeCounters(directoryScanCounters(p, f));
     m_outcome.summary = directoryScanSummary(scannedDrive(), f);
     run.showSummary(m_outcome.summary);
@@ -64,12 +64,12 @@ bool ScanCommands::FSODS1Click()
     return true;
 }
 
-bool ScanCommands::FSOFS1Click()
+bool ScanCommands::runSizeScan()
 {
     return fileScan(false, SizeScanActivity);
 }
 
-bool ScanCommands::FSWC1Click()
+bool ScanCommands::runFullScan()
 {
     return fileScan(true, FullScanActivity);
 }
@@ -79,17 +79,17 @@ bool ScanCommands::fileScan(bool fullRead, const char* activity)
     if (!canStart())
         return false;
     CommandFrame::Run run(m_frame);
-    m_engine.ScanDirectoryStructure();
+    m_engine.scanDirectoryStructure();
     m_state.setActivity(activity);
-    const auto directoryFailures = static_cast<long long>(m_state.Netested.count());
-    m_engine.ScanFiles(fullRead);
+    const auto directoryFailures = static_cast<long long>(m_state.failed.count());
+    m_engine.scanFiles(fullRead);
     m_outcome = {};
     m_outcome.stopped = run.clearStop();
-    const auto p = static_cast<long long>(m_state.PathBox.count());
-    const auto t = static_cast<long long>(m_state.Tested.count());
-    const auto f = static_cast<long long>(m_state.Netested.count());
+    const auto p = static_cast<long long>(m_state.workList.count());
+    const auto t = static_cast<long long>(m_state.passed.count());
+    const auto f = static_cast<long long>(m_state.failed.count());
     run.writeCounters(fileScanCounters(p, t, f, directoryFailures));
-    m_outcome.summary = fileScanSummary(!fullRead, scannedDrive(), m_state.TotalBytes, f, directoryFailures);
+    m_outcome.summary = fileScanSummary(!fullRead, scannedDrive(), m_state.totalBytes, f, directoryFailures);
     run.showSummary(m_outcome.summary);
     m_state.setActivity(DoneActivity);
     run.finish();

@@ -12,16 +12,16 @@ namespace orbitest {
 
 // The five scan commands, by the menu items that start them.
 enum class ScanCommand {
-    DirectoryStructure, // FSODS1Click
-    SizeScan, // FSOFS1Click
-    FullScan, // FSWC1Click
-    FullCompare, // SACWSD1Click
-    SizeCompare, // SACSO1Click
+    DirectoryStructure, // the directory walk alone
+    SizeScan, // the walk, then every file opened and measured
+    FullScan, // the walk, then every file read to its end
+    FullCompare, // a full scan below the reference's path, then the comparison
+    SizeCompare, // a size scan below the reference's path, then the comparison
 };
 
 // What the last command that ran found out besides its lists, counters and summary.
 struct CommandOutcome {
-    bool stopped = false; // StopRequested was set when the walks had ended: a confirmed STOP or,
+    bool stopped = false; // stopRequested was set when the walks had ended: a confirmed STOP or,
                           // in a compare, a reference directory that could not be listed
     bool compared = false; // a compare looked up every reference entry (false for the other commands)
     std::string summary; // the summary text as shown, CR LF between its lines
@@ -30,7 +30,7 @@ struct CommandOutcome {
 // The scan commands over one scan state, shared by the window and the command line.
 //
 // Every command runs to its end in one call on the calling thread; the walks yield through
-// the state's view, and any handler may run inside a yield, including scanClick (to stop) and
+// the state's view, and any handler may run inside a yield, including scanButtonClicked (to stop) and
 // another command entry point (which is refused). Each entry point returns false and does
 // nothing when the command cannot start (CommandFrame::canStart, and for the compare commands
 // also a reference directory); true when the command ran, its summary box included.
@@ -49,25 +49,20 @@ public:
     [[nodiscard]] bool canStartCompare() const { return canStart() && m_reference != nullptr; }
     [[nodiscard]] bool canStart(ScanCommand command) const;
 
-    ScanClickResult scanClick() { return m_frame.scanClick(); }
+    ScanClickResult scanButtonClicked() { return m_frame.scanButtonClicked(); }
     [[nodiscard]] const std::string& scanCaption() const { return m_frame.scanCaption(); }
     [[nodiscard]] const CounterCaptions& counters() const { return m_frame.counters(); }
     [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_outcome; }
 
-    // Directory-structure scan: the directory walk alone.
-    bool FSODS1Click();
-    // Size scan: the walk, then every file opened and measured.
-    bool FSOFS1Click();
-    // Full scan: the walk, then every file read to its end.
-    bool FSWC1Click();
-    // Full compare with the reference directory.
-    bool SACWSD1Click();
-    // Size compare with the reference directory.
-    bool SACSO1Click();
-
+    // Runs command; false when it cannot start (see above), true when it ran.
     bool run(ScanCommand command);
 
 private:
+    bool runDirectoryScan();
+    bool runSizeScan();
+    bool runFullScan();
+    bool runFullCompare();
+    bool runSizeCompare();
     bool fileScan(bool fullRead, const char* activity);
     bool compare(bool fullRead, const char* activity);
     [[nodiscard]] bool compareEntries(std::size_t n);

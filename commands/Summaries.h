@@ -6,13 +6,13 @@
 namespace orbitest {
 
 // The summary texts of the five commands. L is the scanned drive's letter (the first character
-// of ScanRoot), B the byte total. Lines are separated by CR LF.
+// of scanRoot), B the byte total. Lines are separated by CR LF.
 
 // The directory-structure scan; f = the directories that failed.
 [[nodiscard]] std::string directoryScanSummary(char l, long long f);
 
 // The size scan (sizeScan true: "ON drive ...") and the full scan ("On drive ..."); f = count of
-// Netested after the pass, d = the directories that failed in the walk.
+// failed after the pass, d = the directories that failed in the walk.
 [[nodiscard]] std::string fileScanSummary(bool sizeScan, char l, std::int64_t b, long long f, long long d);
 
 // What a compare command knows when it builds its summary.
@@ -26,7 +26,7 @@ struct CompareSummaryFacts {
     bool compared = false; // the comparison went over every reference entry
 };
 
-// The compare commands' summary. With only the marker in Netested the "no errors ... don't have
+// The compare commands' summary. With only the marker in failed the "no errors ... don't have
 // any files or directory that don't match!" form, else the damage form with M = netestedCount
 // - n - 1 unmatched entries. When the comparison did not go over every reference entry (a
 // stop, or a reference directory that could not be listed), the last line says so instead of

@@ -1,11 +1,11 @@
-// The directory-structure walk: breadth-first over ScanRoot, directories only.
+// The directory-structure walk: breadth-first over scanRoot, directories only.
 //
-// Step by step, for each position of PathBox (which grows while it is walked):
+// Step by step, for each position of workList (which grows while it is walked):
 //   ListFirst; a failed start fails the directory. The first entry is accepted without name
 //   check or counting (in a subdirectory it is always "."). Then ListNext until 18 or an error;
 //   an error, or a "failure due" marked by too many failed existence checks, fails the
 //   directory. Each next entry that is a directory, whose name does not end in ".", whose path
-//   is printable ASCII and that exists under its upper-cased path joins Tested and PathBox.
+//   is printable ASCII and that exists under its upper-cased path joins passed and workList.
 //   An entry listed as a directory whose existence check fails is dropped and counted; the
 //   count runs across the whole walk (see countFailedCheck).
 #include "WorkListLoop.h"
@@ -39,52 +39,52 @@ void countFailedCheck(int& failureCount, bool& counting, bool& failureDue, std::
 
 void ScanEngine::handleFirstDirectoryEntry(long position)
 {
-    const SearchRec& rec = m_state.SearchRec;
-    if (!(rec.Attr & FileAttr::Directory) || endsWithDot(rec.Name))
+    const ListedEntry& rec = m_state.currentEntry;
+    if (!(rec.attributes & FileAttr::Directory) || endsWithDot(rec.name))
         return;
-    const std::string& dir = m_state.PathBox[static_cast<std::size_t>(position)];
-    if (!m_fs.isDirectory(dir + rec.Name))
+    const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
+    if (!m_fs.isDirectory(dir + rec.name))
         return;
-    std::string entry = dir + rec.Name + '\\';
-    m_state.Tested.append(entry);
-    m_state.PathBox.append(std::move(entry));
+    std::string entry = dir + rec.name + '\\';
+    m_state.passed.append(entry);
+    m_state.workList.append(std::move(entry));
 }
 
 void ScanEngine::handleNextDirectoryEntry(long position, int& failureCount, bool& counting, bool& failureDue)
 {
-    const SearchRec& rec = m_state.SearchRec;
+    const ListedEntry& rec = m_state.currentEntry;
     m_state.yield();
-    if (!(rec.Attr & FileAttr::Directory))
+    if (!(rec.attributes & FileAttr::Directory))
         return;
     m_state.yield();
-    if (rec.Name.empty() || endsWithDot(rec.Name))
+    if (rec.name.empty() || endsWithDot(rec.name))
         return;
     m_state.yield();
-    const std::string& dir = m_state.PathBox[static_cast<std::size_t>(position)];
-    std::string entry = dir + rec.Name;
-    const std::string testPath = CheckEntryName(entry);
+    const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
+    std::string entry = dir + rec.name;
+    const std::string testPath = checkEntryName(entry);
     if (testPath == RefusedName)
         return;
     if (m_fs.isDirectory(testPath)) {
         entry += '\\';
-        m_state.Tested.append(entry);
-        m_state.PathBox.append(std::move(entry));
+        m_state.passed.append(entry);
+        m_state.workList.append(std::move(entry));
         return;
     }
     m_state.yield();
-    countFailedCheck(failureCount, counting, failureDue, m_state.ScanSettings.Turns);
+    countFailedCheck(failureCount, counting, failureDue, m_state.settings.turns);
 }
 
-void ScanEngine::ScanDirectoryStructure()
+void ScanEngine::scanDirectoryStructure()
 {
     ScanState& s = m_state;
-    s.PathBox.clear();
-    s.Tested.clear();
-    s.Netested.clear();
+    s.workList.clear();
+    s.passed.clear();
+    s.failed.clear();
     s.setActivity("Scaning directory structure ...");
     s.yield();
 
-    s.PathBox.append(s.ScanRoot);
+    s.workList.append(s.scanRoot);
     int failureCount = 0;
     bool counting = false;
     bool failureDue = false;
@@ -98,7 +98,7 @@ void ScanEngine::ScanDirectoryStructure()
         failureDue);
 
     s.setActivity("Done.");
-    s.Gauge1.setProgress(0);
+    s.gauge.setProgress(0);
     s.yield();
 }
 

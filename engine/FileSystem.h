@@ -32,17 +32,17 @@ inline constexpr int Archive = 0x20;
 inline constexpr int AnyFile = 63;
 } // namespace FileAttr
 
-// The back end's state of one open directory search; owned by the SearchRec that holds it.
+// The back end's state of one open directory search; owned by the ListedEntry that holds it.
 class SearchHandle {
 public:
     virtual ~SearchHandle() = default;
 };
 
 // The directory search record: the current entry of the one open search.
-struct SearchRec {
-    std::string Name; // the entry's bare name, the file system's bytes
-    int Attr = 0; // FileAttr bits
-    std::unique_ptr<SearchHandle> Handle;
+struct ListedEntry {
+    std::string name; // the entry's bare name, the file system's bytes
+    int attributes = 0; // FileAttr bits
+    std::unique_ptr<SearchHandle> handle;
 };
 
 // One file opened for reading. Every operation reports failure instead of throwing.
@@ -67,11 +67,11 @@ public:
     // rec. Returns 0, or the Windows error code that says why the directory cannot be listed.
     // A subdirectory delivers "." then ".." first; a drive root neither; a directory with no
     // entry at all fails with FileNotFound. Any search rec held before is closed first.
-    [[nodiscard]] virtual int listFirst(const std::string& pattern, int mask, SearchRec& rec) = 0;
+    [[nodiscard]] virtual int listFirst(const std::string& pattern, int mask, ListedEntry& rec) = 0;
     // Delivers the next entry: 0, NoMoreFiles at the normal end, any other code on failure.
-    [[nodiscard]] virtual int listNext(SearchRec& rec) = 0;
+    [[nodiscard]] virtual int listNext(ListedEntry& rec) = 0;
     // Ends the search; harmless when none is open.
-    virtual void listClose(SearchRec& rec) = 0;
+    virtual void listClose(ListedEntry& rec) = 0;
 
     // True when path names an existing directory (letters matched without regard to case).
     [[nodiscard]] virtual bool isDirectory(const std::string& path) = 0;

@@ -1,6 +1,6 @@
-// The file pass: lists every directory of PathBox again and checks each file.
+// The file pass: lists every directory of workList again and checks each file.
 //
-// Size step: open, measure, add to TotalBytes, sort (unless a read follows), close.
+// Size step: open, measure, add to totalBytes, sort (unless a read follows), close.
 // Read step (full read, size > 0): open again, read blocks of 2048 bytes until a block of 0
 // bytes. The file fails when a block read fails, a block takes longer than the wait setting,
 // the bytes read exceed the size measured, the read ends before the size measured was
@@ -23,7 +23,7 @@ std::int64_t waitLimitNs(std::int32_t waitSeconds)
 
 bool ScanEngine::blockTooSlow(std::int64_t startNs, std::int64_t endNs) const
 {
-    return endNs - startNs > waitLimitNs(m_state.ScanSettings.WaitSeconds);
+    return endNs - startNs > waitLimitNs(m_state.settings.waitSeconds);
 }
 
 std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
@@ -31,32 +31,32 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        s.Netested.append(entry);
+        s.failed.append(entry);
         return 0;
     }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
-        s.Netested.append(entry);
+        s.failed.append(entry);
         return 0; // the destructor closes the file
     }
     const std::int64_t fileSize = *size;
-    s.TotalBytes += fileSize;
-    const bool markedBad = s.ScanSettings.MarkZeroLength && fileSize == 0;
+    s.totalBytes += fileSize;
+    const bool markedBad = s.settings.markZeroLength && fileSize == 0;
     if (markedBad) {
-        s.Netested.append(entry);
+        s.failed.append(entry);
     } else {
         if (!fullRead || fileSize == 0)
-            s.Tested.append(entry);
-        s.Tested.selectLast();
+            s.passed.append(entry);
+        s.passed.selectLast();
     }
     if (!file->close()) {
         // The entry may already stand in a list; a file that cannot even be closed is
         // recorded as failed, and a pass record it may have got is withdrawn so it never
         // stands in both lists.
         if (!markedBad && (!fullRead || fileSize == 0))
-            s.Tested.removeAt(s.Tested.count() - 1);
+            s.passed.removeAt(s.passed.count() - 1);
         if (!markedBad)
-            s.Netested.append(entry);
+            s.failed.append(entry);
         return 0;
     }
     return fileSize;
@@ -67,14 +67,14 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        s.Netested.append(entry);
+        s.failed.append(entry);
         return;
     }
-    const int savedProgress = s.Gauge1.Progress();
+    const int savedProgress = s.gauge.progress();
     std::int64_t readTotal = 0;
     bool readFailed = false;
     std::int64_t blockCount = 0;
-    s.Gauge1.setForeColor(GaugeColor::Red);
+    s.gauge.setColor(GaugeColor::Red);
     const bool chained = s.view().yieldsReturnAtOnce();
     std::int64_t start = m_clock.nowNanoseconds();
     do {
@@ -90,7 +90,7 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
             }
             s.yield();
             readTotal += blockCount;
-            s.Gauge1.setProgress(roundPercent(static_cast<double>(readTotal), static_cast<double>(fileSize)));
+            s.gauge.setProgress(roundPercent(static_cast<double>(readTotal), static_cast<double>(fileSize)));
             if (readTotal > fileSize) {
                 readFailed = true;
                 blockCount = 0;
@@ -106,13 +106,13 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     if (!file->close())
         readFailed = true;
     if (readFailed) {
-        s.Netested.append(entry);
+        s.failed.append(entry);
     } else {
-        s.Tested.append(entry);
-        s.Tested.selectLast();
+        s.passed.append(entry);
+        s.passed.selectLast();
     }
-    s.Gauge1.setForeColor(GaugeColor::Green);
-    s.Gauge1.setProgress(savedProgress);
+    s.gauge.setColor(GaugeColor::Green);
+    s.gauge.setProgress(savedProgress);
 }
 
 void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string& savedActivity)
@@ -120,29 +120,29 @@ void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string&
     ScanState& s = m_state;
     s.setActivity(savedActivity);
     s.yield();
-    if (s.SearchRec.Attr & FileAttr::Directory)
+    if (s.currentEntry.attributes & FileAttr::Directory)
         return;
-    const std::string entry = s.PathBox[static_cast<std::size_t>(position)] + s.SearchRec.Name;
-    s.setActivity("Testing " + s.SearchRec.Name + " ...");
+    const std::string entry = s.workList[static_cast<std::size_t>(position)] + s.currentEntry.name;
+    s.setActivity("Testing " + s.currentEntry.name + " ...");
     const std::int64_t fileSize = sizeStep(entry, fullRead);
     if (fullRead && fileSize > 0)
         readStep(entry, fileSize);
-    s.Netested.selectLast();
+    s.failed.selectLast();
 }
 
-void ScanEngine::ScanFiles(bool fullRead)
+void ScanEngine::scanFiles(bool fullRead)
 {
     ScanState& s = m_state;
     const std::string savedActivity = s.activity();
-    s.TotalBytes = 0;
+    s.totalBytes = 0;
     s.yield();
 
     bool neverDue = false; // the file pass fails a directory only when it cannot be listed
     walkWorkList([&](long position, bool) { checkFileEntry(position, fullRead, savedActivity); }, neverDue);
 
     s.setActivity(savedActivity);
-    s.Gauge1.setProgress(0);
-    s.Gauge1.setForeColor(GaugeColor::Yellow);
+    s.gauge.setProgress(0);
+    s.gauge.setColor(GaugeColor::Yellow);
     s.yield();
 }
 

@@ -11,20 +11,20 @@ ScanEngine::ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBo
 {
 }
 
-long ScanEngine::FailDirectory(long position)
+long ScanEngine::failDirectory(long position)
 {
-    const std::string& dir = m_state.PathBox[static_cast<std::size_t>(position)];
-    m_state.Netested.append(dir);
-    const long found = m_state.Tested.indexOf(dir);
+    const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
+    m_state.failed.append(dir);
+    const long found = m_state.passed.indexOf(dir);
     if (found < 0)
-        return position; // only the scan root is missing from Tested
+        return position; // only the scan root is missing from passed
     m_state.yield();
-    m_state.Tested.removeAt(static_cast<std::size_t>(found));
-    m_state.PathBox.removeAt(static_cast<std::size_t>(position));
+    m_state.passed.removeAt(static_cast<std::size_t>(found));
+    m_state.workList.removeAt(static_cast<std::size_t>(position));
     return position - 1;
 }
 
-std::string CheckEntryName(const std::string& path)
+std::string checkEntryName(const std::string& path)
 {
     std::string upper(path);
     for (char& c : upper) {

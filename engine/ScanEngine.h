@@ -10,32 +10,32 @@ namespace orbitest {
 // The three walks over the file system that fill the scan state's lists.
 //
 // Every walk runs to its end in one call on the calling thread. It yields (ScanState::yield)
-// at fixed points so a window stays alive, and reads StopRequested only at the heads of its
+// at fixed points so a window stays alive, and reads stopRequested only at the heads of its
 // loops: a stop finishes the entry in hand, closes the directory's search, moves the gauge as
-// usual and then runs the walk's closing steps. No walk clears StopRequested.
-// No failure of a single directory or file leaves a walk: it becomes an entry of Netested.
+// usual and then runs the walk's closing steps. No walk clears stopRequested.
+// No failure of a single directory or file leaves a walk: it becomes an entry of failed.
 class ScanEngine {
 public:
     ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBoxes& boxes);
 
-    // Breadth-first walk of the directories below ScanRoot. Clears the three lists, then
-    // leaves PathBox = ScanRoot + every accepted directory still standing, Tested = the same
-    // without the root, Netested = the directories that failed; activity "Done.", gauge 0.
-    void ScanDirectoryStructure();
+    // Breadth-first walk of the directories below scanRoot. Clears the three lists, then
+    // leaves workList = scanRoot + every accepted directory still standing, passed = the same
+    // without the root, failed = the directories that failed; activity "Done.", gauge 0.
+    void scanDirectoryStructure();
 
-    // Lists every directory of PathBox again and checks each file: open and size, and with
+    // Lists every directory of workList again and checks each file: open and size, and with
     // fullRead a read to the end in 2048-byte blocks under the per-block time limit. Each file
-    // goes to Tested or Netested; TotalBytes sums the sizes. Expects the directory walk's lists.
-    void ScanFiles(bool fullRead);
+    // goes to passed or failed; totalBytes sums the sizes. Expects the directory walk's lists.
+    void scanFiles(bool fullRead);
 
-    // Lists the reference directory root (ending with "\") into PathBox: every directory
+    // Lists the reference directory root (ending with "\") into workList: every directory
     // breadth-first, then every file grouped by directory. A listing failure shows a plain
-    // message box naming root and sets StopRequested.
-    void ListCompareTree(const std::string& root);
+    // message box naming root and sets stopRequested.
+    void listCompareTree(const std::string& root);
 
-    // Moves the directory at PathBox[position] to Netested. Returns the position from which
-    // the walk goes on: position - 1 when it left Tested and PathBox, position otherwise.
-    long FailDirectory(long position);
+    // Moves the directory at workList[position] to failed. Returns the position from which
+    // the walk goes on: position - 1 when it left passed and workList, position otherwise.
+    long failDirectory(long position);
 
     static constexpr std::size_t BlockSize = 2048;
 
@@ -59,7 +59,7 @@ private:
 
 // The directory walk's name check: "_?_" when the path holds a byte outside 32..126,
 // the path with a..z upper-cased otherwise.
-[[nodiscard]] std::string CheckEntryName(const std::string& path);
+[[nodiscard]] std::string checkEntryName(const std::string& path);
 
 inline constexpr char RefusedName[] = "_?_";
 

@@ -36,13 +36,13 @@ void Gauge::setProgress(long long value)
         m_view->progressChanged(clamped);
 }
 
-void Gauge::setForeColor(GaugeColor color)
+void Gauge::setColor(GaugeColor color)
 {
-    if (color == m_foreColor)
+    if (color == m_color)
         return;
-    m_foreColor = color;
+    m_color = color;
     if (m_view)
-        m_view->foreColorChanged(color);
+        m_view->colorChanged(color);
 }
 
 void ScanState::setActivity(std::string text)
@@ -56,7 +56,7 @@ void ScanState::setActivity(std::string text)
 void ScanState::setView(ScanView* view)
 {
     m_view = view ? view : &m_nullView;
-    Gauge1.setView(view);
+    gauge.setView(view);
 }
 
 } // namespace orbitest

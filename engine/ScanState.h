@@ -11,10 +11,10 @@ namespace orbitest {
 
 // The four scan settings. Loaded as stored; the engine makes no range check of its own.
 struct ScanSettings {
-    std::int32_t Turns = 0; // failed existence checks the directory walk tolerates
-    std::int32_t WaitSeconds = 0; // time limit of one block read; below 1 counts as 1
-    std::string Drive; // at most two characters; one NUL character means no drive
-    bool MarkZeroLength = false; // files of length 0 count as failed
+    std::int32_t turns = 0; // failed existence checks the directory walk tolerates
+    std::int32_t waitSeconds = 0; // time limit of one block read; below 1 counts as 1
+    std::string drive; // at most two characters; one NUL character means no drive
+    bool markZeroLength = false; // files of length 0 count as failed
 };
 
 inline constexpr char NoDrive[] = { '\0', '\0' };
@@ -24,14 +24,14 @@ class Gauge {
 public:
     void setView(ScanView* view) { m_view = view; }
     void setProgress(long long value);
-    void setForeColor(GaugeColor color);
-    [[nodiscard]] int Progress() const { return m_progress; }
-    [[nodiscard]] GaugeColor ForeColor() const { return m_foreColor; }
+    void setColor(GaugeColor color);
+    [[nodiscard]] int progress() const { return m_progress; }
+    [[nodiscard]] GaugeColor color() const { return m_color; }
 
 private:
     ScanView* m_view = nullptr;
     int m_progress = 0;
-    GaugeColor m_foreColor = GaugeColor::Yellow;
+    GaugeColor m_color = GaugeColor::Yellow;
 };
 
 // part / whole * 100 in floating point, rounded to the nearest integer, a half to even.
@@ -40,21 +40,20 @@ private:
 [[nodiscard]] long long roundHalfEven(double x);
 
 // The one body of data that every walk, command and the settings share.
-// Field names are the program's own vocabulary, so they keep their capitals.
 struct ScanState {
     ScanState() = default;
     ScanState(const ScanState&) = delete;
     ScanState& operator=(const ScanState&) = delete;
 
-    ::orbitest::ScanSettings ScanSettings;
-    std::string ScanRoot; // where the walks start; ends with "\"; empty until configured
-    bool StopRequested = false; // set by a confirmed STOP or a failed reference listing
-    std::int64_t TotalBytes = 0;
-    ::orbitest::SearchRec SearchRec;
-    StringList PathBox; // work list (hidden); the reference entries during a compare
-    StringList Tested; // pass list
-    StringList Netested; // fail list
-    Gauge Gauge1;
+    ScanSettings settings;
+    std::string scanRoot; // where the walks start; ends with "\"; empty until configured
+    bool stopRequested = false; // set by a confirmed STOP or a failed reference listing
+    std::int64_t totalBytes = 0;
+    ListedEntry currentEntry; // the current entry of the one open directory search
+    StringList workList; // work list (hidden); the reference entries during a compare
+    StringList passed; // pass list
+    StringList failed; // fail list
+    Gauge gauge;
 
     [[nodiscard]] const std::string& activity() const { return m_activity; }
     void setActivity(std::string text);

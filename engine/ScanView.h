@@ -13,10 +13,10 @@ public:
     virtual ~ScanView() = default;
     // The gauge's value after clamping to 0..100.
     virtual void progressChanged(int progress) = 0;
-    virtual void foreColorChanged(GaugeColor color) = 0;
+    virtual void colorChanged(GaugeColor color) = 0;
     virtual void activityChanged(const std::string& text) = 0;
     // To yield: let pending user-interface events run, then return. Any handler may run
-    // inside it, including one that sets StopRequested.
+    // inside it, including one that sets stopRequested.
     virtual void yield() = 0;
     // True when yield never lets anything run that takes time (it returns at once, as in the
     // command line). The file pass then times each block from the end of the one before,
@@ -53,7 +53,7 @@ public:
 class NullScanView final : public ScanView {
 public:
     void progressChanged(int) override { }
-    void foreColorChanged(GaugeColor) override { }
+    void colorChanged(GaugeColor) override { }
     void activityChanged(const std::string&) override { }
     void yield() override { }
     bool yieldsReturnAtOnce() const override { return true; }

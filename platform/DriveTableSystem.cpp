@@ -1,5 +1,5 @@
 // DriveTable::fromSystem: gathering the facts of the running system. Kept apart from the pure
-// table logic so that the logic can be tested with facts written down.
+// table logic so that the logic can be passed with facts written down.
 #include "DriveTable.h"
 
 #include <cctype>

@@ -129,7 +129,7 @@ int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry, bool
 }
 
 // Puts the next admitted entry of search into rec: 0, NoMoreFiles, or a mapped error.
-int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
+int deliverNext(LinuxSearchHandle& search, ListedEntry& rec)
 {
     for (;;) {
         std::string& name = search.m_name;
@@ -161,8 +161,8 @@ int deliverNext(LinuxSearchHandle& search, SearchRec& rec)
             continue;
         // Swapped, not copied: the two buffers are reused from entry to entry, and rec keeps its
         // last entry when the listing ends or fails.
-        rec.Name.swap(name);
-        rec.Attr = attr;
+        rec.name.swap(name);
+        rec.attributes = attr;
         return WinError::Success;
     }
 }
@@ -207,7 +207,7 @@ LinuxFileSystem::LinuxFileSystem(DriveTable drives)
 {
 }
 
-int LinuxFileSystem::listFirst(const std::string& pattern, int mask, SearchRec& rec)
+int LinuxFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry& rec)
 {
     listClose(rec);
     const std::size_t lastSeparator = pattern.rfind('\\');
@@ -242,23 +242,23 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, SearchRec& 
     if (result != WinError::Success)
         return result;
     m_searched = search->m_directory;
-    rec.Handle = std::move(search);
+    rec.handle = std::move(search);
     return WinError::Success;
 }
 
-int LinuxFileSystem::listNext(SearchRec& rec)
+int LinuxFileSystem::listNext(ListedEntry& rec)
 {
     // A handle of another file system is refused; typeid is a pointer comparison for this
     // final class, where dynamic_cast would search the class tree for every entry.
-    SearchHandle* handle = rec.Handle.get();
+    SearchHandle* handle = rec.handle.get();
     if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle))
         return InvalidHandle;
     return deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
 }
 
-void LinuxFileSystem::listClose(SearchRec& rec)
+void LinuxFileSystem::listClose(ListedEntry& rec)
 {
-    rec.Handle.reset();
+    rec.handle.reset();
 }
 
 bool LinuxFileSystem::isDirectory(const std::string& path)

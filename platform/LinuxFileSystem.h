@@ -52,9 +52,9 @@ public:
     // Changing the table (map ...) while a search is open leaves that search as it is.
     [[nodiscard]] DriveTable& drives() { return m_drives; }
 
-    [[nodiscard]] int listFirst(const std::string& pattern, int mask, SearchRec& rec) override;
-    [[nodiscard]] int listNext(SearchRec& rec) override;
-    void listClose(SearchRec& rec) override;
+    [[nodiscard]] int listFirst(const std::string& pattern, int mask, ListedEntry& rec) override;
+    [[nodiscard]] int listNext(ListedEntry& rec) override;
+    void listClose(ListedEntry& rec) override;
 
     // True when path names a directory: first as given (stat, links followed), then component by
     // component ignoring ASCII case (CaseFoldResolver). The drive root's own native directory is

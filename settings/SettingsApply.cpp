@@ -12,31 +12,31 @@ bool isDriveLetter(char c)
 void storeScanSettings(const ScanSettings& settings, SettingsStore& store)
 {
     KeyCloser closer(store);
-    // Whether the key could be opened is not tested: the first write reports it.
+    // Whether the key could be opened is not passed: the first write reports it.
     store.createKey();
-    store.writeInteger(ValueTurns, settings.Turns);
-    store.writeInteger(ValueWait, settings.WaitSeconds);
+    store.writeInteger(ValueTurns, settings.turns);
+    store.writeInteger(ValueWait, settings.waitSeconds);
     // A NUL drive ("no drive") is stored as the empty string, which is also how it reads back.
-    store.writeString(ValueDrive, settings.Drive.substr(0, settings.Drive.find('\0')));
-    store.writeBool(ValueMark, settings.MarkZeroLength);
+    store.writeString(ValueDrive, settings.drive.substr(0, settings.drive.find('\0')));
+    store.writeBool(ValueMark, settings.markZeroLength);
 }
 
-void applySettingsChoice(const DriveselChoice& choice, ScanState& state, SettingsWindow& window, SettingsStore& store)
+void applySettingsChoice(const SettingsChoice& choice, ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
-    if (choice.Applied) {
+    if (choice.applied) {
         // APPLY with no drive chosen must not turn a configured drive into "no drive", nor
         // enable scanning of a drive that does not exist: only the other three settings apply.
-        const bool driveChosen = isDriveLetter(choice.Drive);
+        const bool driveChosen = isDriveLetter(choice.drive);
         if (driveChosen) {
-            window.setDriveEntryCaption(appliedDriveCaption(choice.Drive));
-            state.ScanRoot = std::string(1, choice.Drive) + ":\\";
-            state.ScanSettings.Drive = std::string(1, choice.Drive);
+            window.setDriveEntryCaption(appliedDriveCaption(choice.drive));
+            state.scanRoot = std::string(1, choice.drive) + ":\\";
+            state.settings.drive = std::string(1, choice.drive);
         }
-        state.ScanSettings.Turns = choice.Turns;
-        state.ScanSettings.WaitSeconds = choice.WaitSeconds;
-        state.ScanSettings.MarkZeroLength = choice.MarkZeroLength;
-        window.setCheckPanel(checkingText(state.ScanSettings.Turns, state.ScanSettings.WaitSeconds));
-        storeScanSettings(state.ScanSettings, store);
+        state.settings.turns = choice.turns;
+        state.settings.waitSeconds = choice.waitSeconds;
+        state.settings.markZeroLength = choice.markZeroLength;
+        window.setCheckPanel(checkingText(state.settings.turns, state.settings.waitSeconds));
+        storeScanSettings(state.settings, store);
         if (driveChosen)
             window.setScanEnabled(true);
     }

@@ -16,16 +16,16 @@ std::string loadedDrive(const std::string& stored)
 
 void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
-    // Whether the open succeeds is not tested here: a key that cannot be opened has no
+    // Whether the open succeeds is not passed here: a key that cannot be opened has no
     // values, so the first read reports it.
     store.openKey();
-    readStoredSettings(store, state.ScanSettings);
-    const ScanSettings& settings = state.ScanSettings;
-    state.ScanRoot = settings.Drive + ":\\";
+    readStoredSettings(store, state.settings);
+    const ScanSettings& settings = state.settings;
+    state.scanRoot = settings.drive + ":\\";
     window.setConfigPanel(CustomConfigText);
-    window.setCheckPanel(checkingText(settings.Turns, settings.WaitSeconds));
-    window.setDriveEntryCaption(loadedDriveCaption(settings.Drive));
-    state.Gauge1.setProgress(20);
+    window.setCheckPanel(checkingText(settings.turns, settings.waitSeconds));
+    window.setDriveEntryCaption(loadedDriveCaption(settings.drive));
+    state.gauge.setProgress(20);
     store.closeKey();
 }
 
@@ -33,13 +33,13 @@ void loadDefaults(ScanState& state, SettingsWindow& window)
 {
     state.setActivity(ConfigErrorText);
     state.yield();
-    state.Gauge1.setProgress(20);
+    state.gauge.setProgress(20);
     state.setActivity(SettingDefaultText);
     state.yield();
-    state.ScanSettings = defaultScanSettings();
+    state.settings = defaultScanSettings();
     window.setScanEnabled(false);
     window.setConfigPanel(DefaultConfigText);
-    window.setCheckPanel(checkingText(state.ScanSettings.Turns, state.ScanSettings.WaitSeconds));
+    window.setCheckPanel(checkingText(state.settings.turns, state.settings.waitSeconds));
 }
 
 } // namespace
@@ -47,26 +47,26 @@ void loadDefaults(ScanState& state, SettingsWindow& window)
 ScanSettings defaultScanSettings()
 {
     ScanSettings settings;
-    settings.Turns = 3;
-    settings.WaitSeconds = 2;
-    settings.Drive = std::string(1, '\0');
-    settings.MarkZeroLength = false;
+    settings.turns = 3;
+    settings.waitSeconds = 2;
+    settings.drive = std::string(1, '\0');
+    settings.markZeroLength = false;
     return settings;
 }
 
 void readStoredSettings(SettingsStore& store, ScanSettings& settings)
 {
-    settings.Turns = store.readInteger(ValueTurns);
-    settings.WaitSeconds = store.readInteger(ValueWait);
-    settings.Drive = loadedDrive(store.readString(ValueDrive));
-    settings.MarkZeroLength = store.readBool(ValueMark);
+    settings.turns = store.readInteger(ValueTurns);
+    settings.waitSeconds = store.readInteger(ValueWait);
+    settings.drive = loadedDrive(store.readString(ValueDrive));
+    settings.markZeroLength = store.readBool(ValueMark);
 }
 
-void FormActivate(ScanState& state, SettingsWindow& window, SettingsStore& store)
+void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
     KeyCloser closer(store);
     state.setActivity(LoadingText);
-    state.Gauge1.setProgress(10);
+    state.gauge.setProgress(10);
     state.yield();
 
     if (store.keyExists())
@@ -75,11 +75,11 @@ void FormActivate(ScanState& state, SettingsWindow& window, SettingsStore& store
         loadDefaults(state, window);
 
     store.closeKey();
-    state.Gauge1.setProgress(0);
+    state.gauge.setProgress(0);
     state.setActivity(ReadyText);
     if (window.driveEntryCaption() == NoDriveCaption)
         window.setScanEnabled(false);
-    state.StopRequested = false;
+    state.stopRequested = false;
 }
 
 bool SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store)
@@ -88,7 +88,7 @@ bool SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, Settings
         return false;
     // Set first: a load that raised is not tried again at the next activation.
     m_loaded = true;
-    FormActivate(state, window, store);
+    loadSettings(state, window, store);
     return true;
 }
 

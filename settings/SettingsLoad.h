@@ -22,18 +22,18 @@ void readStoredSettings(SettingsStore& store, ScanSettings& settings);
 
 // The main window's first activation: the settings load.
 // 1. Activity "Loading config file ...", gauge 10, yield.
-// 2. Stored settings when the key exists: read them (above), ScanRoot := Drive + ":\",
+// 2. Stored settings when the key exists: read them (above), scanRoot := Drive + ":\",
 //    panel 2 "Custom config", panel 0 the check text, drive entry "CD-ROM drive = " + Drive
 //    + ":", gauge 20. The scan button keeps its state.
 //    Otherwise: activity "Error in config file ...", yield, gauge 20, activity
 //    "Seting default ...", yield, the defaults, scan button disabled, panel 2 "Default config",
-//    panel 0 "Checking : 3 times/2 sec."; ScanRoot and the drive entry stay as they are.
+//    panel 0 "Checking : 3 times/2 sec."; scanRoot and the drive entry stay as they are.
 // 3. Gauge 0, activity "Ready."; scan button disabled when the drive entry still reads
-//    "CD-ROM drive = None"; StopRequested := false.
+//    "CD-ROM drive = None"; stopRequested := false.
 // A value that cannot be read ends the load right there: the SettingsError escapes with its
 // text for the window's standard error report, and nothing after the failing read is done
 // (activity stays "Loading config file ...", gauge 10). The key is closed in every case.
-void FormActivate(ScanState& state, SettingsWindow& window, SettingsStore& store);
+void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store);
 
 // Runs the load once per run of the program: the first window activation loads, later ones
 // (after a dialog or message box, after switching applications) do nothing. A load that failed
@@ -61,7 +61,7 @@ struct StoredSettings {
     std::string error; // the SettingsError's message when source is Failed, else empty
 };
 
-// The same read as FormActivate without a window, for front ends that have none. On failure
+// The same read as loadSettings without a window, for front ends that have none. On failure
 // settings holds what was read before the failing value and the defaults for the rest; show
 // standardErrorText(error) to the user.
 [[nodiscard]] StoredSettings loadStoredSettings(SettingsStore& store);

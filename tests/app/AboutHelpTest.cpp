@@ -1,11 +1,11 @@
 // The About box and the help viewer, from the Options menu and from their shortcuts.
 #include "AppTestSupport.h"
 
+#include "AboutBox.h"
 #include "DirectoryTree.h"
 #include "HelpFile.h"
 #include "HelpViewer.h"
 #include "StatusPanels.h"
-#include "TAboutBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,19 +52,19 @@ void AboutHelpTest::cleanup()
 
 void AboutHelpTest::aboutBoxShowsNameAndVersion()
 {
-    TAboutBox box;
+    AboutBox box;
     QCOMPARE(box.windowTitle(), QStringLiteral("About Orbitest"));
     QCOMPARE(box.size(), QSize(220, 175));
     QCOMPARE(box.palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(box.ProductName->text(), QStringLiteral("Orbitest"));
-    QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0"));
-    QVERIFY(!box.Copyright->text().isEmpty());
-    QVERIFY(!box.Label1->text().isEmpty());
-    QCOMPARE(box.Panel1->geometry(), QRect(8, 8, 201, 129));
-    QCOMPARE(box.ProgramIcon->geometry(), QRect(32, 20, 33, 33));
-    QVERIFY(!box.ProgramIcon->pixmap().isNull());
-    QCOMPARE(box.OKButton->geometry(), QRect(67, 144, 75, 25));
-    QVERIFY(box.OKButton->isDefault());
+    QCOMPARE(box.productName->text(), QStringLiteral("Orbitest"));
+    QCOMPARE(box.version->text(), QStringLiteral("Version 1.0"));
+    QVERIFY(!box.copyright->text().isEmpty());
+    QVERIFY(!box.webAddress->text().isEmpty());
+    QCOMPARE(box.panel->geometry(), QRect(8, 8, 201, 129));
+    QCOMPARE(box.programIconLabel->geometry(), QRect(32, 20, 33, 33));
+    QVERIFY(!box.programIconLabel->pixmap().isNull());
+    QCOMPARE(box.okButton->geometry(), QRect(67, 144, 75, 25));
+    QVERIFY(box.okButton->isDefault());
     QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 
@@ -72,13 +72,13 @@ void AboutHelpTest::aboutCloses_data()
 {
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("closer");
-    QTest::newRow("menu, OK") << "About1"
+    QTest::newRow("menu, OK") << "aboutAction"
                               << "OK";
     QTest::newRow("Ctrl+A, Enter") << "Ctrl+A"
                                    << "Enter";
     QTest::newRow("Ctrl+A, Escape") << "Ctrl+A"
                                     << "Escape";
-    QTest::newRow("menu, close box") << "About1"
+    QTest::newRow("menu, close box") << "aboutAction"
                                      << "close";
 }
 
@@ -87,17 +87,17 @@ void AboutHelpTest::aboutCloses()
     QFETCH(QString, opener);
     QFETCH(QString, closer);
     auto window = shownWindow(tableWith({}), m_boxes);
-    const QString statusBefore = window->StatusBar->panelText(1);
+    const QString statusBefore = window->statusBar->panelText(1);
     QString shownProduct;
     bool wasModal = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         wasModal = box->isModal();
-        shownProduct = box->ProductName->text();
+        shownProduct = box->productName->text();
         if (closer == QLatin1String("OK"))
-            box->OKButton->click();
+            box->okButton->click();
         else if (closer == QLatin1String("Enter"))
             QTest::keyClick(box, Qt::Key_Return);
         else if (closer == QLatin1String("Escape"))
@@ -105,23 +105,23 @@ void AboutHelpTest::aboutCloses()
         else
             box->close();
     });
-    if (opener == QLatin1String("About1"))
-        window->About1->trigger();
+    if (opener == QLatin1String("aboutAction"))
+        window->aboutAction->trigger();
     else
-        QTest::keyClick(window->Dirlist, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->directoryTree, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(wasModal);
     QCOMPARE(shownProduct, QStringLiteral("Orbitest"));
     // The box of the run is gone, and the window is as before: nothing reloaded.
-    QTRY_COMPARE(window->findChildren<TAboutBox*>().size(), 0);
+    QTRY_COMPARE(window->findChildren<AboutBox*>().size(), 0);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->StatusBar->panelText(1), statusBefore);
+    QCOMPARE(window->statusBar->panelText(1), statusBefore);
     QVERIFY(m_boxes.errors.empty());
 }
 
 void AboutHelpTest::help_data()
 {
     QTest::addColumn<bool>("shortcut");
-    QTest::newRow("Help1") << false;
+    QTest::newRow("helpAction") << false;
     QTest::newRow("Ctrl+H") << true;
 }
 
@@ -131,9 +131,9 @@ void AboutHelpTest::help()
     auto window = shownWindow(tableWith({}), m_boxes);
     QVERIFY(!window->helpViewer());
     if (shortcut)
-        QTest::keyClick(window->Dirlist, Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(window->directoryTree, Qt::Key_H, Qt::ControlModifier);
     else
-        window->Help1->trigger();
+        window->helpAction->trigger();
     QVERIFY(m_boxes.errors.empty());
     HelpViewer* viewer = window->helpViewer();
     QVERIFY(viewer);
@@ -147,7 +147,7 @@ void AboutHelpTest::missingHelpFileIsReported()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     setHelpFile(QStringLiteral("/nonexistent/orbitest/manual/index.html"));
-    window->Help1->trigger();
+    window->helpAction->trigger();
     QCOMPARE(m_boxes.errors,
         std::vector<std::string> { "Cannot open the help file /nonexistent/orbitest/manual/index.html." });
 }

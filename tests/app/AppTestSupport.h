@@ -3,7 +3,7 @@
 // What the window's tests share: a fresh config folder, a small disc tree mapped as a drive,
 // scripted message boxes and a window built over them.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "tests/engine/ScriptedView.h"
 
 #include <QByteArray>
@@ -120,9 +120,9 @@ inline DriveTable tableWith(const std::vector<std::pair<char, QString>>& mapping
 
 // A window over drives whose message boxes go to boxes, shown and activated, so its settings
 // have loaded.
-inline std::unique_ptr<TForm1> shownWindow(DriveTable drives, ScriptedBoxes& boxes)
+inline std::unique_ptr<MainWindow> shownWindow(DriveTable drives, ScriptedBoxes& boxes)
 {
-    auto window = std::make_unique<TForm1>(std::move(drives));
+    auto window = std::make_unique<MainWindow>(std::move(drives));
     window->setMessageBoxes(&boxes);
     window->show();
     window->activateWindow();

@@ -2,11 +2,11 @@
 // while a command runs, which lets the command finish with every box cancelled.
 #include "AppTestSupport.h"
 
+#include "AboutBox.h"
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 #include "ResultList.h"
 #include "StatusPanels.h"
-#include "TAboutBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,13 +55,13 @@ void CloseTest::keysClose_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::newRow("Escape on Tested") << "Tested" << int(Qt::Key_Escape) << int(Qt::NoModifier);
-    QTest::newRow("Escape on Netested") << "Netested" << int(Qt::Key_Escape) << int(Qt::NoModifier);
-    QTest::newRow("Escape on Dirlist") << "Dirlist" << int(Qt::Key_Escape) << int(Qt::NoModifier);
-    QTest::newRow("Escape on Drivelist") << "Drivelist" << int(Qt::Key_Escape) << int(Qt::NoModifier);
-    QTest::newRow("Escape on scan") << "scan" << int(Qt::Key_Escape) << int(Qt::NoModifier);
-    QTest::newRow("Ctrl+X on Tested") << "Tested" << int(Qt::Key_X) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+X on Dirlist") << "Dirlist" << int(Qt::Key_X) << int(Qt::ControlModifier);
+    QTest::newRow("Escape on passedList") << "passedList" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on failedList") << "failedList" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on directoryTree") << "directoryTree" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on driveBox") << "driveBox" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Escape on scan") << "scanButton" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+X on passedList") << "passedList" << int(Qt::Key_X) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+X on directoryTree") << "directoryTree" << int(Qt::Key_X) << int(Qt::ControlModifier);
 }
 
 void CloseTest::keysClose()
@@ -70,7 +70,7 @@ void CloseTest::keysClose()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     auto window = shownWindow(tableWith({}), m_boxes);
-    QSignalSpy closed(window.get(), &TForm1::closed);
+    QSignalSpy closed(window.get(), &MainWindow::closed);
     auto* target = window->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus();
@@ -82,8 +82,8 @@ void CloseTest::keysClose()
 void CloseTest::closeButton()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    QSignalSpy closed(window.get(), &TForm1::closed);
-    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    QSignalSpy closed(window.get(), &MainWindow::closed);
+    QTest::mouseClick(window->closeButton, Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!window->isVisible());
 }
@@ -91,7 +91,7 @@ void CloseTest::closeButton()
 void CloseTest::closeDuringScan_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Close button") << "Button2";
+    QTest::newRow("Close button") << "closeButton";
     QTest::newRow("Escape") << "Escape";
     QTest::newRow("close box") << "close";
 }
@@ -101,7 +101,7 @@ void CloseTest::closeDuringScan()
     QFETCH(QString, how);
     m_config->store(3, 2, QStringLiteral("E"), 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QSignalSpy closed(window.get(), &TForm1::closed);
+    QSignalSpy closed(window.get(), &MainWindow::closed);
     m_boxes.answer = true;
     int yields = 0;
     bool visibleAfterRequest = false;
@@ -109,28 +109,28 @@ void CloseTest::closeDuringScan()
     window->pump().setHook([&] {
         ++yields;
         if (yields == 3) {
-            if (how == QLatin1String("Button2"))
-                QTest::mouseClick(window->Button2, Qt::LeftButton);
+            if (how == QLatin1String("closeButton"))
+                QTest::mouseClick(window->closeButton, Qt::LeftButton);
             else if (how == QLatin1String("Escape"))
-                QTest::keyClick(window->Tested, Qt::Key_Escape);
+                QTest::keyClick(window->passedList, Qt::Key_Escape);
             else
                 window->close();
         } else if (yields == 4) {
             visibleAfterRequest = window->isVisible();
             closedDuringRun = closed.count();
             // The stop question, had the user pressed STOP now, closes at once as if cancelled.
-            QTest::mouseClick(window->scan, Qt::LeftButton);
+            QTest::mouseClick(window->scanButton, Qt::LeftButton);
         }
     });
-    window->FSWC1->trigger();
+    window->fullScanAction->trigger();
     window->pump().setHook({});
 
     QVERIFY(window->closeRequested());
     QVERIFY(visibleAfterRequest);
     QCOMPARE(closedDuringRun, 0);
     // The command ran to its end: every file was checked, though no box was shown.
-    QCOMPARE(window->state().Tested.count(), std::size_t(7));
-    QCOMPARE(window->Files1->text(), QStringLiteral("Files: 4/4"));
+    QCOMPARE(window->state().passed.count(), std::size_t(7));
+    QCOMPARE(window->passedFiles->text(), QStringLiteral("Files: 4/4"));
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.confirms.empty());
     QCOMPARE(closed.count(), 1);
@@ -141,13 +141,13 @@ void CloseTest::dialogsAfterTheRequestCloseAtOnce()
 {
     m_config->store(3, 2, QStringLiteral("E"), 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QSignalSpy closed(window.get(), &TForm1::closed);
+    QSignalSpy closed(window.get(), &MainWindow::closed);
     // Should the About box not close by itself, this closes it so the test fails instead of hanging.
     bool rescued = false;
     QTimer rescue;
     rescue.setSingleShot(true);
     connect(&rescue, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+        if (auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) {
             rescued = true;
             box->reject();
         }
@@ -158,11 +158,11 @@ void CloseTest::dialogsAfterTheRequestCloseAtOnce()
         if (++yields == 3) {
             window->close();
             rescue.start(3000);
-            window->About1->trigger();
+            window->aboutAction->trigger();
             aboutReturned = true;
         }
     });
-    window->FSODS1->trigger();
+    window->directoryScanAction->trigger();
     window->pump().setHook({});
     QVERIFY(aboutReturned);
     QVERIFY(!rescued);

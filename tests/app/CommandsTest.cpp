@@ -8,7 +8,7 @@
 #include "ResultList.h"
 #include "StatusPanels.h"
 
-#include "settings/dialog/Tdrivesel.h"
+#include "SettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,9 +29,10 @@ QStringList entries(const StringList& list)
     return out;
 }
 
-QStringList counters(const TForm1& window)
+QStringList counters(const MainWindow& window)
 {
-    return { window.Directory1->text(), window.Files1->text(), window.Directory2->text(), window.Files2->text() };
+    return { window.passedDirectories->text(), window.passedFiles->text(), window.failedDirectories->text(),
+        window.failedFiles->text() };
 }
 
 } // namespace
@@ -58,7 +59,7 @@ private slots:
     void settingsFromShortcut();
 
 private:
-    std::unique_ptr<TForm1> windowOnDisc();
+    std::unique_ptr<MainWindow> windowOnDisc();
 
     std::unique_ptr<TempConfig> m_config;
     std::unique_ptr<DiscTree> m_disc;
@@ -78,7 +79,7 @@ void CommandsTest::cleanup()
     m_config.reset();
 }
 
-std::unique_ptr<TForm1> CommandsTest::windowOnDisc()
+std::unique_ptr<MainWindow> CommandsTest::windowOnDisc()
 {
     m_config->store(3, 2, QStringLiteral("E"), 0);
     return shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
@@ -89,17 +90,17 @@ void CommandsTest::commandFromMenu_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("counters");
     QTest::addColumn<QString>("summary");
-    QTest::addColumn<int>("tested");
+    QTest::addColumn<int>("passed");
     QTest::addColumn<int>("selected");
-    QTest::newRow("directory structure") << "FSODS1"
+    QTest::newRow("directory structure") << "directoryScanAction"
                                          << QStringList { "Directory: 4/4", "Files: 0/0", "Directory: 0/4",
                                                 "Files: 0/0" }
                                          << "Drive E: has no errors on directory structure." << 3 << -1;
-    QTest::newRow("size scan") << "FSOFS1"
+    QTest::newRow("size scan") << "sizeScanAction"
                                << QStringList { "Directory: 4/4", "Files: 4/4", "Directory: 0/4", "Files: 0/4" }
                                << "ON drive E: scaned 3009 Bytes and it has no errors on directory or file structure."
                                << 7 << 6;
-    QTest::newRow("full scan") << "FSWC1"
+    QTest::newRow("full scan") << "fullScanAction"
                                << QStringList { "Directory: 4/4", "Files: 4/4", "Directory: 0/4", "Files: 0/4" }
                                << "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure."
                                << 7 << 6;
@@ -110,47 +111,47 @@ void CommandsTest::commandFromMenu()
     QFETCH(QString, item);
     QFETCH(QStringList, counters);
     QFETCH(QString, summary);
-    QFETCH(int, tested);
+    QFETCH(int, passed);
     QFETCH(int, selected);
     auto window = windowOnDisc();
-    auto* action = window->PopupMenu1->findChild<QAction*>(item);
+    auto* action = window->commandMenu->findChild<QAction*>(item);
     QVERIFY(action);
     action->trigger();
 
     QCOMPARE(::counters(*window), counters);
     QCOMPARE(m_boxes.informations, std::vector<std::string> { summary.toStdString() });
-    QCOMPARE(window->scan->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Done."));
-    QCOMPARE(window->Tested->model()->rowCount(), tested);
-    QCOMPARE(window->Netested->model()->rowCount(), 0);
-    QVERIFY(entries(window->state().Tested).contains(QStringLiteral("E:\\Data\\Sub\\")));
-    QVERIFY(!window->state().StopRequested);
+    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Done."));
+    QCOMPARE(window->passedList->model()->rowCount(), passed);
+    QCOMPARE(window->failedList->model()->rowCount(), 0);
+    QVERIFY(entries(window->state().passed).contains(QStringLiteral("E:\\Data\\Sub\\")));
+    QVERIFY(!window->state().stopRequested);
     // The file pass selects each entry it appends (the directory walk selects nothing); the
     // user chose nothing, so there is no tooltip.
-    QCOMPARE(window->Tested->selectedRow(), selected);
-    QVERIFY(!window->Tested->showHint());
+    QCOMPARE(window->passedList->selectedRow(), selected);
+    QVERIFY(!window->passedList->showHint());
 }
 
 void CommandsTest::ctrlOStartsTheFullScan()
 {
     auto window = windowOnDisc();
-    window->Tested->setFocus();
-    QTest::keyClick(window->Tested, Qt::Key_O, Qt::ControlModifier);
+    window->passedList->setFocus();
+    QTest::keyClick(window->passedList, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
     QCOMPARE(::counters(*window), (QStringList { "Directory: 4/4", "Files: 4/4", "Directory: 0/4", "Files: 0/4" }));
-    QCOMPARE(window->state().TotalBytes, 3009);
+    QCOMPARE(window->state().totalBytes, 3009);
 }
 
 void CommandsTest::zeroLengthFilesMarkedBad()
 {
     m_config->store(3, 2, QStringLiteral("E"), 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->FSWC1->trigger();
-    QCOMPARE(entries(window->state().Netested), QStringList { "E:\\Data\\Sub\\c.txt" });
-    QCOMPARE(window->Netested->model()->rowCount(), 1);
-    QCOMPARE(window->Netested->model()->index(0, 0).data().toString(), QStringLiteral("E:\\Data\\Sub\\c.txt"));
+    window->fullScanAction->trigger();
+    QCOMPARE(entries(window->state().failed), QStringList { "E:\\Data\\Sub\\c.txt" });
+    QCOMPARE(window->failedList->model()->rowCount(), 1);
+    QCOMPARE(window->failedList->model()->index(0, 0).data().toString(), QStringLiteral("E:\\Data\\Sub\\c.txt"));
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On E: drive scaned 3009 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" });
@@ -163,44 +164,44 @@ void CommandsTest::buttonShowsStopWhileRunning()
     QStringList captions;
     QStringList activities;
     window->pump().setHook([&] {
-        captions << window->scan->text();
-        activities << window->StatusBar->panelText(1);
+        captions << window->scanButton->text();
+        activities << window->statusBar->panelText(1);
     });
-    window->FSOFS1->trigger();
+    window->sizeScanAction->trigger();
     window->pump().setHook({});
     QVERIFY(!captions.isEmpty());
     captions.removeDuplicates();
     QCOMPARE(captions, QStringList { "STOP!" });
     QVERIFY(activities.contains(QStringLiteral("Scaning directory structure ...")));
     QVERIFY(activities.contains(QStringLiteral("Testing b.bin ...")));
-    QCOMPARE(window->scan->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::scanButtonOpensTheCommandMenu()
 {
     auto window = windowOnDisc();
-    QTest::mouseClick(window->scan, Qt::LeftButton);
-    QTRY_VERIFY(window->PopupMenu1->isVisible());
-    const QPoint expected = window->frameGeometry().topLeft() + window->scan->pos() + QPoint(5, 24);
-    QCOMPARE(window->PopupMenu1->pos(), expected);
-    window->PopupMenu1->close();
+    QTest::mouseClick(window->scanButton, Qt::LeftButton);
+    QTRY_VERIFY(window->commandMenu->isVisible());
+    const QPoint expected = window->frameGeometry().topLeft() + window->scanButton->pos() + QPoint(5, 24);
+    QCOMPARE(window->commandMenu->pos(), expected);
+    window->commandMenu->close();
     // Closing the menu without a choice starts nothing.
     QVERIFY(m_boxes.informations.empty());
-    QCOMPARE(window->scan->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(window->Directory1->text(), QStringLiteral("Directory: 0/0"));
+    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window->passedDirectories->text(), QStringLiteral("Directory: 0/0"));
 }
 
 void CommandsTest::ctrlORefusedWithoutDrive()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QVERIFY(!window->scan->isEnabled());
-    window->Tested->setFocus();
-    QTest::keyClick(window->Tested, Qt::Key_O, Qt::ControlModifier);
-    window->FSWC1->trigger();
+    QVERIFY(!window->scanButton->isEnabled());
+    window->passedList->setFocus();
+    QTest::keyClick(window->passedList, Qt::Key_O, Qt::ControlModifier);
+    window->fullScanAction->trigger();
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.errors.empty());
-    QCOMPARE(window->state().Tested.count(), std::size_t(0));
-    QCOMPARE(window->scan->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window->state().passed.count(), std::size_t(0));
+    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::ctrlORefusedDuringRun()
@@ -209,23 +210,23 @@ void CommandsTest::ctrlORefusedDuringRun()
     int yields = 0;
     window->pump().setHook([&] {
         if (++yields == 5)
-            QTest::keyClick(window->Tested, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(window->passedList, Qt::Key_O, Qt::ControlModifier);
     });
-    window->Tested->setFocus();
-    window->FSODS1->trigger();
+    window->passedList->setFocus();
+    window->directoryScanAction->trigger();
     window->pump().setHook({});
     QVERIFY(yields > 5);
     // Only the directory scan ran: no file in the lists, one summary.
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive E: has no errors on directory structure." });
-    QCOMPARE(window->state().Tested.count(), std::size_t(3));
-    QCOMPARE(window->Files1->text(), QStringLiteral("Files: 0/0"));
+    QCOMPARE(window->state().passed.count(), std::size_t(3));
+    QCOMPARE(window->passedFiles->text(), QStringLiteral("Files: 0/0"));
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("full compare") << "SACWSD1";
-    QTest::newRow("size compare") << "SACSO1";
+    QTest::newRow("full compare") << "fullCompareAction";
+    QTest::newRow("size compare") << "sizeCompareAction";
 }
 
 void CommandsTest::compareWithSelectedDirectory()
@@ -237,13 +238,13 @@ void CommandsTest::compareWithSelectedDirectory()
     original.mkdir(QStringLiteral("Video"));
     m_config->store(3, 2, QStringLiteral("E"), 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() }, { 'F', original.path() } }), m_boxes);
-    window->Drivelist->setDrive('F');
-    window->DrivelistChange();
-    QCOMPARE(window->Dirlist->currentDirectory(), std::string("F:\\"));
+    window->driveBox->setDrive('F');
+    window->showDriveInTree();
+    QCOMPARE(window->directoryTree->currentDirectory(), std::string("F:\\"));
 
-    window->PopupMenu1->findChild<QAction*>(item)->trigger();
+    window->commandMenu->findChild<QAction*>(item)->trigger();
 
-    const QStringList failed = entries(window->state().Netested);
+    const QStringList failed = entries(window->state().failed);
     QCOMPARE(
         failed, (QStringList { ".-=== No matching directory or files ===-.", "F:\\Video\\", "F:\\Data\\extra.txt" }));
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
@@ -251,8 +252,8 @@ void CommandsTest::compareWithSelectedDirectory()
     QCOMPARE(m_boxes.informations.front(),
         std::string("On E: drive scaned 3009 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
                     "Compared drive F: have 2 files or directory that don't match!"));
-    QCOMPARE(window->state().ScanRoot, std::string("E:\\"));
-    QCOMPARE(window->scan->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window->state().scanRoot, std::string("E:\\"));
+    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::settingsFromShortcut_data()
@@ -266,21 +267,21 @@ void CommandsTest::settingsFromShortcut()
 {
     QFETCH(int, key);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QVERIFY(!window->scan->isEnabled());
+    QVERIFY(!window->scanButton->isEnabled());
     bool opened = false;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<Tdrivesel*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         opened = dialog != nullptr;
         if (!dialog)
             return;
         dialog->setDriveValue('E');
-        dialog->OKBtn->click();
+        dialog->applyButton->click();
     });
-    QTest::keyClick(window->Dirlist, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QTest::keyClick(window->directoryTree, static_cast<Qt::Key>(key), Qt::ControlModifier);
     QVERIFY(opened);
-    QCOMPARE(window->Scaneddrive1->text(), QStringLiteral("CD-ROM drive = Drive E:"));
-    QVERIFY(window->scan->isEnabled());
-    QCOMPARE(window->StatusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
+    QCOMPARE(window->driveEntryAction->text(), QStringLiteral("CD-ROM drive = Drive E:"));
+    QVERIFY(window->scanButton->isEnabled());
+    QCOMPARE(window->statusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
     QVERIFY(m_config->stored().contains("\"drive\": \"E\""));
 }
 
@@ -295,11 +296,11 @@ void CommandsTest::discInsertedAfterStartIsScanned()
         drives.map('G', m_disc->path().toStdString()); // and a drive attached since start-up
         return drives;
     });
-    QCOMPARE(window->Drivelist->findData(QChar('G')), -1);
-    window->FSODS1->trigger();
+    QCOMPARE(window->driveBox->findData(QChar('G')), -1);
+    window->directoryScanAction->trigger();
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
-    QCOMPARE(window->state().Tested.count(), std::size_t(3));
-    QVERIFY(window->Drivelist->findData(QChar('G')) >= 0);
+    QCOMPARE(window->state().passed.count(), std::size_t(3));
+    QVERIFY(window->driveBox->findData(QChar('G')) >= 0);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -45,31 +45,31 @@ void DriveTreeTest::cleanup()
 
 void DriveTreeTest::driveBoxListsTheTable()
 {
-    TForm1 window(tableWith({ { 'e', m_disc->path() } }));
+    MainWindow window(tableWith({ { 'e', m_disc->path() } }));
     QStringList shown;
-    for (int i = 0; i < window.Drivelist->count(); ++i)
-        shown << window.Drivelist->itemText(i);
+    for (int i = 0; i < window.driveBox->count(); ++i)
+        shown << window.driveBox->itemText(i);
     QCOMPARE(shown, (QStringList { "C:", "D:", "E:" }));
 }
 
 void DriveTreeTest::choosingADriveRootsTheTree()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->Drivelist->setDrive('E');
-    window->DrivelistChange();
+    window->driveBox->setDrive('E');
+    window->showDriveInTree();
     QVERIFY(m_boxes.errors.empty());
-    QCOMPARE(window->Dirlist->drive(), 'E');
-    QCOMPARE(window->Dirlist->currentDirectory(), std::string("E:\\"));
-    QCOMPARE(window->Dirlist->currentDrive(), 'E');
+    QCOMPARE(window->directoryTree->drive(), 'E');
+    QCOMPARE(window->directoryTree->currentDirectory(), std::string("E:\\"));
+    QCOMPARE(window->directoryTree->currentDrive(), 'E');
     // The top item is the drive's root, named as the program names it.
-    const QModelIndex top = window->Dirlist->model()->index(0, 0, window->Dirlist->rootIndex());
+    const QModelIndex top = window->directoryTree->model()->index(0, 0, window->directoryTree->rootIndex());
     QCOMPARE(top.data().toString(), QStringLiteral("E:\\"));
-    QCOMPARE(window->Dirlist->model()->rowCount(window->Dirlist->rootIndex()), 1);
+    QCOMPARE(window->directoryTree->model()->rowCount(window->directoryTree->rootIndex()), 1);
     // Data and Music, no files. The model lists in its own thread, and an index is only good
     // until the model next changes, so each try asks anew.
     const auto children = [&] {
-        const QModelIndex root = window->Dirlist->model()->index(0, 0, window->Dirlist->rootIndex());
-        return window->Dirlist->model()->rowCount(root);
+        const QModelIndex root = window->directoryTree->model()->index(0, 0, window->directoryTree->rootIndex());
+        return window->directoryTree->model()->rowCount(root);
     };
     QTRY_COMPARE(children(), 2);
 }
@@ -86,38 +86,38 @@ void DriveTreeTest::selectionReadsBackInWindowsForm()
 {
     QFETCH(QString, windows);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->Drivelist->setDrive('E');
-    window->DrivelistChange();
-    QVERIFY(window->Dirlist->selectDirectory(windows.toStdString()));
-    QCOMPARE(QString::fromStdString(window->Dirlist->currentDirectory()), windows);
+    window->driveBox->setDrive('E');
+    window->showDriveInTree();
+    QVERIFY(window->directoryTree->selectDirectory(windows.toStdString()));
+    QCOMPARE(QString::fromStdString(window->directoryTree->currentDirectory()), windows);
     // A directory of another drive is not the tree's to select.
-    QVERIFY(!window->Dirlist->selectDirectory("C:\\"));
-    QCOMPARE(QString::fromStdString(window->Dirlist->currentDirectory()), windows);
+    QVERIFY(!window->directoryTree->selectDirectory("C:\\"));
+    QCOMPARE(QString::fromStdString(window->directoryTree->currentDirectory()), windows);
 }
 
 void DriveTreeTest::sameDriveChangesNothing()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->Drivelist->setDrive('E');
-    window->DrivelistChange();
-    QVERIFY(window->Dirlist->selectDirectory("E:\\Data\\Sub"));
-    window->DrivelistChange();
-    QCOMPARE(window->Dirlist->currentDirectory(), std::string("E:\\Data\\Sub"));
+    window->driveBox->setDrive('E');
+    window->showDriveInTree();
+    QVERIFY(window->directoryTree->selectDirectory("E:\\Data\\Sub"));
+    window->showDriveInTree();
+    QCOMPARE(window->directoryTree->currentDirectory(), std::string("E:\\Data\\Sub"));
     QVERIFY(m_boxes.errors.empty());
 }
 
 void DriveTreeTest::emptyDriveIsAnIoError()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->Drivelist->setDrive('E');
-    window->DrivelistChange();
-    QVERIFY(window->Dirlist->selectDirectory("E:\\Music"));
-    window->Drivelist->setDrive(EmptyDrive);
-    window->DrivelistChange();
+    window->driveBox->setDrive('E');
+    window->showDriveInTree();
+    QVERIFY(window->directoryTree->selectDirectory("E:\\Music"));
+    window->driveBox->setDrive(EmptyDrive);
+    window->showDriveInTree();
     QCOMPARE(m_boxes.errors, std::vector<std::string> { "I/O error 21." });
-    QCOMPARE(window->Dirlist->drive(), 'E');
-    QCOMPARE(window->Dirlist->currentDirectory(), std::string("E:\\Music"));
-    QCOMPARE(window->Drivelist->drive(), 'E');
+    QCOMPARE(window->directoryTree->drive(), 'E');
+    QCOMPARE(window->directoryTree->currentDirectory(), std::string("E:\\Music"));
+    QCOMPARE(window->driveBox->drive(), 'E');
 }
 
 QTEST_MAIN(DriveTreeTest)

@@ -78,7 +78,7 @@ void GaugeAndPumpTest::textIsTheInverseOfWhatLiesBeneath()
     GaugeWidget gauge;
     gauge.resize(189, 25);
     gauge.setProgress(progress);
-    gauge.setForeColor(static_cast<GaugeColor>(colour));
+    gauge.setColor(static_cast<GaugeColor>(colour));
     const QImage image = gauge.grab().toImage();
     if (progress > 0)
         QVERIFY(countColour(image, bar) > 0);

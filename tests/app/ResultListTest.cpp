@@ -92,87 +92,87 @@ void ResultListTest::modelFollowsTheEngineList()
 void ResultListTest::programSelectionRaisesNoClick()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    QSignalSpy clicks(window->Tested, &ResultList::userSelectionChanged);
-    fill(window->state().Tested, { "E:\\A\\", "E:\\B\\" });
+    QSignalSpy clicks(window->passedList, &ResultList::userSelectionChanged);
+    fill(window->state().passed, { "E:\\A\\", "E:\\B\\" });
     QCoreApplication::processEvents();
-    window->state().Tested.selectLast();
+    window->state().passed.selectLast();
     QCoreApplication::processEvents();
-    QCOMPARE(window->Tested->selectedRow(), 1);
-    window->state().Tested.removeAt(1);
-    window->state().Tested.clear();
+    QCOMPARE(window->passedList->selectedRow(), 1);
+    window->state().passed.removeAt(1);
+    window->state().passed.clear();
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(!window->Tested->showHint());
+    QVERIFY(!window->passedList->showHint());
 }
 
 void ResultListTest::clickSetsThisListsHintOnly()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    fill(window->state().Tested, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
-    fill(window->state().Netested, { "E:\\Bad\\x.txt" });
+    fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
+    fill(window->state().failed, { "E:\\Bad\\x.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->Netested->viewport(), Qt::LeftButton, {}, rowCentre(window->Netested, 0));
-    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 1));
-    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\b.txt"));
-    QVERIFY(window->Tested->showHint());
-    QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\Bad\\x.txt"));
-    QVERIFY(window->Netested->showHint());
+    QTest::mouseClick(window->failedList->viewport(), Qt::LeftButton, {}, rowCentre(window->failedList, 0));
+    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 1));
+    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(window->passedList->showHint());
+    QCOMPARE(window->failedList->hint(), QStringLiteral("E:\\Bad\\x.txt"));
+    QVERIFY(window->failedList->showHint());
     // Also with the other list empty, no error.
-    window->state().Netested.clear();
-    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
-    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    window->state().failed.clear();
+    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 0));
+    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\a.txt"));
     QVERIFY(m_boxes.errors.empty());
 }
 
 void ResultListTest::arrowKeysUpdateTheHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    fill(window->state().Netested, { "E:\\1", "E:\\2", "E:\\3" });
+    fill(window->state().failed, { "E:\\1", "E:\\2", "E:\\3" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->Netested->viewport(), Qt::LeftButton, {}, rowCentre(window->Netested, 0));
-    QTest::keyClick(window->Netested, Qt::Key_Down);
-    QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\2"));
-    QTest::keyClick(window->Netested, Qt::Key_End);
-    QCOMPARE(window->Netested->hint(), QStringLiteral("E:\\3"));
+    QTest::mouseClick(window->failedList->viewport(), Qt::LeftButton, {}, rowCentre(window->failedList, 0));
+    QTest::keyClick(window->failedList, Qt::Key_Down);
+    QCOMPARE(window->failedList->hint(), QStringLiteral("E:\\2"));
+    QTest::keyClick(window->failedList, Qt::Key_End);
+    QCOMPARE(window->failedList->hint(), QStringLiteral("E:\\3"));
 }
 
 void ResultListTest::doubleClickClearsSelectionKeepsHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    fill(window->state().Tested, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
+    fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseDClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 1));
-    QCOMPARE(window->Tested->selectedRow(), -1);
-    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\b.txt"));
-    QVERIFY(window->Tested->showHint());
+    QTest::mouseDClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 1));
+    QCOMPARE(window->passedList->selectedRow(), -1);
+    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(window->passedList->showHint());
 }
 
 void ResultListTest::selectionEventWithoutSelectionHidesHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    fill(window->state().Tested, { "E:\\Data\\a.txt" });
+    fill(window->state().passed, { "E:\\Data\\a.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
-    QVERIFY(window->Tested->showHint());
-    window->Tested->clearSelectionQuietly();
-    window->TestedClick();
-    QVERIFY(!window->Tested->showHint());
-    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 0));
+    QVERIFY(window->passedList->showHint());
+    window->passedList->clearSelectionQuietly();
+    window->passedListClicked();
+    QVERIFY(!window->passedList->showHint());
+    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\a.txt"));
 }
 
 void ResultListTest::hintOutlivesTheEntry()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    fill(window->state().Tested, { "E:\\Old\\" });
+    fill(window->state().passed, { "E:\\Old\\" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->Tested->viewport(), Qt::LeftButton, {}, rowCentre(window->Tested, 0));
+    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 0));
     // A new command clears the lists; the tooltip keeps the entry the user chose last.
-    window->state().Tested.clear();
-    fill(window->state().Tested, { "E:\\New\\" });
+    window->state().passed.clear();
+    fill(window->state().passed, { "E:\\New\\" });
     QCoreApplication::processEvents();
-    window->state().Tested.selectLast();
+    window->state().passed.selectLast();
     QCoreApplication::processEvents();
-    QCOMPARE(window->Tested->hint(), QStringLiteral("E:\\Old\\"));
-    QVERIFY(window->Tested->showHint());
+    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Old\\"));
+    QVERIFY(window->passedList->showHint());
 }
 
 QTEST_MAIN(ResultListTest)

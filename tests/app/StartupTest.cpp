@@ -61,26 +61,26 @@ void StartupTest::geometry_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Drivelist") << "Drivelist" << QRect(4, 4, 137, 20);
-    QTest::newRow("Dirlist") << "Dirlist" << QRect(4, 28, 137, 261);
-    QTest::newRow("Label1") << "Label1" << QRect(208, 8, 187, 17);
-    QTest::newRow("Label3") << "Label3" << QRect(400, 8, 32, 17);
-    QTest::newRow("Tested") << "Tested" << QRect(148, 28, 333, 117);
-    QTest::newRow("Label2") << "Label2" << QRect(216, 152, 187, 17);
-    QTest::newRow("Label4") << "Label4" << QRect(408, 152, 36, 17);
-    QTest::newRow("Netested") << "Netested" << QRect(148, 172, 333, 117);
-    QTest::newRow("scan") << "scan" << QRect(8, 296, 89, 25);
-    QTest::newRow("Gauge1") << "Gauge1" << QRect(108, 296, 189, 25);
-    QTest::newRow("Button1") << "Button1" << QRect(308, 296, 83, 25);
-    QTest::newRow("Button2") << "Button2" << QRect(400, 296, 75, 25);
-    QTest::newRow("StatusBar") << "StatusBar" << QRect(0, 325, 488, 19);
+    QTest::newRow("driveBox") << "driveBox" << QRect(4, 4, 137, 20);
+    QTest::newRow("directoryTree") << "directoryTree" << QRect(4, 28, 137, 261);
+    QTest::newRow("passedLabel") << "passedLabel" << QRect(208, 8, 187, 17);
+    QTest::newRow("passedOkLabel") << "passedOkLabel" << QRect(400, 8, 32, 17);
+    QTest::newRow("passedList") << "passedList" << QRect(148, 28, 333, 117);
+    QTest::newRow("failedLabel") << "failedLabel" << QRect(216, 152, 187, 17);
+    QTest::newRow("failedFailLabel") << "failedFailLabel" << QRect(408, 152, 36, 17);
+    QTest::newRow("failedList") << "failedList" << QRect(148, 172, 333, 117);
+    QTest::newRow("scanButton") << "scanButton" << QRect(8, 296, 89, 25);
+    QTest::newRow("gauge") << "gauge" << QRect(108, 296, 189, 25);
+    QTest::newRow("optionsButton") << "optionsButton" << QRect(308, 296, 83, 25);
+    QTest::newRow("closeButton") << "closeButton" << QRect(400, 296, 75, 25);
+    QTest::newRow("statusBar") << "statusBar" << QRect(0, 325, 488, 19);
 }
 
 void StartupTest::geometry()
 {
     QFETCH(QString, name);
     QFETCH(QRect, rect);
-    TForm1 window(tableWith({}));
+    MainWindow window(tableWith({}));
     auto* widget = window.findChild<QWidget*>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), rect);
@@ -88,7 +88,7 @@ void StartupTest::geometry()
 
 void StartupTest::windowIsFixedAndBlack()
 {
-    TForm1 window(tableWith({}));
+    MainWindow window(tableWith({}));
     QCOMPARE(window.size(), QSize(488, 344));
     QCOMPARE(window.minimumSize(), QSize(488, 344));
     QCOMPARE(window.maximumSize(), QSize(488, 344));
@@ -97,44 +97,44 @@ void StartupTest::windowIsFixedAndBlack()
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
     QVERIFY(window.windowTitle().startsWith(QStringLiteral("Orbitest     ")));
     QVERIFY(window.windowTitle().size() > 13);
-    QVERIFY(!window.PathBox->isVisibleTo(&window));
+    QVERIFY(!window.workListView->isVisibleTo(&window));
 }
 
 void StartupTest::designTexts()
 {
-    TForm1 window(tableWith({}));
-    QCOMPARE(window.scan->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(window.Button1->text(), QStringLiteral("Options ..."));
-    QCOMPARE(window.Button2->text(), QStringLiteral("Close"));
-    QCOMPARE(window.Label1->text(), QStringLiteral("Tested Directory/Files Pass:"));
-    QCOMPARE(window.Label2->text(), QStringLiteral("Tested Directory/Files Pass:"));
-    QCOMPARE(window.Label3->text(), QStringLiteral("O.K."));
-    QCOMPARE(window.Label4->text(), QStringLiteral("FAIL"));
-    QCOMPARE(window.StatusBar->panelText(0), QStringLiteral("Check time : 5 sec."));
-    QCOMPARE(window.StatusBar->panelText(1), QStringLiteral("Redy."));
-    QCOMPARE(window.StatusBar->panelText(2), QStringLiteral("Default config"));
-    QCOMPARE(window.StatusBar->panel(0)->alignment(), Qt::AlignCenter);
-    QCOMPARE(window.StatusBar->panel(1)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-    QCOMPARE(window.StatusBar->panel(2)->alignment(), Qt::AlignCenter);
-    QCOMPARE(window.Gauge1->progress(), 0);
-    QCOMPARE(window.Gauge1->text(), QStringLiteral("0%"));
-    QCOMPARE(window.Gauge1->foreColor(), GaugeColor::Yellow);
+    MainWindow window(tableWith({}));
+    QCOMPARE(window.scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(window.optionsButton->text(), QStringLiteral("Options ..."));
+    QCOMPARE(window.closeButton->text(), QStringLiteral("Close"));
+    QCOMPARE(window.passedLabel->text(), QStringLiteral("Tested Directory/Files Pass:"));
+    QCOMPARE(window.failedLabel->text(), QStringLiteral("Tested Directory/Files Pass:"));
+    QCOMPARE(window.passedOkLabel->text(), QStringLiteral("O.K."));
+    QCOMPARE(window.failedFailLabel->text(), QStringLiteral("FAIL"));
+    QCOMPARE(window.statusBar->panelText(0), QStringLiteral("Check time : 5 sec."));
+    QCOMPARE(window.statusBar->panelText(1), QStringLiteral("Redy."));
+    QCOMPARE(window.statusBar->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(window.statusBar->panel(0)->alignment(), Qt::AlignCenter);
+    QCOMPARE(window.statusBar->panel(1)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(window.statusBar->panel(2)->alignment(), Qt::AlignCenter);
+    QCOMPARE(window.gauge->progress(), 0);
+    QCOMPARE(window.gauge->text(), QStringLiteral("0%"));
+    QCOMPARE(window.gauge->foreColor(), GaugeColor::Yellow);
 }
 
 void StartupTest::menus_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("PopupMenu1") << "PopupMenu1"
-                                << QStringList { "&Full scan whole CD", "Full scan only file &Size",
-                                       "Full scan only &Directory structure", "-",
-                                       "Scan and compare &With selected directory", "Scan and &Compare size only" };
-    QTest::newRow("PopupMenu2") << "PopupMenu2"
-                                << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                       "CD-ROM drive = None" };
-    QTest::newRow("PopupMenu3") << "PopupMenu3"
+    QTest::newRow("commandMenu") << "commandMenu"
+                                 << QStringList { "&Full scan whole CD", "Full scan only file &Size",
+                                        "Full scan only &Directory structure", "-",
+                                        "Scan and compare &With selected directory", "Scan and &Compare size only" };
+    QTest::newRow("optionsMenu") << "optionsMenu"
+                                 << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
+                                        "CD-ROM drive = None" };
+    QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
-    QTest::newRow("PopupMenu4") << "PopupMenu4"
+    QTest::newRow("failedMenu") << "failedMenu"
                                 << QStringList { "Pass FAIL details", "-", "Directory: 0/0", "Files: 0/0" };
 }
 
@@ -142,7 +142,7 @@ void StartupTest::menus()
 {
     QFETCH(QString, menu);
     QFETCH(QStringList, captions);
-    TForm1 window(tableWith({}));
+    MainWindow window(tableWith({}));
     auto* popup = window.findChild<QMenu*>(menu);
     QVERIFY(popup);
     QStringList shown;
@@ -161,13 +161,13 @@ void StartupTest::looks_data()
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixels");
-    QTest::newRow("Tested") << "Tested" << QColor(0, 128, 0) << QColor(0, 255, 0) << "Arial" << 11;
-    QTest::newRow("Netested") << "Netested" << QColor(128, 0, 0) << QColor(255, 0, 0) << "Arial" << 11;
-    QTest::newRow("Label1") << "Label1" << QColor() << QColor(255, 255, 0) << "Times New Roman" << 15;
-    QTest::newRow("Label3") << "Label3" << QColor() << QColor(0, 255, 0) << "Times New Roman" << 15;
-    QTest::newRow("Label4") << "Label4" << QColor() << QColor(255, 0, 0) << "Times New Roman" << 15;
-    QTest::newRow("StatusBar") << "StatusBar" << QColor() << QColor(0, 0, 128) << "Times New Roman" << 13;
-    QTest::newRow("scan") << "scan" << QColor() << QColor() << "MS Sans Serif" << 13;
+    QTest::newRow("passedList") << "passedList" << QColor(0, 128, 0) << QColor(0, 255, 0) << "Arial" << 11;
+    QTest::newRow("failedList") << "failedList" << QColor(128, 0, 0) << QColor(255, 0, 0) << "Arial" << 11;
+    QTest::newRow("passedLabel") << "passedLabel" << QColor() << QColor(255, 255, 0) << "Times New Roman" << 15;
+    QTest::newRow("passedOkLabel") << "passedOkLabel" << QColor() << QColor(0, 255, 0) << "Times New Roman" << 15;
+    QTest::newRow("failedFailLabel") << "failedFailLabel" << QColor() << QColor(255, 0, 0) << "Times New Roman" << 15;
+    QTest::newRow("statusBar") << "statusBar" << QColor() << QColor(0, 0, 128) << "Times New Roman" << 13;
+    QTest::newRow("scanButton") << "scanButton" << QColor() << QColor() << "MS Sans Serif" << 13;
 }
 
 void StartupTest::looks()
@@ -177,7 +177,7 @@ void StartupTest::looks()
     QFETCH(QColor, text);
     QFETCH(QString, family);
     QFETCH(int, pixels);
-    TForm1 window(tableWith({}));
+    MainWindow window(tableWith({}));
     auto* widget = window.findChild<QWidget*>(name);
     QVERIFY(widget);
     if (background.isValid())
@@ -193,10 +193,10 @@ void StartupTest::looks()
 void StartupTest::tabOrderStartsAtTheTree()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->Dirlist));
-    const QList<QWidget*> order { window->Drivelist, window->Tested, window->Netested, window->Button1, window->scan,
-        window->Button2 };
-    QWidget* w = window->Dirlist;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->directoryTree));
+    const QList<QWidget*> order { window->driveBox, window->passedList, window->failedList, window->optionsButton,
+        window->scanButton, window->closeButton };
+    QWidget* w = window->directoryTree;
     for (QWidget* next : order) {
         w = w->nextInFocusChain();
         while (w->focusPolicy() == Qt::NoFocus || !w->isVisible() || w->parentWidget() != window.get())
@@ -209,42 +209,42 @@ void StartupTest::loadWithoutStoredSettings()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QVERIFY(window->settingsLoader().loaded());
-    QCOMPARE(window->StatusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
-    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Ready."));
-    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Default config"));
-    QCOMPARE(window->Scaneddrive1->text(), QStringLiteral("CD-ROM drive = None"));
-    QVERIFY(!window->scan->isEnabled());
+    QCOMPARE(window->statusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
+    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(window->driveEntryAction->text(), QStringLiteral("CD-ROM drive = None"));
+    QVERIFY(!window->scanButton->isEnabled());
     // Options, Close and the drive box still work.
-    QVERIFY(window->Button1->isEnabled());
-    QVERIFY(window->Button2->isEnabled());
-    QVERIFY(window->Drivelist->isEnabled());
+    QVERIFY(window->optionsButton->isEnabled());
+    QVERIFY(window->closeButton->isEnabled());
+    QVERIFY(window->driveBox->isEnabled());
     QVERIFY(m_boxes.errors.empty());
     // Panels 150 and 220 pixels wide (each with its 2-pixel gap), the last to the right edge.
-    QCOMPARE(window->StatusBar->panel(0)->x(), 0);
-    QCOMPARE(window->StatusBar->panel(1)->x(), 150);
-    QCOMPARE(window->StatusBar->panel(2)->x(), 370);
-    QCOMPARE(window->StatusBar->panel(2)->geometry().right(), window->StatusBar->width() - 1);
+    QCOMPARE(window->statusBar->panel(0)->x(), 0);
+    QCOMPARE(window->statusBar->panel(1)->x(), 150);
+    QCOMPARE(window->statusBar->panel(2)->x(), 370);
+    QCOMPARE(window->statusBar->panel(2)->geometry().right(), window->statusBar->width() - 1);
 }
 
 void StartupTest::loadWithStoredSettings()
 {
     m_config->store(5, 7, QStringLiteral("E"), 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QCOMPARE(window->StatusBar->panelText(0), QStringLiteral("Checking : 5 times/7 sec."));
-    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Ready."));
-    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Custom config"));
-    QCOMPARE(window->Scaneddrive1->text(), QStringLiteral("CD-ROM drive = E:"));
-    QVERIFY(window->scan->isEnabled());
-    QCOMPARE(window->state().ScanRoot, std::string("E:\\"));
-    QCOMPARE(window->state().ScanSettings.Turns, 5);
-    QVERIFY(window->state().ScanSettings.MarkZeroLength);
-    QCOMPARE(window->Gauge1->progress(), 0);
+    QCOMPARE(window->statusBar->panelText(0), QStringLiteral("Checking : 5 times/7 sec."));
+    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Custom config"));
+    QCOMPARE(window->driveEntryAction->text(), QStringLiteral("CD-ROM drive = E:"));
+    QVERIFY(window->scanButton->isEnabled());
+    QCOMPARE(window->state().scanRoot, std::string("E:\\"));
+    QCOMPARE(window->state().settings.turns, 5);
+    QVERIFY(window->state().settings.markZeroLength);
+    QCOMPARE(window->gauge->progress(), 0);
 }
 
 void StartupTest::loadRunsOnFirstActivationOnly()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Default config"));
     // Settings stored behind the program's back are not read at a later activation.
     m_config->store(4, 4, QStringLiteral("E"), 0);
     QWidget other;
@@ -253,8 +253,8 @@ void StartupTest::loadRunsOnFirstActivationOnly()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QCOMPARE(window->StatusBar->panelText(2), QStringLiteral("Default config"));
-    QVERIFY(!window->scan->isEnabled());
+    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Default config"));
+    QVERIFY(!window->scanButton->isEnabled());
 }
 
 void StartupTest::unreadableSettingsShowTheErrorReport()
@@ -266,7 +266,7 @@ void StartupTest::unreadableSettingsShowTheErrorReport()
     file.close();
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(m_boxes.errors, std::vector<std::string> { "Invalid data type for 'min'" });
-    QCOMPARE(window->StatusBar->panelText(1), QStringLiteral("Loading config file ..."));
+    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Loading config file ..."));
 }
 
 QTEST_MAIN(StartupTest)

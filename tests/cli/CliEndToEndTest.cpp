@@ -146,7 +146,7 @@ TEST_F(CliTest, ACleanFullScanPrintsEveryEntryCountersAndSummary)
     EXPECT_TRUE(contains(run.out, "PASS X:\\Data\\Sub\\b.txt\n"));
     EXPECT_FALSE(contains(run.out, "FAIL"));
     EXPECT_TRUE(contains(run.out,
-        "Directory1: Directory: 3/3\nFiles1: Files: 2/2\nDirectory2: Directory: 0/3\nFiles2: Files: 0/2\n"
+        "Passed: Directory: 3/3\nPassed: Files: 2/2\nFailed: Directory: 0/3\nFailed: Files: 0/2\n"
         "On drive X: scaned 7 Bytes and it has no errors on directory or file structure.\n"));
 }
 
@@ -163,7 +163,7 @@ TEST_F(CliTest, FailuresGiveExitOneAndFailLines)
     // A FIFO is opened without blocking and measures 0, which --mark-zero fails like an empty file.
     EXPECT_TRUE(contains(run.out, "FAIL X:\\fifo\n"));
     EXPECT_TRUE(contains(run.out, "FAIL X:\\empty\n"));
-    EXPECT_TRUE(contains(run.out, "Files1: Files: 1/4\n"));
+    EXPECT_TRUE(contains(run.out, "Passed: Files: 1/4\n"));
     EXPECT_TRUE(
         contains(run.out, "On X: drive scaned 2 Bytes.\nYou have 0. directory and 3. file(s) that are damaged !\n"));
 }
@@ -202,13 +202,13 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
     file(disc / "line\nbreak");
     const CliRun run = cli(mapped({ "--drive", "X", "--json", "full" }));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("{\"command\":\"full\",\"drive\":\"X\",\"scanRoot\":\"X:\\\\\",\"tested\":[", 0), 0u);
+    EXPECT_EQ(run.out.rfind("{\"command\":\"full\",\"drive\":\"X\",\"scanRoot\":\"X:\\\\\",\"passed\":[", 0), 0u);
     EXPECT_TRUE(contains(run.out, "\"X:\\\\caf\xC3\xA9\""));
     EXPECT_TRUE(contains(run.out, "\"X:\\\\latin\xEF\xBF\xBD\""));
     EXPECT_TRUE(contains(run.out, "\"X:\\\\line\\nbreak\""));
     EXPECT_TRUE(contains(run.out,
-        "\"netested\":[],\"counters\":{\"Directory1\":\"Directory: 1/1\",\"Files1\":\"Files: 3/3\","
-        "\"Directory2\":\"Directory: 0/1\",\"Files2\":\"Files: 0/3\"},\"totalBytes\":12,"
+        "\"failed\":[],\"counters\":{\"passedDirectories\":\"Directory: 1/1\",\"passedFiles\":\"Files: 3/3\","
+        "\"failedDirectories\":\"Directory: 0/1\",\"failedFiles\":\"Files: 0/3\"},\"totalBytes\":12,"
         "\"summary\":\"On drive X: scaned 12 Bytes and it has no errors on directory or file structure.\","
         "\"messages\":[],\"stopped\":false}\n"));
 
@@ -230,7 +230,7 @@ TEST_F(CliTest, ATreeDeeperThanPathMaxIsCheckedToTheBottom)
     EXPECT_FALSE(contains(run.out, "FAIL"));
     EXPECT_TRUE(contains(run.out, "PASS " + levels.back() + "\n"));
     EXPECT_TRUE(contains(run.out, "PASS " + levels.back() + "f.txt\n"));
-    EXPECT_TRUE(contains(run.out, "Directory1: Directory: 61/61\nFiles1: Files: 60/60\n"));
+    EXPECT_TRUE(contains(run.out, "Passed: Directory: 61/61\nPassed: Files: 60/60\n"));
 }
 
 // A reference deeper than PATH_MAX is a directory like any other, in both of its forms, and a

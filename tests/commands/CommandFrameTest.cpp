@@ -30,8 +30,8 @@ TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
 {
     const DriveCase& c = GetParam();
     fs.addFile("E:\\f", 1);
-    state.ScanSettings.Drive = c.drive;
-    state.ScanRoot = c.scanRoot;
+    state.settings.drive = c.drive;
+    state.scanRoot = c.scanRoot;
     reference.set("E:\\");
     EXPECT_EQ(commands.frame().driveConfigured(), c.configured);
     EXPECT_EQ(commands.canStart(), c.configured);
@@ -40,7 +40,7 @@ TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
         EXPECT_EQ(commands.canStart(command), c.configured);
         EXPECT_EQ(commands.run(command), c.configured);
     }
-    EXPECT_EQ(commands.scanClick(), c.configured ? ScanClickResult::MenuRequested : ScanClickResult::Refused);
+    EXPECT_EQ(commands.scanButtonClicked(), c.configured ? ScanClickResult::MenuRequested : ScanClickResult::Refused);
     if (!c.configured) {
         EXPECT_TRUE(boxes.informations.empty());
         EXPECT_TRUE(observer.captions.empty());
@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandsFixture, AnIdleClickOnlyAsksForTheMenu)
 {
-    EXPECT_EQ(commands.scanClick(), ScanClickResult::MenuRequested);
+    EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::MenuRequested);
     EXPECT_EQ(observer.menus, 1);
     EXPECT_TRUE(boxes.confirms.empty());
-    EXPECT_FALSE(state.StopRequested);
+    EXPECT_FALSE(state.stopRequested);
     EXPECT_TRUE(observer.captions.empty());
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
 }
@@ -71,20 +71,20 @@ TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
             EXPECT_TRUE(commands.frame().running());
             EXPECT_EQ(commands.scanCaption(), RunningCaption);
             boxes.answer = false;
-            results.push_back(commands.scanClick());
-            EXPECT_FALSE(state.StopRequested);
+            results.push_back(commands.scanButtonClicked());
+            EXPECT_FALSE(state.stopRequested);
             boxes.answer = true;
-            results.push_back(commands.scanClick());
-            EXPECT_TRUE(state.StopRequested);
+            results.push_back(commands.scanButtonClicked());
+            EXPECT_TRUE(state.stopRequested);
         }
     };
-    ASSERT_TRUE(commands.FSODS1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::DirectoryStructure));
     EXPECT_EQ(
         results, (std::vector<ScanClickResult> { ScanClickResult::StopDeclined, ScanClickResult::StopRequested }));
     EXPECT_EQ(boxes.confirms, Strings(2, "Do you wish terminate scaning drive E: ?"));
     EXPECT_EQ(observer.menus, 0);
     EXPECT_TRUE(commands.lastOutcome().stopped);
-    EXPECT_FALSE(state.StopRequested);
+    EXPECT_FALSE(state.stopRequested);
     // Stopped in the root's listing: A, its first entry, was accepted but never listed.
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 0/0", "Directory: 0/2", "Files: 0/0"));
     EXPECT_EQ(lastSummary(), "Drive E: has no errors on directory structure.");

@@ -40,8 +40,8 @@ protected:
         fs.addRoot("E:\\");
         fs.addRoot("C:\\");
         state.setView(&view);
-        state.ScanRoot = "E:\\";
-        state.ScanSettings = { 3, 2, "E", false };
+        state.scanRoot = "E:\\";
+        state.settings = { 3, 2, "E", false };
         commands.setObserver(&observer);
     }
 
@@ -56,7 +56,7 @@ protected:
         view.onYield = [this, text](int) {
             if (!stopped && state.activity() == text) {
                 stopped = true;
-                EXPECT_EQ(commands.scanClick(), ScanClickResult::StopRequested);
+                EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
             }
         };
     }
@@ -83,6 +83,7 @@ protected:
 namespace orbitest {
 inline void PrintTo(const CounterCaptions& c, std::ostream* os)
 {
-    *os << "{" << c.Directory1 << " | " << c.Files1 << " | " << c.Directory2 << " | " << c.Files2 << "}";
+    *os << "{" << c.passedDirectories << " | " << c.passedFiles << " | " << c.failedDirectories << " | "
+        << c.failedFiles << "}";
 }
 } // namespace orbitest

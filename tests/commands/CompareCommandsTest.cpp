@@ -27,19 +27,19 @@ TEST_F(CompareTest, TheReferenceOnTheScannedDriveItselfMatchesEverything)
     dataOn("E");
     reference.set("E:\\Data");
     for (bool full : { true, false }) {
-        ASSERT_TRUE(full ? commands.SACWSD1Click() : commands.SACSO1Click());
-        EXPECT_EQ(state.Tested.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
-        EXPECT_EQ(state.Netested.items(), Strings { marker });
-        EXPECT_EQ(state.PathBox.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
+        ASSERT_TRUE(full ? commands.run(ScanCommand::FullCompare) : commands.run(ScanCommand::SizeCompare));
+        EXPECT_EQ(state.passed.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
+        EXPECT_EQ(state.failed.items(), Strings { marker });
+        EXPECT_EQ(state.workList.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
         EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 2/2", "Directory: 0/2", "Files: 0/2"));
         EXPECT_EQ(lastSummary(),
             "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
             "Compared drive E: don't have any files or directory that don't match!");
         EXPECT_TRUE(commands.lastOutcome().compared);
-        EXPECT_EQ(state.ScanRoot, "E:\\");
-        EXPECT_FALSE(state.StopRequested);
+        EXPECT_EQ(state.scanRoot, "E:\\");
+        EXPECT_FALSE(state.stopRequested);
         EXPECT_EQ(state.activity(), DoneActivity);
-        EXPECT_EQ(state.Gauge1.Progress(), 0);
+        EXPECT_EQ(state.gauge.progress(), 0);
         EXPECT_EQ(commands.scanCaption(), IdleCaption);
     }
     const auto seen = [&](const char* text) {
@@ -95,10 +95,10 @@ TEST_P(CrossDriveTest, ComparesPathsBelowTheDrive)
     dataOn("C");
     c.extra(fs);
     reference.set(c.reference);
-    ASSERT_TRUE(commands.SACWSD1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
     Strings expected { marker };
     expected.insert(expected.end(), c.unmatched.begin(), c.unmatched.end());
-    EXPECT_EQ(state.Netested.items(), expected);
+    EXPECT_EQ(state.failed.items(), expected);
     EXPECT_EQ(lastSummary(), c.summary);
     EXPECT_EQ(commands.counters(), c.counters);
 }
@@ -112,8 +112,8 @@ TEST_F(CompareTest, AFailureTheScanRecordedIsNotAppendedAgain)
     dataOn("C");
     fs.at("E:\\Data\\a.txt").faults.readErrorAt = 0;
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.SACWSD1Click());
-    EXPECT_EQ(state.Netested.items(), (Strings { "E:\\Data\\a.txt", marker }));
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    EXPECT_EQ(state.failed.items(), (Strings { "E:\\Data\\a.txt", marker }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/2", "Directory: 0/2", "Files: 1/2"));
     EXPECT_EQ(lastSummary(),
         "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !\r\n"
@@ -124,9 +124,9 @@ TEST_F(CompareTest, AReferencePathMissingOnTheDiscLeavesEveryEntryUnmatched)
 {
     dataOn("C");
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.SACSO1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
     // The walk and the pass each fail the missing root.
-    EXPECT_EQ(state.Netested.items(),
+    EXPECT_EQ(state.failed.items(),
         (Strings { "E:\\Data\\", "E:\\Data\\", marker, "C:\\Data\\Sub\\", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt" }));
     EXPECT_EQ(commands.counters(), counters("Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1"));
     EXPECT_EQ(lastSummary(),
@@ -134,7 +134,7 @@ TEST_F(CompareTest, AReferencePathMissingOnTheDiscLeavesEveryEntryUnmatched)
         "Compared drive C: have 3 files or directory that don't match!");
 }
 
-// The stop question names the drive ScanRoot names at that moment: the reference's during the listing.
+// The stop question names the drive scanRoot names at that moment: the reference's during the listing.
 TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsInFull)
 {
     dataOn("E");
@@ -142,21 +142,21 @@ TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsI
     fs.addFile("C:\\Data\\extra", 1);
     reference.set("C:\\Data");
     stopWhenActivityIs("Scaning directory structure ...");
-    ASSERT_TRUE(commands.SACWSD1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(state.Netested.items(), Strings { marker });
-    EXPECT_TRUE(state.PathBox.empty());
+    EXPECT_EQ(state.failed.items(), Strings { marker });
+    EXPECT_TRUE(state.workList.empty());
     EXPECT_FALSE(commands.lastOutcome().compared);
     EXPECT_TRUE(commands.lastOutcome().stopped);
     // Nothing was compared: the summary must not read as a match.
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 0 Bytes and it has no errors on directory or file structure.\r\n"
         "Compared drive C: compare was not completed!");
-    EXPECT_FALSE(state.StopRequested);
-    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_FALSE(state.stopRequested);
+    EXPECT_EQ(state.scanRoot, "E:\\");
 
-    ASSERT_TRUE(commands.SACWSD1Click());
-    EXPECT_EQ(state.Netested.items(), (Strings { marker, "C:\\Data\\extra" }));
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Data\\extra" }));
     EXPECT_TRUE(commands.lastOutcome().compared);
     EXPECT_EQ(lastSummary(),
         "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
@@ -169,11 +169,11 @@ TEST_F(CompareTest, AStopDuringTheListingNamesTheReferenceDrive)
     dataOn("C");
     reference.set("C:\\Data");
     stopWhenActivityIs(LoadingCompareActivity);
-    ASSERT_TRUE(commands.SACSO1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
     EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive C: ?" });
     EXPECT_FALSE(commands.lastOutcome().compared);
-    EXPECT_EQ(state.Netested.items(), Strings { marker });
-    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_EQ(state.failed.items(), Strings { marker });
+    EXPECT_EQ(state.scanRoot, "E:\\");
 }
 
 TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
@@ -186,21 +186,21 @@ TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
     int comparingYields = 0;
     view.onYield = [&](int) {
         if (state.activity() == ComparingActivity && ++comparingYields == 7) {
-            EXPECT_EQ(commands.scanClick(), ScanClickResult::StopRequested);
+            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
         }
     };
-    ASSERT_TRUE(commands.SACWSD1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
     // Three yields an entry: the stop at the seventh comes in the third entry, which is finished.
-    EXPECT_EQ(state.Netested.items(), (Strings { marker, "C:\\Data\\u0", "C:\\Data\\u1", "C:\\Data\\u2" }));
+    EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Data\\u0", "C:\\Data\\u1", "C:\\Data\\u2" }));
     EXPECT_FALSE(commands.lastOutcome().compared);
     EXPECT_EQ(lastSummary(),
         "On E: drive scaned 7 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
         "Compared drive C: compare was not completed!");
-    EXPECT_FALSE(state.StopRequested);
+    EXPECT_FALSE(state.stopRequested);
 
     view.onYield = nullptr;
-    ASSERT_TRUE(commands.SACWSD1Click());
-    EXPECT_EQ(state.Netested.count(), 11u);
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    EXPECT_EQ(state.failed.count(), 11u);
     EXPECT_TRUE(commands.lastOutcome().compared);
 }
 
@@ -211,17 +211,17 @@ TEST_F(CompareTest, AReferenceThatCannotBeListedShowsItsMessageAndComparesNothin
     fs.addFile("C:\\Data\\extra", 1);
     fs.at("C:\\Data\\Sub\\").faults.listFirstError = WinError::AccessDenied;
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.SACWSD1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
     EXPECT_EQ(boxes.plains, Strings { "Something is wrong with C:\\Data\\ ...\r\nTerminating current process ." });
-    EXPECT_EQ(state.Netested.items(), Strings { marker });
+    EXPECT_EQ(state.failed.items(), Strings { marker });
     // Entries listed before the failure stay.
-    EXPECT_EQ(state.PathBox.items(), Strings { "C:\\Data\\Sub\\" });
+    EXPECT_EQ(state.workList.items(), Strings { "C:\\Data\\Sub\\" });
     EXPECT_FALSE(commands.lastOutcome().compared);
     EXPECT_TRUE(commands.lastOutcome().stopped);
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
         "Compared drive C: compare was not completed!");
-    EXPECT_FALSE(state.StopRequested);
+    EXPECT_FALSE(state.stopRequested);
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
 }
 
@@ -232,10 +232,10 @@ TEST_F(CompareTest, TheMarkerIsAppendedOnEveryRunAndTheGaugeMoves)
         fs.addFile("C:\\Data\\u" + std::to_string(i), 1);
     fs.addDir("E:\\Data\\");
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.SACSO1Click());
-    ASSERT_TRUE(commands.SACSO1Click());
-    EXPECT_EQ(state.Netested.count(), 9u);
-    EXPECT_EQ(state.Netested[0], marker);
+    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
+    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
+    EXPECT_EQ(state.failed.count(), 9u);
+    EXPECT_EQ(state.failed[0], marker);
     // 1/8 rounds to 12, 3/8 to 38 (halves to even), the last to 100, and step 18 puts it to 0.
     const auto& p = view.progress();
     EXPECT_NE(std::find(p.begin(), p.end(), 12), p.end());
@@ -248,8 +248,8 @@ TEST_F(CompareTest, NoReferenceNoCompare)
     ScanCommands noReference(state, engine, boxes);
     EXPECT_TRUE(noReference.canStart());
     EXPECT_FALSE(noReference.canStartCompare());
-    EXPECT_FALSE(noReference.SACWSD1Click());
-    EXPECT_FALSE(noReference.SACSO1Click());
+    EXPECT_FALSE(noReference.run(ScanCommand::FullCompare));
+    EXPECT_FALSE(noReference.run(ScanCommand::SizeCompare));
     EXPECT_TRUE(boxes.informations.empty());
 }
 
@@ -260,9 +260,9 @@ public:
         : m_inner(inner)
     {
     }
-    int listFirst(const std::string& p, int m, SearchRec& r) override { return m_inner.listFirst(p, m, r); }
-    int listNext(SearchRec& r) override { return m_inner.listNext(r); }
-    void listClose(SearchRec& r) override { m_inner.listClose(r); }
+    int listFirst(const std::string& p, int m, ListedEntry& r) override { return m_inner.listFirst(p, m, r); }
+    int listNext(ListedEntry& r) override { return m_inner.listNext(r); }
+    void listClose(ListedEntry& r) override { m_inner.listClose(r); }
     bool isDirectory(const std::string& p) override { return m_inner.isDirectory(p); }
     std::unique_ptr<OpenFile> openRead(const std::string&) override { throw std::runtime_error("out of memory"); }
 
@@ -277,10 +277,10 @@ TEST_F(CompareTest, AnErrorThatEndsTheCommandLeavesTheButtonIdleAndTheRootAsItWa
     ThrowingFileSystem throwing(fs);
     ScanEngine throwingEngine(state, throwing, clock, boxes);
     ScanCommands failing(state, throwingEngine, boxes, &reference);
-    EXPECT_THROW(failing.SACWSD1Click(), std::runtime_error);
+    EXPECT_THROW(failing.run(ScanCommand::FullCompare), std::runtime_error);
     EXPECT_EQ(failing.scanCaption(), IdleCaption);
-    EXPECT_EQ(state.ScanRoot, "E:\\");
-    EXPECT_FALSE(state.StopRequested);
+    EXPECT_EQ(state.scanRoot, "E:\\");
+    EXPECT_FALSE(state.stopRequested);
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_TRUE(failing.canStart());
 }

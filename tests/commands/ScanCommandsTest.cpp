@@ -120,8 +120,8 @@ TEST_P(ScanCaseTest, CountersSummaryAndFrame)
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
     EXPECT_EQ(observer.captions, (Strings { RunningCaption, IdleCaption }));
     EXPECT_EQ(state.activity(), DoneActivity);
-    EXPECT_FALSE(state.StopRequested);
-    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_FALSE(state.stopRequested);
+    EXPECT_EQ(state.scanRoot, "E:\\");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,22 +131,22 @@ TEST_F(CommandsFixture, CountersStartAtZeroAndTheDirectoryScanResetsFiles)
 {
     EXPECT_EQ(commands.counters(), counters("Directory: 0/0", "Files: 0/0", "Directory: 0/0", "Files: 0/0"));
     twoDirectoriesTenFiles(fs);
-    ASSERT_TRUE(commands.FSWC1Click());
-    EXPECT_EQ(commands.counters().Files1, "Files: 10/10");
-    ASSERT_TRUE(commands.FSODS1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    EXPECT_EQ(commands.counters().passedFiles, "Files: 10/10");
+    ASSERT_TRUE(commands.run(ScanCommand::DirectoryStructure));
     EXPECT_EQ(commands.counters(), counters("Directory: 3/3", "Files: 0/0", "Directory: 0/3", "Files: 0/0"));
     // Every command tells the observer all four.
     ASSERT_EQ(observer.counters.size(), 8u);
-    EXPECT_EQ(observer.counters[4], std::make_pair(Counter::Directory1, std::string("Directory: 3/3")));
-    EXPECT_EQ(observer.counters[7], std::make_pair(Counter::Files2, std::string("Files: 0/0")));
+    EXPECT_EQ(observer.counters[4], std::make_pair(Counter::PassedDirectories, std::string("Directory: 3/3")));
+    EXPECT_EQ(observer.counters[7], std::make_pair(Counter::FailedFiles, std::string("Files: 0/0")));
 }
 
 TEST_F(CommandsFixture, TheFileScansShowTheirActivityDuringThePass)
 {
     fs.addFile("E:\\f", 10);
-    ASSERT_TRUE(commands.FSOFS1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::SizeScan));
     EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), SizeScanActivity), view.activities.end());
-    ASSERT_TRUE(commands.FSWC1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
     EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), FullScanActivity), view.activities.end());
     EXPECT_EQ(view.activities.back(), DoneActivity);
 }
@@ -159,16 +159,16 @@ TEST_F(CommandsFixture, StopDuringTheWalkThenTheNextCommandRunsInFull)
     for (int i = 0; i < 12; ++i)
         fs.addFile("E:\\D1\\f" + std::to_string(i), 100);
     stopWhenActivityIs("Scaning directory structure ...");
-    ASSERT_TRUE(commands.FSWC1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(commands.lastOutcome().stopped);
-    EXPECT_FALSE(state.StopRequested);
-    EXPECT_EQ(state.TotalBytes, 0);
+    EXPECT_FALSE(state.stopRequested);
+    EXPECT_EQ(state.totalBytes, 0);
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
     ASSERT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
     EXPECT_EQ(boxes.informations.size(), 1u);
 
-    ASSERT_TRUE(commands.FSWC1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
     EXPECT_FALSE(commands.lastOutcome().stopped);
     EXPECT_EQ(commands.counters(), counters("Directory: 13/13", "Files: 12/12", "Directory: 0/13", "Files: 0/12"));
     EXPECT_EQ(lastSummary(), cleanFileScan("On drive ", "1200"));
@@ -180,13 +180,13 @@ TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
     boxes.answer = false;
     view.onYield = [this](int n) {
         if (n == 5) {
-            EXPECT_EQ(commands.scanClick(), ScanClickResult::StopDeclined);
+            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopDeclined);
         }
     };
-    ASSERT_TRUE(commands.FSOFS1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::SizeScan));
     EXPECT_EQ(boxes.confirms.size(), 1u);
     EXPECT_FALSE(commands.lastOutcome().stopped);
-    EXPECT_EQ(commands.counters().Files1, "Files: 10/10");
+    EXPECT_EQ(commands.counters().passedFiles, "Files: 10/10");
 }
 
 // Ctrl+O, the hidden menu or the popup pressed during a yield of a running command.
@@ -202,7 +202,7 @@ TEST_F(CommandsFixture, ACommandStartedInsideARunningOneDoesNothing)
             refused += commands.run(other) ? 0 : 1;
         }
     };
-    ASSERT_TRUE(commands.FSWC1Click());
+    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
     EXPECT_GT(refused, 0);
     EXPECT_EQ(boxes.informations.size(), 1u);
     EXPECT_EQ(observer.captions, (Strings { RunningCaption, IdleCaption }));

@@ -6,7 +6,7 @@
 // The disc tree, in the byte order in which faultfs lists it:
 //   a\deep\d.txt  100 bytes      b\b1.bin  5000 bytes      root.txt  10 bytes
 //   a\z.txt      3000 bytes      b\b2.bin  2048 bytes                (10158 bytes in all)
-// A clean walk leaves PathBox = X:\, X:\a\, X:\b\, X:\a\deep\, and the file pass visits
+// A clean walk leaves workList = X:\, X:\a\, X:\b\, X:\a\deep\, and the file pass visits
 // root.txt, a\z.txt, b\b1.bin, b\b2.bin, a\deep\d.txt in this order.
 #include "ChildProcess.h"
 #include "FaultFsMount.h"
@@ -31,7 +31,7 @@ namespace orbitest::e2e {
 namespace {
 
 using Entries = std::vector<std::string>;
-using Counters = std::array<const char*, 4>; // Directory1, Files1, Directory2, Files2
+using Counters = std::array<const char*, 4>; // passedDirectories, passedFiles, failedDirectories, failedFiles
 
 const std::string A = R"(X:\a\)";
 const std::string B = R"(X:\b\)";
@@ -118,8 +118,8 @@ struct CliCase {
     const char* referencePlan; // plan of a second mount of the same tree as drive Y, or nullptr
     std::vector<std::string> args; // {mnt} and {ref} stand for the mount points
     int exitCode;
-    Entries tested;
-    Entries netested;
+    Entries passed;
+    Entries failed;
     Counters counters;
     std::int64_t totalBytes;
     std::string summary;
@@ -132,13 +132,13 @@ void PrintTo(const CliCase& c, std::ostream* os)
 
 void expectReport(const JsonValue& report, const CliCase& c)
 {
-    EXPECT_EQ(report["tested"].strings(), c.tested);
-    EXPECT_EQ(report["netested"].strings(), c.netested);
+    EXPECT_EQ(report["passed"].strings(), c.passed);
+    EXPECT_EQ(report["failed"].strings(), c.failed);
     const JsonValue& counters = report["counters"];
-    EXPECT_EQ(counters["Directory1"].string(), c.counters[0]);
-    EXPECT_EQ(counters["Files1"].string(), c.counters[1]);
-    EXPECT_EQ(counters["Directory2"].string(), c.counters[2]);
-    EXPECT_EQ(counters["Files2"].string(), c.counters[3]);
+    EXPECT_EQ(counters["passedDirectories"].string(), c.counters[0]);
+    EXPECT_EQ(counters["passedFiles"].string(), c.counters[1]);
+    EXPECT_EQ(counters["failedDirectories"].string(), c.counters[2]);
+    EXPECT_EQ(counters["failedFiles"].string(), c.counters[3]);
     EXPECT_EQ(report["totalBytes"].integer(), c.totalBytes);
     EXPECT_EQ(report["summary"].string(), c.summary);
     EXPECT_EQ(report["messages"].strings(), c.messages);

@@ -9,7 +9,7 @@ TEST_F(DirectoryWalk, GaugeFollowsTheShareOfTheWorkList)
 {
     for (const char* d : { "A\\", "B\\", "C\\", "D\\", "E\\", "F\\", "G\\" })
         fs.addDir(std::string("X:\\") + d);
-    engine.ScanDirectoryStructure();
+    engine.scanDirectoryStructure();
     // 8 entries that stop growing once the root is listed: 1/8, 2/8, ... of 100, then 0.
     EXPECT_EQ(view.progress(), (std::vector<int> { 12, 25, 38, 50, 62, 75, 88, 100, 0 }));
     EXPECT_EQ(state.activity(), "Done.");
@@ -18,10 +18,10 @@ TEST_F(DirectoryWalk, GaugeFollowsTheShareOfTheWorkList)
 TEST_F(DirectoryWalk, NoDiscFailsTheRootAndKeepsItInTheWorkList)
 {
     fs.at("X:\\").faults.listFirstError = 21;
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.PathBox), Strings { "X:\\" });
-    EXPECT_TRUE(state.Tested.empty());
-    EXPECT_EQ(list(state.Netested), Strings { "X:\\" });
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.workList), Strings { "X:\\" });
+    EXPECT_TRUE(state.passed.empty());
+    EXPECT_EQ(list(state.failed), Strings { "X:\\" });
     EXPECT_EQ(view.progress(), (std::vector<int> { 100, 0 }));
     EXPECT_EQ(view.activities, (Strings { "Scaning directory structure ...", "Done." }));
 }
@@ -31,8 +31,8 @@ TEST_F(DirectoryWalk, TheRootsFirstEntryIsAcceptedWithoutTheNameCheck)
     fs.addDir("X:\\caf\xc3\xa9\\");
     fs.addDir("X:\\na\xc3\xafve\\");
     fs.addDir("X:\\caf\xc3\xa9\\sub\\");
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\caf\xc3\xa9\\" }));
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\caf\xc3\xa9\\" }));
 }
 
 TEST_F(DirectoryWalk, AFailedDirectoryLeavesAndTheNextOneMovesUp)
@@ -41,10 +41,10 @@ TEST_F(DirectoryWalk, AFailedDirectoryLeavesAndTheNextOneMovesUp)
     fs.addDir("X:\\B\\").faults.listFirstError = 5;
     fs.addDir("X:\\C\\");
     fs.addDir("X:\\C\\D\\");
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\", "X:\\C\\", "X:\\C\\D\\" }));
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\C\\", "X:\\C\\D\\" }));
-    EXPECT_EQ(list(state.Netested), Strings { "X:\\B\\" });
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\", "X:\\C\\", "X:\\C\\D\\" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\C\\", "X:\\C\\D\\" }));
+    EXPECT_EQ(list(state.failed), Strings { "X:\\B\\" });
 }
 
 TEST_F(DirectoryWalk, AListingErrorMidDirectoryKeepsTheSubdirectoriesFoundBefore)
@@ -54,10 +54,10 @@ TEST_F(DirectoryWalk, AListingErrorMidDirectoryKeepsTheSubdirectoriesFoundBefore
     fs.addDir("X:\\A\\C\\");
     fs.addDir("X:\\A\\B\\E\\");
     a.faults.listNextErrorAfter = 2; // ".", then "..", B and the error
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.Netested), Strings { "X:\\A\\" });
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\B\\", "X:\\A\\B\\E\\" }));
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\B\\", "X:\\A\\B\\E\\" }));
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.failed), Strings { "X:\\A\\" });
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\B\\", "X:\\A\\B\\E\\" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\B\\", "X:\\A\\B\\E\\" }));
 }
 
 TEST_F(DirectoryWalk, FilesNeverEnterAList)
@@ -65,9 +65,9 @@ TEST_F(DirectoryWalk, FilesNeverEnterAList)
     fs.addFile("X:\\f", 10);
     fs.addDir("X:\\A\\");
     fs.addFile("X:\\A\\g", 10);
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.Tested), Strings { "X:\\A\\" });
-    EXPECT_TRUE(state.Netested.empty());
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.passed), Strings { "X:\\A\\" });
+    EXPECT_TRUE(state.failed.empty());
 }
 
 // Failed existence checks are counted over the whole walk. The first starts the count,
@@ -87,7 +87,7 @@ class TurnsRule : public EngineFixture, public ::testing::WithParamInterface<Tur
 
 TEST_P(TurnsRule, MarksTheDirectoryBeingListedAfterTurnsMoreFailures)
 {
-    state.ScanSettings.Turns = GetParam().turns;
+    state.settings.turns = GetParam().turns;
     // P0..P5 each hold a good directory G and then, in the first ones, a vanishing V.
     for (int i = 0; i < 6; ++i) {
         const std::string p = "X:\\P" + std::to_string(i) + "\\";
@@ -96,15 +96,15 @@ TEST_P(TurnsRule, MarksTheDirectoryBeingListedAfterTurnsMoreFailures)
         if (i < GetParam().vanishing)
             fs.addDir(p + "V\\").faults.vanish = true;
     }
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.Netested), GetParam().expectedFailed);
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.failed), GetParam().expectedFailed);
     for (const auto& failed : GetParam().expectedFailed) {
-        EXPECT_EQ(state.Tested.indexOf(failed), -1);
-        EXPECT_EQ(state.PathBox.indexOf(failed), -1);
+        EXPECT_EQ(state.passed.indexOf(failed), -1);
+        EXPECT_EQ(state.workList.indexOf(failed), -1);
     }
     // The good subdirectory found before the failure stays and is listed.
     for (int i = 0; i < 6; ++i)
-        EXPECT_NE(state.Tested.indexOf("X:\\P" + std::to_string(i) + "\\G\\"), -1) << i;
+        EXPECT_NE(state.passed.indexOf("X:\\P" + std::to_string(i) + "\\G\\"), -1) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TurnsRule,
@@ -117,25 +117,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, TurnsRule,
 
 TEST_F(DirectoryWalk, AMarkedDirectoryFailsEvenWhenItsListingEndsNormally)
 {
-    state.ScanSettings.Turns = 0;
+    state.settings.turns = 0;
     fs.addDir("X:\\A\\");
     fs.addDir("X:\\A\\V1\\").faults.vanish = true;
     fs.addDir("X:\\B\\");
     fs.addDir("X:\\B\\V2\\").faults.vanish = true; // last entry of B: the next step is the end
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.Netested), Strings { "X:\\B\\" });
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\" }));
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.failed), Strings { "X:\\B\\" });
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\" }));
 }
 
 TEST_F(DirectoryWalk, AFailedCheckOfTheFirstEntryIsNotCounted)
 {
-    state.ScanSettings.Turns = 0;
+    state.settings.turns = 0;
     fs.addDir("X:\\V\\").faults.vanish = true; // first entry of the root: dropped, not counted
     fs.addDir("X:\\A\\");
     fs.addDir("X:\\A\\W\\").faults.vanish = true; // starts the count
-    engine.ScanDirectoryStructure();
-    EXPECT_TRUE(state.Netested.empty());
-    EXPECT_EQ(list(state.Tested), Strings { "X:\\A\\" });
+    engine.scanDirectoryStructure();
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_EQ(list(state.passed), Strings { "X:\\A\\" });
 }
 
 TEST_F(DirectoryWalk, StopEndsAfterTheEntryInHandAndKeepsAcceptedDirectories)
@@ -145,37 +145,37 @@ TEST_F(DirectoryWalk, StopEndsAfterTheEntryInHandAndKeepsAcceptedDirectories)
     fs.addDir("X:\\A\\C\\");
     // Press STOP while the root's second entry is handled.
     view.onYield = [&](int) {
-        if (state.SearchRec.Name == "B")
-            state.StopRequested = true;
+        if (state.currentEntry.name == "B")
+            state.stopRequested = true;
     };
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\B\\" }));
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\", "X:\\B\\" }));
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\B\\" }));
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\", "X:\\B\\" }));
     EXPECT_EQ(state.activity(), "Done.");
-    EXPECT_EQ(state.Gauge1.Progress(), 0);
+    EXPECT_EQ(state.gauge.progress(), 0);
     EXPECT_EQ(fs.closedSearches, 1);
-    EXPECT_TRUE(state.StopRequested); // no walk clears it
+    EXPECT_TRUE(state.stopRequested); // no walk clears it
 }
 
 TEST_F(DirectoryWalk, StopAlreadySetVisitsNothing)
 {
     fs.addDir("X:\\A\\");
-    state.StopRequested = true;
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.PathBox), Strings { "X:\\" });
-    EXPECT_TRUE(state.Tested.empty());
+    state.stopRequested = true;
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.workList), Strings { "X:\\" });
+    EXPECT_TRUE(state.passed.empty());
     EXPECT_EQ(fs.closedSearches, 0);
 }
 
 TEST_F(DirectoryWalk, ASecondWalkStartsFromEmptyLists)
 {
     fs.addDir("X:\\A\\");
-    engine.ScanDirectoryStructure();
-    state.Netested.append("left over");
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\" }));
-    EXPECT_EQ(list(state.Tested), Strings { "X:\\A\\" });
-    EXPECT_TRUE(state.Netested.empty());
+    engine.scanDirectoryStructure();
+    state.failed.append("left over");
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\" }));
+    EXPECT_EQ(list(state.passed), Strings { "X:\\A\\" });
+    EXPECT_TRUE(state.failed.empty());
 }
 
 } // namespace

@@ -19,8 +19,8 @@ protected:
     {
         fs.addRoot("X:\\");
         state.setView(&view);
-        state.ScanRoot = "X:\\";
-        state.ScanSettings = { 3, 2, "X", false };
+        state.scanRoot = "X:\\";
+        state.settings = { 3, 2, "X", false };
     }
 
     std::vector<std::string> list(const StringList& l) const { return l.items(); }

@@ -7,9 +7,9 @@ class FilePass : public EngineFixture {
 protected:
     void scan(bool fullRead)
     {
-        engine.ScanDirectoryStructure();
+        engine.scanDirectoryStructure();
         state.setActivity(fullRead ? "Doing FULL scan ..." : "Doing Size scan ...");
-        engine.ScanFiles(fullRead);
+        engine.scanFiles(fullRead);
     }
 };
 
@@ -20,7 +20,7 @@ struct FileCase {
     Faults faults;
     bool fullPasses;
     int fullReads; // block reads of the full scan
-    std::int64_t counted; // bytes added to TotalBytes
+    std::int64_t counted; // bytes added to totalBytes
     bool sizePasses = true;
 };
 
@@ -72,21 +72,21 @@ class FileOutcome : public FilePass, public ::testing::WithParamInterface<FileCa
 TEST_P(FileOutcome, SortsTheFileAndCountsItsSize)
 {
     const FileCase& c = GetParam();
-    state.ScanSettings.WaitSeconds = 2;
+    state.settings.waitSeconds = 2;
     fs.addFile("X:\\f", c.size).faults = c.faults;
     scan(true);
     const Strings file { "X:\\f" };
-    EXPECT_EQ(list(state.Tested), c.fullPasses ? file : Strings {});
-    EXPECT_EQ(list(state.Netested), c.fullPasses ? Strings {} : file);
+    EXPECT_EQ(list(state.passed), c.fullPasses ? file : Strings {});
+    EXPECT_EQ(list(state.failed), c.fullPasses ? Strings {} : file);
     EXPECT_EQ(fs.at("X:\\f").reads, c.fullReads);
-    EXPECT_EQ(state.TotalBytes, c.counted);
+    EXPECT_EQ(state.totalBytes, c.counted);
 
-    state.Tested.clear();
+    state.passed.clear();
     fs.at("X:\\f").opens = 0;
     scan(false);
-    EXPECT_EQ(list(state.Tested), c.sizePasses ? file : Strings {});
-    EXPECT_EQ(list(state.Netested), c.sizePasses ? Strings {} : file);
-    EXPECT_EQ(state.TotalBytes, c.counted);
+    EXPECT_EQ(list(state.passed), c.sizePasses ? file : Strings {});
+    EXPECT_EQ(list(state.failed), c.sizePasses ? Strings {} : file);
+    EXPECT_EQ(state.totalBytes, c.counted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileOutcome,
@@ -111,10 +111,10 @@ TEST_F(FilePass, AWaitBelowOneCountsAsOneSecond)
     fs.addFile("X:\\quick", 10).faults = slowBlock(0, 900'000'000);
     fs.addFile("X:\\slow", 10).faults = slowBlock(0, 1'100'000'000);
     for (std::int32_t wait : { 0, -5 }) {
-        state.ScanSettings.WaitSeconds = wait;
+        state.settings.waitSeconds = wait;
         scan(true);
-        EXPECT_EQ(list(state.Tested), Strings { "X:\\quick" }) << wait;
-        EXPECT_EQ(list(state.Netested), Strings { "X:\\slow" }) << wait;
+        EXPECT_EQ(list(state.passed), Strings { "X:\\quick" }) << wait;
+        EXPECT_EQ(list(state.failed), Strings { "X:\\slow" }) << wait;
     }
 }
 
@@ -125,8 +125,8 @@ TEST_F(FilePass, BlocksTimedFromTheEndOfTheOneBeforeAreSortedAlike)
     for (bool atOnce : { false, true }) {
         view.returnsAtOnce = atOnce;
         scan(true);
-        EXPECT_EQ(list(state.Tested), Strings { "X:\\onTime" }) << atOnce;
-        EXPECT_EQ(list(state.Netested), Strings { "X:\\late" }) << atOnce;
+        EXPECT_EQ(list(state.passed), Strings { "X:\\onTime" }) << atOnce;
+        EXPECT_EQ(list(state.failed), Strings { "X:\\late" }) << atOnce;
     }
 }
 
@@ -138,14 +138,14 @@ TEST_F(FilePass, AnEmptyFileIsOpenedOnceAndSortedByTheMarkSetting)
             local.addRoot("X:\\");
             local.addFile("X:\\empty", 0);
             ScanEngine e(state, local, clock, boxes);
-            state.ScanSettings.MarkZeroLength = mark;
-            e.ScanDirectoryStructure();
-            e.ScanFiles(full);
+            state.settings.markZeroLength = mark;
+            e.scanDirectoryStructure();
+            e.scanFiles(full);
             EXPECT_EQ(local.at("X:\\empty").opens, 1);
             EXPECT_EQ(local.at("X:\\empty").reads, 0);
-            EXPECT_EQ(state.Netested.count(), mark ? 1u : 0u);
-            EXPECT_EQ(state.Tested.count(), mark ? 0u : 1u);
-            EXPECT_EQ(state.TotalBytes, 0);
+            EXPECT_EQ(state.failed.count(), mark ? 1u : 0u);
+            EXPECT_EQ(state.passed.count(), mark ? 0u : 1u);
+            EXPECT_EQ(state.totalBytes, 0);
         }
     }
 }
@@ -154,10 +154,10 @@ TEST_F(FilePass, GaugeTurnsRedWhileReadingAndReturnsToItsPlace)
 {
     fs.addDir("X:\\A\\");
     fs.addFile("X:\\A\\big", 8192);
-    engine.ScanDirectoryStructure();
+    engine.scanDirectoryStructure();
     view.colors.clear();
     const auto before = view.progress().size();
-    engine.ScanFiles(true);
+    engine.scanFiles(true);
     const std::vector<int> seen(view.progress().begin() + static_cast<long>(before), view.progress().end());
     // root done (50), the read of A\big (25, 50, 75, 100), back to 50, A done (100), end (0).
     EXPECT_EQ(seen, (std::vector<int> { 50, 25, 50, 75, 100, 50, 100, 0 }));
@@ -172,7 +172,7 @@ TEST_F(FilePass, ActivityNamesTheBareFileAndEndsWithTheCallersText)
     EXPECT_EQ(view.activities,
         (Strings { "Scaning directory structure ...", "Done.", "Doing Size scan ...", "Testing one.txt ...",
             "Doing Size scan ..." }));
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\A\\one.txt" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\A\\one.txt" }));
 }
 
 TEST_F(FilePass, ADirectoryThatCanNoLongerBeListedMovesToTheFailList)
@@ -180,12 +180,12 @@ TEST_F(FilePass, ADirectoryThatCanNoLongerBeListedMovesToTheFailList)
     fs.addDir("X:\\A\\");
     fs.addDir("X:\\B\\");
     fs.addFile("X:\\B\\f", 1);
-    engine.ScanDirectoryStructure();
+    engine.scanDirectoryStructure();
     fs.at("X:\\A\\").faults.listFirstError = 1117; // readable in the walk, not in the pass
-    engine.ScanFiles(false);
-    EXPECT_EQ(list(state.Netested), Strings { "X:\\A\\" });
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\B\\" }));
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\B\\", "X:\\B\\f" }));
+    engine.scanFiles(false);
+    EXPECT_EQ(list(state.failed), Strings { "X:\\A\\" });
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\B\\" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\B\\", "X:\\B\\f" }));
     EXPECT_EQ(view.progress().back(), 0);
 }
 
@@ -195,11 +195,11 @@ TEST_F(FilePass, AListingErrorMidDirectoryKeepsTheFilesSortedBefore)
     fs.addFile("X:\\A\\good", 1);
     fs.addFile("X:\\A\\bad", 1).faults = openFailsFrom(1);
     fs.addFile("X:\\A\\never", 1);
-    engine.ScanDirectoryStructure();
+    engine.scanDirectoryStructure();
     a.faults.listNextErrorAfter = 3; // ".", "..", good, bad, then the error
-    engine.ScanFiles(false);
-    EXPECT_EQ(list(state.Tested), Strings { "X:\\A\\good" });
-    EXPECT_EQ(list(state.Netested), (Strings { "X:\\A\\bad", "X:\\A\\" }));
+    engine.scanFiles(false);
+    EXPECT_EQ(list(state.passed), Strings { "X:\\A\\good" });
+    EXPECT_EQ(list(state.failed), (Strings { "X:\\A\\bad", "X:\\A\\" }));
 }
 
 TEST_F(FilePass, StopDuringAReadFinishesThatFileThenEnds)
@@ -208,27 +208,27 @@ TEST_F(FilePass, StopDuringAReadFinishesThatFileThenEnds)
     fs.addFile("X:\\next", 10);
     view.onYield = [&](int) {
         if (fs.at("X:\\big").reads == 3)
-            state.StopRequested = true;
+            state.stopRequested = true;
     };
     scan(true);
     EXPECT_EQ(fs.at("X:\\big").reads, 11);
-    EXPECT_EQ(list(state.Tested), Strings { "X:\\big" });
+    EXPECT_EQ(list(state.passed), Strings { "X:\\big" });
     EXPECT_EQ(fs.at("X:\\next").opens, 0);
     EXPECT_EQ(state.activity(), "Doing FULL scan ...");
-    EXPECT_EQ(state.Gauge1.Progress(), 0);
-    EXPECT_EQ(state.Gauge1.ForeColor(), GaugeColor::Yellow);
+    EXPECT_EQ(state.gauge.progress(), 0);
+    EXPECT_EQ(state.gauge.color(), GaugeColor::Yellow);
 }
 
 TEST_F(FilePass, StopAlreadySetRunsOnlyTheEndSteps)
 {
     fs.addFile("X:\\f", 10);
-    engine.ScanDirectoryStructure();
-    state.TotalBytes = 99;
-    state.StopRequested = true;
-    engine.ScanFiles(true);
-    EXPECT_EQ(state.TotalBytes, 0);
+    engine.scanDirectoryStructure();
+    state.totalBytes = 99;
+    state.stopRequested = true;
+    engine.scanFiles(true);
+    EXPECT_EQ(state.totalBytes, 0);
     EXPECT_EQ(fs.at("X:\\f").opens, 0);
-    EXPECT_EQ(state.Gauge1.Progress(), 0);
+    EXPECT_EQ(state.gauge.progress(), 0);
 }
 
 } // namespace

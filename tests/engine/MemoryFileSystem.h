@@ -72,7 +72,7 @@ public:
     }
     Node& at(const std::string& path) { return m_nodes.at(path); }
 
-    int listFirst(const std::string& pattern, int, SearchRec& rec) override
+    int listFirst(const std::string& pattern, int, ListedEntry& rec) override
     {
         listClose(rec);
         const std::string dir = pattern.substr(0, pattern.size() - 3);
@@ -94,14 +94,14 @@ public:
         if (handle->entries.empty())
             return 2;
         handle->faults = it->second.faults;
-        rec.Handle = std::move(handle);
+        rec.handle = std::move(handle);
         deliver(rec);
         return 0;
     }
 
-    int listNext(SearchRec& rec) override
+    int listNext(ListedEntry& rec) override
     {
-        auto* h = static_cast<Search*>(rec.Handle.get());
+        auto* h = static_cast<Search*>(rec.handle.get());
         if (!h)
             return 6;
         if (h->faults.listNextErrorAfter >= 0 && h->nextCount >= h->faults.listNextErrorAfter)
@@ -113,11 +113,11 @@ public:
         return 0;
     }
 
-    void listClose(SearchRec& rec) override
+    void listClose(ListedEntry& rec) override
     {
-        if (rec.Handle)
+        if (rec.handle)
             ++closedSearches;
-        rec.Handle.reset();
+        rec.handle.reset();
     }
 
     bool isDirectory(const std::string& path) override
@@ -205,11 +205,11 @@ private:
         std::int64_t m_offset = 0;
     };
 
-    void deliver(SearchRec& rec)
+    void deliver(ListedEntry& rec)
     {
-        auto* h = static_cast<Search*>(rec.Handle.get());
-        rec.Name = h->entries[h->pos].name;
-        rec.Attr = h->entries[h->pos].attr;
+        auto* h = static_cast<Search*>(rec.handle.get());
+        rec.name = h->entries[h->pos].name;
+        rec.attributes = h->entries[h->pos].attr;
         ++h->pos;
     }
 

@@ -21,29 +21,29 @@ protected:
 TEST_F(ReferenceListing, ListsDirectoriesBreadthFirstThenFilesByDirectory)
 {
     buildReference();
-    state.PathBox.append("whatever was there");
+    state.workList.append("whatever was there");
     state.setActivity("Loading files for compare ...");
-    engine.ListCompareTree("X:\\R\\");
-    EXPECT_EQ(list(state.PathBox),
+    engine.listCompareTree("X:\\R\\");
+    EXPECT_EQ(list(state.workList),
         (Strings { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f", "X:\\R\\A\\g", "X:\\R\\A\\C\\h" }));
     EXPECT_TRUE(boxes.plains.empty());
-    EXPECT_FALSE(state.StopRequested);
+    EXPECT_FALSE(state.stopRequested);
     EXPECT_EQ(state.activity(), "Loading files for compare ...");
     // After the last directory: 4 directories (the root included) of 4 + 3 files.
     const auto& p = view.progress();
     ASSERT_GE(p.size(), 2u);
     EXPECT_EQ(p[p.size() - 2], 57);
     EXPECT_EQ(p.back(), 0);
-    EXPECT_EQ(state.Gauge1.ForeColor(), GaugeColor::Yellow);
-    EXPECT_TRUE(state.Tested.empty());
-    EXPECT_TRUE(state.Netested.empty());
+    EXPECT_EQ(state.gauge.color(), GaugeColor::Yellow);
+    EXPECT_TRUE(state.passed.empty());
+    EXPECT_TRUE(state.failed.empty());
 }
 
 TEST_F(ReferenceListing, ARootWithOnlyDotsGivesNothingButShowsThem)
 {
     fs.addDir("X:\\R\\");
-    engine.ListCompareTree("X:\\R\\");
-    EXPECT_TRUE(state.PathBox.empty());
+    engine.listCompareTree("X:\\R\\");
+    EXPECT_TRUE(state.workList.empty());
     EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), "Searching . ..."), view.activities.end());
     EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), "Searching .. ..."), view.activities.end());
 }
@@ -52,12 +52,12 @@ TEST_F(ReferenceListing, StopAlreadySetSearchesNothing)
 {
     buildReference();
     state.setActivity("Loading files for compare ...");
-    state.StopRequested = true;
-    engine.ListCompareTree("X:\\R\\");
-    EXPECT_TRUE(state.PathBox.empty());
+    state.stopRequested = true;
+    engine.listCompareTree("X:\\R\\");
+    EXPECT_TRUE(state.workList.empty());
     EXPECT_EQ(fs.closedSearches, 0);
     EXPECT_EQ(state.activity(), "Loading files for compare ...");
-    EXPECT_EQ(state.Gauge1.Progress(), 0);
+    EXPECT_EQ(state.gauge.progress(), 0);
 }
 
 TEST_F(ReferenceListing, DirectoryNamesEndingInDotAreLeftOutWithTheirTree)
@@ -66,15 +66,15 @@ TEST_F(ReferenceListing, DirectoryNamesEndingInDotAreLeftOutWithTheirTree)
     fs.addDir("X:\\R\\x.\\");
     fs.addFile("X:\\R\\x.\\in", 1);
     fs.addFile("X:\\R\\y.", 1);
-    engine.ListCompareTree("X:\\R\\");
-    EXPECT_EQ(list(state.PathBox), Strings { "X:\\R\\y." });
+    engine.listCompareTree("X:\\R\\");
+    EXPECT_EQ(list(state.workList), Strings { "X:\\R\\y." });
 }
 
 struct FailureCase {
     std::string name;
     std::string where; // the directory that fails
     bool atStart; // ListFirst fails, else ListNext after its first entries
-    Strings listed; // PathBox afterwards
+    Strings listed; // workList afterwards
     std::string message; // the ending of the message's first line
 };
 
@@ -105,12 +105,12 @@ TEST_P(ListingFailure, ShowsOneMessageNamingTheRootAndStops)
             if (state.activity().rfind("Looking", 0) == 0)
                 inject();
         };
-    engine.ListCompareTree("X:\\R\\");
+    engine.listCompareTree("X:\\R\\");
     ASSERT_EQ(boxes.plains.size(), 1u);
     EXPECT_EQ(boxes.plains[0], "Something is wrong with X:\\R\\" + c.message + "\r\nTerminating current process .");
-    EXPECT_TRUE(state.StopRequested);
-    EXPECT_EQ(list(state.PathBox), c.listed);
-    EXPECT_EQ(state.Gauge1.Progress(), 0);
+    EXPECT_TRUE(state.stopRequested);
+    EXPECT_EQ(list(state.workList), c.listed);
+    EXPECT_EQ(state.gauge.progress(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListingFailure,

@@ -37,11 +37,11 @@ TEST(Gauge, ClampsToZeroAndHundred)
 {
     Gauge g;
     g.setProgress(250);
-    EXPECT_EQ(g.Progress(), 100);
+    EXPECT_EQ(g.progress(), 100);
     g.setProgress(-3);
-    EXPECT_EQ(g.Progress(), 0);
+    EXPECT_EQ(g.progress(), 0);
     g.setProgress(42);
-    EXPECT_EQ(g.Progress(), 42);
+    EXPECT_EQ(g.progress(), 42);
 }
 
 struct ListEvents final : ListObserver {
@@ -91,7 +91,7 @@ class CheckEntryNameTest : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(CheckEntryNameTest, UpperCasesPrintableAsciiAndRefusesTheRest)
 {
-    EXPECT_EQ(CheckEntryName(GetParam().path), GetParam().expected);
+    EXPECT_EQ(checkEntryName(GetParam().path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckEntryNameTest,
@@ -104,33 +104,33 @@ class FailDirectoryTest : public EngineFixture { };
 TEST_F(FailDirectoryTest, AtTheRootAppendsItAndLeavesTheOtherListsAlone)
 {
     for (bool testedEmpty : { true, false }) {
-        state.PathBox.clear();
-        state.Tested.clear();
-        state.Netested.clear();
-        state.PathBox.append("X:\\");
+        state.workList.clear();
+        state.passed.clear();
+        state.failed.clear();
+        state.workList.append("X:\\");
         if (!testedEmpty) {
-            state.PathBox.append("X:\\A\\");
-            state.Tested.append("X:\\A\\");
+            state.workList.append("X:\\A\\");
+            state.passed.append("X:\\A\\");
         }
-        EXPECT_EQ(engine.FailDirectory(0), 0);
-        EXPECT_EQ(list(state.Netested), Strings { "X:\\" });
-        EXPECT_EQ(state.PathBox[0], "X:\\");
-        EXPECT_EQ(state.Tested.count(), testedEmpty ? 0u : 1u);
+        EXPECT_EQ(engine.failDirectory(0), 0);
+        EXPECT_EQ(list(state.failed), Strings { "X:\\" });
+        EXPECT_EQ(state.workList[0], "X:\\");
+        EXPECT_EQ(state.passed.count(), testedEmpty ? 0u : 1u);
     }
 }
 
 TEST_F(FailDirectoryTest, AtALaterPositionMovesTheDirectoryToTheFailList)
 {
     for (const char* s : { "X:\\", "X:\\A\\", "X:\\B\\", "X:\\C\\" })
-        state.PathBox.append(s);
+        state.workList.append(s);
     for (const char* s : { "X:\\A\\", "X:\\B\\", "X:\\C\\", "X:\\A\\file" })
-        state.Tested.append(s);
+        state.passed.append(s);
     const int yieldsBefore = view.yields;
-    EXPECT_EQ(engine.FailDirectory(2), 1);
+    EXPECT_EQ(engine.failDirectory(2), 1);
     EXPECT_EQ(view.yields, yieldsBefore + 1);
-    EXPECT_EQ(list(state.PathBox), (Strings { "X:\\", "X:\\A\\", "X:\\C\\" }));
-    EXPECT_EQ(list(state.Tested), (Strings { "X:\\A\\", "X:\\C\\", "X:\\A\\file" }));
-    EXPECT_EQ(list(state.Netested), Strings { "X:\\B\\" });
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\", "X:\\C\\" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\C\\", "X:\\A\\file" }));
+    EXPECT_EQ(list(state.failed), Strings { "X:\\B\\" });
 }
 
 } // namespace

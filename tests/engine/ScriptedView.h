@@ -18,13 +18,13 @@ public:
     }
 
     void progressChanged(int progress) override { progress_.push_back(progress); }
-    void foreColorChanged(GaugeColor color) override { colors.push_back(color); }
+    void colorChanged(GaugeColor color) override { colors.push_back(color); }
     void activityChanged(const std::string& text) override { activities.push_back(text); }
     void yield() override
     {
         ++yields;
         if (stopAtYield > 0 && yields == stopAtYield)
-            m_state.StopRequested = true;
+            m_state.stopRequested = true;
         if (onYield)
             onYield(yields);
     }

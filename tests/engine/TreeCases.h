@@ -15,7 +15,7 @@ struct TreeItem {
 };
 
 struct Lists {
-    std::vector<std::string> pathBox, tested, netested;
+    std::vector<std::string> workList, passed, failed;
     std::int64_t totalBytes = 0;
 };
 
@@ -26,7 +26,7 @@ struct TreeCase {
     std::vector<TreeItem> tree;
     bool markZeroLength = false;
     Lists directories, size, full;
-    std::vector<std::string> listing; // PathBox after ListCompareTree of the root
+    std::vector<std::string> listing; // workList after listCompareTree of the root
 };
 
 // Every entry carries the drive root "X:\" of the back end.

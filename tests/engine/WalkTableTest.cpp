@@ -66,25 +66,25 @@ TEST_P(WalkTable, LeavesTheListsOfTheTable)
     state.setView(&view);
     RecordingBoxes boxes;
     ScanEngine engine(state, backend->fs(), clock, boxes);
-    state.ScanRoot = "X:\\";
-    state.ScanSettings = { 3, 2, "X", p.c.markZeroLength };
+    state.scanRoot = "X:\\";
+    state.settings = { 3, 2, "X", p.c.markZeroLength };
 
     Lists expected;
-    std::vector<std::string> pathBox;
+    std::vector<std::string> workList;
     switch (p.walk) {
     case Walk::Directories:
-        engine.ScanDirectoryStructure();
+        engine.scanDirectoryStructure();
         expected = p.c.directories;
         break;
     case Walk::Size:
     case Walk::Full:
-        engine.ScanDirectoryStructure();
-        engine.ScanFiles(p.walk == Walk::Full);
+        engine.scanDirectoryStructure();
+        engine.scanFiles(p.walk == Walk::Full);
         expected = p.walk == Walk::Full ? p.c.full : p.c.size;
         break;
     case Walk::Listing:
-        engine.ListCompareTree("X:\\");
-        expected.pathBox = p.c.listing;
+        engine.listCompareTree("X:\\");
+        expected.workList = p.c.listing;
         break;
     }
     const auto check
@@ -94,14 +94,14 @@ TEST_P(WalkTable, LeavesTheListsOfTheTable)
               else
                   EXPECT_EQ(sorted(actual), sorted(wanted)) << list;
           };
-    check(state.PathBox.items(), expected.pathBox, "PathBox");
+    check(state.workList.items(), expected.workList, "workList");
     if (p.walk != Walk::Listing) {
-        check(state.Tested.items(), expected.tested, "Tested");
-        check(state.Netested.items(), expected.netested, "Netested");
-        EXPECT_EQ(state.TotalBytes, expected.totalBytes);
+        check(state.passed.items(), expected.passed, "passed");
+        check(state.failed.items(), expected.failed, "failed");
+        EXPECT_EQ(state.totalBytes, expected.totalBytes);
     }
-    EXPECT_EQ(state.Gauge1.Progress(), 0);
-    EXPECT_EQ(state.Gauge1.ForeColor(), GaugeColor::Yellow);
+    EXPECT_EQ(state.gauge.progress(), 0);
+    EXPECT_EQ(state.gauge.color(), GaugeColor::Yellow);
 }
 
 std::vector<Param> allParams()

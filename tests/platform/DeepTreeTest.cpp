@@ -115,7 +115,7 @@ TEST_F(DeepTreeTest, OpensAndReadsFilesAtEveryLevel)
 TEST_F(DeepTreeTest, OpensTheBottomFileWhileItsDirectoryIsListed)
 {
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     ASSERT_EQ(fs.listFirst(m_levels.back() + "*.*", FileAttr::AnyFile, rec), 0);
     auto file = fs.openRead(m_levels.back() + "f.txt");
     ASSERT_NE(file, nullptr);
@@ -141,9 +141,9 @@ TEST_P(DeepTreeFailureTest, FailsAsItWouldNearTheRoot)
 {
     auto fs = fileSystem();
     const std::string path = m_levels.back() + GetParam().name;
-    SearchRec rec;
+    ListedEntry rec;
     EXPECT_EQ(fs.listFirst(path + "\\*.*", FileAttr::AnyFile, rec), GetParam().listCode);
-    EXPECT_EQ(rec.Handle, nullptr);
+    EXPECT_EQ(rec.handle, nullptr);
     EXPECT_FALSE(fs.isDirectory(path));
     EXPECT_FALSE(fs.isDirectory(asciiUpper(path)));
     EXPECT_EQ(fs.openRead(path), nullptr);
@@ -162,24 +162,24 @@ TEST_F(DeepTreeTest, EngineWalksCheckEveryLevelAndEveryFile)
     MonotonicClock clock;
     SilentMessageBoxes boxes;
     ScanState state;
-    state.ScanRoot = "X:\\";
-    state.ScanSettings = { 3, 2, "X", false };
+    state.scanRoot = "X:\\";
+    state.settings = { 3, 2, "X", false };
     ScanEngine engine(state, fs, clock, boxes);
 
-    engine.ScanDirectoryStructure();
-    EXPECT_EQ(state.Tested.items(), m_levels);
-    EXPECT_TRUE(state.Netested.empty()) << state.Netested[0];
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(state.passed.items(), m_levels);
+    EXPECT_TRUE(state.failed.empty()) << state.failed[0];
 
-    engine.ScanFiles(true);
+    engine.scanFiles(true);
     std::vector<std::string> expected = m_levels;
     std::int64_t totalBytes = 0;
     for (int level = 0; level < Levels; ++level) {
         expected.push_back(m_levels[level] + "f.txt");
         totalBytes += static_cast<std::int64_t>(fileContent(level).size());
     }
-    EXPECT_EQ(state.Tested.items(), expected);
-    EXPECT_TRUE(state.Netested.empty()) << state.Netested[0];
-    EXPECT_EQ(state.TotalBytes, totalBytes);
+    EXPECT_EQ(state.passed.items(), expected);
+    EXPECT_TRUE(state.failed.empty()) << state.failed[0];
+    EXPECT_EQ(state.totalBytes, totalBytes);
 }
 
 } // namespace

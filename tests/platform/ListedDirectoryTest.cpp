@@ -47,7 +47,7 @@ class OpenWhileListingTest : public ListedDirectoryTest, public ::testing::WithP
 TEST_P(OpenWhileListingTest, OpensWhatThePathNames)
 {
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
     EXPECT_EQ(sizeOf(fs, GetParam().path), GetParam().size);
     fs.listClose(rec);
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenWhileListingTest,
 TEST_F(ListedDirectoryTest, EveryOpenReallyOpensTheFile)
 {
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
     ASSERT_EQ(sizeOf(fs, "X:\\a\\same"), 3);
 
@@ -80,7 +80,7 @@ TEST_F(ListedDirectoryTest, SearchEndedWithoutListCloseLendsNoDescriptor)
 {
     auto fs = fileSystem();
     {
-        SearchRec rec;
+        ListedEntry rec;
         ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
     } // the handle goes without listClose, and its descriptor number is free again
     const int other = ::open(native("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -116,17 +116,17 @@ TEST_F(CheckWhileListingTest, EachEntryAnswersAsWithoutAListing)
         { "dangling", false }, { "twin", true }, { "TWIN", true }, { "Mixed", true } };
     auto fs = fileSystem();
     auto unlisted = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     int code = fs.listFirst("X:\\d\\*.*", FileAttr::AnyFile, rec);
     std::size_t checked = 0;
     for (; code == 0; code = fs.listNext(rec)) {
-        if (rec.Name == "." || rec.Name == "..")
+        if (rec.name == "." || rec.name == "..")
             continue;
-        const std::string path = "X:\\D\\" + asciiUpper(rec.Name);
-        ASSERT_EQ(expected.count(rec.Name), 1u) << rec.Name;
-        EXPECT_EQ(fs.isDirectory(path), expected.at(rec.Name)) << path;
-        EXPECT_EQ(unlisted.isDirectory(path), expected.at(rec.Name)) << path;
-        EXPECT_FALSE(fs.isDirectory("X:\\E\\" + asciiUpper(rec.Name))) << "another directory";
+        const std::string path = "X:\\D\\" + asciiUpper(rec.name);
+        ASSERT_EQ(expected.count(rec.name), 1u) << rec.name;
+        EXPECT_EQ(fs.isDirectory(path), expected.at(rec.name)) << path;
+        EXPECT_EQ(unlisted.isDirectory(path), expected.at(rec.name)) << path;
+        EXPECT_FALSE(fs.isDirectory("X:\\E\\" + asciiUpper(rec.name))) << "another directory";
         ++checked;
     }
     EXPECT_EQ(code, WinError::NoMoreFiles);
@@ -137,9 +137,9 @@ TEST_F(CheckWhileListingTest, EachEntryAnswersAsWithoutAListing)
 TEST_F(CheckWhileListingTest, EntryRemovedAfterItWasListedIsNoDirectory)
 {
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     int code = fs.listFirst("X:\\d\\*.*", FileAttr::AnyFile, rec);
-    while (code == 0 && rec.Name != "sub")
+    while (code == 0 && rec.name != "sub")
         code = fs.listNext(rec);
     ASSERT_EQ(code, 0);
     ASSERT_EQ(::rmdir(native("d/sub").c_str()), 0);

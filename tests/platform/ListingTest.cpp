@@ -71,11 +71,11 @@ TEST_F(ListingTest, DirectoryRemovedWhileListedEndsNormally)
 {
     makeDir("gone");
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     ASSERT_EQ(fs.listFirst("X:\\gone\\*.*", FileAttr::AnyFile, rec), 0);
     ASSERT_EQ(::rmdir(native("gone").c_str()), 0);
     EXPECT_EQ(fs.listNext(rec), 0);
-    EXPECT_EQ(rec.Name, "..");
+    EXPECT_EQ(rec.name, "..");
     EXPECT_EQ(fs.listNext(rec), WinError::NoMoreFiles);
     fs.listClose(rec);
 }
@@ -189,9 +189,9 @@ TEST_P(ListingFailureTest, ListFirstFailsWithTheWindowsCode)
     LinuxFileSystem fs(DriveTable::build(std::move(sources)));
     ASSERT_EQ(fs.drives().find('D')->kind, DriveKind::Optical);
 
-    SearchRec rec;
+    ListedEntry rec;
     EXPECT_EQ(fs.listFirst(GetParam().pattern, FileAttr::AnyFile, rec), GetParam().code);
-    EXPECT_EQ(rec.Handle, nullptr);
+    EXPECT_EQ(rec.handle, nullptr);
     fs.listClose(rec);
 }
 
@@ -234,7 +234,7 @@ TEST_F(ListingTest, ListCloseIsHarmlessAndEndsTheSearch)
     makeFile("a");
     makeFile("b");
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
     fs.listClose(rec); // nothing open
 
     ASSERT_EQ(fs.listFirst("X:\\*.*", FileAttr::AnyFile, rec), 0);
@@ -251,18 +251,18 @@ TEST_F(ListingTest, ListFirstClosesTheSearchHeldBefore)
     makeDir("two");
     makeFile("two/only");
     auto fs = fileSystem();
-    SearchRec rec;
+    ListedEntry rec;
 
     ASSERT_EQ(fs.listFirst("X:\\one\\*.*", FileAttr::AnyFile, rec), 0);
     ASSERT_EQ(fs.listFirst("X:\\two\\*.*", FileAttr::AnyFile, rec), 0);
-    std::vector<std::string> names { rec.Name };
+    std::vector<std::string> names { rec.name };
     while (fs.listNext(rec) == 0)
-        names.push_back(rec.Name);
+        names.push_back(rec.name);
     EXPECT_EQ(names, (std::vector<std::string> { ".", "..", "only" }));
 
     // A failed start leaves no search open.
     EXPECT_EQ(fs.listFirst("X:\\none\\*.*", FileAttr::AnyFile, rec), WinError::PathNotFound);
-    EXPECT_EQ(rec.Handle, nullptr);
+    EXPECT_EQ(rec.handle, nullptr);
 }
 
 TEST_F(ListingTest, LowerCaseDriveLetterNamesTheSameDrive)

@@ -96,10 +96,10 @@ struct Listing {
 inline Listing listAll(FileSystem& fs, const std::string& pattern, int mask = FileAttr::AnyFile)
 {
     Listing result;
-    SearchRec rec;
+    ListedEntry rec;
     int code = fs.listFirst(pattern, mask, rec);
     while (code == 0) {
-        result.entries.push_back({ rec.Name, rec.Attr });
+        result.entries.push_back({ rec.name, rec.attributes });
         code = fs.listNext(rec);
     }
     fs.listClose(rec);

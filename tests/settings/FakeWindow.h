@@ -24,7 +24,7 @@ public:
     void setScanEnabled(bool enabled) override { scanEnabled = enabled; }
 
     void progressChanged(int value) override { progress = value; }
-    void foreColorChanged(GaugeColor) override { }
+    void colorChanged(GaugeColor) override { }
     void activityChanged(const std::string& text) override
     {
         activity = text;

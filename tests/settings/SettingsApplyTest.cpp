@@ -20,7 +20,7 @@ namespace {
 using test::FakeWindow;
 using test::TempConfig;
 
-DriveselChoice applied(char drive, std::int32_t turns, std::int32_t wait, bool mark)
+SettingsChoice applied(char drive, std::int32_t turns, std::int32_t wait, bool mark)
 {
     return { true, drive, turns, wait, mark };
 }
@@ -31,7 +31,7 @@ protected:
     void loadDefaults()
     {
         JsonSettingsStore store;
-        FormActivate(state, window, store);
+        loadSettings(state, window, store);
     }
 
     QJsonObject storedObject() const
@@ -51,11 +51,11 @@ TEST_F(SettingsApplyTest, ApplyTakesTheChoiceStoresItAndEnablesScanning)
     applySettingsChoice(applied('E', 4, 6, true), state, window, store);
 
     EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
-    EXPECT_EQ(state.ScanRoot, "E:\\");
-    EXPECT_EQ(state.ScanSettings.Drive, "E");
-    EXPECT_EQ(state.ScanSettings.Turns, 4);
-    EXPECT_EQ(state.ScanSettings.WaitSeconds, 6);
-    EXPECT_TRUE(state.ScanSettings.MarkZeroLength);
+    EXPECT_EQ(state.scanRoot, "E:\\");
+    EXPECT_EQ(state.settings.drive, "E");
+    EXPECT_EQ(state.settings.turns, 4);
+    EXPECT_EQ(state.settings.waitSeconds, 6);
+    EXPECT_TRUE(state.settings.markZeroLength);
     EXPECT_EQ(window.checkPanel, "Checking : 4 times/6 sec.");
     EXPECT_TRUE(window.scanEnabled);
     // Panels 1 and 2 belong to the load.
@@ -75,13 +75,13 @@ TEST_F(SettingsApplyTest, NoApplyChangesNothingAndKeepsScanningOffWithoutADrive)
     loadDefaults();
     window.scanEnabled = true;
     JsonSettingsStore store;
-    DriveselChoice choice = applied('E', 4, 6, true);
-    choice.Applied = false;
+    SettingsChoice choice = applied('E', 4, 6, true);
+    choice.applied = false;
     applySettingsChoice(choice, state, window, store);
 
     EXPECT_FALSE(window.scanEnabled);
-    EXPECT_EQ(state.ScanSettings.Turns, 3);
-    EXPECT_EQ(state.ScanRoot, "");
+    EXPECT_EQ(state.settings.turns, 3);
+    EXPECT_EQ(state.scanRoot, "");
     EXPECT_FALSE(std::filesystem::exists(config.keyDirectory()));
 }
 
@@ -90,7 +90,7 @@ TEST_F(SettingsApplyTest, NoApplyLeavesAConfiguredScanButtonAlone)
     JsonSettingsStore store;
     applySettingsChoice(applied('E', 4, 6, true), state, window, store);
     window.scanEnabled = true;
-    applySettingsChoice(DriveselChoice {}, state, window, store);
+    applySettingsChoice(SettingsChoice {}, state, window, store);
     EXPECT_TRUE(window.scanEnabled);
 }
 
@@ -102,13 +102,13 @@ TEST_F(SettingsApplyTest, NoDriveChosenAppliesTheRestAndKeepsTheDrive)
 
     applySettingsChoice(applied('\0', 7, 8, false), state, window, store);
 
-    EXPECT_EQ(state.ScanSettings.Drive, "E");
-    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_EQ(state.settings.drive, "E");
+    EXPECT_EQ(state.scanRoot, "E:\\");
     EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
     EXPECT_FALSE(window.scanEnabled) << "the scan button keeps its state";
-    EXPECT_EQ(state.ScanSettings.Turns, 7);
-    EXPECT_EQ(state.ScanSettings.WaitSeconds, 8);
-    EXPECT_FALSE(state.ScanSettings.MarkZeroLength);
+    EXPECT_EQ(state.settings.turns, 7);
+    EXPECT_EQ(state.settings.waitSeconds, 8);
+    EXPECT_FALSE(state.settings.markZeroLength);
     EXPECT_EQ(window.checkPanel, "Checking : 7 times/8 sec.");
     const QJsonObject stored = storedObject();
     EXPECT_EQ(stored.value("min").toInt(), 7);
@@ -122,8 +122,8 @@ TEST_F(SettingsApplyTest, NoDriveChosenFromDefaultsStoresNoDriveAndKeepsScanning
     JsonSettingsStore store;
     applySettingsChoice(applied('\0', 5, 5, true), state, window, store);
 
-    EXPECT_EQ(state.ScanSettings.Drive, std::string(1, '\0'));
-    EXPECT_EQ(state.ScanRoot, "");
+    EXPECT_EQ(state.settings.drive, std::string(1, '\0'));
+    EXPECT_EQ(state.scanRoot, "");
     EXPECT_EQ(window.caption, "CD-ROM drive = None");
     EXPECT_FALSE(window.scanEnabled);
     EXPECT_EQ(storedObject().value("drive").toString(), "");
@@ -143,8 +143,8 @@ TEST_F(SettingsApplyTest, FailedWriteKeepsMemoryUpdatedAndTheScanButtonAsItWas)
     } catch (const SettingsError& error) {
         EXPECT_STREQ(error.what(), "Failed to set data for 'min'");
     }
-    EXPECT_EQ(state.ScanSettings.Drive, "E");
-    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_EQ(state.settings.drive, "E");
+    EXPECT_EQ(state.scanRoot, "E:\\");
     EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
     EXPECT_EQ(window.checkPanel, "Checking : 4 times/6 sec.");
     EXPECT_FALSE(window.scanEnabled);
@@ -220,14 +220,14 @@ INSTANTIATE_TEST_SUITE_P(Writes, InterruptedApply,
 
 struct RoundTripCase {
     const char* name;
-    DriveselChoice choice;
+    SettingsChoice choice;
 };
 
 class ApplyRoundTrip : public SettingsApplyTest, public testing::WithParamInterface<RoundTripCase> { };
 
 TEST_P(ApplyRoundTrip, TheNextStartLoadsWhatWasApplied)
 {
-    const DriveselChoice& choice = GetParam().choice;
+    const SettingsChoice& choice = GetParam().choice;
     loadDefaults();
     JsonSettingsStore store;
     applySettingsChoice(choice, state, window, store);
@@ -235,14 +235,14 @@ TEST_P(ApplyRoundTrip, TheNextStartLoadsWhatWasApplied)
     ScanState next;
     FakeWindow nextWindow(next);
     JsonSettingsStore nextStore;
-    FormActivate(next, nextWindow, nextStore);
+    loadSettings(next, nextWindow, nextStore);
 
-    EXPECT_EQ(next.ScanSettings.Turns, choice.Turns);
-    EXPECT_EQ(next.ScanSettings.WaitSeconds, choice.WaitSeconds);
-    EXPECT_EQ(next.ScanSettings.Drive, std::string(1, choice.Drive));
-    EXPECT_EQ(next.ScanSettings.MarkZeroLength, choice.MarkZeroLength);
-    EXPECT_EQ(next.ScanRoot, state.ScanRoot);
-    EXPECT_EQ(nextWindow.caption, std::string("CD-ROM drive = ") + choice.Drive + ":");
+    EXPECT_EQ(next.settings.turns, choice.turns);
+    EXPECT_EQ(next.settings.waitSeconds, choice.waitSeconds);
+    EXPECT_EQ(next.settings.drive, std::string(1, choice.drive));
+    EXPECT_EQ(next.settings.markZeroLength, choice.markZeroLength);
+    EXPECT_EQ(next.scanRoot, state.scanRoot);
+    EXPECT_EQ(nextWindow.caption, std::string("CD-ROM drive = ") + choice.drive + ":");
     EXPECT_EQ(nextWindow.configPanel, "Custom config");
     EXPECT_EQ(nextWindow.checkPanel, window.checkPanel);
 }

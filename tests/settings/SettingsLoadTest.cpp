@@ -107,35 +107,35 @@ protected:
     TempConfig config;
 };
 
-TEST_P(SettingsLoadTest, FormActivateLeavesTheDescribedState)
+TEST_P(SettingsLoadTest, LoadLeavesItsState)
 {
     const LoadCase& c = GetParam();
     ScanState state;
-    state.StopRequested = true;
+    state.stopRequested = true;
     FakeWindow window(state);
     JsonSettingsStore store;
 
     std::string error;
     try {
-        FormActivate(state, window, store);
+        loadSettings(state, window, store);
     } catch (const SettingsError& e) {
         error = e.what();
     }
 
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(state.ScanSettings.Turns, c.turns);
-    EXPECT_EQ(state.ScanSettings.WaitSeconds, c.wait);
-    EXPECT_EQ(state.ScanSettings.Drive, c.drive);
-    EXPECT_EQ(state.ScanSettings.MarkZeroLength, c.mark);
-    EXPECT_EQ(state.ScanRoot, c.scanRoot);
+    EXPECT_EQ(state.settings.turns, c.turns);
+    EXPECT_EQ(state.settings.waitSeconds, c.wait);
+    EXPECT_EQ(state.settings.drive, c.drive);
+    EXPECT_EQ(state.settings.markZeroLength, c.mark);
+    EXPECT_EQ(state.scanRoot, c.scanRoot);
     EXPECT_EQ(window.caption, c.caption);
     EXPECT_EQ(window.scanEnabled, c.scanEnabled);
     EXPECT_EQ(window.checkPanel, c.checkPanel);
     EXPECT_EQ(window.configPanel, c.configPanel);
     EXPECT_EQ(window.activity, c.activity);
-    EXPECT_EQ(state.Gauge1.Progress(), c.gauge);
+    EXPECT_EQ(state.gauge.progress(), c.gauge);
     // A failed load stops before its last step, so the stop request is only cleared on success.
-    EXPECT_EQ(state.StopRequested, !c.error.empty());
+    EXPECT_EQ(state.stopRequested, !c.error.empty());
 }
 
 TEST_P(SettingsLoadTest, LoadStoredSettingsReadsTheSame)
@@ -150,10 +150,10 @@ TEST_P(SettingsLoadTest, LoadStoredSettingsReadsTheSame)
         return;
     }
     EXPECT_EQ(result.source, c.stored == Stored::File ? SettingsSource::Stored : SettingsSource::Defaults);
-    EXPECT_EQ(result.settings.Turns, c.turns);
-    EXPECT_EQ(result.settings.WaitSeconds, c.wait);
-    EXPECT_EQ(result.settings.Drive, c.drive);
-    EXPECT_EQ(result.settings.MarkZeroLength, c.mark);
+    EXPECT_EQ(result.settings.turns, c.turns);
+    EXPECT_EQ(result.settings.waitSeconds, c.wait);
+    EXPECT_EQ(result.settings.drive, c.drive);
+    EXPECT_EQ(result.settings.markZeroLength, c.mark);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredStates, SettingsLoadTest, testing::ValuesIn(loadCases),
@@ -169,7 +169,7 @@ protected:
 
 TEST_F(SettingsLoadTrace, DefaultPathShowsEachStepAndYieldsThreeTimes)
 {
-    FormActivate(state, window, store);
+    loadSettings(state, window, store);
 
     const std::vector<std::string> activities { "Loading config file ...", "Error in config file ...",
         "Seting default ...", "Ready." };
@@ -183,7 +183,7 @@ TEST_F(SettingsLoadTrace, DefaultPathShowsEachStepAndYieldsThreeTimes)
 TEST_F(SettingsLoadTrace, StoredPathYieldsOnceAfterTheFirstText)
 {
     config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
-    FormActivate(state, window, store);
+    loadSettings(state, window, store);
 
     const std::vector<std::string> activities { "Loading config file ...", "Ready." };
     EXPECT_EQ(window.activities, activities);
@@ -200,7 +200,7 @@ TEST_F(SettingsLoadTrace, LoadsOncePerRunAlsoAfterAFailure)
 
     config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
     EXPECT_FALSE(loader.loadOnce(state, window, store));
-    EXPECT_EQ(state.ScanRoot, "");
+    EXPECT_EQ(state.scanRoot, "");
     EXPECT_EQ(window.activity, "Loading config file ...");
 }
 
@@ -209,11 +209,11 @@ TEST_F(SettingsLoadTrace, LaterActivationsKeepTheSettingsInMemory)
     config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
     SettingsLoader loader;
     EXPECT_TRUE(loader.loadOnce(state, window, store));
-    state.ScanSettings.Turns = 8;
+    state.settings.turns = 8;
     config.writeSettings(R"({"min": 1, "wait": 1, "drive": "F", "mark": 0})");
     EXPECT_FALSE(loader.loadOnce(state, window, store));
-    EXPECT_EQ(state.ScanSettings.Turns, 8);
-    EXPECT_EQ(state.ScanRoot, "E:\\");
+    EXPECT_EQ(state.settings.turns, 8);
+    EXPECT_EQ(state.scanRoot, "E:\\");
 }
 
 struct ErrorTextCase {

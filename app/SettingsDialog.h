@@ -2,6 +2,8 @@
 
 #include "settings/DriveBoxEntry.h"
 #include "settings/SettingsApply.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsWindow.h"
 
 #include "engine/ScanState.h"
 
@@ -22,29 +24,29 @@ namespace orbitest {
 // The settings dialog: a frameless black box of 350 x 174 pixels, centred on the screen, where
 // the user picks the drive, the scan turns, the wait time and whether zero-length files count
 // as bad. APPLY (the default button, first in tab order) copies the controls into the
-// program's DriveselChoice and closes the dialog with the OK result; any other way out (Escape)
+// program's SettingsChoice and closes the dialog with the OK result; any other way out (Escape)
 // leaves the choice's Applied flag false.
 //
 // The controls keep their designer names and are public so the window's tests can drive them.
-class Tdrivesel : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
     // settings and choice must outlive the dialog; settings is read when the dialog is shown.
     // drives are the machine's drives in letter order.
-    Tdrivesel(const ScanSettings& settings, DriveselChoice& choice, const std::vector<DriveBoxEntry>& drives,
+    SettingsDialog(const ScanSettings& settings, SettingsChoice& choice, const std::vector<DriveBoxEntry>& drives,
         QWidget* parent = nullptr);
 
-    // Fills the controls from the settings, in this order: choice.Applied := false; SpinEdit1 :=
-    // Turns; the drive box := the first character of Drive; CheckBox1 := MarkZeroLength;
-    // SpinEdit2 := WaitSeconds. The spin boxes clamp into 1..9. Runs each time the dialog is
+    // Fills the controls from the settings, in this order: choice.applied := false; turnsSpin :=
+    // Turns; the drive box := the first character of Drive; markZeroCheck := MarkZeroLength;
+    // waitSpin := WaitSeconds. The spin boxes clamp into 1..9. Runs each time the dialog is
     // shown.
-    void FormActivate();
+    void fillFromSettings();
 
-    // APPLY: choice.Drive := the drive box's value; Turns and WaitSeconds := the spin boxes'
-    // numbers (a text that is not a number counts as 1); MarkZeroLength := CheckBox1 ticked;
+    // APPLY: choice.drive := the drive box's value; Turns and WaitSeconds := the spin boxes'
+    // numbers (a text that is not a number counts as 1); MarkZeroLength := markZeroCheck ticked;
     // Applied := true. Does not close the dialog; the button's click does that afterwards.
-    void OKBtnClick();
+    void apply();
 
     // The drive box's value: the selected drive's letter in upper case, NUL when nothing is
     // selected.
@@ -56,15 +58,15 @@ public:
     // character that is not a letter, clears the selection.
     void setDriveValue(char c);
 
-    QPushButton* OKBtn = nullptr;
-    QComboBox* DriveComboBox1 = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QSpinBox* SpinEdit2 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label1 = nullptr;
+    QPushButton* applyButton = nullptr;
+    QComboBox* driveBox = nullptr;
+    QSpinBox* turnsSpin = nullptr;
+    QCheckBox* markZeroCheck = nullptr;
+    QSpinBox* waitSpin = nullptr;
+    QFrame* bevel = nullptr;
+    QLabel* turnsLabel = nullptr;
+    QLabel* waitLabel = nullptr;
+    QLabel* driveLabel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,12 +76,24 @@ private:
     void addDrive(const DriveBoxEntry& drive, int index);
 
     const ScanSettings& m_settings;
-    DriveselChoice& m_choice;
+    SettingsChoice& m_choice;
 };
 
 // The text a drive box shows for a drive: "E: [LABEL]", upper case; "E:" when it has no label.
 [[nodiscard]] QString driveBoxText(const DriveBoxEntry& drive);
 // The style's icon for a kind of drive, as the drive boxes show it.
 [[nodiscard]] QStyle::StandardPixmap driveIcon(DriveBoxIcon icon);
+
+// The settings command (`openSettings`): creates a settings dialog owned by parent, runs it
+// modally (parent disabled meanwhile), destroys it, then applies the choice with
+// applySettingsChoice: with APPLY pressed, the settings, scanRoot, the drive entry and panel 0
+// are updated, the four values stored and the scan button enabled; in every case the scan
+// button is disabled while the drive entry reads "CD-ROM drive = None".
+//
+// choice is the program's one SettingsChoice, kept from one run to the next.
+// A failed write raises SettingsError ("Failed to set data for 'min'" ...): the caller shows
+// standardErrorText(error.what()) in the standard error report. Nothing else raises.
+void runSettingsDialog(QWidget* parent, ScanState& state, const std::vector<DriveBoxEntry>& drives,
+    SettingsWindow& window, SettingsStore& store, SettingsChoice& choice);
 
 } // namespace orbitest

@@ -1,5 +1,5 @@
 // The main window's controls: where they sit, how they look and the order the focus takes.
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "AppLook.h"
 #include "DirectoryTree.h"
@@ -77,7 +77,7 @@ ResultList* resultList(QWidget* parent, const char* name, const QRect& geometry,
 
 } // namespace
 
-void TForm1::buildWindow()
+void MainWindow::buildWindow()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -92,75 +92,76 @@ void TForm1::buildWindow()
     setAutoFillBackground(true);
 }
 
-void TForm1::buildControls()
+void MainWindow::buildControls()
 {
-    Drivelist = new DriveBox(m_fs.drives(), this);
-    Drivelist->setObjectName(QStringLiteral("Drivelist"));
-    Drivelist->setGeometry(4, 4, 137, 20);
-    Drivelist->setFont(pointFont(QStringLiteral("Times New Roman"), 8, false));
-    Drivelist->setPalette(controlPalette(Silver, Qt::black));
+    driveBox = new DriveBox(m_fs.drives(), this);
+    driveBox->setObjectName(QStringLiteral("driveBox"));
+    driveBox->setGeometry(4, 4, 137, 20);
+    driveBox->setFont(pointFont(QStringLiteral("Times New Roman"), 8, false));
+    driveBox->setPalette(controlPalette(Silver, Qt::black));
 
-    Dirlist = new DirectoryTree(m_fs.drives(), this);
-    Dirlist->setObjectName(QStringLiteral("Dirlist"));
-    Dirlist->setGeometry(4, 28, 137, 261);
-    Dirlist->setFont(pointFont(QStringLiteral("MS Sans Serif"), 8, true));
+    directoryTree = new DirectoryTree(m_fs.drives(), this);
+    directoryTree->setObjectName(QStringLiteral("directoryTree"));
+    directoryTree->setGeometry(4, 28, 137, 261);
+    directoryTree->setFont(pointFont(QStringLiteral("MS Sans Serif"), 8, true));
     {
         QPalette palette = controlPalette(Silver, Qt::black);
         palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
         palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
-        Dirlist->setPalette(palette);
+        directoryTree->setPalette(palette);
     }
 
-    Label1 = windowLabel(
-        this, "Label1", QStringLiteral("Tested Directory/Files Pass:"), QRect(208, 8, 187, 17), Qt::yellow);
-    Label3 = windowLabel(this, "Label3", QStringLiteral("O.K."), QRect(400, 8, 32, 17), Lime);
-    Label2 = windowLabel(
-        this, "Label2", QStringLiteral("Tested Directory/Files Pass:"), QRect(216, 152, 187, 17), Qt::yellow);
-    Label4 = windowLabel(this, "Label4", QStringLiteral("FAIL"), QRect(408, 152, 36, 17), Qt::red);
+    passedLabel = windowLabel(
+        this, "passedLabel", QStringLiteral("Tested Directory/Files Pass:"), QRect(208, 8, 187, 17), Qt::yellow);
+    passedOkLabel = windowLabel(this, "passedOkLabel", QStringLiteral("O.K."), QRect(400, 8, 32, 17), Lime);
+    failedLabel = windowLabel(
+        this, "failedLabel", QStringLiteral("Tested Directory/Files Pass:"), QRect(216, 152, 187, 17), Qt::yellow);
+    failedFailLabel = windowLabel(this, "failedFailLabel", QStringLiteral("FAIL"), QRect(408, 152, 36, 17), Qt::red);
 
-    m_pathModel = new StringListModel(m_state.PathBox);
-    m_testedModel = new StringListModel(m_state.Tested);
-    m_netestedModel = new StringListModel(m_state.Netested);
-    Tested = resultList(this, "Tested", QRect(148, 28, 333, 117), Green, Lime, m_testedModel);
-    Netested = resultList(this, "Netested", QRect(148, 172, 333, 117), Maroon, Qt::red, m_netestedModel);
+    m_workListModel = new StringListModel(m_state.workList);
+    m_passedModel = new StringListModel(m_state.passed);
+    m_failedModel = new StringListModel(m_state.failed);
+    passedList = resultList(this, "passedList", QRect(148, 28, 333, 117), Green, Lime, m_passedModel);
+    failedList = resultList(this, "failedList", QRect(148, 172, 333, 117), Maroon, Qt::red, m_failedModel);
     // The work list is never shown; it is here so the window holds all three lists.
-    PathBox = resultList(this, "PathBox", QRect(4, 92, 201, 153), Qt::white, Qt::black, m_pathModel);
-    PathBox->hide();
+    workListView = resultList(this, "workListView", QRect(4, 92, 201, 153), Qt::white, Qt::black, m_workListModel);
+    workListView->hide();
 
-    scan = windowButton(this, "scan", QLatin1String(IdleCaption), QRect(8, 296, 89, 25));
-    Gauge1 = new GaugeWidget(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(108, 296, 189, 25);
-    Button1 = windowButton(this, "Button1", QStringLiteral("Options ..."), QRect(308, 296, 83, 25));
-    Button2 = windowButton(this, "Button2", QStringLiteral("Close"), QRect(400, 296, 75, 25));
+    scanButton = windowButton(this, "scanButton", QLatin1String(IdleCaption), QRect(8, 296, 89, 25));
+    gauge = new GaugeWidget(this);
+    gauge->setObjectName(QStringLiteral("gauge"));
+    gauge->setGeometry(108, 296, 189, 25);
+    optionsButton = windowButton(this, "optionsButton", QStringLiteral("Options ..."), QRect(308, 296, 83, 25));
+    closeButton = windowButton(this, "closeButton", QStringLiteral("Close"), QRect(400, 296, 75, 25));
 
     // Only the lists, the tree, the drive box and the buttons take the focus.
-    for (QWidget* w : std::initializer_list<QWidget*> { Label1, Label2, Label3, Label4, Gauge1 })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { passedLabel, failedLabel, passedOkLabel, failedFailLabel, gauge })
         w->setFocusPolicy(Qt::NoFocus);
 }
 
-void TForm1::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
-    StatusBar = new StatusPanels(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setGeometry(0, 325, 488, 19);
-    StatusBar->setFont(pixelFont(QStringLiteral("Times New Roman"), 13, true));
-    StatusBar->setPalette(controlPalette(QApplication::palette().color(QPalette::Window), Navy));
-    StatusBar->setAutoFillBackground(true);
-    StatusBar->setPanelText(0, QStringLiteral("Check time : 5 sec."));
-    StatusBar->setPanelText(1, QStringLiteral("Redy."));
-    StatusBar->setPanelText(2, QStringLiteral("Default config"));
+    statusBar = new StatusPanels(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setGeometry(0, 325, 488, 19);
+    statusBar->setFont(pixelFont(QStringLiteral("Times New Roman"), 13, true));
+    statusBar->setPalette(controlPalette(QApplication::palette().color(QPalette::Window), Navy));
+    statusBar->setAutoFillBackground(true);
+    statusBar->setPanelText(0, QStringLiteral("Check time : 5 sec."));
+    statusBar->setPanelText(1, QStringLiteral("Redy."));
+    statusBar->setPanelText(2, QStringLiteral("Default config"));
 }
 
-void TForm1::setTabOrder()
+void MainWindow::setTabOrder()
 {
-    // Dirlist first, then the drive box, the two lists, Options, the scan button and Close.
-    QWidget::setTabOrder(Dirlist, Drivelist);
-    QWidget::setTabOrder(Drivelist, Tested);
-    QWidget::setTabOrder(Tested, Netested);
-    QWidget::setTabOrder(Netested, Button1);
-    QWidget::setTabOrder(Button1, scan);
-    QWidget::setTabOrder(scan, Button2);
+    // directoryTree first, then the drive box, the two lists, Options, the scan button and Close.
+    QWidget::setTabOrder(directoryTree, driveBox);
+    QWidget::setTabOrder(driveBox, passedList);
+    QWidget::setTabOrder(passedList, failedList);
+    QWidget::setTabOrder(failedList, optionsButton);
+    QWidget::setTabOrder(optionsButton, scanButton);
+    QWidget::setTabOrder(scanButton, closeButton);
 }
 
 } // namespace orbitest

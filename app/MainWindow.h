@@ -40,14 +40,14 @@ class StringListModel;
 // then goes on with the next event.
 //
 // Controls and menu items keep their designer names and are public, so the tests can drive them.
-class TForm1 : public QWidget, public SettingsWindow, private CommandObserver {
+class MainWindow : public QWidget, public SettingsWindow, private CommandObserver {
     Q_OBJECT
 
 public:
     // The window reads the file system through drives. It starts with the tree on the drive
     // that holds the working directory (C: when none does).
-    explicit TForm1(DriveTable drives, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(DriveTable drives, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Where the message boxes go; nullptr puts the real boxes back. Tests answer them.
     void setMessageBoxes(MessageBoxes* boxes);
@@ -58,7 +58,7 @@ public:
     // Where a fresh drive table comes from before each command, so a disc inserted or changed
     // while the program runs is scanned where it is mounted now. Empty: the table stays as built.
     void setDriveSource(std::function<DriveTable()> source) { m_driveSource = std::move(source); }
-    [[nodiscard]] DriveselChoice& driveselChoice() { return m_choice; }
+    [[nodiscard]] SettingsChoice& settingsChoice() { return m_choice; }
     [[nodiscard]] const SettingsLoader& settingsLoader() const { return m_loader; }
     // The help viewer once Help has been asked for; nullptr before.
     [[nodiscard]] HelpViewer* helpViewer() const { return m_help; }
@@ -66,23 +66,23 @@ public:
     [[nodiscard]] bool closeRequested() const { return m_closeRequested; }
 
     // Handlers, by the controls and events that raise them.
-    void FormActivate();
-    void DrivelistChange();
-    void Button1Click();
-    void Button2Click();
-    void Help1Click();
-    void scanClick();
-    void FSODS1Click();
-    void FSOFS1Click();
-    void FSWC1Click();
-    void SACWSD1Click();
-    void SACSO1Click();
-    void Setings1Click();
-    void About1Click();
-    void TestedClick();
-    void TestedDblClick();
-    void NetestedClick();
-    void NetestedDblClick();
+    void loadSettingsOnce();
+    void showDriveInTree();
+    void openOptionsMenu();
+    void closeWindow();
+    void openHelp();
+    void scanButtonClicked();
+    void runDirectoryScan();
+    void runSizeScan();
+    void runFullScan();
+    void runFullCompare();
+    void runSizeCompare();
+    void openSettings();
+    void openAbout();
+    void passedListClicked();
+    void passedListDoubleClicked();
+    void failedListClicked();
+    void failedListDoubleClicked();
 
     // The standard error report for message.
     void showErrorReport(const std::string& message);
@@ -94,52 +94,52 @@ public:
     void setDriveEntryCaption(const std::string& caption) override;
     void setScanEnabled(bool enabled) override;
 
-    DriveBox* Drivelist = nullptr;
-    DirectoryTree* Dirlist = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label3 = nullptr;
-    ResultList* Tested = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label4 = nullptr;
-    ResultList* Netested = nullptr;
-    QPushButton* scan = nullptr;
-    GaugeWidget* Gauge1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    StatusPanels* StatusBar = nullptr;
-    ResultList* PathBox = nullptr;
+    DriveBox* driveBox = nullptr;
+    DirectoryTree* directoryTree = nullptr;
+    QLabel* passedLabel = nullptr;
+    QLabel* passedOkLabel = nullptr;
+    ResultList* passedList = nullptr;
+    QLabel* failedLabel = nullptr;
+    QLabel* failedFailLabel = nullptr;
+    ResultList* failedList = nullptr;
+    QPushButton* scanButton = nullptr;
+    GaugeWidget* gauge = nullptr;
+    QPushButton* optionsButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    StatusPanels* statusBar = nullptr;
+    ResultList* workListView = nullptr;
 
     // The command menu, opened by the scan button.
-    QMenu* PopupMenu1 = nullptr;
-    QAction* FSWC1 = nullptr;
-    QAction* FSOFS1 = nullptr;
-    QAction* FSODS1 = nullptr;
-    QAction* SACWSD1 = nullptr;
-    QAction* SACSO1 = nullptr;
-    // The Options menu, opened by Button1. Its shortcuts are only shown; the hidden menu acts.
-    QMenu* PopupMenu2 = nullptr;
-    QAction* Setings1 = nullptr;
-    QAction* Help1 = nullptr;
-    QAction* About1 = nullptr;
-    QAction* Scaneddrive1 = nullptr;
+    QMenu* commandMenu = nullptr;
+    QAction* fullScanAction = nullptr;
+    QAction* sizeScanAction = nullptr;
+    QAction* directoryScanAction = nullptr;
+    QAction* fullCompareAction = nullptr;
+    QAction* sizeCompareAction = nullptr;
+    // The Options menu, opened by optionsButton. Its shortcuts are only shown; the hidden menu acts.
+    QMenu* optionsMenu = nullptr;
+    QAction* settingsAction = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* driveEntryAction = nullptr;
     // The context menus of the two lists, with the counters.
-    QMenu* PopupMenu3 = nullptr;
-    QAction* PassOKdetails1 = nullptr;
-    QAction* Directory1 = nullptr;
-    QAction* Files1 = nullptr;
-    QMenu* PopupMenu4 = nullptr;
-    QAction* PassFAILdetails1 = nullptr;
-    QAction* Directory2 = nullptr;
-    QAction* Files2 = nullptr;
+    QMenu* passedMenu = nullptr;
+    QAction* passedDetailsAction = nullptr;
+    QAction* passedDirectories = nullptr;
+    QAction* passedFiles = nullptr;
+    QMenu* failedMenu = nullptr;
+    QAction* failedDetailsAction = nullptr;
+    QAction* failedDirectories = nullptr;
+    QAction* failedFiles = nullptr;
     // The hidden main menu: actions on the window itself, so their shortcuts act wherever the
     // focus is inside the window, and nothing of them is shown.
-    QAction* Scaning1 = nullptr; // Ctrl+O
-    QAction* Setings2 = nullptr; // Ctrl+M
-    QAction* SetingsShortcut = nullptr; // Ctrl+S, as the Options menu shows
-    QAction* Help2 = nullptr; // Ctrl+H
-    QAction* About2 = nullptr; // Ctrl+A
-    QAction* exit1 = nullptr; // Ctrl+X
-    QAction* CancelShortcut = nullptr; // Escape presses Close
+    QAction* scanShortcut = nullptr; // Ctrl+O
+    QAction* settingsShortcut = nullptr; // Ctrl+M
+    QAction* settingsCtrlSShortcut = nullptr; // Ctrl+S, as the Options menu shows
+    QAction* helpShortcut = nullptr; // Ctrl+H
+    QAction* aboutShortcut = nullptr; // Ctrl+A
+    QAction* exitShortcut = nullptr; // Ctrl+X
+    QAction* escapeShortcut = nullptr; // Escape presses Close
 
 signals:
     // The window has closed for good: the program ends.
@@ -170,7 +170,7 @@ private:
     // Reads the drive table again from the drive source, while no command runs.
     void refreshDrives();
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
-    void listSelectionClick(ResultList* list);
+    void showSelectionHint(ResultList* list);
 
     // CommandObserver
     void scanCaptionChanged(const std::string& caption) override;
@@ -187,11 +187,11 @@ private:
     ScanEngine m_engine;
     ScanCommands m_commands;
     SettingsLoader m_loader;
-    DriveselChoice m_choice;
+    SettingsChoice m_choice;
     std::unique_ptr<WindowScanView> m_view;
-    StringListModel* m_pathModel = nullptr;
-    StringListModel* m_testedModel = nullptr;
-    StringListModel* m_netestedModel = nullptr;
+    StringListModel* m_workListModel = nullptr;
+    StringListModel* m_passedModel = nullptr;
+    StringListModel* m_failedModel = nullptr;
     HelpViewer* m_help = nullptr;
     bool m_closeRequested = false;
 };

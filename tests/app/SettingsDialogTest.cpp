@@ -1,10 +1,9 @@
 #include "FakeWindow.h"
 #include "TempConfig.h"
 
+#include "SettingsDialog.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsLoad.h"
-#include "settings/dialog/SettingsDialog.h"
-#include "settings/dialog/Tdrivesel.h"
 #include "settings/json/JsonSettingsStore.h"
 
 #include <QApplication>
@@ -36,18 +35,18 @@ std::vector<DriveBoxEntry> machineDrives()
 ScanSettings settings(std::int32_t turns, std::int32_t wait, std::string drive, bool mark)
 {
     ScanSettings s;
-    s.Turns = turns;
-    s.WaitSeconds = wait;
-    s.Drive = std::move(drive);
-    s.MarkZeroLength = mark;
+    s.turns = turns;
+    s.waitSeconds = wait;
+    s.drive = std::move(drive);
+    s.markZeroLength = mark;
     return s;
 }
 
 // Runs action on the settings dialog once its modal run has started.
-void whenDialogOpens(std::function<void(Tdrivesel&)> action)
+void whenDialogOpens(std::function<void(SettingsDialog&)> action)
 {
     QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<Tdrivesel*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         action(*dialog);
     });
@@ -55,7 +54,7 @@ void whenDialogOpens(std::function<void(Tdrivesel&)> action)
 
 } // namespace
 
-class TdriveselTest : public QObject {
+class SettingsDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -73,28 +72,28 @@ private slots:
     void secondRunShowsWhatTheFailedStoreDidNotKeep();
 };
 
-void TdriveselTest::layout_data()
+void SettingsDialogTest::layout_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("OKBtn") << "OKBtn" << QRect(104, 128, 131, 25);
-    QTest::newRow("DriveComboBox1") << "DriveComboBox1" << QRect(180, 102, 145, 19);
-    QTest::newRow("SpinEdit1") << "SpinEdit1" << QRect(112, 24, 41, 27);
-    QTest::newRow("CheckBox1") << "CheckBox1" << QRect(24, 76, 297, 17);
-    QTest::newRow("SpinEdit2") << "SpinEdit2" << QRect(284, 28, 41, 27);
-    QTest::newRow("Bevel1") << "Bevel1" << QRect(4, 4, 341, 165);
-    QTest::newRow("Label2") << "Label2" << QRect(12, 8, 139, 45);
-    QTest::newRow("Label3") << "Label3" << QRect(168, 8, 168, 60);
-    QTest::newRow("Label1") << "Label1" << QRect(16, 104, 153, 15);
+    QTest::newRow("applyButton") << "applyButton" << QRect(104, 128, 131, 25);
+    QTest::newRow("driveBox") << "driveBox" << QRect(180, 102, 145, 19);
+    QTest::newRow("turnsSpin") << "turnsSpin" << QRect(112, 24, 41, 27);
+    QTest::newRow("markZeroCheck") << "markZeroCheck" << QRect(24, 76, 297, 17);
+    QTest::newRow("waitSpin") << "waitSpin" << QRect(284, 28, 41, 27);
+    QTest::newRow("bevel") << "bevel" << QRect(4, 4, 341, 165);
+    QTest::newRow("turnsLabel") << "turnsLabel" << QRect(12, 8, 139, 45);
+    QTest::newRow("waitLabel") << "waitLabel" << QRect(168, 8, 168, 60);
+    QTest::newRow("driveLabel") << "driveLabel" << QRect(16, 104, 153, 15);
 }
 
-void TdriveselTest::layout()
+void SettingsDialogTest::layout()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     ScanSettings s = settings(3, 2, "E", false);
-    DriveselChoice choice;
-    Tdrivesel dialog(s, choice, machineDrives());
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
     dialog.show();
     auto* control = dialog.findChild<QWidget*>(name);
     QVERIFY(control);
@@ -117,34 +116,34 @@ void TdriveselTest::layout()
     }
 }
 
-void TdriveselTest::looks()
+void SettingsDialogTest::looks()
 {
     ScanSettings s = settings(3, 2, "E", false);
-    DriveselChoice choice;
-    Tdrivesel dialog(s, choice, machineDrives());
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(dialog.size(), QSize(350, 174));
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(dialog.OKBtn->text(), QString("APPLY"));
-    QVERIFY(dialog.OKBtn->isDefault());
-    QCOMPARE(dialog.Label2->text(), QString("CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY"));
+    QCOMPARE(dialog.applyButton->text(), QString("APPLY"));
+    QVERIFY(dialog.applyButton->isDefault());
+    QCOMPARE(dialog.turnsLabel->text(), QString("CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY"));
     QCOMPARE(
-        dialog.Label3->text(), QString("CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
-    QCOMPARE(dialog.Label1->text(), QString("CHOOSE DRIVE TO SCAN"));
-    QCOMPARE(dialog.CheckBox1->text(), QString("Mark 0 Length files as scaned bad files."));
-    QCOMPARE(dialog.Label1->palette().color(QPalette::WindowText), QColor(0, 255, 255));
-    QCOMPARE(dialog.SpinEdit1->palette().color(QPalette::Text), QColor(Qt::red));
-    QCOMPARE(dialog.SpinEdit2->minimum(), 1);
-    QCOMPARE(dialog.SpinEdit2->maximum(), 9);
+        dialog.waitLabel->text(), QString("CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
+    QCOMPARE(dialog.driveLabel->text(), QString("CHOOSE DRIVE TO SCAN"));
+    QCOMPARE(dialog.markZeroCheck->text(), QString("Mark 0 Length files as scaned bad files."));
+    QCOMPARE(dialog.driveLabel->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QCOMPARE(dialog.turnsSpin->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(dialog.waitSpin->minimum(), 1);
+    QCOMPARE(dialog.waitSpin->maximum(), 9);
 
     const QStringList expected { "C:", "D: [DATA DISC]", "E:", "F: [USB]" };
     QStringList entries;
-    for (int i = 0; i < dialog.DriveComboBox1->count(); ++i)
-        entries << dialog.DriveComboBox1->itemText(i);
+    for (int i = 0; i < dialog.driveBox->count(); ++i)
+        entries << dialog.driveBox->itemText(i);
     QCOMPARE(entries, expected);
 }
 
-void TdriveselTest::formActivate_data()
+void SettingsDialogTest::formActivate_data()
 {
     QTest::addColumn<int>("turns");
     QTest::addColumn<int>("wait");
@@ -166,7 +165,7 @@ void TdriveselTest::formActivate_data()
     QTest::newRow("not on this machine") << 3 << 2 << QByteArray("q") << false << 3 << 2 << "Q:" << 'Q';
 }
 
-void TdriveselTest::formActivate()
+void SettingsDialogTest::formActivate()
 {
     QFETCH(int, turns);
     QFETCH(int, wait);
@@ -178,93 +177,93 @@ void TdriveselTest::formActivate()
     QFETCH(char, value);
 
     ScanSettings s = settings(turns, wait, drive.toStdString(), mark);
-    DriveselChoice choice;
-    choice.Applied = true;
-    Tdrivesel dialog(s, choice, machineDrives());
-    dialog.FormActivate();
+    SettingsChoice choice;
+    choice.applied = true;
+    SettingsDialog dialog(s, choice, machineDrives());
+    dialog.fillFromSettings();
 
-    QCOMPARE(choice.Applied, false);
-    QCOMPARE(dialog.SpinEdit1->value(), shownTurns);
-    QCOMPARE(dialog.SpinEdit2->value(), shownWait);
-    QCOMPARE(dialog.CheckBox1->isChecked(), mark);
-    QCOMPARE(dialog.DriveComboBox1->currentText(), selected);
+    QCOMPARE(choice.applied, false);
+    QCOMPARE(dialog.turnsSpin->value(), shownTurns);
+    QCOMPARE(dialog.waitSpin->value(), shownWait);
+    QCOMPARE(dialog.markZeroCheck->isChecked(), mark);
+    QCOMPARE(dialog.driveBox->currentText(), selected);
     QCOMPARE(dialog.driveValue(), value);
     if (value == 'Q')
-        QCOMPARE(dialog.DriveComboBox1->itemText(4), QString("Q:")); // in letter order, after F:
+        QCOMPARE(dialog.driveBox->itemText(4), QString("Q:")); // in letter order, after F:
 }
 
-void TdriveselTest::okBtnClickCopiesTheControls()
+void SettingsDialogTest::okBtnClickCopiesTheControls()
 {
     ScanSettings s = settings(3, 2, std::string(1, '\0'), false);
-    DriveselChoice choice;
-    Tdrivesel dialog(s, choice, machineDrives());
-    dialog.FormActivate();
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
+    dialog.fillFromSettings();
     dialog.setDriveValue('e');
-    dialog.SpinEdit1->setValue(4);
-    dialog.SpinEdit2->setValue(6);
-    dialog.CheckBox1->setChecked(true);
-    dialog.OKBtnClick();
+    dialog.turnsSpin->setValue(4);
+    dialog.waitSpin->setValue(6);
+    dialog.markZeroCheck->setChecked(true);
+    dialog.apply();
 
-    QVERIFY(choice.Applied);
-    QCOMPARE(choice.Drive, 'E');
-    QCOMPARE(choice.Turns, 4);
-    QCOMPARE(choice.WaitSeconds, 6);
-    QVERIFY(choice.MarkZeroLength);
+    QVERIFY(choice.applied);
+    QCOMPARE(choice.drive, 'E');
+    QCOMPARE(choice.turns, 4);
+    QCOMPARE(choice.waitSeconds, 6);
+    QVERIFY(choice.markZeroLength);
 }
 
-void TdriveselTest::emptySpinTextCountsAsOne()
+void SettingsDialogTest::emptySpinTextCountsAsOne()
 {
     ScanSettings s = settings(5, 7, "E", false);
-    DriveselChoice choice;
-    Tdrivesel dialog(s, choice, machineDrives());
-    dialog.FormActivate();
-    auto* edit = dialog.SpinEdit2->findChild<QLineEdit*>();
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
+    dialog.fillFromSettings();
+    auto* edit = dialog.waitSpin->findChild<QLineEdit*>();
     QVERIFY(edit);
     edit->clear();
-    dialog.OKBtnClick();
-    QCOMPARE(choice.Turns, 5);
-    QCOMPARE(choice.WaitSeconds, 1);
+    dialog.apply();
+    QCOMPARE(choice.turns, 5);
+    QCOMPARE(choice.waitSeconds, 1);
 }
 
-void TdriveselTest::applyClosesWithOkAndStartsWithTheFocus()
+void SettingsDialogTest::applyClosesWithOkAndStartsWithTheFocus()
 {
     ScanSettings s = settings(3, 2, "E", false);
-    DriveselChoice choice;
-    Tdrivesel dialog(s, choice, machineDrives());
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
     bool focused = false;
-    whenDialogOpens([&](Tdrivesel& open) {
-        focused = open.focusWidget() == open.OKBtn;
-        QTest::keyClick(open.OKBtn, Qt::Key_Return);
+    whenDialogOpens([&](SettingsDialog& open) {
+        focused = open.focusWidget() == open.applyButton;
+        QTest::keyClick(open.applyButton, Qt::Key_Return);
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(focused);
-    QVERIFY(choice.Applied);
-    QCOMPARE(choice.Drive, 'E');
+    QVERIFY(choice.applied);
+    QCOMPARE(choice.drive, 'E');
 }
 
-void TdriveselTest::settingsCommandAppliesAndStores()
+void SettingsDialogTest::settingsCommandAppliesAndStores()
 {
     test::TempConfig config;
     ScanState state;
     test::FakeWindow window(state);
     JsonSettingsStore loadStore;
-    FormActivate(state, window, loadStore);
+    loadSettings(state, window, loadStore);
     QVERIFY(!window.scanEnabled);
 
-    DriveselChoice choice;
-    whenDialogOpens([](Tdrivesel& dialog) {
+    SettingsChoice choice;
+    whenDialogOpens([](SettingsDialog& dialog) {
         QCOMPARE(dialog.driveValue(), '\0');
-        dialog.DriveComboBox1->setCurrentIndex(2);
-        dialog.SpinEdit1->setValue(4);
-        dialog.SpinEdit2->setValue(6);
-        dialog.CheckBox1->setChecked(true);
-        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        dialog.driveBox->setCurrentIndex(2);
+        dialog.turnsSpin->setValue(4);
+        dialog.waitSpin->setValue(6);
+        dialog.markZeroCheck->setChecked(true);
+        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
     });
     JsonSettingsStore store;
     runSettingsDialog(nullptr, state, machineDrives(), window, store, choice);
 
     QCOMPARE(window.caption, std::string("CD-ROM drive = Drive E:"));
-    QCOMPARE(state.ScanRoot, std::string("E:\\"));
+    QCOMPARE(state.scanRoot, std::string("E:\\"));
     QCOMPARE(window.checkPanel, std::string("Checking : 4 times/6 sec."));
     QVERIFY(window.scanEnabled);
     const QJsonObject stored = QJsonDocument::fromJson(QByteArray::fromStdString(config.readSettings())).object();
@@ -274,17 +273,17 @@ void TdriveselTest::settingsCommandAppliesAndStores()
     QCOMPARE(stored.value("mark").toInt(), 1);
 }
 
-void TdriveselTest::settingsCommandClampsStoredValues()
+void SettingsDialogTest::settingsCommandClampsStoredValues()
 {
     test::TempConfig config;
     config.writeSettings(R"({"min": 12, "wait": 0, "drive": "f", "mark": 0})");
     ScanState state;
     test::FakeWindow window(state);
     JsonSettingsStore loadStore;
-    FormActivate(state, window, loadStore);
+    loadSettings(state, window, loadStore);
 
-    DriveselChoice choice;
-    whenDialogOpens([](Tdrivesel& dialog) { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); });
+    SettingsChoice choice;
+    whenDialogOpens([](SettingsDialog& dialog) { QTest::mouseClick(dialog.applyButton, Qt::LeftButton); });
     JsonSettingsStore store;
     runSettingsDialog(nullptr, state, machineDrives(), window, store, choice);
 
@@ -294,41 +293,41 @@ void TdriveselTest::settingsCommandClampsStoredValues()
     QCOMPARE(stored.value("drive").toString(), QString("F"));
 }
 
-void TdriveselTest::closingWithoutApplyChangesNothing()
+void SettingsDialogTest::closingWithoutApplyChangesNothing()
 {
     test::TempConfig config;
     ScanState state;
     test::FakeWindow window(state);
     JsonSettingsStore loadStore;
-    FormActivate(state, window, loadStore);
+    loadSettings(state, window, loadStore);
     window.scanEnabled = true;
 
-    DriveselChoice choice;
-    choice.Applied = true; // left over from an earlier run
-    whenDialogOpens([](Tdrivesel& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    SettingsChoice choice;
+    choice.applied = true; // left over from an earlier run
+    whenDialogOpens([](SettingsDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     JsonSettingsStore store;
     runSettingsDialog(nullptr, state, machineDrives(), window, store, choice);
 
-    QVERIFY(!choice.Applied);
+    QVERIFY(!choice.applied);
     QVERIFY(!window.scanEnabled);
-    QCOMPARE(state.ScanSettings.Turns, 3);
+    QCOMPARE(state.settings.turns, 3);
     QVERIFY(!std::filesystem::exists(config.keyDirectory()));
 }
 
-void TdriveselTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
+void SettingsDialogTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
 {
     test::TempConfig config;
     std::ofstream(config.keyDirectory()) << "in the way";
     ScanState state;
     test::FakeWindow window(state);
     JsonSettingsStore loadStore;
-    FormActivate(state, window, loadStore);
+    loadSettings(state, window, loadStore);
 
-    DriveselChoice choice;
-    whenDialogOpens([](Tdrivesel& dialog) {
+    SettingsChoice choice;
+    whenDialogOpens([](SettingsDialog& dialog) {
         dialog.setDriveValue('D');
-        dialog.SpinEdit1->setValue(8);
-        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        dialog.turnsSpin->setValue(8);
+        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
     });
     JsonSettingsStore store;
     QString error;
@@ -342,8 +341,8 @@ void TdriveselTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
 
     int shownTurns = 0;
     char shownDrive = 0;
-    whenDialogOpens([&](Tdrivesel& dialog) {
-        shownTurns = dialog.SpinEdit1->value();
+    whenDialogOpens([&](SettingsDialog& dialog) {
+        shownTurns = dialog.turnsSpin->value();
         shownDrive = dialog.driveValue();
         dialog.reject();
     });
@@ -352,5 +351,5 @@ void TdriveselTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
     QCOMPARE(shownDrive, 'D');
 }
 
-QTEST_MAIN(TdriveselTest)
-#include "TdriveselTest.moc"
+QTEST_MAIN(SettingsDialogTest)
+#include "SettingsDialogTest.moc"

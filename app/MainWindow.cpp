@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "DirectoryTree.h"
 #include "DriveBox.h"
@@ -21,7 +21,7 @@
 
 namespace orbitest {
 
-TForm1::TForm1(DriveTable drives, QWidget* parent)
+MainWindow::MainWindow(DriveTable drives, QWidget* parent)
     : QWidget(parent)
     , m_fs(std::move(drives))
     , m_widgetBoxes(this)
@@ -29,50 +29,50 @@ TForm1::TForm1(DriveTable drives, QWidget* parent)
     , m_engine(m_state, m_fs, m_clock, m_boxes)
     , m_commands(m_state, m_engine, m_boxes)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
     buildControls();
     buildStatusBar();
     buildMenus();
     setTabOrder();
 
-    m_view = std::make_unique<WindowScanView>(Gauge1, StatusBar, m_pump);
+    m_view = std::make_unique<WindowScanView>(gauge, statusBar, m_pump);
     m_state.setView(m_view.get());
     m_commands.setObserver(this);
-    m_commands.setReferenceDirectory(Dirlist);
+    m_commands.setReferenceDirectory(directoryTree);
     connectHandlers();
     showInitialDirectory();
-    Dirlist->setFocus();
+    directoryTree->setFocus();
 
     // Dialogs that open once a close has been asked for during a command close at once.
     qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     // The models observe the engine's lists; they go before the state does.
     m_commands.setObserver(nullptr);
     m_state.setView(nullptr);
-    delete PathBox;
-    delete Tested;
-    delete Netested;
-    delete m_pathModel;
-    delete m_testedModel;
-    delete m_netestedModel;
+    delete workListView;
+    delete passedList;
+    delete failedList;
+    delete m_workListModel;
+    delete m_passedModel;
+    delete m_failedModel;
 }
 
-void TForm1::setMessageBoxes(MessageBoxes* boxes)
+void MainWindow::setMessageBoxes(MessageBoxes* boxes)
 {
     m_boxes.setTarget(boxes ? boxes : &m_widgetBoxes);
 }
 
-void TForm1::showErrorReport(const std::string& message)
+void MainWindow::showErrorReport(const std::string& message)
 {
     m_boxes.errorReport(standardErrorText(message));
 }
 
-void TForm1::guarded(const std::function<void()>& handler)
+void MainWindow::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
@@ -83,7 +83,7 @@ void TForm1::guarded(const std::function<void()>& handler)
     }
 }
 
-void TForm1::runCommand(ScanCommand command)
+void MainWindow::runCommand(ScanCommand command)
 {
     guarded([&] {
         if (m_commands.canStart(command))
@@ -93,94 +93,94 @@ void TForm1::runCommand(ScanCommand command)
         m_commands.run(command);
     });
     // The lists gather their appends between frames; show the last of them now.
-    for (StringListModel* model : { m_pathModel, m_testedModel, m_netestedModel })
+    for (StringListModel* model : { m_workListModel, m_passedModel, m_failedModel })
         model->flush();
     if (m_closeRequested && !m_commands.frame().running())
         close();
 }
 
-void TForm1::refreshDrives()
+void MainWindow::refreshDrives()
 {
     if (!m_driveSource || m_commands.frame().running())
         return;
     m_fs.drives() = m_driveSource();
-    Drivelist->setDrives(m_fs.drives());
+    driveBox->setDrives(m_fs.drives());
 }
 
-QPoint TForm1::menuPoint(const QWidget* button) const
+QPoint MainWindow::menuPoint(const QWidget* button) const
 {
     // The window's position on the screen plus the button's inside the client area, moved
     // right by 5 and down by 24 pixels: the menu opens over the button's lower part.
     return frameGeometry().topLeft() + button->pos() + QPoint(5, 24);
 }
 
-void TForm1::setCheckPanel(const std::string& text)
+void MainWindow::setCheckPanel(const std::string& text)
 {
-    StatusBar->setPanelText(0, QString::fromStdString(text));
+    statusBar->setPanelText(0, QString::fromStdString(text));
 }
 
-void TForm1::setConfigPanel(const std::string& text)
+void MainWindow::setConfigPanel(const std::string& text)
 {
-    StatusBar->setPanelText(2, QString::fromStdString(text));
+    statusBar->setPanelText(2, QString::fromStdString(text));
 }
 
-std::string TForm1::driveEntryCaption() const
+std::string MainWindow::driveEntryCaption() const
 {
-    return Scaneddrive1->text().toStdString();
+    return driveEntryAction->text().toStdString();
 }
 
-void TForm1::setDriveEntryCaption(const std::string& caption)
+void MainWindow::setDriveEntryCaption(const std::string& caption)
 {
-    Scaneddrive1->setText(QString::fromStdString(caption));
+    driveEntryAction->setText(QString::fromStdString(caption));
 }
 
-void TForm1::setScanEnabled(bool enabled)
+void MainWindow::setScanEnabled(bool enabled)
 {
-    scan->setEnabled(enabled);
+    scanButton->setEnabled(enabled);
 }
 
-void TForm1::scanCaptionChanged(const std::string& caption)
+void MainWindow::scanCaptionChanged(const std::string& caption)
 {
-    scan->setText(QString::fromStdString(caption));
+    scanButton->setText(QString::fromStdString(caption));
 }
 
-void TForm1::counterChanged(Counter item, const std::string& caption)
+void MainWindow::counterChanged(Counter item, const std::string& caption)
 {
     QAction* action = nullptr;
     switch (item) {
-    case Counter::Directory1:
-        action = Directory1;
+    case Counter::PassedDirectories:
+        action = passedDirectories;
         break;
-    case Counter::Files1:
-        action = Files1;
+    case Counter::PassedFiles:
+        action = passedFiles;
         break;
-    case Counter::Directory2:
-        action = Directory2;
+    case Counter::FailedDirectories:
+        action = failedDirectories;
         break;
-    case Counter::Files2:
-        action = Files2;
+    case Counter::FailedFiles:
+        action = failedFiles;
         break;
     }
     action->setText(QString::fromStdString(caption));
 }
 
-void TForm1::commandMenuRequested()
+void MainWindow::commandMenuRequested()
 {
-    PopupMenu1->popup(menuPoint(scan));
+    commandMenu->popup(menuPoint(scanButton));
 }
 
-bool TForm1::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         const bool handled = QWidget::event(event);
         if (!m_loader.loaded())
-            FormActivate();
+            loadSettingsOnce();
         return handled;
     }
     return QWidget::event(event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_commands.frame().running()) {
         // The command runs to its end; every box it would show closes at once, and the window
@@ -196,7 +196,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_closeRequested && event->type() == QEvent::Show) {
         if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal())

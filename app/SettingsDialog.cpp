@@ -1,9 +1,10 @@
-#include "Tdrivesel.h"
+#include "SettingsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -19,10 +20,10 @@ namespace {
 const QColor Aqua(0, 255, 255);
 
 // The runs of blanks push the last words of the two long labels onto a line of their own.
-const char Label2Text[] = "CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY";
-const char Label3Text[] = "CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE";
-const char Label1Text[] = "CHOOSE DRIVE TO SCAN";
-const char CheckBox1Text[] = "Mark 0 Length files as scaned bad files.";
+const char TurnsLabelText[] = "CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY";
+const char WaitLabelText[] = "CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE";
+const char DriveLabelText[] = "CHOOSE DRIVE TO SCAN";
+const char MarkZeroText[] = "Mark 0 Length files as scaned bad files.";
 
 QFont labelFont()
 {
@@ -137,13 +138,13 @@ QString driveBoxText(const DriveBoxEntry& drive)
     return text.toUpper();
 }
 
-Tdrivesel::Tdrivesel(
-    const ScanSettings& settings, DriveselChoice& choice, const std::vector<DriveBoxEntry>& drives, QWidget* parent)
+SettingsDialog::SettingsDialog(
+    const ScanSettings& settings, SettingsChoice& choice, const std::vector<DriveBoxEntry>& drives, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_settings(settings)
     , m_choice(choice)
 {
-    setObjectName(QStringLiteral("drivesel"));
+    setObjectName(QStringLiteral("settingsDialog"));
     setFixedSize(350, 174);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -152,144 +153,155 @@ Tdrivesel::Tdrivesel(
 
     buildControls();
     for (const DriveBoxEntry& drive : drives)
-        addDrive(drive, DriveComboBox1->count());
-    DriveComboBox1->setCurrentIndex(-1);
+        addDrive(drive, driveBox->count());
+    driveBox->setCurrentIndex(-1);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
-        OKBtnClick();
+    connect(applyButton, &QPushButton::clicked, this, [this] {
+        apply();
         accept();
     });
 }
 
-void Tdrivesel::buildControls()
+void SettingsDialog::buildControls()
 {
     // The frame first, so that it lies beneath everything else.
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Bevel1->setGeometry(4, 4, 341, 165);
+    bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("bevel"));
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bevel->setGeometry(4, 4, 341, 165);
 
-    OKBtn = new QPushButton(QStringLiteral("APPLY"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    applyButton = new QPushButton(QStringLiteral("APPLY"), this);
+    applyButton->setObjectName(QStringLiteral("applyButton"));
     QFont buttonFont(QStringLiteral("MS Sans Serif"));
     buttonFont.setPointSize(8);
     buttonFont.setBold(true);
-    OKBtn->setFont(buttonFont);
-    OKBtn->setDefault(true);
-    OKBtn->setGeometry(104, 128, 131, 25);
+    applyButton->setFont(buttonFont);
+    applyButton->setDefault(true);
+    applyButton->setGeometry(104, 128, 131, 25);
 
-    DriveComboBox1 = new QComboBox(this);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    driveBox = new QComboBox(this);
+    driveBox->setObjectName(QStringLiteral("driveBox"));
     QFont driveFont(QStringLiteral("Times New Roman"));
     driveFont.setBold(true);
-    DriveComboBox1->setFont(driveFont);
-    DriveComboBox1->setGeometry(180, 102, 145, 19);
+    driveBox->setFont(driveFont);
+    driveBox->setGeometry(180, 102, 145, 19);
 
-    SpinEdit1 = makeSpinBox(this, QRect(112, 24, 41, 27));
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    turnsSpin = makeSpinBox(this, QRect(112, 24, 41, 27));
+    turnsSpin->setObjectName(QStringLiteral("turnsSpin"));
 
-    CheckBox1 = new QCheckBox(QString::fromLatin1(CheckBox1Text), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    markZeroCheck = new QCheckBox(QString::fromLatin1(MarkZeroText), this);
+    markZeroCheck->setObjectName(QStringLiteral("markZeroCheck"));
     // The program's default face, MS Sans Serif, is substituted by a much wider one on Linux,
     // which would cut the caption; an Arial-metric face keeps it inside its box.
     QFont checkFont(QStringLiteral("Arial"));
     checkFont.setPixelSize(13);
     checkFont.setBold(true);
-    CheckBox1->setFont(checkFont);
-    paintAqua(CheckBox1);
-    CheckBox1->setGeometry(24, 76, 297, 17);
+    markZeroCheck->setFont(checkFont);
+    paintAqua(markZeroCheck);
+    markZeroCheck->setGeometry(24, 76, 297, 17);
 
-    SpinEdit2 = makeSpinBox(this, QRect(284, 28, 41, 27));
-    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
+    waitSpin = makeSpinBox(this, QRect(284, 28, 41, 27));
+    waitSpin->setObjectName(QStringLiteral("waitSpin"));
 
-    Label2 = makeLabel(this, Label2Text, QRect(12, 8, 139, 45));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setWordWrap(true);
-    fitToText(Label2);
-    Label3 = makeLabel(this, Label3Text, QRect(168, 8, 168, 60));
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setWordWrap(true);
-    fitToText(Label3);
-    Label1 = makeLabel(this, Label1Text, QRect(16, 104, 153, 15));
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    fitToText(Label1);
+    turnsLabel = makeLabel(this, TurnsLabelText, QRect(12, 8, 139, 45));
+    turnsLabel->setObjectName(QStringLiteral("turnsLabel"));
+    turnsLabel->setWordWrap(true);
+    fitToText(turnsLabel);
+    waitLabel = makeLabel(this, WaitLabelText, QRect(168, 8, 168, 60));
+    waitLabel->setObjectName(QStringLiteral("waitLabel"));
+    waitLabel->setWordWrap(true);
+    fitToText(waitLabel);
+    driveLabel = makeLabel(this, DriveLabelText, QRect(16, 104, 153, 15));
+    driveLabel->setObjectName(QStringLiteral("driveLabel"));
+    driveLabel->setAlignment(Qt::AlignCenter);
+    fitToText(driveLabel);
 
     // Labels are painted on the form itself, beneath every control, so where a long line runs
     // under a spin box the spin box stays whole.
-    for (QLabel* label : { Label1, Label3, Label2 })
+    for (QLabel* label : { driveLabel, waitLabel, turnsLabel })
         label->lower();
-    Bevel1->lower();
+    bevel->lower();
 
-    setTabOrder(OKBtn, DriveComboBox1);
-    setTabOrder(DriveComboBox1, SpinEdit1);
-    setTabOrder(SpinEdit1, CheckBox1);
-    setTabOrder(CheckBox1, SpinEdit2);
-    OKBtn->setFocus();
+    setTabOrder(applyButton, driveBox);
+    setTabOrder(driveBox, turnsSpin);
+    setTabOrder(turnsSpin, markZeroCheck);
+    setTabOrder(markZeroCheck, waitSpin);
+    applyButton->setFocus();
 }
 
-void Tdrivesel::addDrive(const DriveBoxEntry& drive, int index)
+void SettingsDialog::addDrive(const DriveBoxEntry& drive, int index)
 {
-    DriveComboBox1->insertItem(index, style()->standardIcon(driveIcon(drive.icon)), driveBoxText(drive),
+    driveBox->insertItem(index, style()->standardIcon(driveIcon(drive.icon)), driveBoxText(drive),
         QVariant(static_cast<int>(upperLetter(drive.letter))));
 }
 
-void Tdrivesel::FormActivate()
+void SettingsDialog::fillFromSettings()
 {
-    m_choice.Applied = false;
-    SpinEdit1->setValue(m_settings.Turns);
-    setDriveValue(m_settings.Drive.empty() ? '\0' : m_settings.Drive.front());
-    CheckBox1->setChecked(m_settings.MarkZeroLength);
-    SpinEdit2->setValue(m_settings.WaitSeconds);
+    m_choice.applied = false;
+    turnsSpin->setValue(m_settings.turns);
+    setDriveValue(m_settings.drive.empty() ? '\0' : m_settings.drive.front());
+    markZeroCheck->setChecked(m_settings.markZeroLength);
+    waitSpin->setValue(m_settings.waitSeconds);
 }
 
-void Tdrivesel::OKBtnClick()
+void SettingsDialog::apply()
 {
-    m_choice.Drive = driveValue();
-    m_choice.Turns = spinNumber(SpinEdit1);
-    m_choice.WaitSeconds = spinNumber(SpinEdit2);
-    m_choice.MarkZeroLength = CheckBox1->isChecked();
-    m_choice.Applied = true;
+    m_choice.drive = driveValue();
+    m_choice.turns = spinNumber(turnsSpin);
+    m_choice.waitSeconds = spinNumber(waitSpin);
+    m_choice.markZeroLength = markZeroCheck->isChecked();
+    m_choice.applied = true;
 }
 
-char Tdrivesel::driveValue() const
+char SettingsDialog::driveValue() const
 {
-    const int index = DriveComboBox1->currentIndex();
-    return index < 0 ? '\0' : static_cast<char>(DriveComboBox1->itemData(index).toInt());
+    const int index = driveBox->currentIndex();
+    return index < 0 ? '\0' : static_cast<char>(driveBox->itemData(index).toInt());
 }
 
-void Tdrivesel::setDriveValue(char c)
+void SettingsDialog::setDriveValue(char c)
 {
     const char letter = upperLetter(c);
     if (letter == '\0') {
-        DriveComboBox1->setCurrentIndex(-1);
+        driveBox->setCurrentIndex(-1);
         return;
     }
     const QString prefix = QString(QChar::fromLatin1(letter)) + QLatin1Char(':');
-    int insertAt = DriveComboBox1->count();
-    for (int i = 0; i < DriveComboBox1->count(); ++i) {
-        if (DriveComboBox1->itemText(i).startsWith(prefix)) {
-            DriveComboBox1->setCurrentIndex(i);
+    int insertAt = driveBox->count();
+    for (int i = 0; i < driveBox->count(); ++i) {
+        if (driveBox->itemText(i).startsWith(prefix)) {
+            driveBox->setCurrentIndex(i);
             return;
         }
-        if (insertAt == DriveComboBox1->count() && DriveComboBox1->itemData(i).toInt() > letter)
+        if (insertAt == driveBox->count() && driveBox->itemData(i).toInt() > letter)
             insertAt = i;
     }
     DriveBoxEntry missing;
     missing.letter = letter;
     addDrive(missing, insertAt);
-    DriveComboBox1->setCurrentIndex(insertAt);
+    driveBox->setCurrentIndex(insertAt);
 }
 
-void Tdrivesel::showEvent(QShowEvent* event)
+void SettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormActivate();
-    OKBtn->setFocus();
+    fillFromSettings();
+    applyButton->setFocus();
+}
+
+void runSettingsDialog(QWidget* parent, ScanState& state, const std::vector<DriveBoxEntry>& drives,
+    SettingsWindow& window, SettingsStore& store, SettingsChoice& choice)
+{
+    // A QPointer, because the parent may go away during the nested event loop and take the
+    // dialog with it.
+    QPointer<SettingsDialog> dialog = new SettingsDialog(state.settings, choice, drives, parent);
+    dialog->exec();
+    delete dialog.data();
+    applySettingsChoice(choice, state, window, store);
 }
 
 } // namespace orbitest

@@ -1,0 +1,193 @@
+// The main window's handlers: the shell's own (Options, Close, Help, the drive box), the result
+// lists' tooltips, About, and the bindings of every control and item to its handler.
+#include "MainWindow.h"
+
+#include "AboutBox.h"
+#include "DirectoryTree.h"
+#include "DriveBox.h"
+#include "HelpFile.h"
+#include "HelpViewer.h"
+#include "ResultList.h"
+
+#include "SettingsDialog.h"
+#include "settings/json/JsonSettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+
+namespace orbitest {
+
+void MainWindow::connectHandlers()
+{
+    connect(driveBox, &QComboBox::activated, this, &MainWindow::showDriveInTree);
+    connect(optionsButton, &QPushButton::clicked, this, &MainWindow::openOptionsMenu);
+    connect(closeButton, &QPushButton::clicked, this, &MainWindow::closeWindow);
+    connect(scanButton, &QPushButton::clicked, this, &MainWindow::scanButtonClicked);
+
+    connect(fullScanAction, &QAction::triggered, this, &MainWindow::runFullScan);
+    connect(sizeScanAction, &QAction::triggered, this, &MainWindow::runSizeScan);
+    connect(directoryScanAction, &QAction::triggered, this, &MainWindow::runDirectoryScan);
+    connect(fullCompareAction, &QAction::triggered, this, &MainWindow::runFullCompare);
+    connect(sizeCompareAction, &QAction::triggered, this, &MainWindow::runSizeCompare);
+
+    connect(settingsAction, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::openAbout);
+    connect(driveEntryAction, &QAction::triggered, this, &MainWindow::openSettings);
+
+    connect(scanShortcut, &QAction::triggered, this, &MainWindow::runFullScan);
+    connect(settingsShortcut, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(settingsCtrlSShortcut, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(helpShortcut, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(aboutShortcut, &QAction::triggered, this, &MainWindow::openAbout);
+    connect(exitShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
+    connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
+
+    connect(passedList, &ResultList::userSelectionChanged, this, &MainWindow::passedListClicked);
+    connect(passedList, &ResultList::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
+    connect(failedList, &ResultList::userSelectionChanged, this, &MainWindow::failedListClicked);
+    connect(failedList, &ResultList::userDoubleClicked, this, &MainWindow::failedListDoubleClicked);
+}
+
+void MainWindow::showInitialDirectory()
+{
+    // The tree opens where the program was started, on the drive that holds that directory;
+    // failing that at the root of C:, failing that empty. Nothing is reported: the user has
+    // not asked for a drive yet.
+    const std::string cwd = QDir::currentPath().toStdString();
+    const std::optional<std::string> windows = m_fs.drives().toWindows(cwd);
+    try {
+        directoryTree->showDirectory(windows ? windows->front() : 'C', cwd);
+    } catch (const std::exception&) {
+        try {
+            directoryTree->setDrive('C');
+        } catch (const std::exception&) {
+        }
+    }
+    driveBox->setDrive(directoryTree->drive());
+}
+
+void MainWindow::loadSettingsOnce()
+{
+    guarded([&] {
+        JsonSettingsStore store;
+        m_loader.loadOnce(m_state, *this, store);
+    });
+}
+
+void MainWindow::showDriveInTree()
+{
+    guarded([&] {
+        try {
+            directoryTree->setDrive(driveBox->drive());
+        } catch (...) {
+            // The tree still shows its old drive; so does the box, so the two never disagree.
+            driveBox->setDrive(directoryTree->drive());
+            throw;
+        }
+    });
+}
+
+void MainWindow::openOptionsMenu()
+{
+    optionsMenu->popup(menuPoint(optionsButton));
+}
+
+void MainWindow::closeWindow()
+{
+    close();
+}
+
+void MainWindow::openHelp()
+{
+    guarded([&] {
+        if (!m_help)
+            m_help = new HelpViewer(this);
+        m_help->showContents(helpFile());
+    });
+}
+
+void MainWindow::scanButtonClicked()
+{
+    guarded([&] { (void)m_commands.scanButtonClicked(); });
+}
+
+void MainWindow::runDirectoryScan()
+{
+    runCommand(ScanCommand::DirectoryStructure);
+}
+
+void MainWindow::runSizeScan()
+{
+    runCommand(ScanCommand::SizeScan);
+}
+
+void MainWindow::runFullScan()
+{
+    runCommand(ScanCommand::FullScan);
+}
+
+void MainWindow::runFullCompare()
+{
+    runCommand(ScanCommand::FullCompare);
+}
+
+void MainWindow::runSizeCompare()
+{
+    runCommand(ScanCommand::SizeCompare);
+}
+
+void MainWindow::openSettings()
+{
+    guarded([&] {
+        JsonSettingsStore store;
+        refreshDrives(); // a drive attached since start-up can be chosen
+        runSettingsDialog(this, m_state, driveBoxEntries(m_fs.drives()), *this, store, m_choice);
+    });
+}
+
+void MainWindow::openAbout()
+{
+    guarded([&] {
+        // A box of its own for every run; the QPointer because the window may go during the run.
+        QPointer<AboutBox> box = new AboutBox(this);
+        const auto destroy = qScopeGuard([&box] { delete box.data(); });
+        box->exec();
+    });
+}
+
+void MainWindow::showSelectionHint(ResultList* list)
+{
+    if (list->selectedRow() < 0) {
+        list->setShowHint(false);
+        return;
+    }
+    list->setHint(list->selectedText());
+    list->setShowHint(true);
+}
+
+void MainWindow::passedListClicked()
+{
+    guarded([&] { showSelectionHint(passedList); });
+}
+
+void MainWindow::failedListClicked()
+{
+    guarded([&] { showSelectionHint(failedList); });
+}
+
+void MainWindow::passedListDoubleClicked()
+{
+    passedList->clearSelectionQuietly();
+}
+
+void MainWindow::failedListDoubleClicked()
+{
+    failedList->clearSelectionQuietly();
+}
+
+} // namespace orbitest

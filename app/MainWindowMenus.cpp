@@ -1,0 +1,124 @@
+// The main window's menus: the command menu, the Options menu, the lists' context menus with
+// the counters, and the hidden menu whose items act only through their shortcuts.
+#include "MainWindow.h"
+
+#include "ResultList.h"
+
+#include "commands/CommandTexts.h"
+#include "settings/SettingsTexts.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace orbitest {
+
+namespace {
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// An item that shows a shortcut without owning it: the text after a tab is drawn in the
+// shortcut column, and no key is bound.
+QAction* itemShowingShortcut(QMenu* menu, const char* name, const QString& caption, const QString& keys)
+{
+    return menuItem(menu, name, caption + QLatin1Char('\t') + keys);
+}
+
+void addSeparator(QMenu* menu, const char* name)
+{
+    menu->addSeparator()->setObjectName(QLatin1String(name));
+}
+
+QMenu* popupMenu(QWidget* parent, const char* name)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
+
+void MainWindow::buildMenus()
+{
+    buildCommandMenu();
+    buildOptionsMenu();
+    buildListMenus();
+    buildHiddenMenu();
+}
+
+void MainWindow::buildCommandMenu()
+{
+    commandMenu = popupMenu(this, "commandMenu");
+    fullScanAction = menuItem(commandMenu, "fullScanAction", QStringLiteral("&Full scan whole CD"));
+    sizeScanAction = menuItem(commandMenu, "sizeScanAction", QStringLiteral("Full scan only file &Size"));
+    directoryScanAction
+        = menuItem(commandMenu, "directoryScanAction", QStringLiteral("Full scan only &Directory structure"));
+    addSeparator(commandMenu, "N1");
+    fullCompareAction
+        = menuItem(commandMenu, "fullCompareAction", QStringLiteral("Scan and compare &With selected directory"));
+    sizeCompareAction = menuItem(commandMenu, "sizeCompareAction", QStringLiteral("Scan and &Compare size only"));
+}
+
+void MainWindow::buildOptionsMenu()
+{
+    optionsMenu = popupMenu(this, "optionsMenu");
+    settingsAction
+        = itemShowingShortcut(optionsMenu, "settingsAction", QStringLiteral("&Setings"), QStringLiteral("Ctrl+S"));
+    addSeparator(optionsMenu, "N3");
+    helpAction = itemShowingShortcut(optionsMenu, "helpAction", QStringLiteral("&Help"), QStringLiteral("Ctrl+H"));
+    aboutAction
+        = itemShowingShortcut(optionsMenu, "aboutAction", QStringLiteral("&About ..."), QStringLiteral("Ctrl+A"));
+    addSeparator(optionsMenu, "N2");
+    driveEntryAction = menuItem(optionsMenu, "driveEntryAction", QLatin1String(NoDriveCaption));
+}
+
+void MainWindow::buildListMenus()
+{
+    passedMenu = popupMenu(this, "passedMenu");
+    passedDetailsAction = menuItem(passedMenu, "passedDetailsAction", QStringLiteral("Pass O.K. details"));
+    addSeparator(passedMenu, "N4");
+    passedDirectories = menuItem(passedMenu, "passedDirectories", QLatin1String(InitialDirectoryCounter));
+    passedFiles = menuItem(passedMenu, "passedFiles", QLatin1String(InitialFilesCounter));
+
+    failedMenu = popupMenu(this, "failedMenu");
+    failedDetailsAction = menuItem(failedMenu, "failedDetailsAction", QStringLiteral("Pass FAIL details"));
+    addSeparator(failedMenu, "N5");
+    failedDirectories = menuItem(failedMenu, "failedDirectories", QLatin1String(InitialDirectoryCounter));
+    failedFiles = menuItem(failedMenu, "failedFiles", QLatin1String(InitialFilesCounter));
+
+    for (ResultList* list : { passedList, failedList }) {
+        QMenu* menu = list == passedList ? passedMenu : failedMenu;
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, menu,
+            [list, menu](const QPoint& at) { menu->popup(list->viewport()->mapToGlobal(at)); });
+    }
+}
+
+void MainWindow::buildHiddenMenu()
+{
+    // Actions added to the window itself: the window shows none of them, and their shortcuts act
+    // wherever the focus is inside the window (a list, the tree, a button), but not while a modal
+    // box is open.
+    auto shortcut = [this](const char* name, const QString& caption, const QKeySequence& keys) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    scanShortcut = shortcut("scanShortcut", QStringLiteral("Scaning"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    settingsShortcut = shortcut("settingsShortcut", QStringLiteral("Setings"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    settingsCtrlSShortcut
+        = shortcut("settingsCtrlSShortcut", QStringLiteral("Setings"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    helpShortcut = shortcut("helpShortcut", QStringLiteral("Help"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    aboutShortcut = shortcut("aboutShortcut", QStringLiteral("About ..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    exitShortcut = shortcut("exitShortcut", QStringLiteral("exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    escapeShortcut = shortcut("escapeShortcut", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape));
+}
+
+} // namespace orbitest
