@@ -7,18 +7,56 @@
 #include "SettingsDialog.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace orbitest;
 
+namespace {
+
+// --version and --help, answered before the window system is opened, so that they also work
+// without a display. Every other argument (Qt's own -platform, -style, ...) is left to
+// QApplication. Returns the exit status when one of them was given.
+std::optional<int> answerInformationOptions(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList { QStringLiteral("h"), QStringLiteral("help") });
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    (void)parser.parse(arguments);
+    if (parser.isSet(help)) {
+        std::printf("Usage: orbitest [Qt options]\n\n"
+                    "Checks that a CD, DVD, BD or any mounted tree can be read back.\n"
+                    "The manual is under Options ... > Help (Ctrl+H); orbitest-cli does the same without a window.\n\n"
+                    "  --version  print the version and exit\n"
+                    "  --help     print this text and exit\n");
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("orbitest %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBITEST_VERSION));
+    if (const auto status = answerInformationOptions(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbitest"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbitest"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setDesktopFileName(QStringLiteral("orbitest"));
     setHelpFile(findHelpFile(QApplication::applicationDirPath()));
 

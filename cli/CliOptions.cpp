@@ -1,10 +1,47 @@
 #include "CliOptions.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <charconv>
+#include <initializer_list>
+#include <map>
+#include <string_view>
 
 namespace orbitest::cli {
 
 namespace {
+
+// The options, in the order --help lists them. A name with a value name takes a value.
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // nullptr for a flag
+};
+
+constexpr OptionSpec Options[] = {
+    { "drive", "L" },
+    { "map", "L=DIR" },
+    { "reference", "P" },
+    { "turns", "N" },
+    { "wait", "S" },
+    { "mark-zero", nullptr },
+    { "no-mark-zero", nullptr },
+    { "json", nullptr },
+    { "drives", nullptr },
+    { "version", nullptr },
+};
+
+// Arguments are bytes, not necessarily UTF-8 (a directory's name). Latin-1 carries every byte
+// through QString and back unchanged, and the option names are ASCII.
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string toBytes(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
 
 char letterOf(const std::string& text)
 {
@@ -27,128 +64,113 @@ std::optional<int> settingValue(const std::string& text)
     return value;
 }
 
-class Parser {
+bool takesValue(const std::string& name)
+{
+    for (const OptionSpec& spec : Options)
+        if (name == spec.name)
+            return spec.valueName != nullptr;
+    return false;
+}
+
+bool given(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> names)
+{
+    for (const auto& arg : arguments) {
+        if (arg == "--")
+            return false;
+        for (const auto name : names)
+            if (arg == name)
+                return true;
+    }
+    return false;
+}
+
+// The parser's complaint in this program's words. An unknown option is named as it was
+// written (the parser splits "-xyz" into the letters x, y, z); the parser names the option
+// whose value is missing or unwanted between quotes.
+std::string parseError(const QCommandLineParser& parser, const std::vector<std::string>& arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const std::string name = toBytes(unknown.front());
+        for (const auto& arg : arguments) {
+            const std::string written = arg.substr(0, arg.find('='));
+            if (written == "--" + name || (name.size() == 1 && written.rfind("-" + name, 0) == 0))
+                return "unknown option '" + written + "'";
+        }
+        return "unknown option '" + name + "'";
+    }
+    const std::string text = toBytes(parser.errorText());
+    const auto open = text.find('\'');
+    const auto close = text.rfind('\'');
+    if (open == std::string::npos || close <= open)
+        return text;
+    const std::string option = text.substr(open + 1, close - open - 1);
+    const std::string name = option.substr(option.find_first_not_of('-'));
+    return "option " + option + (takesValue(name) ? " needs a value" : " takes no value");
+}
+
+class OptionReader {
 public:
-    explicit Parser(const std::vector<std::string>& arguments)
-        : m_arguments(arguments)
+    explicit OptionReader(ParsedArguments& result)
+        : m_result(result)
     {
     }
 
-    ParsedArguments run()
-    {
-        for (const auto& arg : m_arguments)
-            m_help = m_help || arg == "--help" || arg == "-h";
-        for (m_index = 0; m_index < m_arguments.size() && m_result.error.empty(); ++m_index)
-            argument(m_arguments[m_index]);
-        if (m_help)
-            return { helpOptions(), {} };
-        if (!m_result.error.empty())
-            return m_result;
-        CliOptions& o = m_result.options;
-        if (o.action == CliAction::Scan && o.commandName.empty())
-            m_result.error = "no command given (dirs, size, full, compare or compare-size)";
-        return m_result;
-    }
-
-private:
-    static CliOptions helpOptions()
-    {
-        CliOptions o;
-        o.action = CliAction::Help;
-        return o;
-    }
-
-    void argument(const std::string& arg)
-    {
-        if (arg == "--help" || arg == "-h")
-            return;
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-            positional(arg);
-            return;
-        }
-        const auto equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        std::optional<std::string> inlineValue;
-        if (equals != std::string::npos)
-            inlineValue = arg.substr(equals + 1);
-        option(name, inlineValue);
-    }
-
-    void positional(const std::string& arg)
+    void command(const std::string& arg)
     {
         CliOptions& o = m_result.options;
-        if (!arg.empty() && arg.front() == '-') {
-            m_result.error = "unknown option '" + arg + "'";
-            return;
-        }
         if (!o.commandName.empty()) {
-            m_result.error = "more than one command given ('" + o.commandName + "', '" + arg + "')";
+            fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
         }
         const auto command = commandNamed(arg);
         if (!command) {
-            m_result.error = "unknown command '" + arg + "' (dirs, size, full, compare or compare-size)";
+            fail("unknown command '" + arg + "' (dirs, size, full, compare or compare-size)");
             return;
         }
         o.commandName = arg;
         o.command = *command;
     }
 
-    void flag(const std::string& name, const std::optional<std::string>& inlineValue, const auto& set)
-    {
-        if (inlineValue) {
-            m_result.error = "option " + name + " takes no value";
-            return;
-        }
-        set();
-    }
-
-    std::optional<std::string> value(const std::string& name, const std::optional<std::string>& inlineValue)
-    {
-        if (inlineValue)
-            return inlineValue;
-        if (m_index + 1 >= m_arguments.size()) {
-            m_result.error = "option " + name + " needs a value";
-            return std::nullopt;
-        }
-        return m_arguments[++m_index];
-    }
-
-    void option(const std::string& name, const std::optional<std::string>& inlineValue)
+    void flag(const std::string& name)
     {
         CliOptions& o = m_result.options;
-        if (name == "--json")
-            return flag(name, inlineValue, [&] { o.json = true; });
-        if (name == "--drives")
-            return flag(name, inlineValue, [&] { o.action = CliAction::Drives; });
-        if (name == "--mark-zero")
-            return flag(name, inlineValue, [&] { o.markZero = true; });
-        if (name == "--no-mark-zero")
-            return flag(name, inlineValue, [&] { o.markZero = false; });
-        if (name != "--drive" && name != "--map" && name != "--reference" && name != "--turns" && name != "--wait") {
-            m_result.error = "unknown option '" + name + "'";
-            return;
-        }
-        const auto text = value(name, inlineValue);
-        if (!text)
-            return;
-        if (name == "--drive")
-            driveOption(*text);
-        else if (name == "--map")
-            mapOption(*text);
-        else if (name == "--reference")
-            referenceOption(*text);
+        if (name == "json")
+            o.json = true;
+        else if (name == "drives")
+            o.action = CliAction::Drives;
+        else if (name == "mark-zero")
+            o.markZero = true;
+        else if (name == "no-mark-zero")
+            o.markZero = false;
+    }
+
+    void option(const std::string& name, const std::string& text)
+    {
+        if (name == "drive")
+            driveOption(text);
+        else if (name == "map")
+            mapOption(text);
+        else if (name == "reference")
+            pathOption(m_result.options.reference, "--reference needs a directory", text);
         else
-            numberOption(name, *text);
+            numberOption("--" + name, text);
+    }
+
+    [[nodiscard]] bool failed() const { return !m_result.error.empty(); }
+
+private:
+    void fail(std::string text)
+    {
+        if (!failed())
+            m_result.error = std::move(text);
     }
 
     void driveOption(const std::string& text)
     {
         const char letter = letterOf(text);
-        if (!letter) {
-            m_result.error = "--drive needs one drive letter A-Z, not '" + text + "'";
-            return;
-        }
+        if (!letter)
+            return fail("--drive needs one drive letter A-Z, not '" + text + "'");
         m_result.options.drive = letter;
     }
 
@@ -156,43 +178,75 @@ private:
     {
         const auto equals = text.find('=');
         const char letter = equals == std::string::npos ? 0 : letterOf(text.substr(0, equals));
-        if (!letter || equals + 1 >= text.size()) {
-            m_result.error = "--map needs L=DIR with a drive letter A-Z and a directory, not '" + text + "'";
-            return;
-        }
+        if (!letter || equals + 1 >= text.size())
+            return fail("--map needs L=DIR with a drive letter A-Z and a directory, not '" + text + "'");
         m_result.options.maps.emplace_back(letter, text.substr(equals + 1));
     }
 
-    void referenceOption(const std::string& text)
+    void pathOption(std::optional<std::string>& target, const char* emptyError, const std::string& text)
     {
-        if (text.empty()) {
-            m_result.error = "--reference needs a directory";
-            return;
-        }
-        m_result.options.reference = text;
+        if (text.empty())
+            return fail(emptyError);
+        target = text;
     }
 
     void numberOption(const std::string& name, const std::string& text)
     {
         const auto number = settingValue(text);
-        if (!number) {
-            m_result.error = name + " needs a whole number from 1 to 9, not '" + text + "'";
-            return;
-        }
+        if (!number)
+            return fail(name + " needs a whole number from 1 to 9, not '" + text + "'");
         (name == "--turns" ? m_result.options.turns : m_result.options.wait) = *number;
     }
 
-    const std::vector<std::string>& m_arguments;
-    std::size_t m_index = 0;
-    bool m_help = false;
-    ParsedArguments m_result;
+    ParsedArguments& m_result;
 };
 
 } // namespace
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments)
 {
-    return Parser(arguments).run();
+    ParsedArguments result;
+    if (given(arguments, { "--help", "-h" })) {
+        result.options.action = CliAction::Help;
+        return result;
+    }
+    if (given(arguments, { "--version" })) {
+        result.options.action = CliAction::Version;
+        return result;
+    }
+
+    QCommandLineParser parser;
+    for (const OptionSpec& spec : Options) {
+        QCommandLineOption option(QString::fromLatin1(spec.name));
+        if (spec.valueName)
+            option.setValueName(QString::fromLatin1(spec.valueName));
+        parser.addOption(option);
+    }
+    QStringList list { QStringLiteral("orbitest-cli") };
+    for (const auto& arg : arguments)
+        list.append(fromBytes(arg));
+    if (!parser.parse(list)) {
+        result.error = parseError(parser, arguments);
+        return result;
+    }
+
+    OptionReader reader(result);
+    for (const QString& arg : parser.positionalArguments())
+        reader.command(toBytes(arg));
+    // Each option in the order given, so that the last of --mark-zero and --no-mark-zero wins
+    // and every value of a repeated option is checked.
+    std::map<QString, qsizetype> used;
+    for (const QString& name : parser.optionNames()) {
+        if (!takesValue(toBytes(name))) {
+            reader.flag(toBytes(name));
+            continue;
+        }
+        const QStringList values = parser.values(name);
+        reader.option(toBytes(name), toBytes(values.at(used[name]++)));
+    }
+    if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
+        result.error = "no command given (dirs, size, full, compare or compare-size)";
+    return result;
 }
 
 std::optional<ScanCommand> commandNamed(const std::string& name)
@@ -240,6 +294,7 @@ Options:
                  count files of length 0 as failed (default: no)
   --json         print one JSON object instead of text
   --drives       print the drive table and exit
+  --version      print the version and exit
   --help         print this text and exit
 
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched;

@@ -9,7 +9,7 @@
 
 namespace orbitest::cli {
 
-enum class CliAction { Scan, Drives, Help };
+enum class CliAction { Scan, Drives, Help, Version };
 
 // The command line as given, checked for form only (letters, numbers, one command); whether
 // a drive exists or a directory is one is for the caller, against the drive table.
@@ -32,7 +32,8 @@ struct ParsedArguments {
 };
 
 // Parses the arguments after the program name. Options take their value as the next argument
-// or after '=' (--drive E, --drive=E). --help wins over everything; --drives needs no command.
+// or after '=' (--drive E, --drive=E); "--" ends the options. --help, then --version, win over
+// everything; --drives needs no command. Arguments are bytes and values keep them exactly.
 [[nodiscard]] ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
 // The scan command a name stands for, or nullopt.

@@ -179,6 +179,10 @@ int run(int argc, char** argv)
         std::cout << usageText();
         return Passed;
     }
+    if (options.action == CliAction::Version) {
+        std::cout << "orbitest-cli " << ORBITEST_VERSION << '\n';
+        return Passed;
+    }
     DriveTable drives = DriveTable::fromSystem();
     for (const auto& warning : drives.warnings())
         std::fprintf(stderr, "orbitest-cli: %s\n", warning.c_str());

@@ -34,6 +34,26 @@ TEST(CliOptions, TheLastMarkOptionWinsAndDrivesNeedsNoCommand)
     EXPECT_EQ(parseArguments({ "--bogus", "--help" }).options.action, CliAction::Help);
 }
 
+TEST(CliOptions, VersionAndHelpWinAndTwoDashesEndTheOptions)
+{
+    EXPECT_EQ(parseArguments({ "--drive", "--version" }).options.action, CliAction::Version);
+    EXPECT_EQ(parseArguments({ "--version", "--help" }).options.action, CliAction::Help);
+    const auto ended = parseArguments({ "--", "--version" });
+    EXPECT_EQ(ended.options.action, CliAction::Scan);
+    EXPECT_NE(ended.error.find("unknown command '--version'"), std::string::npos) << ended.error;
+    EXPECT_EQ(parseArguments({ "--json", "--", "full" }).options.command, ScanCommand::FullScan);
+}
+
+TEST(CliOptions, ValuesKeepBytesThatAreNotUtf8)
+{
+    const std::string directory = "/tmp/caf\xe9 \xff\xfe";
+    const auto parsed = parseArguments({ "--map", "X=" + directory, "--reference=" + directory, "dirs" });
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.options.maps.size(), 1U);
+    EXPECT_EQ(parsed.options.maps.front().second, directory);
+    EXPECT_EQ(parsed.options.reference, directory);
+}
+
 struct BadCase {
     std::string name;
     Args args;
@@ -54,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
         BadCase { "TwoCommands", { "dirs", "full" }, "more than one command" },
         BadCase { "UnknownOption", { "--fast", "dirs" }, "unknown option '--fast'" },
         BadCase { "UnknownShortOption", { "-x", "dirs" }, "unknown option '-x'" },
-        BadCase { "MissingValue", { "dirs", "--drive" }, "--drive needs a value" },
+        BadCase { "UnknownShortOptions", { "dirs", "-xyz" }, "unknown option '-xyz'" },
+        BadCase { "UnknownOptionWithValue", { "--fast=1", "dirs" }, "unknown option '--fast'" },
+        BadCase { "MissingValue", { "dirs", "--drive" }, "option --drive needs a value" },
         BadCase { "TwoLetterDrive", { "--drive", "EF", "dirs" }, "one drive letter" },
         BadCase { "DigitDrive", { "--drive", "1", "dirs" }, "one drive letter" },
         BadCase { "MapWithoutEquals", { "--map", "X", "dirs" }, "L=DIR" },
@@ -64,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
         BadCase { "TurnsTen", { "--turns", "10", "dirs" }, "from 1 to 9" },
         BadCase { "WaitNotANumber", { "--wait", "2s", "dirs" }, "from 1 to 9" },
         BadCase { "WaitNegative", { "--wait=-1", "dirs" }, "from 1 to 9" },
-        BadCase { "FlagWithValue", { "--json=yes", "dirs" }, "takes no value" },
+        BadCase { "FlagWithValue", { "--json=yes", "dirs" }, "option --json takes no value" },
+        BadCase { "SecondValueBad", { "--turns", "3", "--turns", "0", "dirs" }, "not '0'" },
         BadCase { "EmptyReference", { "--reference=", "compare" }, "needs a directory" }),
     [](const auto& info) { return info.param.name; });
 
