@@ -63,19 +63,25 @@ mode_t typeOf(int dirFd, const dirent& entry)
     return st.st_mode & S_IFMT;
 }
 
-// Waits like a slow drive: the reader cannot cut it short, but faultfs being told to end
-// (SIGTERM, an unmount) can, so that a long delay never holds up its end. False then.
-bool waitOrExit(std::chrono::milliseconds delay)
+enum class WaitEnd { Served, Exiting, Interrupted };
+
+// Waits like a slow drive. The reader cannot cut it short by itself, but two things can: the
+// kernel interrupting the request because the reader is being killed (a signal it does not
+// handle, or SIGKILL), as a FUSE read is interruptible, and faultfs being told to end (SIGTERM,
+// an unmount), so that a long delay never holds up its end.
+WaitEnd waitLikeADrive(std::chrono::milliseconds delay)
 {
     fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
     const auto deadline = std::chrono::steady_clock::now() + delay;
     while (!fuse_session_exited(session)) {
+        if (fuse_interrupted())
+            return WaitEnd::Interrupted;
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero())
-            return true;
+            return WaitEnd::Served;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
     }
-    return false;
+    return WaitEnd::Exiting;
 }
 
 void* faultInit(fuse_conn_info* conn, fuse_config* config)
@@ -137,8 +143,16 @@ int faultOpen(const char* path, fuse_file_info* fi)
 int faultRead(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
     const PathFaults* faults = self().plan().find(path);
-    if (faults && faults->delayMs && !waitOrExit(std::chrono::milliseconds(*faults->delayMs)))
-        return -EIO;
+    if (faults && faults->delayMs) {
+        switch (waitLikeADrive(std::chrono::milliseconds(*faults->delayMs))) {
+        case WaitEnd::Served:
+            break;
+        case WaitEnd::Exiting:
+            return -EIO;
+        case WaitEnd::Interrupted:
+            return -EINTR;
+        }
+    }
     if (faults && faults->readFailOffset) {
         const auto failAt = static_cast<off_t>(*faults->readFailOffset);
         if (offset >= failAt)
