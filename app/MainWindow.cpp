@@ -8,6 +8,7 @@
 #include "StatusPanels.h"
 #include "StringListModel.h"
 
+#include "platform/MonotonicClock.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsTexts.h"
 
@@ -23,11 +24,10 @@ namespace orbitest {
 
 MainWindow::MainWindow(DriveTable drives, QWidget* parent)
     : QWidget(parent)
-    , m_fs(std::move(drives))
     , m_widgetBoxes(this)
     , m_boxes(&m_widgetBoxes)
-    , m_engine(m_state, m_fs, m_clock, m_boxes)
-    , m_commands(m_state, m_engine, m_boxes)
+    , m_session(std::make_unique<LinuxFileSystem>(std::move(drives)), std::make_unique<MonotonicClock>(), m_boxes)
+    , m_fs(static_cast<LinuxFileSystem*>(&m_session.fileSystem()))
 {
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
@@ -37,9 +37,9 @@ MainWindow::MainWindow(DriveTable drives, QWidget* parent)
     setTabOrder();
 
     m_view = std::make_unique<WindowScanView>(gauge, statusBar, m_pump);
-    m_state.setView(m_view.get());
-    m_commands.setObserver(this);
-    m_commands.setReferenceDirectory(directoryTree);
+    state().setView(m_view.get());
+    commands().setObserver(this);
+    commands().setReferenceDirectory(directoryTree);
     connectHandlers();
     showInitialDirectory();
     directoryTree->setFocus();
@@ -52,8 +52,8 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     // The models observe the engine's lists; they go before the state does.
-    m_commands.setObserver(nullptr);
-    m_state.setView(nullptr);
+    commands().setObserver(nullptr);
+    state().setView(nullptr);
     delete workListView;
     delete passedList;
     delete failedList;
@@ -86,25 +86,25 @@ void MainWindow::guarded(const std::function<void()>& handler)
 void MainWindow::runCommand(ScanCommand command)
 {
     guarded([&] {
-        if (m_commands.canStart(command))
+        if (commands().canStart(command))
             refreshDrives();
         // The first yield lets the "STOP!" caption show at once.
         m_pump.reset();
-        m_commands.run(command);
+        commands().run(command);
     });
     // The lists gather their appends between frames; show the last of them now.
     for (StringListModel* model : { m_workListModel, m_passedModel, m_failedModel })
         model->flush();
-    if (m_closeRequested && !m_commands.frame().running())
+    if (m_closeRequested && !commands().frame().running())
         close();
 }
 
 void MainWindow::refreshDrives()
 {
-    if (!m_driveSource || m_commands.frame().running())
+    if (!m_driveSource || commands().frame().running())
         return;
-    m_fs.drives() = m_driveSource();
-    driveBox->setDrives(m_fs.drives());
+    m_fs->drives() = m_driveSource();
+    driveBox->setDrives(m_fs->drives());
 }
 
 QPoint MainWindow::menuPoint(const QWidget* button) const
@@ -182,7 +182,7 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_commands.frame().running()) {
+    if (commands().frame().running()) {
         // The command runs to its end; every box it would show closes at once, and the window
         // closes when it has returned (runCommand).
         m_closeRequested = true;

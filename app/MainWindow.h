@@ -4,10 +4,8 @@
 #include "WidgetMessageBoxes.h"
 #include "WindowScanView.h"
 
-#include "commands/ScanCommands.h"
-#include "engine/ScanEngine.h"
+#include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
-#include "platform/MonotonicClock.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsWindow.h"
@@ -52,9 +50,9 @@ public:
     // Where the message boxes go; nullptr puts the real boxes back. Tests answer them.
     void setMessageBoxes(MessageBoxes* boxes);
     [[nodiscard]] EventPump& pump() { return m_pump; }
-    [[nodiscard]] ScanState& state() { return m_state; }
-    [[nodiscard]] ScanCommands& commands() { return m_commands; }
-    [[nodiscard]] const DriveTable& drives() const { return m_fs.drives(); }
+    [[nodiscard]] ScanState& state() { return m_session.state(); }
+    [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
+    [[nodiscard]] const DriveTable& drives() const { return m_fs->drives(); }
     // Where a fresh drive table comes from before each command, so a disc inserted or changed
     // while the program runs is scanned where it is mounted now. Empty: the table stays as built.
     void setDriveSource(std::function<DriveTable()> source) { m_driveSource = std::move(source); }
@@ -177,15 +175,12 @@ private:
     void counterChanged(Counter item, const std::string& caption) override;
     void commandMenuRequested() override;
 
-    LinuxFileSystem m_fs;
     std::function<DriveTable()> m_driveSource;
-    MonotonicClock m_clock;
-    ScanState m_state;
     EventPump m_pump;
     WidgetMessageBoxes m_widgetBoxes;
     MessageBoxRelay m_boxes;
-    ScanEngine m_engine;
-    ScanCommands m_commands;
+    ScanSession m_session;
+    LinuxFileSystem* m_fs; // the session's file system
     SettingsLoader m_loader;
     SettingsChoice m_choice;
     std::unique_ptr<WindowScanView> m_view;

@@ -59,7 +59,7 @@ void MainWindow::showInitialDirectory()
     // failing that at the root of C:, failing that empty. Nothing is reported: the user has
     // not asked for a drive yet.
     const std::string cwd = QDir::currentPath().toStdString();
-    const std::optional<std::string> windows = m_fs.drives().toWindows(cwd);
+    const std::optional<std::string> windows = m_fs->drives().toWindows(cwd);
     try {
         directoryTree->showDirectory(windows ? windows->front() : 'C', cwd);
     } catch (const std::exception&) {
@@ -75,7 +75,7 @@ void MainWindow::loadSettingsOnce()
 {
     guarded([&] {
         JsonSettingsStore store;
-        m_loader.loadOnce(m_state, *this, store);
+        m_loader.loadOnce(state(), *this, store);
     });
 }
 
@@ -113,7 +113,7 @@ void MainWindow::openHelp()
 
 void MainWindow::scanButtonClicked()
 {
-    guarded([&] { (void)m_commands.scanButtonClicked(); });
+    guarded([&] { (void)commands().scanButtonClicked(); });
 }
 
 void MainWindow::runDirectoryScan()
@@ -146,7 +146,7 @@ void MainWindow::openSettings()
     guarded([&] {
         JsonSettingsStore store;
         refreshDrives(); // a drive attached since start-up can be chosen
-        runSettingsDialog(this, m_state, driveBoxEntries(m_fs.drives()), *this, store, m_choice);
+        runSettingsDialog(this, state(), driveBoxEntries(m_fs->drives()), *this, store, m_choice);
     });
 }
 

@@ -8,7 +8,7 @@
 #include "TerminalView.h"
 
 #include "Json.h"
-#include "commands/ScanCommands.h"
+#include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "settings/SettingsApply.h"
@@ -131,17 +131,16 @@ int scan(const CliOptions& options, DriveTable drives)
         return usageError("--reference is only for compare and compare-size");
     }
 
-    ScanState state;
+    ConsoleBoxes boxes;
+    ScanSession session(
+        std::make_unique<LinuxFileSystem>(std::move(drives)), std::make_unique<MonotonicClock>(), boxes, &reference);
+    ScanState& state = session.state();
+    ScanCommands& commands = session.commands();
     state.settings = settings.scan;
     state.scanRoot = std::string(1, drive) + ":\\";
     TerminalView view(state, ::isatty(STDERR_FILENO) == 1);
     state.setView(&view);
-    ConsoleBoxes boxes;
     boxes.setView(&view);
-    LinuxFileSystem fs(std::move(drives));
-    MonotonicClock clock;
-    ScanEngine engine(state, fs, clock, boxes);
-    ScanCommands commands(state, engine, boxes, &reference);
     if (!commands.run(options.command))
         return usageError("the command cannot start");
     view.finish();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ScanCommands.h"
+
+#include "engine/FileSystem.h"
+#include "engine/ScanEngine.h"
+#include "engine/ScanState.h"
+
+#include <memory>
+
+namespace orbitest {
+
+// One program's scan: the scan state, the file system and clock the walks read, the engine and
+// the commands over them, wired once for the window and the command line alike. The front end
+// makes the file system and the clock (the platform layer's, or a test's) and hands them over;
+// the session keeps them for as long as it lives.
+class ScanSession {
+public:
+    // boxes must outlive the session (or be replaced first); reference may be nullptr until set.
+    // fs and clock must not be null.
+    ScanSession(std::unique_ptr<FileSystem> fs, std::unique_ptr<Clock> clock, MessageBoxes& boxes,
+        ReferenceDirectory* reference = nullptr);
+    ScanSession(const ScanSession&) = delete;
+    ScanSession& operator=(const ScanSession&) = delete;
+
+    [[nodiscard]] ScanState& state() { return m_state; }
+    [[nodiscard]] const ScanState& state() const { return m_state; }
+    [[nodiscard]] FileSystem& fileSystem() { return *m_fs; }
+    [[nodiscard]] Clock& clock() { return *m_clock; }
+    [[nodiscard]] ScanEngine& engine() { return m_engine; }
+    [[nodiscard]] ScanCommands& commands() { return m_commands; }
+    [[nodiscard]] const ScanCommands& commands() const { return m_commands; }
+
+    // Where the commands' and the walks' message boxes go from now on.
+    void setMessageBoxes(MessageBoxes& boxes) { m_boxes.target = &boxes; }
+    [[nodiscard]] MessageBoxes& messageBoxes() const { return *m_boxes.target; }
+
+private:
+    struct BoxRelay final : MessageBoxes {
+        void plain(const std::string& text) override { target->plain(text); }
+        bool confirm(const std::string& text) override { return target->confirm(text); }
+        void information(const std::string& text) override { target->information(text); }
+        void errorReport(const std::string& text) override { target->errorReport(text); }
+        MessageBoxes* target = nullptr;
+    };
+
+    std::unique_ptr<FileSystem> m_fs;
+    std::unique_ptr<Clock> m_clock;
+    BoxRelay m_boxes;
+    ScanState m_state;
+    ScanEngine m_engine;
+    ScanCommands m_commands;
+};
+
+} // namespace orbitest
