@@ -27,6 +27,7 @@ constexpr OptionSpec Options[] = {
     { "mark-zero", nullptr },
     { "no-mark-zero", nullptr },
     { "json", nullptr },
+    { "report", "FILE" },
     { "drives", nullptr },
     { "version", nullptr },
 };
@@ -153,6 +154,8 @@ public:
             mapOption(text);
         else if (name == "reference")
             pathOption(m_result.options.reference, "--reference needs a directory", text);
+        else if (name == "report")
+            pathOption(m_result.options.reportFile, "--report needs a file name", text);
         else
             numberOption("--" + name, text);
     }
@@ -293,13 +296,16 @@ Options:
   --mark-zero | --no-mark-zero
                  count files of length 0 as failed (default: no)
   --json         print one JSON object instead of text
+  --report FILE  write the report to FILE instead of standard output (replaced whole,
+                 never left half-written)
   --drives       print the drive table and exit
   --version      print the version and exit
   --help         print this text and exit
 
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched;
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
-still printed; the file being read is finished first, a second signal ends the program at once).
+still printed; the file being read is finished first, a second signal ends the program at once);
+4 the report could not be written completely.
 )";
 }
 

@@ -24,6 +24,7 @@ struct CliOptions {
     std::optional<int> wait;
     std::optional<bool> markZero;
     bool json = false;
+    std::optional<std::string> reportFile; // --report: the report goes there instead of standard output
 };
 
 struct ParsedArguments {

@@ -1,6 +1,6 @@
 #include "ConsoleBoxes.h"
 
-#include "Printable.h"
+#include "report/Printable.h"
 
 #include <cstdio>
 

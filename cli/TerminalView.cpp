@@ -1,7 +1,7 @@
 #include "TerminalView.h"
 
-#include "Printable.h"
 #include "StopSignal.h"
+#include "report/Printable.h"
 
 #include <cstdio>
 #include <ctime>

@@ -3,14 +3,15 @@
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ReferencePath.h"
-#include "Report.h"
 #include "StopSignal.h"
 #include "TerminalView.h"
 
-#include "Json.h"
 #include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "report/Json.h"
+#include "report/Report.h"
+#include "report/ReportFile.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsTexts.h"
@@ -19,13 +20,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbitest::cli {
 namespace {
 
-enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3 };
+enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3, ReportNotWritten = 4 };
 
 int usageError(const std::string& text)
 {
@@ -106,6 +108,27 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
     return state.failed.count() > 1 || !outcome.compared;
 }
 
+int reportError(const std::string& text)
+{
+    std::fprintf(stderr, "orbitest-cli: %s\n", text.c_str());
+    return ReportNotWritten;
+}
+
+// The report to standard output, or to the --report file.
+std::string deliverReport(const CliOptions& options, const Report& report)
+{
+    std::ostringstream text;
+    if (options.json)
+        writeJson(text, report);
+    else
+        writeText(text, report);
+    if (options.reportFile)
+        return saveReportFile(*options.reportFile, text.view());
+    std::cout << text.view();
+    std::cout.flush();
+    return {};
+}
+
 int scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
@@ -130,6 +153,10 @@ int scan(const CliOptions& options, DriveTable drives)
     } else if (options.reference) {
         return usageError("--reference is only for compare and compare-size");
     }
+    // A report that cannot be saved is known before the disc is read, not after.
+    if (options.reportFile)
+        if (const std::string error = checkReportFile(*options.reportFile); !error.empty())
+            return reportError(error);
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -156,11 +183,9 @@ int scan(const CliOptions& options, DriveTable drives)
     report.summary = boxes.summary();
     report.messages = boxes.messages();
     report.stopped = stopSignalled();
-    if (options.json)
-        writeJson(std::cout, report);
-    else
-        writeText(std::cout, report);
-    std::cout.flush();
+    report.date = reportDate();
+    if (const std::string error = deliverReport(options, report); !error.empty())
+        return reportError(error);
     if (report.stopped)
         return Stopped;
     return somethingFailed(state, options.command, commands.lastOutcome()) ? Failed : Passed;

@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -210,11 +211,77 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
         "\"failed\":[],\"counters\":{\"passedDirectories\":\"Directory: 1/1\",\"passedFiles\":\"Files: 3/3\","
         "\"failedDirectories\":\"Directory: 0/1\",\"failedFiles\":\"Files: 0/3\"},\"totalBytes\":12,"
         "\"summary\":\"On drive X: scaned 12 Bytes and it has no errors on directory or file structure.\","
-        "\"messages\":[],\"stopped\":false}\n"));
+        "\"messages\":[],\"stopped\":false,\"date\":\""));
 
     // In text, the line break in a name can never start a line of its own.
     const CliRun text = cli(mapped({ "--drive", "X", "full" }));
     EXPECT_TRUE(contains(text.out, "PASS X:\\line?break\n"));
+}
+
+TEST_F(CliTest, ReportFileHoldsWhatStandardOutputWouldAndReplacesTheOldOneWhole)
+{
+    sameTrees();
+    const fs::path target = m_base / "report.txt";
+    file(target, std::string(100000, 'x'));
+    const CliRun printed = cli(mapped({ "--drive", "X", "full" }));
+    const CliRun saved = cli(mapped({ "--drive", "X", "--report", target.string(), "full" }));
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "");
+    EXPECT_EQ(readFile(target), printed.out);
+
+    const CliRun json = cli(mapped({ "--drive", "X", "--json", "--report=" + target.string(), "full" }));
+    EXPECT_EQ(json.status, 0) << json.err;
+    const std::string written = readFile(target);
+    EXPECT_EQ(written.rfind("{\"command\":\"full\",", 0), 0u) << written;
+    EXPECT_EQ(written.back(), '\n');
+    // Nothing of the temporary file is left beside the report.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_base), fs::directory_iterator()), 6)
+        << "disc, reference, config, out, err, report";
+}
+
+struct ReportTargetCase {
+    std::string name;
+    std::string target; // below the test's folder; @full is /dev/full
+    std::string reason;
+};
+
+class CliReportTarget : public CliTest, public ::testing::WithParamInterface<ReportTargetCase> { };
+
+// A report that cannot be written is exit 4 with the reason, found before the disc is read
+// where it can be.
+TEST_P(CliReportTarget, IsRefusedWithExitFour)
+{
+    const ReportTargetCase& c = GetParam();
+    file(disc / "f");
+    fs::create_directories(m_base / "folder");
+    const std::string target = c.target == "@full" ? "/dev/full" : (m_base / c.target).string();
+    const CliRun run = cli(mapped({ "--drive", "X", "--report", target, "full" }));
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, "cannot write the report to " + target + ": " + c.reason)) << run.err;
+    EXPECT_FALSE(fs::exists(m_base / "missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
+    ::testing::Values(ReportTargetCase { "MissingFolder", "missing/report.txt", "No such file" },
+        ReportTargetCase { "AFolder", "folder", "Filename refers to a directory" },
+        ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
+        ReportTargetCase { "FullDevice", "@full", "No space left" }),
+    [](const auto& info) { return info.param.name; });
+
+// A device named as the report is written to, never replaced by a file.
+TEST_F(CliTest, ReportToADeviceWritesToIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    file(disc / "f");
+    const fs::path device = m_base / "null";
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    const CliRun run = cli(mapped({ "--drive", "X", "--report", device.string(), "full" }));
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st { };
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 // A tree nested deeper than PATH_MAX is checked to its bottom: no level is left out unseen.
@@ -344,7 +411,7 @@ TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
     ::kill(pid, SIGTERM);
     const CliRun run = finish(pid);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(contains(run.out, "\"stopped\":true}\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "\"stopped\":true,\"date\":")) << run.out;
     EXPECT_TRUE(contains(run.out, "\"summary\":\"On drive X: scaned "));
     // Stopped early: not every file got into a list.
     EXPECT_FALSE(contains(run.out, "Files: 60/60"));

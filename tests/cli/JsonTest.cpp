@@ -1,5 +1,5 @@
-#include "cli/Json.h"
-#include "cli/Printable.h"
+#include "report/Json.h"
+#include "report/Printable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orbitest::cli {
+namespace orbitest {
 
 // What one run of a command leaves to print.
 struct Report {
@@ -21,6 +21,7 @@ struct Report {
     std::string summary; // CR LF between its lines
     std::vector<std::string> messages;
     bool stopped = false; // a stop signal arrived
+    std::string date; // when the command ended, as reportDate() gives it; empty: not known
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
@@ -28,7 +29,8 @@ struct Report {
 // entries are shown as '?', so every entry stays one line.
 void writeText(std::ostream& out, const Report& report);
 
-// One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD).
+// One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
+// date is left out when it is not known.
 void writeJson(std::ostream& out, const Report& report);
 
-} // namespace orbitest::cli
+} // namespace orbitest

@@ -1,6 +1,6 @@
 #include "Printable.h"
 
-namespace orbitest::cli {
+namespace orbitest {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::string printableLines(std::string_view text)
     return out;
 }
 
-} // namespace orbitest::cli
+} // namespace orbitest

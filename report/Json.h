@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace orbitest::cli {
+namespace orbitest {
 
 // text as a JSON string literal, quotes included. Valid UTF-8 passes through; every byte
 // sequence that is not valid UTF-8 (a stray byte, an overlong form, a surrogate, a truncated
@@ -11,4 +11,4 @@ namespace orbitest::cli {
 // '\' are escaped.
 [[nodiscard]] std::string jsonString(std::string_view text);
 
-} // namespace orbitest::cli
+} // namespace orbitest

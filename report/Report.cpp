@@ -3,7 +3,7 @@
 #include "Json.h"
 #include "Printable.h"
 
-namespace orbitest::cli {
+namespace orbitest {
 
 void writeText(std::ostream& out, const Report& report)
 {
@@ -44,7 +44,10 @@ void writeJson(std::ostream& out, const Report& report)
         << ",\"failedFiles\":" << jsonString(c.failedFiles) << '}' << ",\"totalBytes\":" << report.totalBytes
         << ",\"summary\":" << jsonString(report.summary) << ",\"messages\":";
     writeArray(out, report.messages);
-    out << ",\"stopped\":" << (report.stopped ? "true" : "false") << "}\n";
+    out << ",\"stopped\":" << (report.stopped ? "true" : "false");
+    if (!report.date.empty())
+        out << ",\"date\":" << jsonString(report.date);
+    out << "}\n";
 }
 
-} // namespace orbitest::cli
+} // namespace orbitest

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orbitest::cli {
+namespace orbitest {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string jsonString(std::string_view text)
     return out;
 }
 
-} // namespace orbitest::cli
+} // namespace orbitest
