@@ -51,7 +51,7 @@ AboutBox::AboutBox(QWidget* parent)
     productName = whiteLabel(panel, "productName", QStringLiteral("Orbitest"), QRect(100, 16, 54, 16),
         pixelFont(QStringLiteral("Arial"), 13, true));
     version = whiteLabel(panel, "version", QStringLiteral("Version 1.0"), QRect(96, 40, 65, 13), small);
-    copyright = whiteLabel(panel, "Copyright", QLatin1String(OrbitestCopyright), QRect(16, 72, 153, 13), small);
+    copyright = whiteLabel(panel, "copyright", QLatin1String(OrbitestCopyright), QRect(16, 72, 153, 13), small);
     webAddress = whiteLabel(panel, "webAddress", QLatin1String(OrbitestWebAddress), QRect(8, 100, 174, 13), small);
     // The texts may be a little wider than the designed boxes with substitute fonts; show them whole.
     for (QLabel* label : { productName, version, copyright, webAddress })

@@ -10,13 +10,18 @@ namespace orbitest {
 
 // The About box: a small black box with the program's icon, name, version, a copyright line
 // and the project's web address. OK (the default button, so Enter presses it), Escape and the
-// close box all close it. The parts keep their designer names and are public for the tests.
+// close box all close it.
 class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
     explicit AboutBox(QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Parts, by role. Tests find them by their object names, which are the same.
     QFrame* panel = nullptr;
     QLabel* programIconLabel = nullptr;
     QLabel* productName = nullptr;
@@ -24,9 +29,6 @@ public:
     QLabel* copyright = nullptr;
     QLabel* webAddress = nullptr;
     QPushButton* okButton = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace orbitest

@@ -1,10 +1,31 @@
 #include "DriveBox.h"
 
-#include "SettingsDialog.h"
-
 #include <QStyle>
 
 namespace orbitest {
+
+QStyle::StandardPixmap driveIcon(DriveBoxIcon icon)
+{
+    switch (icon) {
+    case DriveBoxIcon::Optical:
+        return QStyle::SP_DriveCDIcon;
+    case DriveBoxIcon::Removable:
+        return QStyle::SP_DriveFDIcon;
+    case DriveBoxIcon::Network:
+        return QStyle::SP_DriveNetIcon;
+    case DriveBoxIcon::Fixed:
+        break;
+    }
+    return QStyle::SP_DriveHDIcon;
+}
+
+QString driveBoxText(const DriveBoxEntry& drive)
+{
+    QString text = QString(QChar::fromLatin1(drive.letter)) + QLatin1Char(':');
+    if (!drive.label.empty())
+        text += QStringLiteral(" [") + QString::fromStdString(drive.label) + QLatin1Char(']');
+    return text.toUpper();
+}
 
 namespace {
 
@@ -38,13 +59,50 @@ DriveBox::DriveBox(const DriveTable& drives, QWidget* parent)
     setDrives(drives);
 }
 
+DriveBox::DriveBox(const std::vector<DriveBoxEntry>& entries, QWidget* parent)
+    : QComboBox(parent)
+{
+    setEntries(entries);
+    setCurrentIndex(-1);
+}
+
 void DriveBox::setDrives(const DriveTable& drives)
+{
+    setEntries(driveBoxEntries(drives));
+}
+
+void DriveBox::setEntries(const std::vector<DriveBoxEntry>& entries)
 {
     const char chosen = drive();
     clear();
-    for (const DriveBoxEntry& entry : driveBoxEntries(drives))
-        addItem(style()->standardIcon(driveIcon(entry.icon)), driveBoxText(entry), QChar::fromLatin1(entry.letter));
+    for (const DriveBoxEntry& entry : entries)
+        insertEntry(count(), entry);
     setDrive(chosen);
+}
+
+void DriveBox::insertEntry(int index, const DriveBoxEntry& entry)
+{
+    insertItem(
+        index, style()->standardIcon(driveIcon(entry.icon)), driveBoxText(entry), QChar::fromLatin1(entry.letter));
+}
+
+void DriveBox::chooseAddingMissing(char letter)
+{
+    const char upper = driveLetter(letter);
+    if (upper == '\0') {
+        setCurrentIndex(-1);
+        return;
+    }
+    int index = findData(QChar::fromLatin1(upper));
+    if (index < 0) {
+        index = 0;
+        while (index < count() && itemData(index).toChar().toLatin1() < upper)
+            ++index;
+        DriveBoxEntry missing;
+        missing.letter = upper;
+        insertEntry(index, missing);
+    }
+    setCurrentIndex(index);
 }
 
 char DriveBox::drive() const

@@ -36,8 +36,6 @@ class StringListModel;
 // Every handler catches what escapes it and shows it in the standard error report (a box titled
 // "Orbitest", the message with a full stop when its last character lies above '.'); the program
 // then goes on with the next event.
-//
-// Controls and menu items keep their designer names and are public, so the tests can drive them.
 class MainWindow : public QWidget, public SettingsWindow, private CommandObserver {
     Q_OBJECT
 
@@ -92,6 +90,17 @@ public:
     void setDriveEntryCaption(const std::string& caption) override;
     void setScanEnabled(bool enabled) override;
 
+signals:
+    // The window has closed for good: the program ends.
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Controls, by role. Tests find them by their object names, which are the same.
     DriveBox* driveBox = nullptr;
     DirectoryTree* directoryTree = nullptr;
     QLabel* passedLabel = nullptr;
@@ -139,16 +148,6 @@ public:
     QAction* exitShortcut = nullptr; // Ctrl+X
     QAction* escapeShortcut = nullptr; // Escape presses Close
 
-signals:
-    // The window has closed for good: the program ends.
-    void closed();
-
-protected:
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildWindow();
     void buildControls();
     void buildStatusBar();

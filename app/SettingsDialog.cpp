@@ -1,5 +1,7 @@
 #include "SettingsDialog.h"
 
+#include "DriveBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -106,37 +108,7 @@ std::int32_t spinNumber(const QSpinBox* spin)
     return ok ? std::clamp(value, spin->minimum(), spin->maximum()) : 1;
 }
 
-char upperLetter(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    return (c >= 'A' && c <= 'Z') ? c : '\0';
-}
-
 } // namespace
-
-QStyle::StandardPixmap driveIcon(DriveBoxIcon icon)
-{
-    switch (icon) {
-    case DriveBoxIcon::Optical:
-        return QStyle::SP_DriveCDIcon;
-    case DriveBoxIcon::Removable:
-        return QStyle::SP_DriveFDIcon;
-    case DriveBoxIcon::Network:
-        return QStyle::SP_DriveNetIcon;
-    case DriveBoxIcon::Fixed:
-        break;
-    }
-    return QStyle::SP_DriveHDIcon;
-}
-
-QString driveBoxText(const DriveBoxEntry& drive)
-{
-    QString text = QString(QChar::fromLatin1(drive.letter)) + QLatin1Char(':');
-    if (!drive.label.empty())
-        text += QStringLiteral(" [") + QString::fromStdString(drive.label) + QLatin1Char(']');
-    return text.toUpper();
-}
 
 SettingsDialog::SettingsDialog(
     const ScanSettings& settings, SettingsChoice& choice, const std::vector<DriveBoxEntry>& drives, QWidget* parent)
@@ -151,10 +123,7 @@ SettingsDialog::SettingsDialog(
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
 
-    buildControls();
-    for (const DriveBoxEntry& drive : drives)
-        addDrive(drive, driveBox->count());
-    driveBox->setCurrentIndex(-1);
+    buildControls(drives);
 
     connect(applyButton, &QPushButton::clicked, this, [this] {
         apply();
@@ -162,7 +131,7 @@ SettingsDialog::SettingsDialog(
     });
 }
 
-void SettingsDialog::buildControls()
+void SettingsDialog::buildControls(const std::vector<DriveBoxEntry>& drives)
 {
     // The frame first, so that it lies beneath everything else.
     bevel = new QFrame(this);
@@ -179,7 +148,7 @@ void SettingsDialog::buildControls()
     applyButton->setDefault(true);
     applyButton->setGeometry(104, 128, 131, 25);
 
-    driveBox = new QComboBox(this);
+    driveBox = new DriveBox(drives, this);
     driveBox->setObjectName(QStringLiteral("driveBox"));
     QFont driveFont(QStringLiteral("Times New Roman"));
     driveFont.setBold(true);
@@ -229,12 +198,6 @@ void SettingsDialog::buildControls()
     applyButton->setFocus();
 }
 
-void SettingsDialog::addDrive(const DriveBoxEntry& drive, int index)
-{
-    driveBox->insertItem(index, style()->standardIcon(driveIcon(drive.icon)), driveBoxText(drive),
-        QVariant(static_cast<int>(upperLetter(drive.letter))));
-}
-
 void SettingsDialog::fillFromSettings()
 {
     m_choice.applied = false;
@@ -255,31 +218,12 @@ void SettingsDialog::apply()
 
 char SettingsDialog::driveValue() const
 {
-    const int index = driveBox->currentIndex();
-    return index < 0 ? '\0' : static_cast<char>(driveBox->itemData(index).toInt());
+    return driveBox->drive();
 }
 
 void SettingsDialog::setDriveValue(char c)
 {
-    const char letter = upperLetter(c);
-    if (letter == '\0') {
-        driveBox->setCurrentIndex(-1);
-        return;
-    }
-    const QString prefix = QString(QChar::fromLatin1(letter)) + QLatin1Char(':');
-    int insertAt = driveBox->count();
-    for (int i = 0; i < driveBox->count(); ++i) {
-        if (driveBox->itemText(i).startsWith(prefix)) {
-            driveBox->setCurrentIndex(i);
-            return;
-        }
-        if (insertAt == driveBox->count() && driveBox->itemData(i).toInt() > letter)
-            insertAt = i;
-    }
-    DriveBoxEntry missing;
-    missing.letter = letter;
-    addDrive(missing, insertAt);
-    driveBox->setCurrentIndex(insertAt);
+    driveBox->chooseAddingMissing(c);
 }
 
 void SettingsDialog::showEvent(QShowEvent* event)

@@ -13,7 +13,6 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -21,13 +20,13 @@ class QSpinBox;
 
 namespace orbitest {
 
+class DriveBox;
+
 // The settings dialog: a frameless black box of 350 x 174 pixels, centred on the screen, where
 // the user picks the drive, the scan turns, the wait time and whether zero-length files count
 // as bad. APPLY (the default button, first in tab order) copies the controls into the
 // program's SettingsChoice and closes the dialog with the OK result; any other way out (Escape)
 // leaves the choice's Applied flag false.
-//
-// The controls keep their designer names and are public so the window's tests can drive them.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 
@@ -58,8 +57,13 @@ public:
     // character that is not a letter, clears the selection.
     void setDriveValue(char c);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Controls, by role. Tests find them by their object names, which are the same.
     QPushButton* applyButton = nullptr;
-    QComboBox* driveBox = nullptr;
+    DriveBox* driveBox = nullptr;
     QSpinBox* turnsSpin = nullptr;
     QCheckBox* markZeroCheck = nullptr;
     QSpinBox* waitSpin = nullptr;
@@ -68,21 +72,11 @@ public:
     QLabel* waitLabel = nullptr;
     QLabel* driveLabel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void buildControls();
-    void addDrive(const DriveBoxEntry& drive, int index);
+    void buildControls(const std::vector<DriveBoxEntry>& drives);
 
     const ScanSettings& m_settings;
     SettingsChoice& m_choice;
 };
-
-// The text a drive box shows for a drive: "E: [LABEL]", upper case; "E:" when it has no label.
-[[nodiscard]] QString driveBoxText(const DriveBoxEntry& drive);
-// The style's icon for a kind of drive, as the drive boxes show it.
-[[nodiscard]] QStyle::StandardPixmap driveIcon(DriveBoxIcon icon);
 
 // The settings command (`openSettings`): creates a settings dialog owned by parent, runs it
 // modally (parent disabled meanwhile), destroys it, then applies the choice with

@@ -10,6 +10,7 @@
 #include "BenchTree.h"
 #include "MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -70,7 +71,7 @@ double windowFullScan(const std::string& root)
     auto window = windowOver(root, boxes);
     QElapsedTimer t;
     t.start();
-    window->fullScanAction->trigger();
+    window->findChild<QAction*>(QStringLiteral("fullScanAction"))->trigger();
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
@@ -99,7 +100,7 @@ double stopLatency(const std::string& root)
     // Press STOP once the read has begun: the gauge turns red.
     QTimer::singleShot(50, window.get(), [&] { window->scanButtonClicked(); });
     boxes.clock.start();
-    window->fullScanAction->trigger();
+    window->findChild<QAction*>(QStringLiteral("fullScanAction"))->trigger();
     window->pump().setHook({});
     if (fileSortedAt == 0 || window->state().passed.count() != 2)
         std::fprintf(

@@ -56,15 +56,15 @@ void AboutHelpTest::aboutBoxShowsNameAndVersion()
     QCOMPARE(box.windowTitle(), QStringLiteral("About Orbitest"));
     QCOMPARE(box.size(), QSize(220, 175));
     QCOMPARE(box.palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(box.productName->text(), QStringLiteral("Orbitest"));
-    QCOMPARE(box.version->text(), QStringLiteral("Version 1.0"));
-    QVERIFY(!box.copyright->text().isEmpty());
-    QVERIFY(!box.webAddress->text().isEmpty());
-    QCOMPARE(box.panel->geometry(), QRect(8, 8, 201, 129));
-    QCOMPARE(box.programIconLabel->geometry(), QRect(32, 20, 33, 33));
-    QVERIFY(!box.programIconLabel->pixmap().isNull());
-    QCOMPARE(box.okButton->geometry(), QRect(67, 144, 75, 25));
-    QVERIFY(box.okButton->isDefault());
+    QCOMPARE(control<QLabel>(&box, "productName")->text(), QStringLiteral("Orbitest"));
+    QCOMPARE(control<QLabel>(&box, "version")->text(), QStringLiteral("Version 1.0"));
+    QVERIFY(!control<QLabel>(&box, "copyright")->text().isEmpty());
+    QVERIFY(!control<QLabel>(&box, "webAddress")->text().isEmpty());
+    QCOMPARE(control<QFrame>(&box, "panel")->geometry(), QRect(8, 8, 201, 129));
+    QCOMPARE(control<QLabel>(&box, "programIconLabel")->geometry(), QRect(32, 20, 33, 33));
+    QVERIFY(!control<QLabel>(&box, "programIconLabel")->pixmap().isNull());
+    QCOMPARE(control<QPushButton>(&box, "okButton")->geometry(), QRect(67, 144, 75, 25));
+    QVERIFY(control<QPushButton>(&box, "okButton")->isDefault());
     QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 
@@ -87,7 +87,7 @@ void AboutHelpTest::aboutCloses()
     QFETCH(QString, opener);
     QFETCH(QString, closer);
     auto window = shownWindow(tableWith({}), m_boxes);
-    const QString statusBefore = window->statusBar->panelText(1);
+    const QString statusBefore = control<StatusPanels>(window, "statusBar")->panelText(1);
     QString shownProduct;
     bool wasModal = false;
     QTimer::singleShot(0, [&] {
@@ -95,9 +95,9 @@ void AboutHelpTest::aboutCloses()
         if (!box)
             return;
         wasModal = box->isModal();
-        shownProduct = box->productName->text();
+        shownProduct = control<QLabel>(box, "productName")->text();
         if (closer == QLatin1String("OK"))
-            box->okButton->click();
+            control<QPushButton>(box, "okButton")->click();
         else if (closer == QLatin1String("Enter"))
             QTest::keyClick(box, Qt::Key_Return);
         else if (closer == QLatin1String("Escape"))
@@ -106,15 +106,15 @@ void AboutHelpTest::aboutCloses()
             box->close();
     });
     if (opener == QLatin1String("aboutAction"))
-        window->aboutAction->trigger();
+        control<QAction>(window, "aboutAction")->trigger();
     else
-        QTest::keyClick(window->directoryTree, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(control<DirectoryTree>(window, "directoryTree"), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(wasModal);
     QCOMPARE(shownProduct, QStringLiteral("Orbitest"));
     // The box of the run is gone, and the window is as before: nothing reloaded.
     QTRY_COMPARE(window->findChildren<AboutBox*>().size(), 0);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->statusBar->panelText(1), statusBefore);
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), statusBefore);
     QVERIFY(m_boxes.errors.empty());
 }
 
@@ -131,9 +131,9 @@ void AboutHelpTest::help()
     auto window = shownWindow(tableWith({}), m_boxes);
     QVERIFY(!window->helpViewer());
     if (shortcut)
-        QTest::keyClick(window->directoryTree, Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(control<DirectoryTree>(window, "directoryTree"), Qt::Key_H, Qt::ControlModifier);
     else
-        window->helpAction->trigger();
+        control<QAction>(window, "helpAction")->trigger();
     QVERIFY(m_boxes.errors.empty());
     HelpViewer* viewer = window->helpViewer();
     QVERIFY(viewer);
@@ -147,7 +147,7 @@ void AboutHelpTest::missingHelpFileIsReported()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     setHelpFile(QStringLiteral("/nonexistent/orbitest/manual/index.html"));
-    window->helpAction->trigger();
+    control<QAction>(window, "helpAction")->trigger();
     QCOMPARE(m_boxes.errors,
         std::vector<std::string> { "Cannot open the help file /nonexistent/orbitest/manual/index.html." });
 }

@@ -3,12 +3,25 @@
 // What the window's tests share: a fresh config folder, a small disc tree mapped as a drive,
 // scripted message boxes and a window built over them.
 
+#include "Controls.h"
+#include "DirectoryTree.h"
+#include "DriveBox.h"
+#include "GaugeWidget.h"
 #include "MainWindow.h"
+#include "ResultList.h"
+#include "StatusPanels.h"
 #include "tests/engine/ScriptedView.h"
 
+#include <QAction>
 #include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -83,7 +83,7 @@ void CloseTest::closeButton()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     QSignalSpy closed(window.get(), &MainWindow::closed);
-    QTest::mouseClick(window->closeButton, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!window->isVisible());
 }
@@ -110,19 +110,19 @@ void CloseTest::closeDuringScan()
         ++yields;
         if (yields == 3) {
             if (how == QLatin1String("closeButton"))
-                QTest::mouseClick(window->closeButton, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
             else if (how == QLatin1String("Escape"))
-                QTest::keyClick(window->passedList, Qt::Key_Escape);
+                QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
             else
                 window->close();
         } else if (yields == 4) {
             visibleAfterRequest = window->isVisible();
             closedDuringRun = closed.count();
             // The stop question, had the user pressed STOP now, closes at once as if cancelled.
-            QTest::mouseClick(window->scanButton, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
         }
     });
-    window->fullScanAction->trigger();
+    control<QAction>(window, "fullScanAction")->trigger();
     window->pump().setHook({});
 
     QVERIFY(window->closeRequested());
@@ -130,7 +130,7 @@ void CloseTest::closeDuringScan()
     QCOMPARE(closedDuringRun, 0);
     // The command ran to its end: every file was checked, though no box was shown.
     QCOMPARE(window->state().passed.count(), std::size_t(7));
-    QCOMPARE(window->passedFiles->text(), QStringLiteral("Files: 4/4"));
+    QCOMPARE(control<QAction>(window, "passedFiles")->text(), QStringLiteral("Files: 4/4"));
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.confirms.empty());
     QCOMPARE(closed.count(), 1);
@@ -158,11 +158,11 @@ void CloseTest::dialogsAfterTheRequestCloseAtOnce()
         if (++yields == 3) {
             window->close();
             rescue.start(3000);
-            window->aboutAction->trigger();
+            control<QAction>(window, "aboutAction")->trigger();
             aboutReturned = true;
         }
     });
-    window->directoryScanAction->trigger();
+    control<QAction>(window, "directoryScanAction")->trigger();
     window->pump().setHook({});
     QVERIFY(aboutReturned);
     QVERIFY(!rescued);

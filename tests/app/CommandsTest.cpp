@@ -31,8 +31,8 @@ QStringList entries(const StringList& list)
 
 QStringList counters(const MainWindow& window)
 {
-    return { window.passedDirectories->text(), window.passedFiles->text(), window.failedDirectories->text(),
-        window.failedFiles->text() };
+    return { control<QAction>(&window, "passedDirectories")->text(), control<QAction>(&window, "passedFiles")->text(),
+        control<QAction>(&window, "failedDirectories")->text(), control<QAction>(&window, "failedFiles")->text() };
 }
 
 } // namespace
@@ -114,29 +114,29 @@ void CommandsTest::commandFromMenu()
     QFETCH(int, passed);
     QFETCH(int, selected);
     auto window = windowOnDisc();
-    auto* action = window->commandMenu->findChild<QAction*>(item);
+    auto* action = control<QMenu>(window, "commandMenu")->findChild<QAction*>(item);
     QVERIFY(action);
     action->trigger();
 
     QCOMPARE(::counters(*window), counters);
     QCOMPARE(m_boxes.informations, std::vector<std::string> { summary.toStdString() });
-    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Done."));
-    QCOMPARE(window->passedList->model()->rowCount(), passed);
-    QCOMPARE(window->failedList->model()->rowCount(), 0);
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
+    QCOMPARE(control<ResultList>(window, "passedList")->model()->rowCount(), passed);
+    QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 0);
     QVERIFY(entries(window->state().passed).contains(QStringLiteral("E:\\Data\\Sub\\")));
     QVERIFY(!window->state().stopRequested);
     // The file pass selects each entry it appends (the directory walk selects nothing); the
     // user chose nothing, so there is no tooltip.
-    QCOMPARE(window->passedList->selectedRow(), selected);
-    QVERIFY(!window->passedList->showHint());
+    QCOMPARE(control<ResultList>(window, "passedList")->selectedRow(), selected);
+    QVERIFY(!control<ResultList>(window, "passedList")->showHint());
 }
 
 void CommandsTest::ctrlOStartsTheFullScan()
 {
     auto window = windowOnDisc();
-    window->passedList->setFocus();
-    QTest::keyClick(window->passedList, Qt::Key_O, Qt::ControlModifier);
+    control<ResultList>(window, "passedList")->setFocus();
+    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
@@ -148,10 +148,11 @@ void CommandsTest::zeroLengthFilesMarkedBad()
 {
     m_config->store(3, 2, QStringLiteral("E"), 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->fullScanAction->trigger();
+    control<QAction>(window, "fullScanAction")->trigger();
     QCOMPARE(entries(window->state().failed), QStringList { "E:\\Data\\Sub\\c.txt" });
-    QCOMPARE(window->failedList->model()->rowCount(), 1);
-    QCOMPARE(window->failedList->model()->index(0, 0).data().toString(), QStringLiteral("E:\\Data\\Sub\\c.txt"));
+    QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 1);
+    QCOMPARE(control<ResultList>(window, "failedList")->model()->index(0, 0).data().toString(),
+        QStringLiteral("E:\\Data\\Sub\\c.txt"));
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On E: drive scaned 3009 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" });
@@ -164,44 +165,45 @@ void CommandsTest::buttonShowsStopWhileRunning()
     QStringList captions;
     QStringList activities;
     window->pump().setHook([&] {
-        captions << window->scanButton->text();
-        activities << window->statusBar->panelText(1);
+        captions << control<QPushButton>(window, "scanButton")->text();
+        activities << control<StatusPanels>(window, "statusBar")->panelText(1);
     });
-    window->sizeScanAction->trigger();
+    control<QAction>(window, "sizeScanAction")->trigger();
     window->pump().setHook({});
     QVERIFY(!captions.isEmpty());
     captions.removeDuplicates();
     QCOMPARE(captions, QStringList { "STOP!" });
     QVERIFY(activities.contains(QStringLiteral("Scaning directory structure ...")));
     QVERIFY(activities.contains(QStringLiteral("Testing b.bin ...")));
-    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::scanButtonOpensTheCommandMenu()
 {
     auto window = windowOnDisc();
-    QTest::mouseClick(window->scanButton, Qt::LeftButton);
-    QTRY_VERIFY(window->commandMenu->isVisible());
-    const QPoint expected = window->frameGeometry().topLeft() + window->scanButton->pos() + QPoint(5, 24);
-    QCOMPARE(window->commandMenu->pos(), expected);
-    window->commandMenu->close();
+    QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+    QTRY_VERIFY(control<QMenu>(window, "commandMenu")->isVisible());
+    const QPoint expected
+        = window->frameGeometry().topLeft() + control<QPushButton>(window, "scanButton")->pos() + QPoint(5, 24);
+    QCOMPARE(control<QMenu>(window, "commandMenu")->pos(), expected);
+    control<QMenu>(window, "commandMenu")->close();
     // Closing the menu without a choice starts nothing.
     QVERIFY(m_boxes.informations.empty());
-    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(window->passedDirectories->text(), QStringLiteral("Directory: 0/0"));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QAction>(window, "passedDirectories")->text(), QStringLiteral("Directory: 0/0"));
 }
 
 void CommandsTest::ctrlORefusedWithoutDrive()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QVERIFY(!window->scanButton->isEnabled());
-    window->passedList->setFocus();
-    QTest::keyClick(window->passedList, Qt::Key_O, Qt::ControlModifier);
-    window->fullScanAction->trigger();
+    QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
+    control<ResultList>(window, "passedList")->setFocus();
+    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
+    control<QAction>(window, "fullScanAction")->trigger();
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.errors.empty());
     QCOMPARE(window->state().passed.count(), std::size_t(0));
-    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::ctrlORefusedDuringRun()
@@ -210,16 +212,16 @@ void CommandsTest::ctrlORefusedDuringRun()
     int yields = 0;
     window->pump().setHook([&] {
         if (++yields == 5)
-            QTest::keyClick(window->passedList, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
     });
-    window->passedList->setFocus();
-    window->directoryScanAction->trigger();
+    control<ResultList>(window, "passedList")->setFocus();
+    control<QAction>(window, "directoryScanAction")->trigger();
     window->pump().setHook({});
     QVERIFY(yields > 5);
     // Only the directory scan ran: no file in the lists, one summary.
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive E: has no errors on directory structure." });
     QCOMPARE(window->state().passed.count(), std::size_t(3));
-    QCOMPARE(window->passedFiles->text(), QStringLiteral("Files: 0/0"));
+    QCOMPARE(control<QAction>(window, "passedFiles")->text(), QStringLiteral("Files: 0/0"));
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()
@@ -238,11 +240,11 @@ void CommandsTest::compareWithSelectedDirectory()
     original.mkdir(QStringLiteral("Video"));
     m_config->store(3, 2, QStringLiteral("E"), 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() }, { 'F', original.path() } }), m_boxes);
-    window->driveBox->setDrive('F');
+    control<DriveBox>(window, "driveBox")->setDrive('F');
     window->showDriveInTree();
-    QCOMPARE(window->directoryTree->currentDirectory(), std::string("F:\\"));
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("F:\\"));
 
-    window->commandMenu->findChild<QAction*>(item)->trigger();
+    control<QMenu>(window, "commandMenu")->findChild<QAction*>(item)->trigger();
 
     const QStringList failed = entries(window->state().failed);
     QCOMPARE(
@@ -253,7 +255,7 @@ void CommandsTest::compareWithSelectedDirectory()
         std::string("On E: drive scaned 3009 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
                     "Compared drive F: have 2 files or directory that don't match!"));
     QCOMPARE(window->state().scanRoot, std::string("E:\\"));
-    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::settingsFromShortcut_data()
@@ -267,7 +269,7 @@ void CommandsTest::settingsFromShortcut()
 {
     QFETCH(int, key);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QVERIFY(!window->scanButton->isEnabled());
+    QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
     bool opened = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
@@ -275,13 +277,13 @@ void CommandsTest::settingsFromShortcut()
         if (!dialog)
             return;
         dialog->setDriveValue('E');
-        dialog->applyButton->click();
+        control<QPushButton>(dialog, "applyButton")->click();
     });
-    QTest::keyClick(window->directoryTree, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QTest::keyClick(control<DirectoryTree>(window, "directoryTree"), static_cast<Qt::Key>(key), Qt::ControlModifier);
     QVERIFY(opened);
-    QCOMPARE(window->driveEntryAction->text(), QStringLiteral("CD-ROM drive = Drive E:"));
-    QVERIFY(window->scanButton->isEnabled());
-    QCOMPARE(window->statusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
+    QCOMPARE(control<QAction>(window, "driveEntryAction")->text(), QStringLiteral("CD-ROM drive = Drive E:"));
+    QVERIFY(control<QPushButton>(window, "scanButton")->isEnabled());
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
     QVERIFY(m_config->stored().contains("\"drive\": \"E\""));
 }
 
@@ -296,11 +298,11 @@ void CommandsTest::discInsertedAfterStartIsScanned()
         drives.map('G', m_disc->path().toStdString()); // and a drive attached since start-up
         return drives;
     });
-    QCOMPARE(window->driveBox->findData(QChar('G')), -1);
-    window->directoryScanAction->trigger();
+    QCOMPARE(control<DriveBox>(window, "driveBox")->findData(QChar('G')), -1);
+    control<QAction>(window, "directoryScanAction")->trigger();
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
     QCOMPARE(window->state().passed.count(), std::size_t(3));
-    QVERIFY(window->driveBox->findData(QChar('G')) >= 0);
+    QVERIFY(control<DriveBox>(window, "driveBox")->findData(QChar('G')) >= 0);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -47,29 +47,36 @@ void DriveTreeTest::driveBoxListsTheTable()
 {
     MainWindow window(tableWith({ { 'e', m_disc->path() } }));
     QStringList shown;
-    for (int i = 0; i < window.driveBox->count(); ++i)
-        shown << window.driveBox->itemText(i);
+    for (int i = 0; i < control<DriveBox>(&window, "driveBox")->count(); ++i)
+        shown << control<DriveBox>(&window, "driveBox")->itemText(i);
     QCOMPARE(shown, (QStringList { "C:", "D:", "E:" }));
 }
 
 void DriveTreeTest::choosingADriveRootsTheTree()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->driveBox->setDrive('E');
+    control<DriveBox>(window, "driveBox")->setDrive('E');
     window->showDriveInTree();
     QVERIFY(m_boxes.errors.empty());
-    QCOMPARE(window->directoryTree->drive(), 'E');
-    QCOMPARE(window->directoryTree->currentDirectory(), std::string("E:\\"));
-    QCOMPARE(window->directoryTree->currentDrive(), 'E');
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->drive(), 'E');
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("E:\\"));
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDrive(), 'E');
     // The top item is the drive's root, named as the program names it.
-    const QModelIndex top = window->directoryTree->model()->index(0, 0, window->directoryTree->rootIndex());
+    const QModelIndex top = control<DirectoryTree>(window, "directoryTree")
+                                ->model()
+                                ->index(0, 0, control<DirectoryTree>(window, "directoryTree")->rootIndex());
     QCOMPARE(top.data().toString(), QStringLiteral("E:\\"));
-    QCOMPARE(window->directoryTree->model()->rowCount(window->directoryTree->rootIndex()), 1);
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")
+                 ->model()
+                 ->rowCount(control<DirectoryTree>(window, "directoryTree")->rootIndex()),
+        1);
     // Data and Music, no files. The model lists in its own thread, and an index is only good
     // until the model next changes, so each try asks anew.
     const auto children = [&] {
-        const QModelIndex root = window->directoryTree->model()->index(0, 0, window->directoryTree->rootIndex());
-        return window->directoryTree->model()->rowCount(root);
+        const QModelIndex root = control<DirectoryTree>(window, "directoryTree")
+                                     ->model()
+                                     ->index(0, 0, control<DirectoryTree>(window, "directoryTree")->rootIndex());
+        return control<DirectoryTree>(window, "directoryTree")->model()->rowCount(root);
     };
     QTRY_COMPARE(children(), 2);
 }
@@ -86,38 +93,38 @@ void DriveTreeTest::selectionReadsBackInWindowsForm()
 {
     QFETCH(QString, windows);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->driveBox->setDrive('E');
+    control<DriveBox>(window, "driveBox")->setDrive('E');
     window->showDriveInTree();
-    QVERIFY(window->directoryTree->selectDirectory(windows.toStdString()));
-    QCOMPARE(QString::fromStdString(window->directoryTree->currentDirectory()), windows);
+    QVERIFY(control<DirectoryTree>(window, "directoryTree")->selectDirectory(windows.toStdString()));
+    QCOMPARE(QString::fromStdString(control<DirectoryTree>(window, "directoryTree")->currentDirectory()), windows);
     // A directory of another drive is not the tree's to select.
-    QVERIFY(!window->directoryTree->selectDirectory("C:\\"));
-    QCOMPARE(QString::fromStdString(window->directoryTree->currentDirectory()), windows);
+    QVERIFY(!control<DirectoryTree>(window, "directoryTree")->selectDirectory("C:\\"));
+    QCOMPARE(QString::fromStdString(control<DirectoryTree>(window, "directoryTree")->currentDirectory()), windows);
 }
 
 void DriveTreeTest::sameDriveChangesNothing()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->driveBox->setDrive('E');
+    control<DriveBox>(window, "driveBox")->setDrive('E');
     window->showDriveInTree();
-    QVERIFY(window->directoryTree->selectDirectory("E:\\Data\\Sub"));
+    QVERIFY(control<DirectoryTree>(window, "directoryTree")->selectDirectory("E:\\Data\\Sub"));
     window->showDriveInTree();
-    QCOMPARE(window->directoryTree->currentDirectory(), std::string("E:\\Data\\Sub"));
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("E:\\Data\\Sub"));
     QVERIFY(m_boxes.errors.empty());
 }
 
 void DriveTreeTest::emptyDriveIsAnIoError()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    window->driveBox->setDrive('E');
+    control<DriveBox>(window, "driveBox")->setDrive('E');
     window->showDriveInTree();
-    QVERIFY(window->directoryTree->selectDirectory("E:\\Music"));
-    window->driveBox->setDrive(EmptyDrive);
+    QVERIFY(control<DirectoryTree>(window, "directoryTree")->selectDirectory("E:\\Music"));
+    control<DriveBox>(window, "driveBox")->setDrive(EmptyDrive);
     window->showDriveInTree();
     QCOMPARE(m_boxes.errors, std::vector<std::string> { "I/O error 21." });
-    QCOMPARE(window->directoryTree->drive(), 'E');
-    QCOMPARE(window->directoryTree->currentDirectory(), std::string("E:\\Music"));
-    QCOMPARE(window->driveBox->drive(), 'E');
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->drive(), 'E');
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("E:\\Music"));
+    QCOMPARE(control<DriveBox>(window, "driveBox")->drive(), 'E');
 }
 
 QTEST_MAIN(DriveTreeTest)

@@ -92,16 +92,16 @@ void ResultListTest::modelFollowsTheEngineList()
 void ResultListTest::programSelectionRaisesNoClick()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    QSignalSpy clicks(window->passedList, &ResultList::userSelectionChanged);
+    QSignalSpy clicks(control<ResultList>(window, "passedList"), &ResultList::userSelectionChanged);
     fill(window->state().passed, { "E:\\A\\", "E:\\B\\" });
     QCoreApplication::processEvents();
     window->state().passed.selectLast();
     QCoreApplication::processEvents();
-    QCOMPARE(window->passedList->selectedRow(), 1);
+    QCOMPARE(control<ResultList>(window, "passedList")->selectedRow(), 1);
     window->state().passed.removeAt(1);
     window->state().passed.clear();
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(!window->passedList->showHint());
+    QVERIFY(!control<ResultList>(window, "passedList")->showHint());
 }
 
 void ResultListTest::clickSetsThisListsHintOnly()
@@ -110,16 +110,19 @@ void ResultListTest::clickSetsThisListsHintOnly()
     fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     fill(window->state().failed, { "E:\\Bad\\x.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->failedList->viewport(), Qt::LeftButton, {}, rowCentre(window->failedList, 0));
-    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 1));
-    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\b.txt"));
-    QVERIFY(window->passedList->showHint());
-    QCOMPARE(window->failedList->hint(), QStringLiteral("E:\\Bad\\x.txt"));
-    QVERIFY(window->failedList->showHint());
+    QTest::mouseClick(control<ResultList>(window, "failedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "failedList"), 0));
+    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "passedList"), 1));
+    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(control<ResultList>(window, "passedList")->showHint());
+    QCOMPARE(control<ResultList>(window, "failedList")->hint(), QStringLiteral("E:\\Bad\\x.txt"));
+    QVERIFY(control<ResultList>(window, "failedList")->showHint());
     // Also with the other list empty, no error.
     window->state().failed.clear();
-    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 0));
-    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "passedList"), 0));
+    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\a.txt"));
     QVERIFY(m_boxes.errors.empty());
 }
 
@@ -128,11 +131,12 @@ void ResultListTest::arrowKeysUpdateTheHint()
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().failed, { "E:\\1", "E:\\2", "E:\\3" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->failedList->viewport(), Qt::LeftButton, {}, rowCentre(window->failedList, 0));
-    QTest::keyClick(window->failedList, Qt::Key_Down);
-    QCOMPARE(window->failedList->hint(), QStringLiteral("E:\\2"));
-    QTest::keyClick(window->failedList, Qt::Key_End);
-    QCOMPARE(window->failedList->hint(), QStringLiteral("E:\\3"));
+    QTest::mouseClick(control<ResultList>(window, "failedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "failedList"), 0));
+    QTest::keyClick(control<ResultList>(window, "failedList"), Qt::Key_Down);
+    QCOMPARE(control<ResultList>(window, "failedList")->hint(), QStringLiteral("E:\\2"));
+    QTest::keyClick(control<ResultList>(window, "failedList"), Qt::Key_End);
+    QCOMPARE(control<ResultList>(window, "failedList")->hint(), QStringLiteral("E:\\3"));
 }
 
 void ResultListTest::doubleClickClearsSelectionKeepsHint()
@@ -140,10 +144,11 @@ void ResultListTest::doubleClickClearsSelectionKeepsHint()
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseDClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 1));
-    QCOMPARE(window->passedList->selectedRow(), -1);
-    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\b.txt"));
-    QVERIFY(window->passedList->showHint());
+    QTest::mouseDClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "passedList"), 1));
+    QCOMPARE(control<ResultList>(window, "passedList")->selectedRow(), -1);
+    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(control<ResultList>(window, "passedList")->showHint());
 }
 
 void ResultListTest::selectionEventWithoutSelectionHidesHint()
@@ -151,12 +156,13 @@ void ResultListTest::selectionEventWithoutSelectionHidesHint()
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Data\\a.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 0));
-    QVERIFY(window->passedList->showHint());
-    window->passedList->clearSelectionQuietly();
+    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "passedList"), 0));
+    QVERIFY(control<ResultList>(window, "passedList")->showHint());
+    control<ResultList>(window, "passedList")->clearSelectionQuietly();
     window->passedListClicked();
-    QVERIFY(!window->passedList->showHint());
-    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    QVERIFY(!control<ResultList>(window, "passedList")->showHint());
+    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\a.txt"));
 }
 
 void ResultListTest::hintOutlivesTheEntry()
@@ -164,15 +170,16 @@ void ResultListTest::hintOutlivesTheEntry()
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Old\\" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(window->passedList->viewport(), Qt::LeftButton, {}, rowCentre(window->passedList, 0));
+    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultList>(window, "passedList"), 0));
     // A new command clears the lists; the tooltip keeps the entry the user chose last.
     window->state().passed.clear();
     fill(window->state().passed, { "E:\\New\\" });
     QCoreApplication::processEvents();
     window->state().passed.selectLast();
     QCoreApplication::processEvents();
-    QCOMPARE(window->passedList->hint(), QStringLiteral("E:\\Old\\"));
-    QVERIFY(window->passedList->showHint());
+    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Old\\"));
+    QVERIFY(control<ResultList>(window, "passedList")->showHint());
 }
 
 QTEST_MAIN(ResultListTest)

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "FakeWindow.h"
 #include "TempConfig.h"
 
@@ -23,6 +24,7 @@
 #include <functional>
 
 using namespace orbitest;
+using orbitest::test::control;
 
 namespace {
 
@@ -124,22 +126,23 @@ void SettingsDialogTest::looks()
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(dialog.size(), QSize(350, 174));
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(dialog.applyButton->text(), QString("APPLY"));
-    QVERIFY(dialog.applyButton->isDefault());
-    QCOMPARE(dialog.turnsLabel->text(), QString("CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY"));
-    QCOMPARE(
-        dialog.waitLabel->text(), QString("CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
-    QCOMPARE(dialog.driveLabel->text(), QString("CHOOSE DRIVE TO SCAN"));
-    QCOMPARE(dialog.markZeroCheck->text(), QString("Mark 0 Length files as scaned bad files."));
-    QCOMPARE(dialog.driveLabel->palette().color(QPalette::WindowText), QColor(0, 255, 255));
-    QCOMPARE(dialog.turnsSpin->palette().color(QPalette::Text), QColor(Qt::red));
-    QCOMPARE(dialog.waitSpin->minimum(), 1);
-    QCOMPARE(dialog.waitSpin->maximum(), 9);
+    QCOMPARE(control<QPushButton>(&dialog, "applyButton")->text(), QString("APPLY"));
+    QVERIFY(control<QPushButton>(&dialog, "applyButton")->isDefault());
+    QCOMPARE(control<QLabel>(&dialog, "turnsLabel")->text(),
+        QString("CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY"));
+    QCOMPARE(control<QLabel>(&dialog, "waitLabel")->text(),
+        QString("CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
+    QCOMPARE(control<QLabel>(&dialog, "driveLabel")->text(), QString("CHOOSE DRIVE TO SCAN"));
+    QCOMPARE(control<QCheckBox>(&dialog, "markZeroCheck")->text(), QString("Mark 0 Length files as scaned bad files."));
+    QCOMPARE(control<QLabel>(&dialog, "driveLabel")->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QCOMPARE(control<QSpinBox>(&dialog, "turnsSpin")->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(control<QSpinBox>(&dialog, "waitSpin")->minimum(), 1);
+    QCOMPARE(control<QSpinBox>(&dialog, "waitSpin")->maximum(), 9);
 
     const QStringList expected { "C:", "D: [DATA DISC]", "E:", "F: [USB]" };
     QStringList entries;
-    for (int i = 0; i < dialog.driveBox->count(); ++i)
-        entries << dialog.driveBox->itemText(i);
+    for (int i = 0; i < control<QComboBox>(&dialog, "driveBox")->count(); ++i)
+        entries << control<QComboBox>(&dialog, "driveBox")->itemText(i);
     QCOMPARE(entries, expected);
 }
 
@@ -183,13 +186,13 @@ void SettingsDialogTest::formActivate()
     dialog.fillFromSettings();
 
     QCOMPARE(choice.applied, false);
-    QCOMPARE(dialog.turnsSpin->value(), shownTurns);
-    QCOMPARE(dialog.waitSpin->value(), shownWait);
-    QCOMPARE(dialog.markZeroCheck->isChecked(), mark);
-    QCOMPARE(dialog.driveBox->currentText(), selected);
+    QCOMPARE(control<QSpinBox>(&dialog, "turnsSpin")->value(), shownTurns);
+    QCOMPARE(control<QSpinBox>(&dialog, "waitSpin")->value(), shownWait);
+    QCOMPARE(control<QCheckBox>(&dialog, "markZeroCheck")->isChecked(), mark);
+    QCOMPARE(control<QComboBox>(&dialog, "driveBox")->currentText(), selected);
     QCOMPARE(dialog.driveValue(), value);
     if (value == 'Q')
-        QCOMPARE(dialog.driveBox->itemText(4), QString("Q:")); // in letter order, after F:
+        QCOMPARE(control<QComboBox>(&dialog, "driveBox")->itemText(4), QString("Q:")); // in letter order, after F:
 }
 
 void SettingsDialogTest::okBtnClickCopiesTheControls()
@@ -199,9 +202,9 @@ void SettingsDialogTest::okBtnClickCopiesTheControls()
     SettingsDialog dialog(s, choice, machineDrives());
     dialog.fillFromSettings();
     dialog.setDriveValue('e');
-    dialog.turnsSpin->setValue(4);
-    dialog.waitSpin->setValue(6);
-    dialog.markZeroCheck->setChecked(true);
+    control<QSpinBox>(&dialog, "turnsSpin")->setValue(4);
+    control<QSpinBox>(&dialog, "waitSpin")->setValue(6);
+    control<QCheckBox>(&dialog, "markZeroCheck")->setChecked(true);
     dialog.apply();
 
     QVERIFY(choice.applied);
@@ -217,7 +220,7 @@ void SettingsDialogTest::emptySpinTextCountsAsOne()
     SettingsChoice choice;
     SettingsDialog dialog(s, choice, machineDrives());
     dialog.fillFromSettings();
-    auto* edit = dialog.waitSpin->findChild<QLineEdit*>();
+    auto* edit = control<QSpinBox>(&dialog, "waitSpin")->findChild<QLineEdit*>();
     QVERIFY(edit);
     edit->clear();
     dialog.apply();
@@ -232,8 +235,8 @@ void SettingsDialogTest::applyClosesWithOkAndStartsWithTheFocus()
     SettingsDialog dialog(s, choice, machineDrives());
     bool focused = false;
     whenDialogOpens([&](SettingsDialog& open) {
-        focused = open.focusWidget() == open.applyButton;
-        QTest::keyClick(open.applyButton, Qt::Key_Return);
+        focused = open.focusWidget() == control<QPushButton>(&open, "applyButton");
+        QTest::keyClick(control<QPushButton>(&open, "applyButton"), Qt::Key_Return);
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(focused);
@@ -253,11 +256,11 @@ void SettingsDialogTest::settingsCommandAppliesAndStores()
     SettingsChoice choice;
     whenDialogOpens([](SettingsDialog& dialog) {
         QCOMPARE(dialog.driveValue(), '\0');
-        dialog.driveBox->setCurrentIndex(2);
-        dialog.turnsSpin->setValue(4);
-        dialog.waitSpin->setValue(6);
-        dialog.markZeroCheck->setChecked(true);
-        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
+        control<QComboBox>(&dialog, "driveBox")->setCurrentIndex(2);
+        control<QSpinBox>(&dialog, "turnsSpin")->setValue(4);
+        control<QSpinBox>(&dialog, "waitSpin")->setValue(6);
+        control<QCheckBox>(&dialog, "markZeroCheck")->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(&dialog, "applyButton"), Qt::LeftButton);
     });
     JsonSettingsStore store;
     runSettingsDialog(nullptr, state, machineDrives(), window, store, choice);
@@ -283,7 +286,9 @@ void SettingsDialogTest::settingsCommandClampsStoredValues()
     loadSettings(state, window, loadStore);
 
     SettingsChoice choice;
-    whenDialogOpens([](SettingsDialog& dialog) { QTest::mouseClick(dialog.applyButton, Qt::LeftButton); });
+    whenDialogOpens([](SettingsDialog& dialog) {
+        QTest::mouseClick(control<QPushButton>(&dialog, "applyButton"), Qt::LeftButton);
+    });
     JsonSettingsStore store;
     runSettingsDialog(nullptr, state, machineDrives(), window, store, choice);
 
@@ -326,8 +331,8 @@ void SettingsDialogTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
     SettingsChoice choice;
     whenDialogOpens([](SettingsDialog& dialog) {
         dialog.setDriveValue('D');
-        dialog.turnsSpin->setValue(8);
-        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
+        control<QSpinBox>(&dialog, "turnsSpin")->setValue(8);
+        QTest::mouseClick(control<QPushButton>(&dialog, "applyButton"), Qt::LeftButton);
     });
     JsonSettingsStore store;
     QString error;
@@ -342,7 +347,7 @@ void SettingsDialogTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
     int shownTurns = 0;
     char shownDrive = 0;
     whenDialogOpens([&](SettingsDialog& dialog) {
-        shownTurns = dialog.turnsSpin->value();
+        shownTurns = control<QSpinBox>(&dialog, "turnsSpin")->value();
         shownDrive = dialog.driveValue();
         dialog.reject();
     });

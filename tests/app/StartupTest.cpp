@@ -97,28 +97,28 @@ void StartupTest::windowIsFixedAndBlack()
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
     QVERIFY(window.windowTitle().startsWith(QStringLiteral("Orbitest     ")));
     QVERIFY(window.windowTitle().size() > 13);
-    QVERIFY(!window.workListView->isVisibleTo(&window));
+    QVERIFY(!control<ResultList>(&window, "workListView")->isVisibleTo(&window));
 }
 
 void StartupTest::designTexts()
 {
     MainWindow window(tableWith({}));
-    QCOMPARE(window.scanButton->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(window.optionsButton->text(), QStringLiteral("Options ..."));
-    QCOMPARE(window.closeButton->text(), QStringLiteral("Close"));
-    QCOMPARE(window.passedLabel->text(), QStringLiteral("Tested Directory/Files Pass:"));
-    QCOMPARE(window.failedLabel->text(), QStringLiteral("Tested Directory/Files Pass:"));
-    QCOMPARE(window.passedOkLabel->text(), QStringLiteral("O.K."));
-    QCOMPARE(window.failedFailLabel->text(), QStringLiteral("FAIL"));
-    QCOMPARE(window.statusBar->panelText(0), QStringLiteral("Check time : 5 sec."));
-    QCOMPARE(window.statusBar->panelText(1), QStringLiteral("Redy."));
-    QCOMPARE(window.statusBar->panelText(2), QStringLiteral("Default config"));
-    QCOMPARE(window.statusBar->panel(0)->alignment(), Qt::AlignCenter);
-    QCOMPARE(window.statusBar->panel(1)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-    QCOMPARE(window.statusBar->panel(2)->alignment(), Qt::AlignCenter);
-    QCOMPARE(window.gauge->progress(), 0);
-    QCOMPARE(window.gauge->text(), QStringLiteral("0%"));
-    QCOMPARE(window.gauge->foreColor(), GaugeColor::Yellow);
+    QCOMPARE(control<QPushButton>(&window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(&window, "optionsButton")->text(), QStringLiteral("Options ..."));
+    QCOMPARE(control<QPushButton>(&window, "closeButton")->text(), QStringLiteral("Close"));
+    QCOMPARE(control<QLabel>(&window, "passedLabel")->text(), QStringLiteral("Tested Directory/Files Pass:"));
+    QCOMPARE(control<QLabel>(&window, "failedLabel")->text(), QStringLiteral("Tested Directory/Files Pass:"));
+    QCOMPARE(control<QLabel>(&window, "passedOkLabel")->text(), QStringLiteral("O.K."));
+    QCOMPARE(control<QLabel>(&window, "failedFailLabel")->text(), QStringLiteral("FAIL"));
+    QCOMPARE(control<StatusPanels>(&window, "statusBar")->panelText(0), QStringLiteral("Check time : 5 sec."));
+    QCOMPARE(control<StatusPanels>(&window, "statusBar")->panelText(1), QStringLiteral("Redy."));
+    QCOMPARE(control<StatusPanels>(&window, "statusBar")->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(control<StatusPanels>(&window, "statusBar")->panel(0)->alignment(), Qt::AlignCenter);
+    QCOMPARE(control<StatusPanels>(&window, "statusBar")->panel(1)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(control<StatusPanels>(&window, "statusBar")->panel(2)->alignment(), Qt::AlignCenter);
+    QCOMPARE(control<GaugeWidget>(&window, "gauge")->progress(), 0);
+    QCOMPARE(control<GaugeWidget>(&window, "gauge")->text(), QStringLiteral("0%"));
+    QCOMPARE(control<GaugeWidget>(&window, "gauge")->foreColor(), GaugeColor::Yellow);
 }
 
 void StartupTest::menus_data()
@@ -193,10 +193,11 @@ void StartupTest::looks()
 void StartupTest::tabOrderStartsAtTheTree()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->directoryTree));
-    const QList<QWidget*> order { window->driveBox, window->passedList, window->failedList, window->optionsButton,
-        window->scanButton, window->closeButton };
-    QWidget* w = window->directoryTree;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<DirectoryTree>(window, "directoryTree")));
+    const QList<QWidget*> order { control<DriveBox>(window, "driveBox"), control<ResultList>(window, "passedList"),
+        control<ResultList>(window, "failedList"), control<QPushButton>(window, "optionsButton"),
+        control<QPushButton>(window, "scanButton"), control<QPushButton>(window, "closeButton") };
+    QWidget* w = control<DirectoryTree>(window, "directoryTree");
     for (QWidget* next : order) {
         w = w->nextInFocusChain();
         while (w->focusPolicy() == Qt::NoFocus || !w->isVisible() || w->parentWidget() != window.get())
@@ -209,42 +210,43 @@ void StartupTest::loadWithoutStoredSettings()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QVERIFY(window->settingsLoader().loaded());
-    QCOMPARE(window->statusBar->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
-    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Ready."));
-    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Default config"));
-    QCOMPARE(window->driveEntryAction->text(), QStringLiteral("CD-ROM drive = None"));
-    QVERIFY(!window->scanButton->isEnabled());
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(control<QAction>(window, "driveEntryAction")->text(), QStringLiteral("CD-ROM drive = None"));
+    QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
     // Options, Close and the drive box still work.
-    QVERIFY(window->optionsButton->isEnabled());
-    QVERIFY(window->closeButton->isEnabled());
-    QVERIFY(window->driveBox->isEnabled());
+    QVERIFY(control<QPushButton>(window, "optionsButton")->isEnabled());
+    QVERIFY(control<QPushButton>(window, "closeButton")->isEnabled());
+    QVERIFY(control<DriveBox>(window, "driveBox")->isEnabled());
     QVERIFY(m_boxes.errors.empty());
     // Panels 150 and 220 pixels wide (each with its 2-pixel gap), the last to the right edge.
-    QCOMPARE(window->statusBar->panel(0)->x(), 0);
-    QCOMPARE(window->statusBar->panel(1)->x(), 150);
-    QCOMPARE(window->statusBar->panel(2)->x(), 370);
-    QCOMPARE(window->statusBar->panel(2)->geometry().right(), window->statusBar->width() - 1);
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panel(0)->x(), 0);
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panel(1)->x(), 150);
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panel(2)->x(), 370);
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panel(2)->geometry().right(),
+        control<StatusPanels>(window, "statusBar")->width() - 1);
 }
 
 void StartupTest::loadWithStoredSettings()
 {
     m_config->store(5, 7, QStringLiteral("E"), 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QCOMPARE(window->statusBar->panelText(0), QStringLiteral("Checking : 5 times/7 sec."));
-    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Ready."));
-    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Custom config"));
-    QCOMPARE(window->driveEntryAction->text(), QStringLiteral("CD-ROM drive = E:"));
-    QVERIFY(window->scanButton->isEnabled());
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(0), QStringLiteral("Checking : 5 times/7 sec."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Custom config"));
+    QCOMPARE(control<QAction>(window, "driveEntryAction")->text(), QStringLiteral("CD-ROM drive = E:"));
+    QVERIFY(control<QPushButton>(window, "scanButton")->isEnabled());
     QCOMPARE(window->state().scanRoot, std::string("E:\\"));
     QCOMPARE(window->state().settings.turns, 5);
     QVERIFY(window->state().settings.markZeroLength);
-    QCOMPARE(window->gauge->progress(), 0);
+    QCOMPARE(control<GaugeWidget>(window, "gauge")->progress(), 0);
 }
 
 void StartupTest::loadRunsOnFirstActivationOnly()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Default config"));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Default config"));
     // Settings stored behind the program's back are not read at a later activation.
     m_config->store(4, 4, QStringLiteral("E"), 0);
     QWidget other;
@@ -253,8 +255,8 @@ void StartupTest::loadRunsOnFirstActivationOnly()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QCOMPARE(window->statusBar->panelText(2), QStringLiteral("Default config"));
-    QVERIFY(!window->scanButton->isEnabled());
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Default config"));
+    QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
 }
 
 void StartupTest::unreadableSettingsShowTheErrorReport()
@@ -266,7 +268,7 @@ void StartupTest::unreadableSettingsShowTheErrorReport()
     file.close();
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(m_boxes.errors, std::vector<std::string> { "Invalid data type for 'min'" });
-    QCOMPARE(window->statusBar->panelText(1), QStringLiteral("Loading config file ..."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Loading config file ..."));
 }
 
 QTEST_MAIN(StartupTest)

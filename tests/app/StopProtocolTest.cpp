@@ -63,29 +63,29 @@ void StopProtocolTest::stopQuestion()
     bool stopSeenDuringRun = false;
     window->pump().setHook([&] {
         if (++yields == 3)
-            QTest::mouseClick(window->scanButton, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
         else if (yields > 3)
             stopSeenDuringRun = stopSeenDuringRun || window->state().stopRequested;
     });
-    window->fullScanAction->trigger();
+    control<QAction>(window, "fullScanAction")->trigger();
     window->pump().setHook({});
 
     QCOMPARE(m_boxes.confirms, std::vector<std::string> { "Do you wish terminate scaning drive E: ?" });
     QCOMPARE(stopSeenDuringRun, answer);
     QVERIFY(!window->state().stopRequested);
-    QCOMPARE(window->scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
     // A stopped command still writes its counters and shows its summary.
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QCOMPARE(m_boxes.informations.front() == fullSummary, fullRun);
     QCOMPARE(window->state().passed.count() == 7, fullRun);
-    QVERIFY(window->passedDirectories->text().startsWith(QStringLiteral("Directory: ")));
+    QVERIFY(control<QAction>(window, "passedDirectories")->text().startsWith(QStringLiteral("Directory: ")));
 
     // The next command runs in full.
-    window->fullScanAction->trigger();
+    control<QAction>(window, "fullScanAction")->trigger();
     QCOMPARE(m_boxes.informations.size(), std::size_t(2));
     QCOMPARE(m_boxes.informations.back(), fullSummary);
     QCOMPARE(window->state().passed.count(), std::size_t(7));
-    QCOMPARE(window->passedFiles->text(), QStringLiteral("Files: 4/4"));
+    QCOMPARE(control<QAction>(window, "passedFiles")->text(), QStringLiteral("Files: 4/4"));
     QCOMPARE(m_boxes.confirms.size(), std::size_t(1));
 }
 
