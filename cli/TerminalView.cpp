@@ -1,6 +1,5 @@
 #include "TerminalView.h"
 
-#include "StopSignal.h"
 #include "report/Printable.h"
 
 #include <cstdio>
@@ -31,45 +30,42 @@ constexpr std::int64_t RedrawNs = 100'000'000;
 
 } // namespace
 
-TerminalView::TerminalView(ScanState& state, bool showProgress)
-    : m_state(state)
-    , m_showProgress(showProgress)
+std::string waitNote(std::int64_t waitingNs)
+{
+    const std::int64_t seconds = waitingNs / 1'000'000'000;
+    if (seconds < 1)
+        return {};
+    return "(waiting for the disc: " + std::to_string(seconds) + " s)";
+}
+
+TerminalView::TerminalView(bool showProgress)
+    : m_showProgress(showProgress)
 {
 }
 
-void TerminalView::progressChanged(int progress)
-{
-    m_progress = progress;
-    draw(false);
-}
-
-void TerminalView::activityChanged(const std::string& text)
+void TerminalView::show(const ScanUpdate& update, std::int64_t waitingNs)
 {
     if (!m_showProgress)
         return;
-    m_activity = text;
-    draw(false);
-}
-
-void TerminalView::yield()
-{
-    if (!m_stopPassedOn && stopSignalled()) {
-        m_stopPassedOn = true;
-        m_state.stopRequested = true;
-    }
-}
-
-void TerminalView::draw(bool force)
-{
-    if (!m_showProgress)
-        return;
+    if (update.progress)
+        m_progress = *update.progress;
+    if (update.activity)
+        m_activity = *update.activity;
+    m_waitingSeconds = waitingNs / 1'000'000'000;
     const std::int64_t now = nowNs();
-    if (!force && now - m_lastDrawNs < RedrawNs)
+    if (now - m_lastDrawNs < RedrawNs)
         return;
     m_lastDrawNs = now;
+    draw();
+}
+
+void TerminalView::draw()
+{
     char percent[16];
     std::snprintf(percent, sizeof percent, "[%3d%%] ", m_progress);
     std::string line = percent + printable(m_activity);
+    if (const std::string note = waitNote(m_waitingSeconds * 1'000'000'000); !note.empty())
+        line += ' ' + note;
     const std::size_t width = terminalWidth() - 1;
     if (line.size() > width)
         line.resize(width);

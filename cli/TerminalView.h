@@ -1,38 +1,39 @@
 #pragma once
 
-#include "engine/ScanState.h"
+#include "commands/ScanUpdate.h"
 
 #include <cstdint>
 #include <string>
 
 namespace orbitest::cli {
 
-// The scan view of the command line. Its yield turns a stop signal into a confirmed STOP (once
-// per signal). With showProgress it keeps one progress line on standard error, redrawn at most
-// every 100 ms and cleared by finish(); without it, it shows nothing.
-class TerminalView final : public ScanView {
+// The command line's progress line, drawn by the main thread from the worker's updates. With
+// showProgress it keeps one line on standard error: the gauge's percentage and the activity
+// text, and, while one read of the disc has waited for more than a second, for how long. It is
+// redrawn at most every 100 ms and cleared by finish(); without showProgress nothing is shown.
+class TerminalView {
 public:
-    TerminalView(ScanState& state, bool showProgress);
+    explicit TerminalView(bool showProgress);
 
-    void progressChanged(int progress) override;
-    void colorChanged(GaugeColor) override { }
-    void activityChanged(const std::string& text) override;
-    void yield() override;
-    bool yieldsReturnAtOnce() const override { return true; }
+    // Takes in what update changed and how long the disc has been waited for (nanoseconds, 0
+    // when no call waits), and redraws when the line is due.
+    void show(const ScanUpdate& update, std::int64_t waitingNs);
 
     // Clears the progress line, if one is shown.
     void finish();
 
 private:
-    void draw(bool force);
+    void draw();
 
-    ScanState& m_state;
     bool m_showProgress;
-    bool m_stopPassedOn = false;
     bool m_lineShown = false;
     int m_progress = 0;
+    std::int64_t m_waitingSeconds = 0;
     std::string m_activity;
     std::int64_t m_lastDrawNs = 0;
 };
+
+// The progress line's note of a long wait: "(waiting for the disc: 5 s)"; empty below a second.
+[[nodiscard]] std::string waitNote(std::int64_t waitingNs);
 
 } // namespace orbitest::cli

@@ -6,6 +6,7 @@
 #include "StopSignal.h"
 #include "TerminalView.h"
 
+#include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
@@ -17,10 +18,13 @@
 #include "settings/SettingsTexts.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +133,45 @@ std::string deliverReport(const CliOptions& options, const Report& report)
     return {};
 }
 
+std::int64_t monotonicNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Runs command on the worker while this, the main thread, keeps the signals and the progress
+// line: a first stop signal becomes a stop request, the boxes the command raises are answered
+// here, and the line is redrawn, also while a read waits for the disc. Returns false when the
+// command could not start.
+bool runOnWorker(ScanSession& session, ScanCommand command, ConsoleBoxes& boxes, TerminalView& view)
+{
+    CommandWorker worker(session, CommandWorker::Options { .showLists = false });
+    // The worker is started with the stop signals blocked, so they only ever reach this thread.
+    blockStopSignals();
+    const bool started = worker.start(command);
+    unblockStopSignals();
+    if (!started)
+        return false;
+    bool stopPassedOn = false;
+    for (;;) {
+        worker.waitForUrgent(std::chrono::milliseconds(100));
+        if (!stopPassedOn && stopSignalled()) {
+            stopPassedOn = true;
+            worker.requestStop();
+        }
+        const ScanUpdate update = worker.takeUpdate();
+        view.show(update, worker.waitingFor(monotonicNs()));
+        if (update.box)
+            worker.answerBox(showBox(boxes, *update.box));
+        if (update.finished) {
+            if (!update.error.empty())
+                throw std::runtime_error(update.error);
+            return true;
+        }
+    }
+}
+
 int scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
@@ -165,10 +208,9 @@ int scan(const CliOptions& options, DriveTable drives)
     ScanCommands& commands = session.commands();
     state.settings = settings.scan;
     state.scanRoot = std::string(1, drive) + ":\\";
-    TerminalView view(state, ::isatty(STDERR_FILENO) == 1);
-    state.setView(&view);
+    TerminalView view(::isatty(STDERR_FILENO) == 1);
     boxes.setView(&view);
-    if (!commands.run(options.command))
+    if (!runOnWorker(session, options.command, boxes, view))
         return usageError("the command cannot start");
     view.finish();
 

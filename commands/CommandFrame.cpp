@@ -12,6 +12,11 @@ CommandFrame::CommandFrame(ScanState& state, MessageBoxes& boxes)
 {
 }
 
+std::string CommandFrame::stopQuestion(char drive)
+{
+    return std::string("Do you wish terminate scaning drive ") + drive + ": ?";
+}
+
 bool CommandFrame::running() const
 {
     return m_caption != IdleCaption;
@@ -44,7 +49,7 @@ ScanClickResult CommandFrame::scanButtonClicked()
         return ScanClickResult::MenuRequested;
     }
     const char drive = m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
-    if (!m_boxes.confirm(std::string("Do you wish terminate scaning drive ") + drive + ": ?"))
+    if (!m_boxes.confirm(stopQuestion(drive)))
         return ScanClickResult::StopDeclined;
     m_state.stopRequested = true;
     return ScanClickResult::StopRequested;

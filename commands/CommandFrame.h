@@ -51,6 +51,9 @@ public:
 
     [[nodiscard]] const CounterCaptions& counters() const { return m_counters; }
 
+    // The stop question about drive: "Do you wish terminate scaning drive L: ?".
+    [[nodiscard]] static std::string stopQuestion(char drive);
+
     // Marks a command as running for as long as it lives: "STOP!" on construction, back to
     // "Scaning ..." by finish(). Should a walk end the command with an exception, the destructor
     // still puts the button back to idle and clears stopRequested, so the program can go on

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScanCommands.h"
+#include "WatchedFileSystem.h"
 
 #include "engine/FileSystem.h"
 #include "engine/ScanEngine.h"
@@ -25,7 +26,10 @@ public:
 
     [[nodiscard]] ScanState& state() { return m_state; }
     [[nodiscard]] const ScanState& state() const { return m_state; }
-    [[nodiscard]] FileSystem& fileSystem() { return *m_fs; }
+    // The file system the front end handed over.
+    [[nodiscard]] FileSystem& fileSystem() { return m_fs.inner(); }
+    // Counts the walks' calls of it, so another thread can tell one that waits for the disc.
+    [[nodiscard]] const CallCounter& fileSystemCalls() const { return m_fs.calls(); }
     [[nodiscard]] Clock& clock() { return *m_clock; }
     [[nodiscard]] ScanEngine& engine() { return m_engine; }
     [[nodiscard]] ScanCommands& commands() { return m_commands; }
@@ -44,7 +48,7 @@ private:
         MessageBoxes* target = nullptr;
     };
 
-    std::unique_ptr<FileSystem> m_fs;
+    WatchedFileSystem m_fs;
     std::unique_ptr<Clock> m_clock;
     BoxRelay m_boxes;
     ScanState m_state;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sys/syscall.h>
@@ -278,23 +279,28 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliCompare, CliOverFaultFs,
 
 // --- STOP by a signal during a slow read ----------------------------------------------------
 
-// Waits until process pid is blocked in a read of path (as /proc shows it). False when that
-// does not happen within timeout or the process ends.
+// Waits until one of the threads of process pid is blocked in a read of path (as /proc shows
+// it). False when that does not happen within timeout or the process ends.
 bool waitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseconds timeout)
 {
-    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        // "running", or the number of the system call it waits in and its arguments.
-        std::ifstream syscallFile(proc + "/syscall");
-        std::string number;
-        std::string fdHex;
-        if (!(syscallFile >> number))
+        std::error_code error;
+        std::filesystem::directory_iterator tasks(proc / "task", error);
+        if (error)
             return false; // the process is gone
-        if (number != "running" && syscallFile >> fdHex
-            && (std::stol(number) == SYS_read || std::stol(number) == SYS_pread64)) {
+        for (const auto& task : tasks) {
+            // "running", or the number of the system call it waits in and its arguments.
+            std::ifstream syscallFile(task.path() / "syscall");
+            std::string number;
+            std::string fdHex;
+            if (!(syscallFile >> number) || number == "running" || !(syscallFile >> fdHex))
+                continue;
+            if (std::stol(number) != SYS_read && std::stol(number) != SYS_pread64)
+                continue;
             char target[4096] = {};
-            const std::string fdLink = proc + "/fd/" + std::to_string(std::stol(fdHex, nullptr, 16));
+            const std::string fdLink = (proc / "fd" / std::to_string(std::stol(fdHex, nullptr, 16))).string();
             const ssize_t length = readlink(fdLink.c_str(), target, sizeof target - 1);
             if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path)
                 return true;
@@ -345,6 +351,73 @@ TEST_P(CliStop, DuringASlowReadFinishesTheFileAndReports)
 
 INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliStop,
     ::testing::Values(StopCase { "Sigterm", SIGTERM }, StopCase { "Sigint", SIGINT }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- A second signal ends the program at once ------------------------------------------------
+
+// Waits until signal is no longer pending for process pid: it has been delivered. Two signals of
+// one kind sent before the first is delivered arrive as one.
+bool waitUntilDelivered(pid_t pid, int signal, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        bool pending = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+                pending = pending || ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+        }
+        if (!pending)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+struct SecondSignalCase {
+    const char* label;
+    int first;
+    int second;
+};
+void PrintTo(const SecondSignalCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class CliSecondSignal : public ::testing::TestWithParam<SecondSignalCase> { };
+
+// b1.bin's read waits 30 s. The first signal asks for a stop, which waits for the read as a
+// STOP does; the second, of either kind, ends the program of that signal while the read still
+// waits, because a FUSE read is interruptible. The bound is loose: it only has to be well below
+// the 30 s the read would take.
+TEST_P(CliSecondSignal, EndsTheProgramDuringABlockedRead)
+{
+    SourceTree source;
+    buildDisc(source);
+    FaultFsMount disc(source.root().string(), "delay /b/b1.bin ms=30000\n");
+    FAULTFS_REQUIRE_LIVE(disc);
+
+    CliRunner cli;
+    ChildProcess child(cli.command(scan("full", { "--wait", "9" }), disc.path(), ""), cli.environment());
+    ASSERT_TRUE(waitUntilReading(child.pid(), disc.path("/b/b1.bin"), std::chrono::seconds(30)))
+        << "orbitest-cli never read b1.bin";
+    child.signal(GetParam().first);
+    ASSERT_TRUE(waitUntilDelivered(child.pid(), GetParam().first, std::chrono::seconds(10)));
+    // The first signal only asks for a stop: the read goes on waiting.
+    ASSERT_TRUE(waitUntilReading(child.pid(), disc.path("/b/b1.bin"), std::chrono::seconds(5)));
+    const auto secondAt = std::chrono::steady_clock::now();
+    child.signal(GetParam().second);
+    const ProcessResult result = child.wait(std::chrono::seconds(60));
+    const auto took = std::chrono::steady_clock::now() - secondAt;
+    ASSERT_FALSE(result.timedOut) << "orbitest-cli hung after the second signal\n" << result.err;
+    EXPECT_EQ(result.signal, GetParam().second) << result.describe();
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the program waited for the read to end";
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliSecondSignal,
+    ::testing::Values(SecondSignalCase { "SigintSigint", SIGINT, SIGINT },
+        SecondSignalCase { "SigintSigterm", SIGINT, SIGTERM }, SecondSignalCase { "SigtermSigint", SIGTERM, SIGINT }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
