@@ -1,5 +1,15 @@
 // DriveTable::fromSystem: gathering the facts of the running system. Kept apart from the pure
-// table logic so that the logic can be passed with facts written down.
+// table logic so that the logic can be tested with facts written down.
+//
+// QtCore's QStorageInfo offers mounts and labels, but it is not used here. It asks every mounted
+// file system for its size (statvfs), so one FUSE or network mount whose server no longer answers
+// blocks it for good (a stopped FUSE server: no answer in 5 s, where this reading takes 0.9 ms);
+// and it reads the mount table again for every volume, so its time grows with the square of the
+// mounts (1,000 mounts: 9.3 s against 47 ms here; bench/DriveTableBench.cpp). The table is read
+// before each command, so neither is acceptable. It also hides what the table needs: the mounted
+// device's number (an optical drive's mount is found however its device node was named) and the
+// mounted part of the file system (a bind mount of one folder is not the disc). Labels come from
+// the udev links that QStorageInfo itself reads on this Qt, gathered in one pass for all drives.
 #include "DriveTable.h"
 
 #include <cctype>
