@@ -103,6 +103,9 @@ void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
 void CommandFrame::Run::showSummary(const std::string& text)
 {
     m_frame.m_boxes.information(text);
+    // Anything the walks found worth saying beyond the lists follows in plain boxes.
+    for (const std::string& note : m_frame.m_state.notes)
+        m_frame.m_boxes.plain(note);
 }
 
 void CommandFrame::Run::finish()

@@ -61,8 +61,6 @@ public:
         if (m_worker.m_attention.load(std::memory_order_acquire))
             m_worker.atYield(true);
     }
-    // A yield can wait for the front end (a pause), so the file pass times each block by itself.
-    bool yieldsReturnAtOnce() const override { return false; }
 
 private:
     CommandWorker& m_worker;

@@ -51,6 +51,10 @@ public:
     virtual ~OpenFile() = default;
     // Size in bytes; 0 for anything but a regular file; nullopt when it cannot be read.
     [[nodiscard]] virtual std::optional<std::int64_t> size() = 0;
+    // Drops whatever of the file the system keeps in memory, so that the reads that follow come
+    // from the medium itself. False when some of it stays in memory (another program has it
+    // mapped, or is writing it); the file can still be read, but not every byte from the medium.
+    [[nodiscard]] virtual bool dropCachedPages() = 0;
     // Reads up to length bytes (one system call); the count delivered, 0 at the end, -1 on failure.
     [[nodiscard]] virtual std::int64_t read(char* buffer, std::size_t length) = 0;
     // Closes the file; false when closing failed. The destructor closes a file left open.

@@ -1,10 +1,11 @@
 // The file pass: lists every directory of workList again and checks each file.
 //
 // Size step: open, measure, add to totalBytes, sort (unless a read follows), close.
-// Read step (full read, size > 0): open again, read blocks of 2048 bytes until a block of 0
-// bytes. The file fails when a block read fails, a block takes longer than the wait setting,
-// the bytes read exceed the size measured, the read ends before the size measured was
-// delivered, or closing fails. The bytes themselves are not examined.
+// Read step (full read, size > 0): open again, drop what the page cache holds of the file,
+// read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
+// read; the pass ends with a note naming how many were read from memory. The file fails when a block read fails, a
+// block takes longer than the wait setting, the bytes read exceed the size measured, the read ends before the size
+// measured was delivered, or closing fails. The bytes themselves are not examined.
 #include "WorkListLoop.h"
 
 #include <algorithm>
@@ -20,6 +21,20 @@ std::int64_t waitLimitNs(std::int32_t waitSeconds)
 }
 
 } // namespace
+
+void ScanEngine::ReadFromMemory::note(const std::string& entry)
+{
+    if (count++ == 0)
+        first = entry;
+}
+
+std::string ScanEngine::ReadFromMemory::text() const
+{
+    if (count == 1)
+        return first + " was read from memory, not from the disc: its cached pages could not be dropped.";
+    return std::to_string(count) + " files were read from memory, not from the disc: their cached pages could not "
+        + "be dropped (the first: " + first + ").";
+}
 
 bool ScanEngine::blockTooSlow(std::int64_t startNs, std::int64_t endNs) const
 {
@@ -75,9 +90,14 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     bool readFailed = false;
     std::int64_t blockCount = 0;
     s.gauge.setColor(GaugeColor::Red);
-    const bool chained = s.view().yieldsReturnAtOnce();
-    std::int64_t start = m_clock.nowNanoseconds();
+    // Reads come from the medium: a second scan, or one right after copying, must not check
+    // what the page cache still holds of the file.
+    if (!file->dropCachedPages())
+        m_readFromMemory.note(entry);
     do {
+        // Only the read call itself is timed: a yield that paints, or a paused terminal, never
+        // counts against the block.
+        const std::int64_t start = m_clock.nowNanoseconds();
         blockCount = file->read(m_block, BlockSize);
         const std::int64_t end = m_clock.nowNanoseconds();
         if (blockCount < 0) {
@@ -97,7 +117,6 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
             }
         }
         s.yield();
-        start = chained ? end : m_clock.nowNanoseconds();
     } while (blockCount != 0 && !readFailed);
 
     // A read that ends before the size measured was delivered has lost bytes.
@@ -135,11 +154,17 @@ void ScanEngine::scanFiles(bool fullRead)
     ScanState& s = m_state;
     const std::string savedActivity = s.activity();
     s.totalBytes = 0;
+    m_readFromMemory = {};
     s.yield();
 
-    bool neverDue = false; // the file pass fails a directory only when it cannot be listed
-    walkWorkList([&](long position, bool) { checkFileEntry(position, fullRead, savedActivity); }, neverDue);
+    // The file pass fails a directory only when it cannot be listed.
+    walkWorkList([&](long position, bool) {
+        checkFileEntry(position, fullRead, savedActivity);
+        return EntryOutcome::GoOn;
+    });
 
+    if (m_readFromMemory.count > 0)
+        s.notes.push_back(m_readFromMemory.text());
     s.setActivity(savedActivity);
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);

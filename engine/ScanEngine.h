@@ -24,8 +24,10 @@ public:
     void scanDirectoryStructure();
 
     // Lists every directory of workList again and checks each file: open and size, and with
-    // fullRead a read to the end in 2048-byte blocks under the per-block time limit. Each file
-    // goes to passed or failed; totalBytes sums the sizes. Expects the directory walk's lists.
+    // fullRead a read to the end in 2048-byte blocks under the per-block time limit, from the
+    // medium (the file's cached pages dropped first). Each file goes to passed or failed;
+    // totalBytes sums the sizes. Expects the directory walk's lists. Files that had to be read
+    // from memory after all are named in one entry of notes.
     void scanFiles(bool fullRead);
 
     // Lists the reference directory root (ending with "\") into workList: every directory
@@ -40,25 +42,46 @@ public:
     static constexpr std::size_t BlockSize = 2048;
 
 private:
-    template <typename OnEntry> void walkWorkList(OnEntry&& onEntry, bool& failureDue);
-    void handleFirstDirectoryEntry(long position);
-    void handleNextDirectoryEntry(long position, int& failureCount, bool& counting, bool& failureDue);
+    // What the work-list loop does after an entry: go on, or fail the directory being listed at
+    // its next step.
+    enum class EntryOutcome { GoOn, FailDirectory };
+    // The directory walk's count of failed existence checks; it runs across the whole walk.
+    struct FailedChecks {
+        int count = 0;
+        bool counting = false;
+        // Counts one failed check; true when it marks the directory being listed to fail.
+        [[nodiscard]] bool countOne(std::int32_t turns);
+    };
+
+    template <typename OnEntry> void walkWorkList(OnEntry&& onEntry);
+    EntryOutcome handleFirstDirectoryEntry(long position);
+    EntryOutcome handleNextDirectoryEntry(long position, FailedChecks& failedChecks);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
     std::int64_t sizeStep(const std::string& entry, bool fullRead);
     void readStep(const std::string& entry, std::int64_t fileSize);
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
+
+    // The files of the file pass whose cached pages could not be dropped before their read.
+    struct ReadFromMemory {
+        long long count = 0;
+        std::string first;
+        void note(const std::string& entry);
+        [[nodiscard]] std::string text() const;
+    };
     void examineReferenceEntry(std::size_t index, bool directories, bool fromNext);
 
     ScanState& m_state;
     FileSystem& m_fs;
     Clock& m_clock;
     MessageBoxes& m_boxes;
+    ReadFromMemory m_readFromMemory;
     char m_block[BlockSize];
 };
 
-// The directory walk's name check: "_?_" when the path holds a byte outside 32..126,
-// the path with a..z upper-cased otherwise.
+// The directory walk's name check: "_?_" when the path is not printable text (a control
+// character, or bytes that are not UTF-8: see printableCharacterLength), the path with a..z
+// upper-cased otherwise (every other byte stays as it is).
 [[nodiscard]] std::string checkEntryName(const std::string& path);
 
 inline constexpr char RefusedName[] = "_?_";

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orbitest {
 
@@ -54,6 +55,9 @@ struct ScanState {
     StringList passed; // pass list
     StringList failed; // fail list
     Gauge gauge;
+    // What the user should know about the last command beyond its lists and summary (files that
+    // were read from memory); cleared when the directory walk clears the lists.
+    std::vector<std::string> notes;
 
     [[nodiscard]] const std::string& activity() const { return m_activity; }
     void setActivity(std::string text);

@@ -18,11 +18,6 @@ public:
     // To yield: let pending user-interface events run, then return. Any handler may run
     // inside it, including one that sets stopRequested.
     virtual void yield() = 0;
-    // True when yield never lets anything run that takes time (it returns at once, as in the
-    // command line). The file pass then times each block from the end of the one before,
-    // reading the clock once a block instead of twice; the time between two blocks only ever
-    // adds to a block's time, so this can fail a block sooner, never pass a slow one.
-    [[nodiscard]] virtual bool yieldsReturnAtOnce() const { return false; }
 };
 
 // The message boxes the commands and the reference listing show. The window shows real boxes,
@@ -56,7 +51,6 @@ public:
     void colorChanged(GaugeColor) override { }
     void activityChanged(const std::string&) override { }
     void yield() override { }
-    bool yieldsReturnAtOnce() const override { return true; }
 };
 
 } // namespace orbitest

@@ -1,7 +1,10 @@
 #include "CaseFoldResolver.h"
 
+#include "AccessTimes.h"
 #include "AnchoredPath.h"
+#include "Lookups.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,16 +40,10 @@ std::string joined(const std::string& directory, const std::string& name)
     return path;
 }
 
-// Paths of any length: a tree may nest deeper than PATH_MAX.
-bool statIsDirectory(const std::string& path)
-{
-    struct stat st { };
-    return AnchoredPath::stat(path, st) && S_ISDIR(st.st_mode);
-}
-
 DIR* openDirectory(const std::string& path)
 {
-    const int fd = AnchoredPath::open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
+    const int fd = openLeavingAccessTimes([&](int flags) { return AnchoredPath::open(path, flags); },
+        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, true);
     if (fd < 0)
         return nullptr;
     DIR* dir = ::fdopendir(fd);
@@ -91,7 +88,23 @@ void CaseFoldResolver::clear()
     m_parents.clear();
 }
 
+bool CaseFoldResolver::statIsDirectory(const std::string& path)
+{
+    struct stat st { };
+    if (AnchoredPath::stat(path, st))
+        return S_ISDIR(st.st_mode);
+    if (!certainlyMissing(errno))
+        m_cannotTell = true;
+    return false;
+}
+
 bool CaseFoldResolver::isDirectory(const std::string& root, std::string_view relative)
+{
+    m_cannotTell = false;
+    return resolves(root, relative) || m_cannotTell;
+}
+
+bool CaseFoldResolver::resolves(const std::string& root, std::string_view relative)
 {
     const std::vector<std::string> components = splitComponents(relative);
     if (components.empty())
@@ -162,8 +175,11 @@ const CaseFoldResolver::Listing* CaseFoldResolver::listing(const std::string& di
     }
 
     DIR* dir = openDirectory(directory);
-    if (dir == nullptr)
+    if (dir == nullptr) {
+        if (!certainlyMissing(errno))
+            m_cannotTell = true;
         return nullptr;
+    }
     Listing listing { directory, {} };
     while (const dirent* entry = ::readdir(dir)) {
         // Only what may be a directory can answer a directory check: this keeps the memory of a

@@ -26,6 +26,8 @@ public:
     // matched exactly or, failing that, by ASCII case folding; at every step the exact name is
     // tried first, and any case-fold match that is a directory counts. root itself is taken as
     // it is. Symbolic links are followed, as stat does.
+    // Also true when a lookup or a listing on the way could not tell (no permission, an I/O
+    // error): false means that, as far as could be seen, no such directory is there.
     [[nodiscard]] bool isDirectory(const std::string& root, std::string_view relative);
 
     // Forgets every remembered listing and resolution.
@@ -37,6 +39,8 @@ private:
         std::unordered_multimap<std::string, std::string> namesByFolded;
     };
 
+    [[nodiscard]] bool resolves(const std::string& root, std::string_view relative);
+    [[nodiscard]] bool statIsDirectory(const std::string& path);
     [[nodiscard]] bool resolve(const std::string& directory, const std::vector<std::string>& components,
         std::size_t index, bool fresh, const std::string& parentKey);
     [[nodiscard]] bool findDirectoryIn(const std::string& directory, const std::string& name, bool fresh,
@@ -45,6 +49,7 @@ private:
     void rememberParent(const std::string& parentKey, const std::string& directory);
 
     std::size_t m_capacity;
+    bool m_cannotTell = false; // a lookup of the check in hand failed for another reason than ENOENT/ENOTDIR
     std::list<Listing> m_listings; // most recently used first
     std::unordered_map<std::string, std::string> m_parents; // root + '\0' + relative parent -> native parent
 };

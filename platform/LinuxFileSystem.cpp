@@ -2,6 +2,7 @@
 
 #include "AnchoredPath.h"
 #include "LinuxOpenFile.h"
+#include "Lookups.h"
 #include "NativeNames.h"
 #include "WinErrors.h"
 
@@ -22,11 +23,27 @@ struct SearchedDirectory {
     std::size_t rootSize = 0; // nativePath[0, rootSize) is the drive root
     int fd = -1; // the listing's own descriptor: open exactly as long as this lives
     std::string lastName; // the native name of the entry read last, empty before the first
+    // Whether the directory's files are opened with O_NOATIME: not on a volume that updates no
+    // access times anyway (read-only, noatime).
+    bool leaveAccessTimes = true;
 };
 
 namespace {
 
 constexpr int InvalidHandle = 6;
+// ERROR_INVALID_NAME: a name that cannot be told apart from another one (see ambiguousName).
+constexpr int InvalidName = 123;
+
+// What a lookup found: a directory, something else, certainly nothing, or nothing it could tell
+// (no search permission, an I/O error).
+enum class Lookup { Directory, Other, Missing, CannotTell };
+
+Lookup lookupResult(int result, const struct stat& st)
+{
+    if (result == 0)
+        return S_ISDIR(st.st_mode) ? Lookup::Directory : Lookup::Other;
+    return certainlyMissing(errno) ? Lookup::Missing : Lookup::CannotTell;
+}
 
 // As much of a directory as one getdents64 call delivers; glibc's readdir uses the same.
 constexpr std::size_t EntryBufferSize = 32768;
@@ -107,20 +124,18 @@ bool matchesEverything(std::string_view pattern)
     return pattern == "*.*" || pattern == "*";
 }
 
-// Attributes of one directory entry from its d_type. 0 and errno set when the entry's type is
-// unknown and cannot be examined.
-int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry, bool& failed)
+// Attributes of one directory entry from its d_type. Where the listing gives none (DT_UNKNOWN:
+// iso9660, udf, ext4 without the filetype feature) the entry itself is asked, without following
+// a link. An entry that cannot be asked (gone, unreadable) is a file without attributes: the
+// file pass tries it and fails it, and the listing goes on with the entries after it.
+int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry)
 {
-    failed = false;
     bool directory = entry.d_type == DT_DIR;
     if (entry.d_type == DT_UNKNOWN) {
         struct stat st { };
-        if (::fstatat(search.m_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            directory = S_ISDIR(st.st_mode);
-        } else if (errno != ENOENT) {
-            failed = true;
+        if (::fstatat(search.m_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return 0;
-        }
+        directory = S_ISDIR(st.st_mode);
     }
     int attr = search.m_volumeAttr | (directory ? FileAttr::Directory : FileAttr::Archive);
     if (entry.d_name[0] == '.')
@@ -146,10 +161,7 @@ int deliverNext(LinuxSearchHandle& search, ListedEntry& rec)
             if (rawName == "." || rawName == "..")
                 continue;
             search.m_directory->lastName.assign(rawName);
-            bool failed = false;
-            attr = entryAttributes(search, *entry, failed);
-            if (failed)
-                return winErrorFromErrno(errno);
+            attr = entryAttributes(search, *entry);
             assignListedName(name, rawName);
         }
         // The pattern is the system's match (nothing matching: FileNotFound), the mask the
@@ -178,26 +190,75 @@ std::string_view nameInDirectory(const SearchedDirectory& searched, const std::s
     return name.find('/') == std::string_view::npos ? name : std::string_view();
 }
 
-// True when native names, ignoring ASCII case below the drive root, the entry the search
-// delivered last, and that entry is a directory (links followed, as stat does). The same
-// directory would be found by the case-folding check of the whole path, which accepts any
-// match that is a directory; this only gets there with one system call.
-bool lastListedIsDirectory(const SearchedDirectory& searched, const NativePath& native)
+// True when a name of the native path equals, ignoring ASCII case, the native name the search
+// delivered last; name is in native form, where a listed U+F05C stands for a backslash.
+bool isLastListed(const SearchedDirectory& searched, std::string_view name)
+{
+    const std::string& last = searched.lastName;
+    if (last.find(EscapedBackslash) == std::string::npos)
+        return equalIgnoringAsciiCase(name, last);
+    return equalIgnoringAsciiCase(name, nativeRelativePath(last));
+}
+
+// The lookup of the entry the search delivered last, when native names it ignoring ASCII case
+// below the drive root (links followed, as stat does); Missing when native names another entry.
+// A directory found here would be found by the case-folding check of the whole path as well,
+// which accepts any match that is a directory; this only gets there with one system call.
+// An entry whose native name holds U+F05C cannot be looked at under its listed name at all
+// (ambiguousName): CannotTell.
+Lookup lookUpLastListed(const SearchedDirectory& searched, const NativePath& native)
 {
     const std::string& directory = searched.nativePath;
     const std::string& path = native.path;
     const std::size_t rootSize = searched.rootSize;
     if (searched.lastName.empty() || native.rootSize != rootSize || path.size() <= directory.size()
         || path.compare(0, rootSize, directory, 0, rootSize) != 0)
-        return false;
+        return Lookup::Missing;
     const std::string_view below(path.data() + rootSize, directory.size() - rootSize);
     if (!equalIgnoringAsciiCase(below, std::string_view(directory).substr(rootSize)))
-        return false;
+        return Lookup::Missing;
     const std::string_view name = std::string_view(path).substr(directory.size());
-    if (!equalIgnoringAsciiCase(name, searched.lastName))
-        return false;
+    if (!isLastListed(searched, name))
+        return Lookup::Missing;
+    if (searched.lastName.find(EscapedBackslash) != std::string::npos)
+        return Lookup::CannotTell;
     struct stat st { };
-    return ::fstatat(searched.fd, searched.lastName.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return lookupResult(::fstatat(searched.fd, searched.lastName.c_str(), &st, 0), st);
+}
+
+// True when a name of windowsPath holds U+F05C and the directory it lies in holds, beside the
+// native name with a backslash that translation leads to, a native name with U+F05C itself at
+// that place (or cannot be asked whether it does). The Windows form cannot tell the two apart,
+// so neither is opened under it: the entry fails instead of being taken for its twin.
+bool ambiguousName(std::string_view windowsPath, const NativePath& native)
+{
+    if (windowsPath.find(EscapedBackslash) == std::string_view::npos)
+        return false;
+    std::string translated = native.path.substr(0, native.rootSize);
+    std::string_view rest = windowsPath.substr(3);
+    while (!rest.empty()) {
+        const std::size_t separator = rest.find('\\');
+        const std::string_view name = rest.substr(0, separator);
+        if (!name.empty()) {
+            if (translated.back() != '/')
+                translated += '/';
+            if (name.find(EscapedBackslash) != std::string_view::npos) {
+                std::string literal = translated;
+                literal += name;
+                const AnchoredPath anchored(literal);
+                struct stat st { };
+                if (anchored.error() == 0
+                    && lookupResult(::fstatat(anchored.directory(), anchored.rest(), &st, AT_SYMLINK_NOFOLLOW), st)
+                        != Lookup::Missing)
+                    return true;
+            }
+            appendNativeRelativePath(translated, name);
+        }
+        if (separator == std::string_view::npos)
+            break;
+        rest.remove_prefix(separator + 1);
+    }
+    return false;
 }
 
 } // namespace
@@ -222,7 +283,10 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry
     NativePath native = m_drives.toNative(directory);
     if (native.error != 0)
         return native.error;
-    const int fd = AnchoredPath::open(native.path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
+    if (ambiguousName(directory, native))
+        return InvalidName;
+    const int fd = openLeavingAccessTimes([&](int flags) { return AnchoredPath::open(native.path, flags); },
+        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, true);
     if (fd < 0)
         return winErrorFromErrno(errno);
 
@@ -230,8 +294,12 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry
     const bool driveRoot = directory.size() == 3;
     search->m_pendingDots = driveRoot ? 0 : 2;
     struct statvfs volume { };
-    if (::fstatvfs(fd, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
-        search->m_volumeAttr = FileAttr::ReadOnly;
+    if (::fstatvfs(fd, &volume) == 0) {
+        if ((volume.f_flag & ST_RDONLY) != 0)
+            search->m_volumeAttr = FileAttr::ReadOnly;
+        if ((volume.f_flag & (ST_RDONLY | ST_NOATIME)) != 0)
+            search->m_directory->leaveAccessTimes = false;
+    }
     search->m_excludeAttr = ~mask & (FileAttr::Hidden | FileAttr::System | FileAttr::VolumeId | FileAttr::Directory);
     if (!matchesEverything(namePattern))
         search->m_pattern = namePattern;
@@ -267,10 +335,16 @@ bool LinuxFileSystem::isDirectory(const std::string& path)
     m_drives.toNative(path, native);
     if (native.error != 0)
         return false;
-    if (const auto searched = m_searched.lock(); searched && lastListedIsDirectory(*searched, native))
-        return true;
+    if (const auto searched = m_searched.lock()) {
+        const Lookup last = lookUpLastListed(*searched, native);
+        if (last == Lookup::Directory || last == Lookup::CannotTell)
+            return true;
+    }
+    if (ambiguousName(path, native))
+        return true; // there, but not to be looked at under this name: its listing fails
     struct stat st { };
-    if (AnchoredPath::stat(native.path, st) && S_ISDIR(st.st_mode))
+    const Lookup exact = lookupResult(AnchoredPath::stat(native.path, st) ? 0 : -1, st);
+    if (exact == Lookup::Directory || exact == Lookup::CannotTell)
         return true;
     const std::string root = native.path.substr(0, native.rootSize);
     return m_resolver.isDirectory(root, std::string_view(native.path).substr(native.rootSize));
@@ -280,14 +354,14 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
 {
     NativePath& native = m_native;
     m_drives.toNative(path, native);
-    if (native.error != 0)
+    if (native.error != 0 || ambiguousName(path, native))
         return nullptr;
     if (const auto searched = m_searched.lock()) {
         // The name runs to the end of native.path, so it ends with a NUL.
         if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty())
-            return LinuxOpenFile::openAt(searched->fd, name.data());
+            return LinuxOpenFile::openAt(searched->fd, name.data(), searched->leaveAccessTimes);
     }
-    return LinuxOpenFile::open(native.path);
+    return LinuxOpenFile::open(native.path, true);
 }
 
 } // namespace orbitest

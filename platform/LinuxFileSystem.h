@@ -20,13 +20,18 @@ struct SearchedDirectory;
 // - entries come in the order the file system delivers them (getdents64); nothing sorts;
 // - the mask works as Delphi's FindFirst: an entry whose Hidden, System, VolumeId or Directory
 //   bit is not in the mask is skipped; 63 admits all;
-// - a native name holding '\' is reported with U+F05C in its place (NativeNames.h).
+// - a native name holding '\' is reported with U+F05C in its place (NativeNames.h). A native
+//   name holding U+F05C itself cannot be told apart from one holding '\': every operation on a
+//   Windows-form path whose name may stand for either fails (listFirst with InvalidName, 123;
+//   openRead with nullptr), so neither is ever taken for the other.
 //
 // Attribute bits, without a stat per entry (a walk of many thousand files must cost little more
 // than reading the directory itself):
 // - Directory ($10) from d_type; a symbolic link has its own type, so it is never a directory
 //   and no walk descends through a link (no loops); fstatat(AT_SYMLINK_NOFOLLOW) only when the
-//   file system leaves d_type as DT_UNKNOWN;
+//   file system leaves d_type as DT_UNKNOWN (iso9660, udf). An entry whose type cannot be asked
+//   that way is delivered without any attribute bit, as a file: the file pass fails its open,
+//   and the entries after it are delivered as usual;
 // - Archive ($20) for everything that is not a directory: files, links, FIFOs, devices;
 // - Hidden ($02) for a name starting with '.', except "." and "..";
 // - ReadOnly ($01) for every entry of a volume mounted read-only (a CD, a DVD), taken once per
@@ -37,9 +42,11 @@ struct SearchedDirectory;
 // gives PathNotFound (3); a drive without a disc or mount NotReady (21); opening the directory
 // maps errno (ENOENT, ENOTDIR -> 3, EACCES, EPERM -> 5, ENOMEDIUM -> 21, ENAMETOOLONG -> 206,
 // EIO and anything else -> 1117). listNext gives 18 at the end of the directory and the mapped
-// errno when reading the directory fails part-way, or when an entry of unknown type cannot be
-// examined for a reason other than having vanished (a vanished entry is reported as a file,
-// whose open then fails). listNext without an open search gives 6 (invalid handle).
+// errno when reading the directory fails part-way; one entry's trouble never fails the listing.
+// listNext without an open search gives 6 (invalid handle).
+//
+// Access times are left alone where the kernel allows it (O_NOATIME on directories and files
+// the caller owns, or with CAP_FOWNER; not asked at all on read-only and noatime volumes).
 //
 // Every operation takes native paths of any length (AnchoredPath): a tree nested deeper than
 // PATH_MAX is listed, checked and read like any other, and a name longer than NAME_MAX fails
@@ -58,18 +65,22 @@ public:
 
     // True when path names a directory: first as given (stat, links followed), then component by
     // component ignoring ASCII case (CaseFoldResolver). The drive root's own native directory is
-    // taken as it is. False for a path that does not translate.
+    // taken as it is. False only when the path is certainly not a directory: it does not
+    // translate, nothing is there (ENOENT, ENOTDIR), or what is there is something else. Where a
+    // lookup cannot tell (no search permission on the parent, an I/O error, an ambiguous name)
+    // the answer is true: the directory then fails at its own listing and stands in the fail
+    // list, instead of vanishing with its subtree.
     // The directory walk checks each subdirectory right after the listing delivered it, under its
     // upper-cased path: when path names, ignoring case, the entry just delivered by the search
     // open last, that entry is looked up relative to the listed directory (one fstatat) before
     // anything else. That only ever finds a directory the full check would find as well.
     [[nodiscard]] bool isDirectory(const std::string& path) override;
 
-    // Opens the file at path (LinuxOpenFile::open); nullptr when the path does not translate or
-    // the open fails. A file directly in the directory of the search open last is opened
-    // relative to that directory (openat), which spares the kernel the walk down the whole path;
-    // it is still a real open every time. Should that directory be renamed or replaced while it
-    // is listed, its files are opened where the listing found them.
+    // Opens the file at path (LinuxOpenFile::open, leaving access times alone where allowed);
+    // nullptr when the path does not translate, is ambiguous, or the open fails. A file directly in the directory of
+    // the search open last is opened relative to that directory (openat), which spares the kernel the walk down the
+    // whole path; it is still a real open every time. Should that directory be renamed or replaced while it is listed,
+    // its files are opened where the listing found them.
     [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
 
 private:

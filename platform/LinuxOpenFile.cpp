@@ -2,10 +2,16 @@
 
 #include "AnchoredPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orbitest {
 
@@ -13,25 +19,125 @@ namespace {
 
 constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+// cachestat(2), Linux 6.5 and later; the number is the same on every architecture.
+#ifdef SYS_cachestat
+constexpr long CachestatCall = SYS_cachestat;
+#else
+constexpr long CachestatCall = 451;
+#endif
+
+struct CachestatRange {
+    std::uint64_t offset;
+    std::uint64_t length; // 0: to the end of the file
+};
+
+struct Cachestat {
+    std::uint64_t cached;
+    std::uint64_t dirty;
+    std::uint64_t writeback;
+    std::uint64_t evicted;
+    std::uint64_t recentlyEvicted;
+};
+
+enum class Residency { None, Some, Unknown };
+
+// Whether any page of the file stands in the page cache, by mincore(2) over a mapping of it: the
+// way to ask before cachestat. Mapping a file reads nothing; only the pages' state is looked at.
+Residency residencyByMincore(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return Residency::Unknown;
+    const auto length = static_cast<std::size_t>(st.st_size);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return Residency::Unknown;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr std::size_t PagesAtOnce = 65536;
+    std::vector<unsigned char> pages(PagesAtOnce);
+    Residency result = Residency::None;
+    for (std::size_t offset = 0; offset < length && result == Residency::None; offset += PagesAtOnce * page) {
+        const std::size_t chunk = std::min(length - offset, PagesAtOnce * page);
+        if (::mincore(static_cast<char*>(map) + offset, chunk, pages.data()) != 0) {
+            result = Residency::Unknown;
+            break;
+        }
+        const std::size_t count = (chunk + page - 1) / page;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (pages[i] & 1) {
+                result = Residency::Some;
+                break;
+            }
+        }
+    }
+    ::munmap(map, length);
+    return result;
+}
+
+Residency residency(int fd)
+{
+    CachestatRange range { 0, 0 };
+    Cachestat stat {};
+    if (::syscall(CachestatCall, fd, &range, &stat, 0) == 0)
+        return stat.cached == 0 ? Residency::None : Residency::Some;
+    return errno == ENOSYS ? residencyByMincore(fd) : Residency::Unknown;
+}
+
+// tmpfs and ramfs keep files nowhere but in memory: there is nothing to drop.
+bool memoryIsTheMedium(int fd)
+{
+    struct statfs volume { };
+    if (::fstatfs(fd, &volume) != 0)
+        return false;
+    return volume.f_type == TMPFS_MAGIC || volume.f_type == RAMFS_MAGIC;
+}
+
 } // namespace
 
-std::unique_ptr<LinuxOpenFile> LinuxOpenFile::open(const std::string& nativePath)
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::open(const std::string& nativePath, bool leaveAccessTimes)
 {
-    const int fd = AnchoredPath::open(nativePath, ReadFlags);
+    const int fd = openLeavingAccessTimes(
+        [&](int flags) { return AnchoredPath::open(nativePath, flags); }, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd));
 }
 
-std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openAt(int directoryFd, const char* name)
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openAt(int directoryFd, const char* name, bool leaveAccessTimes)
 {
-    int fd;
-    do {
-        fd = ::openat(directoryFd, name, ReadFlags);
-    } while (fd < 0 && errno == EINTR);
+    const auto openAt = [&](int flags) {
+        int fd;
+        do {
+            fd = ::openat(directoryFd, name, flags);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd));
+}
+
+bool LinuxOpenFile::dropCachedPages()
+{
+    if (m_fd < 0)
+        return false;
+    // Clean pages that no program maps go at once; what stays is told by the look afterwards,
+    // not by the advice's result (it succeeds whatever it could drop).
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+    Residency left = residency(m_fd);
+    if (left == Residency::Some) {
+        if (memoryIsTheMedium(m_fd))
+            return true;
+        // Pages not yet written to the medium (a file just copied there) stay until they are:
+        // write them, then drop them.
+        ::fdatasync(m_fd);
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+        left = residency(m_fd);
+    }
+    // Unknown: nothing could be looked at (a file that cannot be mapped on an old kernel); the
+    // advice was given, and nothing says it failed.
+    return left != Residency::Some;
 }
 
 LinuxOpenFile::~LinuxOpenFile()

@@ -118,16 +118,48 @@ TEST_F(FilePass, AWaitBelowOneCountsAsOneSecond)
     }
 }
 
-TEST_F(FilePass, BlocksTimedFromTheEndOfTheOneBeforeAreSortedAlike)
+TEST_F(FilePass, OnlyTheReadCallCountsAgainstTheTimeLimit)
 {
+    // Every yield takes ten seconds (a window busy painting, a terminal paused with Ctrl+S);
+    // the blocks themselves are quick, so the file passes.
+    fs.addFile("X:\\f", 5000);
     fs.addFile("X:\\late", 5000).faults = slowBlock(2, 2'000'000'001);
-    fs.addFile("X:\\onTime", 5000).faults = slowBlock(2, 2'000'000'000);
-    for (bool atOnce : { false, true }) {
-        view.returnsAtOnce = atOnce;
-        scan(true);
-        EXPECT_EQ(list(state.passed), Strings { "X:\\onTime" }) << atOnce;
-        EXPECT_EQ(list(state.failed), Strings { "X:\\late" }) << atOnce;
-    }
+    view.onYield = [&](int) { clock.now += 10'000'000'000; };
+    scan(true);
+    EXPECT_EQ(list(state.passed), Strings { "X:\\f" });
+    EXPECT_EQ(list(state.failed), Strings { "X:\\late" });
+}
+
+TEST_F(FilePass, DropsTheCachedPagesBeforeTheFirstBlock)
+{
+    fs.addFile("X:\\f", 5000);
+    fs.addFile("X:\\empty", 0);
+    scan(true);
+    EXPECT_EQ(fs.at("X:\\f").drops, 1);
+    EXPECT_EQ(fs.at("X:\\f").readsBeforeDrop, 0);
+    EXPECT_EQ(fs.at("X:\\empty").drops, 0); // never read
+    EXPECT_TRUE(state.notes.empty());
+}
+
+TEST_F(FilePass, FilesReadFromMemoryAreStillCheckedAndNamedInOneNote)
+{
+    fs.addFile("X:\\one", 10).faults.pagesStay = true;
+    scan(true);
+    EXPECT_EQ(list(state.passed), Strings { "X:\\one" });
+    EXPECT_EQ(state.notes,
+        Strings { "X:\\one was read from memory, not from the disc: its cached pages could not be dropped." });
+
+    fs.addFile("X:\\two", 10).faults.pagesStay = true;
+    fs.addFile("X:\\bad", 10).faults = readErrorAt(0);
+    fs.at("X:\\bad").faults.pagesStay = true;
+    scan(true);
+    EXPECT_EQ(list(state.failed), Strings { "X:\\bad" });
+    EXPECT_EQ(state.notes,
+        Strings { "3 files were read from memory, not from the disc: their cached pages could not be dropped (the "
+                  "first: X:\\one)." });
+
+    scan(false); // a size scan reads nothing; the walk has cleared the last command's notes
+    EXPECT_TRUE(state.notes.empty());
 }
 
 TEST_F(FilePass, AnEmptyFileIsOpenedOnceAndSortedByTheMarkSetting)

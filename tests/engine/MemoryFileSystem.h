@@ -33,6 +33,7 @@ struct Faults {
     std::int64_t delivered = -1; // bytes the reads deliver; -1: the size
     int slowBlock = -1; // this block read (0-based) takes slowNs
     std::int64_t slowNs = 0;
+    bool pagesStay = false; // the file's cached pages cannot be dropped
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -45,6 +46,8 @@ public:
         Faults faults;
         int opens = 0;
         int reads = 0;
+        int drops = 0; // dropCachedPages calls
+        int readsBeforeDrop = 0; // block reads made before the file's first drop
     };
 
     explicit MemoryFileSystem(Clock* clock = nullptr)
@@ -177,9 +180,16 @@ private:
                 return std::nullopt;
             return m_node.size;
         }
+        bool dropCachedPages() override
+        {
+            ++m_node.drops;
+            return !m_node.faults.pagesStay;
+        }
         std::int64_t read(char* buffer, std::size_t length) override
         {
             const Faults& f = m_node.faults;
+            if (m_node.drops == 0)
+                ++m_node.readsBeforeDrop;
             const int block = m_blocks++;
             ++m_node.reads;
             if (f.slowBlock == block && m_fs.m_clock)

@@ -29,13 +29,11 @@ public:
             onYield(yields);
     }
 
-    bool yieldsReturnAtOnce() const override { return returnsAtOnce; }
-
     [[nodiscard]] const std::vector<int>& progress() const { return progress_; }
+    void clearProgress() { progress_.clear(); }
 
     int yields = 0;
     int stopAtYield = 0; // 1-based; 0: never
-    bool returnsAtOnce = false;
     std::function<void(int)> onYield;
     std::vector<GaugeColor> colors;
     std::vector<std::string> activities;

@@ -81,23 +81,40 @@ TEST_F(IsDirectoryFreshnessTest, RememberedListingsNeverHideChangesOfTheTree)
     EXPECT_TRUE(fs.isDirectory("X:\\DATA\\TWO")) << "a remembered name that changed its case";
 }
 
-TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedUpFails)
+TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedAtCountsAsThereAndFailsItsListing)
 {
     makeDir("data");
     makeDir("data/sub");
-    // Readable but not searchable: the listing shows "sub", stat of it fails. Root could still
-    // look it up, so the lookups are nobody's.
+    // Readable but not searchable: the listing shows "sub", every lookup of it fails with
+    // EACCES. That says nothing about whether it is there, so it counts as there, and its own
+    // listing then fails: it ends in the fail list instead of vanishing with its subtree. Root
+    // could still look it up, so the lookups are nobody's.
     ASSERT_EQ(::chmod(native("data").c_str(), 0644), 0);
     const NobodyRun run = runAsNobody([this] {
         auto fs = fileSystem();
-        return std::vector<long> { fs.isDirectory("X:\\DATA\\SUB"), fs.isDirectory("X:\\data\\sub") };
+        ListedEntry rec;
+        const long listing = fs.listFirst("X:\\data\\sub\\*.*", FileAttr::AnyFile, rec);
+        return std::vector<long> { fs.isDirectory("X:\\DATA\\SUB"), fs.isDirectory("X:\\data\\sub"),
+            fs.isDirectory("X:\\DATA\\NOTHING"), listing };
     });
     if (!run.skipReason.empty())
         GTEST_SKIP() << run.skipReason;
     ASSERT_TRUE(run.failure.empty()) << run.failure;
-    ASSERT_EQ(run.results.size(), 2u);
-    EXPECT_FALSE(run.results[0]) << "X:\\DATA\\SUB";
-    EXPECT_FALSE(run.results[1]) << "X:\\data\\sub";
+    ASSERT_EQ(run.results.size(), 4u);
+    EXPECT_TRUE(run.results[0]) << "X:\\DATA\\SUB";
+    EXPECT_TRUE(run.results[1]) << "X:\\data\\sub";
+    EXPECT_TRUE(run.results[2]) << "no lookup in data can tell what is not there either";
+    EXPECT_EQ(run.results[3], WinError::AccessDenied);
+}
+
+TEST_F(IsDirectoryFreshnessTest, OnlyWhatIsCertainlyNotThereIsNoDirectory)
+{
+    makeDir("data");
+    makeFile("data/file");
+    auto fs = fileSystem();
+    EXPECT_FALSE(fs.isDirectory("X:\\DATA\\GONE")) << "ENOENT";
+    EXPECT_FALSE(fs.isDirectory("X:\\DATA\\FILE\\INNER")) << "ENOTDIR";
+    EXPECT_FALSE(fs.isDirectory("X:\\DATA\\FILE")) << "there, but a file";
 }
 
 TEST_F(IsDirectoryFreshnessTest, ResolverWithCapacityOneStillResolvesAcrossManyDirectories)

@@ -2,6 +2,8 @@
 #include "AsNobody.h"
 #include "TempTree.h"
 
+#include "platform/CaseFoldResolver.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -302,6 +304,45 @@ TEST_F(ListingTest, NameWithBackslashIsListedWithPrivateUseCharacterAndOpens)
     EXPECT_EQ(file->size(), 7);
     // Not mistaken for the path X:\odd\dir\a\b, which does not exist.
     EXPECT_EQ(fs.openRead("X:\\odd\\dir\\a\\b"), nullptr);
+}
+
+// A native name holding U+F05C is listed as it is, and so is its twin holding '\\' there. The
+// listed name cannot tell them apart: whichever the listing delivered, nothing under that name is
+// ever opened or listed, so no entry is checked in the place of another one.
+TEST_F(ListingTest, NameHoldingThePrivateUseCharacterFailsInsteadOfBeingTakenForItsTwin)
+{
+    const std::string pua = "\xEF\x81\x9C";
+    makeFile("alone" + pua + "file", "unreadable under its listed name");
+    makeFile("a" + pua + "b", "one");
+    makeFile("a\\b", "the other");
+    makeDir("d" + pua + "x");
+    makeDir("d\\x");
+    makeFile("d\\x/inner", "in the twin");
+    auto fs = fileSystem();
+
+    const Listing root = listAll(fs, "X:\\*.*");
+    EXPECT_EQ(root.endCode, WinError::NoMoreFiles);
+    EXPECT_EQ(root.entries.size(), 5u);
+    for (const Listed& entry : root.entries)
+        EXPECT_NE(entry.name.find(pua), std::string::npos) << entry.name;
+
+    EXPECT_EQ(fs.openRead("X:\\alone" + pua + "file"), nullptr);
+    EXPECT_EQ(fs.openRead("X:\\a" + pua + "b"), nullptr);
+    EXPECT_EQ(listAll(fs, "X:\\d" + pua + "x\\*.*").endCode, 123);
+    EXPECT_EQ(fs.openRead("X:\\d" + pua + "x\\inner"), nullptr);
+    // The directory walk accepts it (it cannot be looked at) so that its listing fails.
+    EXPECT_TRUE(fs.isDirectory("X:\\D" + pua + "X"));
+
+    // The same while the root is listed, when the file system knows the entry just delivered.
+    ListedEntry rec;
+    for (int code = fs.listFirst("X:\\*.*", FileAttr::AnyFile, rec); code == 0; code = fs.listNext(rec)) {
+        const std::string path = "X:\\" + rec.name;
+        if (rec.attributes & FileAttr::Directory)
+            EXPECT_TRUE(fs.isDirectory("X:\\" + asciiUpper(rec.name))) << rec.name;
+        else
+            EXPECT_EQ(fs.openRead(path), nullptr) << rec.name;
+    }
+    fs.listClose(rec);
 }
 
 } // namespace
