@@ -4,75 +4,82 @@
 //   ListFirst; a failed start fails the directory. The first entry is accepted without name
 //   check or counting (in a subdirectory it is always "."). Then ListNext until 18 or an error;
 //   an error, or a "failure due" marked by too many failed existence checks, fails the
-//   directory. Each next entry that is a directory, whose name does not end in ".", whose path
-//   is printable ASCII and that exists under its upper-cased path joins passed and workList.
-//   An entry listed as a directory whose existence check fails is dropped and counted; the
-//   count runs across the whole walk (see countFailedCheck).
+//   directory. Each next entry that is a directory other than "." and "..", whose path is
+//   printable UTF-8 and that exists under its path with a..z upper-cased joins passed and
+//   workList; a directory whose path the name check refuses goes to the fail list, as its
+//   subtree goes unchecked. An entry listed as a directory whose existence check fails is
+//   dropped and counted; the count runs across the whole walk (see FailedChecks).
 #include "WorkListLoop.h"
 
 namespace orbitest {
 
 namespace {
 
-bool endsWithDot(const std::string& name)
+// "." and ".." are the only names a walk skips: on Linux "draft." is a directory like any other.
+bool isDotEntry(const std::string& name)
 {
-    return !name.empty() && name.back() == '.';
-}
-
-// A failed existence check. The first one starts the count; Turns more are tolerated; the
-// one after them marks the directory being listed, which fails at the walk's next step.
-void countFailedCheck(int& failureCount, bool& counting, bool& failureDue, std::int32_t turns)
-{
-    if (!counting) {
-        counting = true;
-        failureCount = 0;
-        return;
-    }
-    if (failureCount >= turns) {
-        counting = false;
-        failureDue = true;
-    }
-    ++failureCount;
+    return name == "." || name == "..";
 }
 
 } // namespace
 
-void ScanEngine::handleFirstDirectoryEntry(long position)
+bool ScanEngine::FailedChecks::countOne(std::int32_t turns)
+{
+    // The first failure starts the count; Turns more are tolerated; the one after them marks
+    // the directory being listed, which fails at the walk's next step.
+    if (!counting) {
+        counting = true;
+        count = 0;
+        return false;
+    }
+    bool due = false;
+    if (count >= turns) {
+        counting = false;
+        due = true;
+    }
+    ++count;
+    return due;
+}
+
+ScanEngine::EntryOutcome ScanEngine::handleFirstDirectoryEntry(long position)
 {
     const ListedEntry& rec = m_state.currentEntry;
-    if (!(rec.attributes & FileAttr::Directory) || endsWithDot(rec.name))
-        return;
+    if (!(rec.attributes & FileAttr::Directory) || isDotEntry(rec.name))
+        return EntryOutcome::GoOn;
     const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
     if (!m_fs.isDirectory(dir + rec.name))
-        return;
+        return EntryOutcome::GoOn;
     std::string entry = dir + rec.name + '\\';
     m_state.passed.append(entry);
     m_state.workList.append(std::move(entry));
+    return EntryOutcome::GoOn;
 }
 
-void ScanEngine::handleNextDirectoryEntry(long position, int& failureCount, bool& counting, bool& failureDue)
+ScanEngine::EntryOutcome ScanEngine::handleNextDirectoryEntry(long position, FailedChecks& failedChecks)
 {
     const ListedEntry& rec = m_state.currentEntry;
     m_state.yield();
     if (!(rec.attributes & FileAttr::Directory))
-        return;
+        return EntryOutcome::GoOn;
     m_state.yield();
-    if (rec.name.empty() || endsWithDot(rec.name))
-        return;
+    if (rec.name.empty() || isDotEntry(rec.name))
+        return EntryOutcome::GoOn;
     m_state.yield();
     const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
     std::string entry = dir + rec.name;
     const std::string testPath = checkEntryName(entry);
-    if (testPath == RefusedName)
-        return;
+    if (testPath == RefusedName) {
+        m_state.failed.append(entry + '\\');
+        return EntryOutcome::GoOn;
+    }
     if (m_fs.isDirectory(testPath)) {
         entry += '\\';
         m_state.passed.append(entry);
         m_state.workList.append(std::move(entry));
-        return;
+        return EntryOutcome::GoOn;
     }
     m_state.yield();
-    countFailedCheck(failureCount, counting, failureDue, m_state.settings.turns);
+    return failedChecks.countOne(m_state.settings.turns) ? EntryOutcome::FailDirectory : EntryOutcome::GoOn;
 }
 
 void ScanEngine::scanDirectoryStructure()
@@ -81,21 +88,15 @@ void ScanEngine::scanDirectoryStructure()
     s.workList.clear();
     s.passed.clear();
     s.failed.clear();
+    s.notes.clear();
     s.setActivity("Scaning directory structure ...");
     s.yield();
 
     s.workList.append(s.scanRoot);
-    int failureCount = 0;
-    bool counting = false;
-    bool failureDue = false;
-    walkWorkList(
-        [&](long position, bool first) {
-            if (first)
-                handleFirstDirectoryEntry(position);
-            else
-                handleNextDirectoryEntry(position, failureCount, counting, failureDue);
-        },
-        failureDue);
+    FailedChecks failedChecks;
+    walkWorkList([&](long position, bool first) {
+        return first ? handleFirstDirectoryEntry(position) : handleNextDirectoryEntry(position, failedChecks);
+    });
 
     s.setActivity("Done.");
     s.gauge.setProgress(0);

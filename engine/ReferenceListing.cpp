@@ -29,8 +29,9 @@ void ScanEngine::examineReferenceEntry(std::size_t index, bool directories, bool
     const std::string& name = s.currentEntry.name;
     if (directories) {
         s.setActivity("Searching " + name + " ...");
-        // Drops "." and "..", and with them any directory whose name ends in a full stop.
-        if (!name.empty() && name.back() == '.')
+        // Drops "." and ".." only: a directory named "draft." is listed like any other, as the
+        // directory walk walks it.
+        if (name == "." || name == "..")
             return;
         s.workList.append(s.workList[index] + name + '\\');
     } else {

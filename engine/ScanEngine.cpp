@@ -1,5 +1,7 @@
 #include "ScanEngine.h"
 
+#include "PrintableText.h"
+
 namespace orbitest {
 
 ScanEngine::ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBoxes& boxes)
@@ -27,12 +29,13 @@ long ScanEngine::failDirectory(long position)
 std::string checkEntryName(const std::string& path)
 {
     std::string upper(path);
-    for (char& c : upper) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code > 126)
+    for (std::size_t i = 0; i < upper.size();) {
+        const std::size_t length = printableCharacterLength(upper, i);
+        if (length == 0)
             return RefusedName;
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (upper[i] >= 'a' && upper[i] <= 'z')
+            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+        i += length;
     }
     return upper;
 }

@@ -12,14 +12,16 @@ namespace orbitest {
 //   1. ListFirst; a search that cannot start fails the directory, otherwise onEntry(position,
 //      true) handles the first entry;
 //   2. yield; then, until the directory is finished or stopRequested is set: yield, ListNext;
-//      result 0 goes to onEntry(position, false) unless failureDue is set; 18 ends the
-//      directory; any other result, or failureDue, fails it (and clears failureDue);
+//      result 0 goes to onEntry(position, false); 18 ends the directory; any other result fails
+//      it. Once onEntry has answered EntryOutcome::FailDirectory, the next step fails the
+//      directory whatever ListNext answers (a stop before that step ends the walk instead);
 //   3. ListClose, also after a failed start; the gauge shows (position + 1) of the list's count
 //      at that moment; the next position.
 // A failed directory leaves through failDirectory, whose result is the position to go on from.
-template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry, bool& failureDue)
+template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
 {
     ScanState& s = m_state;
+    bool failureDue = false;
     long position = 0;
     while (position <= static_cast<long>(s.workList.count()) - 1 && !s.stopRequested) {
         bool finished = false;
@@ -28,7 +30,7 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry, boo
             position = failDirectory(position);
             finished = true;
         } else {
-            onEntry(position, true);
+            failureDue = onEntry(position, true) == EntryOutcome::FailDirectory;
         }
         if (!finished) {
             s.yield();
@@ -42,10 +44,11 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry, boo
                     }
                     finished = true;
                 } else {
-                    onEntry(position, false);
+                    failureDue = onEntry(position, false) == EntryOutcome::FailDirectory;
                 }
             }
         }
+        failureDue = false;
         m_fs.listClose(s.currentEntry);
         s.gauge.setProgress(roundPercent(static_cast<double>(position + 1), static_cast<double>(s.workList.count())));
         ++position;

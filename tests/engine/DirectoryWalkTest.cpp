@@ -28,11 +28,13 @@ TEST_F(DirectoryWalk, NoDiscFailsTheRootAndKeepsItInTheWorkList)
 
 TEST_F(DirectoryWalk, TheRootsFirstEntryIsAcceptedWithoutTheNameCheck)
 {
-    fs.addDir("X:\\caf\xc3\xa9\\");
-    fs.addDir("X:\\na\xc3\xafve\\");
-    fs.addDir("X:\\caf\xc3\xa9\\sub\\");
+    fs.addDir("X:\\tab\there\\");
+    fs.addDir("X:\\del\x7f\\");
+    fs.addDir("X:\\tab\there\\sub\\");
     engine.scanDirectoryStructure();
-    EXPECT_EQ(list(state.passed), (Strings { "X:\\caf\xc3\xa9\\" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\tab\there\\" }));
+    // Every other path with a control character is refused, also below the accepted one.
+    EXPECT_EQ(list(state.failed), (Strings { "X:\\del\x7f\\", "X:\\tab\there\\sub\\" }));
 }
 
 TEST_F(DirectoryWalk, AFailedDirectoryLeavesAndTheNextOneMovesUp)

@@ -60,14 +60,15 @@ TEST_F(ReferenceListing, StopAlreadySetSearchesNothing)
     EXPECT_EQ(state.gauge.progress(), 0);
 }
 
-TEST_F(ReferenceListing, DirectoryNamesEndingInDotAreLeftOutWithTheirTree)
+TEST_F(ReferenceListing, DirectoryNamesEndingInDotAreListedWithTheirTree)
 {
+    // As the directory walk walks them: a reference "draft." is compared like any directory.
     fs.addDir("X:\\R\\");
     fs.addDir("X:\\R\\x.\\");
     fs.addFile("X:\\R\\x.\\in", 1);
     fs.addFile("X:\\R\\y.", 1);
     engine.listCompareTree("X:\\R\\");
-    EXPECT_EQ(list(state.workList), Strings { "X:\\R\\y." });
+    EXPECT_EQ(list(state.workList), (Strings { "X:\\R\\x.\\", "X:\\R\\y.", "X:\\R\\x.\\in" }));
 }
 
 struct FailureCase {

@@ -79,25 +79,50 @@ TEST(StringList, IndexOfFindsTheFirstEqualEntryBelowTheLimit)
 }
 
 struct NameCase {
-    std::string path, expected;
+    const char* title;
+    std::string path;
+    std::string checked; // "_?_" when refused
 };
 
 void PrintTo(const NameCase& c, std::ostream* out)
 {
-    *out << '"' << c.path << '"';
+    *out << c.title;
 }
 
-class CheckEntryNameTest : public ::testing::TestWithParam<NameCase> { };
+class NameCheck : public ::testing::TestWithParam<NameCase> { };
 
-TEST_P(CheckEntryNameTest, UpperCasesPrintableAsciiAndRefusesTheRest)
+TEST_P(NameCheck, AcceptsPrintableUtf8AndUpperCasesAsciiOnly)
 {
-    EXPECT_EQ(checkEntryName(GetParam().path), GetParam().expected);
+    EXPECT_EQ(checkEntryName(GetParam().path), GetParam().checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckEntryNameTest,
-    ::testing::Values(NameCase { "e:\\data\\sub", "E:\\DATA\\SUB" }, NameCase { "E:\\A b~{}", "E:\\A B~{}" },
-        NameCase { "E:\\caf\xc3\xa9", "_?_" }, NameCase { std::string("E:\\a\tb"), "_?_" },
-        NameCase { "E:\\\x7f", "_?_" }, NameCase { "", "" }, NameCase { " !~", " !~" }));
+INSTANTIATE_TEST_SUITE_P(Names, NameCheck,
+    ::testing::Values(NameCase { "Ascii", "e:\\data\\Draft.", "E:\\DATA\\DRAFT." },
+        NameCase { "AsciiPunctuation", " !~{}", " !~{}" }, NameCase { "Empty", "", "" },
+        NameCase { "Latin", "X:\\Fotos M\xc3\xbcller", "X:\\FOTOS M\xc3\xbcLLER" },
+        NameCase { "ThreeAndFourBytes",
+            "X:\\\xe5\x86\x99\xf0\x9f\x93\xb7"
+            "a",
+            "X:\\\xe5\x86\x99\xf0\x9f\x93\xb7"
+            "A" },
+        NameCase { "PrivateUseBackslash",
+            "X:\\a\xef\x81\x9c"
+            "b",
+            "X:\\A\xef\x81\x9c"
+            "B" },
+        NameCase { "NoBreakSpace",
+            "X:\\a\xc2\xa0"
+            "b",
+            "X:\\A\xc2\xa0"
+            "B" },
+        NameCase { "Tab", "X:\\a\tb", RefusedName }, NameCase { "Escape", "X:\\a\x1b[31m", RefusedName },
+        NameCase { "Delete", "X:\\a\x7f", RefusedName }, NameCase { "C1Control", "X:\\a\xc2\x85", RefusedName },
+        NameCase { "Latin1Byte", "X:\\M\xfcller", RefusedName },
+        NameCase { "CutOffAtTheEnd", "X:\\a\xe5\x86", RefusedName },
+        NameCase { "Overlong", "X:\\a\xc0\xaf", RefusedName },
+        NameCase { "Surrogate", "X:\\a\xed\xa0\x80", RefusedName },
+        NameCase { "BeyondUnicode", "X:\\a\xf4\x90\x80\x80", RefusedName }),
+    [](const auto& info) { return std::string(info.param.title); });
 
 class FailDirectoryTest : public EngineFixture { };
 
