@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfuse3-dev fuse3
+  squashfs-tools e2fsprogs
   xvfb xauth imagemagick fonts-liberation2 hyperfine
 )
 if [ "$(id -u)" -eq 0 ]; then
