@@ -219,6 +219,26 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliWait, CliOverFaultFs,
             scan("full", { "--wait", "1" }), 0, allEntries, {}, cleanCounters, 10158, cleanFullSummary, {} }),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Listings without entry types, as iso9660 and udf give them: the platform asks each entry what it
+// is. The tree is walked as with types; an entry that cannot be asked (its lookup fails) is
+// tried as a file and fails, and the entries after it are still checked. With types, a
+// directory whose lookup fails counts as there and fails at its own listing.
+INSTANTIATE_TEST_SUITE_P(FaultfsCliUntyped, CliOverFaultFs,
+    ::testing::Values(CliCase { "UntypedListingsGiveTheSameLists", buildDisc, "untyped /", nullptr, scan("full"), 0,
+                          allEntries, {}, cleanCounters, 10158, cleanFullSummary, {} },
+        CliCase { "UntypedFileWhoseLookupFailsFailsAlone", buildDisc, "untyped /\nlookup-fail /b/b1.bin\n", nullptr,
+            scan("full"), 1, { A, B, Deep, RootTxt, Z, B2, D }, { B1 }, oneFileFailed, 5158, damaged(5158, 0, 1), {} },
+        CliCase { "UntypedDirectoryWhoseLookupFailsFailsAsAFile", buildDisc, "untyped /\nlookup-fail /a/deep\n",
+            nullptr, scan("full"), 1, { A, B, RootTxt, Z, B1, B2 }, { R"(X:\a\deep)" },
+            { "Directory: 3/3", "Files: 4/5", "Directory: 0/3", "Files: 1/5" }, 10058, damaged(10058, 0, 1), {} },
+        CliCase { "UntypedVanishingNameFailsAsAFile", buildDisc, "untyped /\nvanish /phantom\n", nullptr, scan("full"),
+            1, allEntries, { R"(X:\phantom)" }, { "Directory: 4/4", "Files: 5/6", "Directory: 0/4", "Files: 1/6" },
+            10158, damaged(10158, 0, 1), {} },
+        CliCase { "TypedDirectoryWhoseLookupFailsFailsItsListing", buildDisc, "lookup-fail /a/deep\n", nullptr,
+            scan("full"), 1, { A, B, RootTxt, Z, B1, B2 }, { Deep },
+            { "Directory: 3/4", "Files: 4/4", "Directory: 1/4", "Files: 0/4" }, 10058, damaged(10058, 1, 0), {} }),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Failed existence checks of names that are listed as directories but vanish: counted over
 // the whole walk; the first starts the count, Turns more are tolerated, and the next one
 // fails the directory being listed at its next step (d1\x\, listed after the names in d1,

@@ -80,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, BadPlans,
         BadPlan { "RuleGivenTwice", "delay /file ms=1\n# again\ndelay /file ms=2\n", 3,
             "delay /file is given twice (first on line 1)" },
         BadPlan { "VanishWithAnotherRule", "vanish /dir\nlist-fail /dir\n", 2,
-            "/dir vanishes, so it can take no other rule" }),
+            "/dir vanishes, so it can take no other rule" },
+        BadPlan { "UntypedOnAFile", "untyped /file\n", 1, "untyped needs a directory" },
+        BadPlan { "LookupFailOfTheRoot", "lookup-fail /\n", 1, "the root cannot fail its lookup" },
+        BadPlan { "LookupFailOfNothing", "lookup-fail /nothing\n", 1, "/nothing does not exist in the source" },
+        BadPlan { "LookupFailWithAnotherRule", "lookup-fail /file\ndelay /file ms=1\n", 2,
+            "/file fails its lookup, so it can take no other rule" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct BadCommandLine {

@@ -49,6 +49,8 @@ protected:
         t.file("slow.bin", 3000, 4);
         t.file("smaller.bin", 5000, 5).file("larger.bin", 5000, 6).file("zero.bin", 3000, 7);
         t.file("big-plain.bin", 100000, 8).link("link", "big-plain.bin");
+        t.file("untyped/a.txt", "a").file("untyped/sub/in.txt", "i").file("untyped/broken", "b");
+        t.file("lookupfail.txt", "l").file("lookupdir/x", "x");
 
         s_mount = std::make_unique<FaultFsMount>(t.root().string(), R"(# every rule of faultfs once
 list-fail /listfail
@@ -69,6 +71,10 @@ delay /slow.bin ms=300
 size /smaller.bin reported=100
 size /larger.bin reported=9000
 size /zero.bin reported=0
+untyped /untyped
+lookup-fail /untyped/broken
+lookup-fail /lookupfail.txt
+lookup-fail /lookupdir
 )");
     }
 
@@ -188,6 +194,59 @@ TEST_F(FaultFsRules, ListingsCarryEachEntrysType)
     EXPECT_EQ(typeIn(root, "link"), DT_LNK);
     EXPECT_TRUE(std::is_sorted(root.names.begin(), root.names.end()));
 }
+
+TEST_F(FaultFsRules, UntypedListingsCarryNoTypesBelowTheirDirectory)
+{
+    for (const char* path : { "/untyped", "/untyped/sub" }) {
+        const Listing listing = listDirectory(at(path));
+        ASSERT_EQ(listing.openErrno, 0) << path;
+        EXPECT_FALSE(listing.names.empty()) << path;
+        for (std::size_t i = 0; i < listing.names.size(); ++i)
+            EXPECT_EQ(listing.types[i], DT_UNKNOWN) << path << "/" << listing.names[i];
+    }
+    // The entries themselves still say what they are.
+    struct stat st { };
+    ASSERT_EQ(lstat(at("/untyped/sub").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(typeIn(listDirectory(at("/")), "untyped"), DT_DIR) << "the rule covers nothing above its directory";
+}
+
+// --- lookups that fail -----------------------------------------------------------------
+
+struct LookupCase {
+    const char* label;
+    const char* parent;
+    const char* name;
+    unsigned char listedType;
+};
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LookupFailRules : public FaultFsRules, public ::testing::WithParamInterface<LookupCase> { };
+
+TEST_P(LookupFailRules, ListedButEveryLookupFailsWithEio)
+{
+    const LookupCase& c = GetParam();
+    EXPECT_EQ(typeIn(listDirectory(at(c.parent)), c.name), c.listedType);
+    const std::string path = at(std::string(c.parent == std::string("/") ? "" : c.parent) + "/" + c.name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st { };
+        errno = 0;
+        EXPECT_EQ(lstat(path.c_str(), &st), -1);
+        EXPECT_EQ(errno, EIO);
+    }
+    errno = 0;
+    EXPECT_EQ(open(path.c_str(), O_RDONLY), -1);
+    EXPECT_EQ(errno, EIO);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faultfs, LookupFailRules,
+    ::testing::Values(LookupCase { "File", "/", "lookupfail.txt", DT_REG },
+        LookupCase { "Directory", "/", "lookupdir", DT_DIR },
+        LookupCase { "InAnUntypedListing", "/untyped", "broken", DT_UNKNOWN }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- vanishing names ------------------------------------------------------------------
 

@@ -35,6 +35,7 @@ struct DirHandle {
     };
     std::vector<Entry> entries;
     const PathFaults* faults = nullptr;
+    bool untyped = false; // entries go out as DT_UNKNOWN
 };
 
 mode_t typeOf(int dirFd, const dirent& entry)
@@ -105,6 +106,8 @@ int faultGetattr(const char* path, struct stat* st, fuse_file_info*)
     const PathFaults* faults = fs.plan().find(path);
     if (faults && faults->vanish)
         return -ENOENT;
+    if (faults && faults->lookupFail)
+        return -EIO;
     if (fstatat(fs.sourceFd(), FaultFs::relative(path).c_str(), st, AT_SYMLINK_NOFOLLOW) != 0)
         return -errno;
     if (faults && faults->reportedSize)
@@ -127,6 +130,8 @@ int faultOpen(const char* path, fuse_file_info* fi)
 {
     FaultFs& fs = self();
     const PathFaults* faults = fs.plan().find(path);
+    if (faults && faults->lookupFail)
+        return -EIO;
     if (faults && faults->openErrno)
         return -*faults->openErrno;
     if ((fi->flags & O_ACCMODE) != O_RDONLY)
@@ -189,7 +194,7 @@ int faultOpendir(const char* path, fuse_file_info* fi)
     const PathFaults* faults = fs.plan().find(path);
     if (faults && faults->vanish)
         return -ENOENT;
-    if (faults && faults->listFail && !faults->listAfter)
+    if (faults && (faults->lookupFail || (faults->listFail && !faults->listAfter)))
         return -EIO;
     const int fd
         = openat(fs.sourceFd(), FaultFs::relative(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -203,6 +208,7 @@ int faultOpendir(const char* path, fuse_file_info* fi)
     }
     auto handle = std::make_unique<DirHandle>();
     handle->faults = faults;
+    handle->untyped = fs.plan().untyped(path);
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
@@ -249,7 +255,8 @@ int faultReaddir(
             return 0;
         struct stat st { };
         const char* name = position == 0 ? "." : position == 1 ? ".." : handle.entries[position - 2].name.c_str();
-        st.st_mode = position < 2 ? S_IFDIR : handle.entries[position - 2].type;
+        // A mode without a type goes out as DT_UNKNOWN.
+        st.st_mode = handle.untyped ? 0 : position < 2 ? S_IFDIR : handle.entries[position - 2].type;
         if (filler(buffer, name, &st, static_cast<off_t>(position + 1), static_cast<fuse_fill_dir_flags>(0)) != 0)
             return 0;
     }

@@ -24,12 +24,16 @@
 //                                  hour) before it is served
 //     size       PATH reported=N   getattr reports N bytes; reads deliver the real bytes, so the
 //                                  file delivers fewer or more bytes than its size says
+//     lookup-fail PATH             the parent's listing names PATH as what it is, but every
+//                                  lookup of it (stat, open, opendir) fails with EIO
+//     untyped    PATH              the listings of directory PATH and of every directory below
+//                                  it carry no entry types (DT_UNKNOWN), as iso9660 and udf
 //
 // N is a decimal number. Rules of different kinds on one file combine (a slow file that
-// fails at an offset); each kind is given at most once a path, and a vanishing path takes no
-// other rule. Every PATH but a vanish rule's must exist in the source: list-fail on a
-// directory, the file rules on a regular file. Any line that breaks these rules stops faultfs
-// before it mounts, with a message that names the plan, the line and the reason.
+// fails at an offset); each kind is given at most once a path, and a vanishing path or one whose
+// lookup fails takes no other rule (untyped aside). Every PATH but a vanish rule's must exist in
+// the source: list-fail and untyped on a directory, the file rules on a regular file. Any line that breaks these rules
+// stops faultfs before it mounts, with a message that names the plan, the line and the reason.
 #include "FaultPlan.h"
 
 #include <cerrno>
@@ -257,8 +261,20 @@ void FaultPlan::addRule(const PlanLine& line, const std::function<SourceKind(con
         const auto options = parseOptions(line, words, kind, { "reported" });
         requireKind(SourceKind::RegularFile, "a regular file");
         faults.reportedSize = parseNumber(line, "reported", required(line, options, kind, "reported"));
+    } else if (kind == "lookup-fail") {
+        parseOptions(line, words, kind, {});
+        if (path == "/")
+            line.fail("the root cannot fail its lookup");
+        if (kindOf(path) == SourceKind::Missing)
+            line.fail(path + " does not exist in the source");
+        faults.lookupFail = true;
+    } else if (kind == "untyped") {
+        parseOptions(line, words, kind, {});
+        requireKind(SourceKind::Directory, "a directory");
+        m_untyped.insert(path);
     } else {
-        line.fail("unknown rule \"" + kind + "\"; the rules are list-fail, vanish, open-fail, read-fail, delay, size");
+        line.fail("unknown rule \"" + kind
+            + "\"; the rules are list-fail, vanish, lookup-fail, open-fail, read-fail, delay, size, untyped");
     }
 
     const auto [previous, added] = m_lineOfRule.emplace(kind + " " + path, line.number);
@@ -266,8 +282,10 @@ void FaultPlan::addRule(const PlanLine& line, const std::function<SourceKind(con
         line.fail(kind + " " + path + " is given twice (first on line " + std::to_string(previous->second) + ")");
     const bool otherRules
         = faults.listFail || faults.openErrno || faults.readFailOffset || faults.delayMs || faults.reportedSize;
-    if (faults.vanish && otherRules)
+    if (faults.vanish && (otherRules || faults.lookupFail))
         line.fail(path + " vanishes, so it can take no other rule");
+    if (faults.lookupFail && otherRules)
+        line.fail(path + " fails its lookup, so it can take no other rule");
 }
 
 const PathFaults* FaultPlan::find(const std::string& path) const
@@ -280,6 +298,18 @@ const std::set<std::string>* FaultPlan::vanishingNames(const std::string& direct
 {
     const auto it = m_vanishing.find(directory);
     return it == m_vanishing.end() ? nullptr : &it->second;
+}
+
+bool FaultPlan::untyped(const std::string& directory) const
+{
+    if (m_untyped.empty())
+        return false;
+    for (std::string path = directory;; path = parentOf(path)) {
+        if (m_untyped.contains(path))
+            return true;
+        if (path == "/")
+            return false;
+    }
 }
 
 } // namespace orbitest

@@ -21,6 +21,9 @@ struct PathFaults {
     std::optional<std::uint64_t> listAfter;
     // vanish: named as a directory by its parent's listing, but every lookup fails with ENOENT.
     bool vanish = false;
+    // lookup-fail: named by its parent's listing as what it is, but every lookup (stat, open,
+    // opendir) fails with EIO, as a damaged directory record of a disc.
+    bool lookupFail = false;
     // open-fail: every open fails with this errno.
     std::optional<int> openErrno;
     // read-fail: a read from this byte offset on fails with EIO; a read that starts before it
@@ -69,6 +72,10 @@ public:
     // source holds as well is listed once.
     [[nodiscard]] const std::set<std::string>* vanishingNames(const std::string& directory) const;
 
+    // True when an untyped rule names directory (a mount path) or a directory above it: its
+    // listings then carry no entry types (DT_UNKNOWN), as those of iso9660 and udf.
+    [[nodiscard]] bool untyped(const std::string& directory) const;
+
     [[nodiscard]] bool empty() const { return m_faults.empty(); }
 
 private:
@@ -77,6 +84,7 @@ private:
     std::map<std::string, PathFaults> m_faults;
     std::map<std::string, int> m_lineOfRule; // "kind path" -> plan line, to name duplicates
     std::map<std::string, std::set<std::string>> m_vanishing;
+    std::set<std::string> m_untyped; // directories whose subtree is listed without types
 };
 
 } // namespace orbitest
