@@ -39,6 +39,12 @@ public:
         CallScope scope(m_calls);
         return m_inner->size();
     }
+    bool dropCachedPages() override
+    {
+        // Writing out pages a copy left unwritten can take a while on a slow stick.
+        CallScope scope(m_calls);
+        return m_inner->dropCachedPages();
+    }
     std::int64_t read(char* buffer, std::size_t length) override
     {
         CallScope scope(m_calls);
