@@ -55,8 +55,19 @@ QColor GaugeWidget::colorOf(GaugeColor color)
     return Qt::yellow;
 }
 
+void GaugeWidget::setWaitSeconds(int seconds)
+{
+    seconds = std::max(seconds, 0);
+    if (seconds == m_waitSeconds)
+        return;
+    m_waitSeconds = seconds;
+    repaintLater();
+}
+
 QString GaugeWidget::text() const
 {
+    if (m_waitSeconds > 0)
+        return QStringLiteral("Waiting %1 s").arg(m_waitSeconds);
     return QString::asprintf("%d%%", m_progress);
 }
 

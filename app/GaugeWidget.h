@@ -27,7 +27,12 @@ public:
     // The bar's colour as painted: yellow, red or green.
     [[nodiscard]] static QColor colorOf(GaugeColor color);
 
-    // The text in the middle: "%d%%".
+    // While one read has waited for the disc a second or more: for how many seconds (0: none).
+    // The text then tells the wait instead of the percentage.
+    void setWaitSeconds(int seconds);
+    [[nodiscard]] int waitSeconds() const { return m_waitSeconds; }
+
+    // The text in the middle: "%d%%", or "Waiting N s" while a read waits.
     [[nodiscard]] QString text() const;
 
 protected:
@@ -38,6 +43,7 @@ private:
 
     bool m_repaintPending = false;
     int m_progress = 0;
+    int m_waitSeconds = 0;
     GaugeColor m_color = GaugeColor::Yellow;
 };
 

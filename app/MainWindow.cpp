@@ -16,18 +16,38 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
 
 namespace orbitest {
 
+namespace {
+
+// A frame: the window takes what the worker published at most this often.
+constexpr int FrameMs = 16;
+// How often the window looks whether a read has been waiting for the disc.
+constexpr int WaitLookMs = 250;
+
+} // namespace
+
 MainWindow::MainWindow(DriveTable drives, QWidget* parent)
+    : MainWindow(drives, std::make_unique<LinuxFileSystem>(drives), parent)
+{
+}
+
+MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidget* parent)
     : QWidget(parent)
     , m_widgetBoxes(this)
     , m_boxes(&m_widgetBoxes)
-    , m_session(std::make_unique<LinuxFileSystem>(std::move(drives)), std::make_unique<MonotonicClock>(), m_boxes)
-    , m_fs(static_cast<LinuxFileSystem*>(&m_session.fileSystem()))
+    , m_drives(std::move(drives))
+    , m_session(std::move(fs), std::make_unique<MonotonicClock>(), m_boxes, &m_reference)
+    , m_fs(dynamic_cast<LinuxFileSystem*>(&m_session.fileSystem()))
+    , m_worker(std::make_unique<CommandWorker>(m_session, CommandWorker::Options {}))
 {
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
@@ -36,10 +56,16 @@ MainWindow::MainWindow(DriveTable drives, QWidget* parent)
     buildMenus();
     setTabOrder();
 
-    m_view = std::make_unique<WindowScanView>(gauge, statusBar, m_pump);
-    state().setView(m_view.get());
-    commands().setObserver(this);
-    commands().setReferenceDirectory(directoryTree);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    connect(m_frameTimer, &QTimer::timeout, this, &MainWindow::takeUpdate);
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(WaitLookMs);
+    connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
+    m_clock.start();
+    // Called on the worker's thread: only a queued call crosses over.
+    m_worker->setWake([this] { QMetaObject::invokeMethod(this, &MainWindow::updateAnnounced, Qt::QueuedConnection); });
+
     connectHandlers();
     showInitialDirectory();
     directoryTree->setFocus();
@@ -51,9 +77,8 @@ MainWindow::MainWindow(DriveTable drives, QWidget* parent)
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    // The models observe the engine's lists; they go before the state does.
-    commands().setObserver(nullptr);
-    state().setView(nullptr);
+    // A command still running is abandoned and waited for before anything it uses goes.
+    m_worker.reset();
     delete workListView;
     delete passedList;
     delete failedList;
@@ -85,26 +110,107 @@ void MainWindow::guarded(const std::function<void()>& handler)
 
 void MainWindow::runCommand(ScanCommand command)
 {
+    if (m_worker->running())
+        return; // the guard: one command at a time, however it is asked for
+    bool started = false;
     guarded([&] {
         if (commands().canStart(command))
             refreshDrives();
-        // The first yield lets the "STOP!" caption show at once.
-        m_pump.reset();
-        commands().run(command);
+        m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
+        m_settingsDuringRun = state().settings;
+        m_scanRootDuringRun = state().scanRoot;
+        started = m_worker->start(command);
     });
-    // The lists gather their appends between frames; show the last of them now.
-    for (StringListModel* model : { m_workListModel, m_passedModel, m_failedModel })
-        model->flush();
-    if (m_closeRequested && !commands().frame().running())
+    if (!started)
+        return;
+    // The handler returns when the command has, as it always did; meanwhile the window lives in
+    // this loop, and takeUpdate ends it once the command's end has been shown.
+    m_waitTimer->start();
+    QEventLoop loop;
+    m_runLoop = &loop;
+    loop.exec();
+    m_runLoop = nullptr;
+    m_waitTimer->stop();
+    gauge->setWaitSeconds(0);
+    if (m_closeRequested)
         close();
+}
+
+void MainWindow::updateAnnounced()
+{
+    // Between commands (a test filling a list) nothing is throttled.
+    const qint64 since = m_lastTake.isValid() && m_worker->running() ? m_lastTake.elapsed() : FrameMs;
+    if (since >= FrameMs)
+        takeUpdate();
+    else if (!m_frameTimer->isActive())
+        m_frameTimer->start(static_cast<int>(FrameMs - since));
+}
+
+void MainWindow::takeUpdate()
+{
+    if (m_taking) {
+        // A box of the last update is open; take the rest once it is answered.
+        m_takeAgain = true;
+        return;
+    }
+    m_taking = true;
+    m_lastTake.restart();
+    const ScanUpdate update = m_worker->takeUpdate();
+    showUpdate(update);
+    if (update.box) {
+        bool answer = false;
+        guarded([&] { answer = showBox(m_boxes, *update.box); });
+        m_worker->answerBox(answer);
+    }
+    m_taking = false;
+    if (update.finished) {
+        if (!update.error.empty())
+            showErrorReport(update.error);
+        if (m_runLoop)
+            m_runLoop->quit();
+        return;
+    }
+    // The tree stays usable during a run; the compare reads its directory when it needs it.
+    guarded([&] { m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive()); });
+    if (std::exchange(m_takeAgain, false) && !m_frameTimer->isActive())
+        m_frameTimer->start(FrameMs);
+}
+
+void MainWindow::showUpdate(const ScanUpdate& update)
+{
+    if (!update.passed.empty())
+        m_passedModel->apply(update.passed);
+    if (!update.failed.empty())
+        m_failedModel->apply(update.failed);
+    if (update.progress)
+        gauge->setProgress(*update.progress);
+    if (update.color)
+        gauge->setColor(*update.color);
+    if (update.activity)
+        statusBar->setPanelText(1, QString::fromStdString(*update.activity));
+    if (update.scanCaption)
+        scanButton->setText(QString::fromStdString(*update.scanCaption));
+    for (Counter item :
+        { Counter::PassedDirectories, Counter::PassedFiles, Counter::FailedDirectories, Counter::FailedFiles }) {
+        if (const auto& caption = update.counter(item))
+            setCounter(item, *caption);
+    }
+}
+
+void MainWindow::showWaiting()
+{
+    const std::int64_t waited = m_worker->waitingFor(m_clock.nsecsElapsed());
+    gauge->setWaitSeconds(static_cast<int>(waited / 1'000'000'000));
 }
 
 void MainWindow::refreshDrives()
 {
-    if (!m_driveSource || commands().frame().running())
+    if (!m_driveSource || m_worker->running())
         return;
-    m_fs->drives() = m_driveSource();
-    driveBox->setDrives(m_fs->drives());
+    m_drives = m_driveSource();
+    if (m_fs)
+        m_fs->drives() = m_drives;
+    driveBox->setDrives(m_drives);
 }
 
 QPoint MainWindow::menuPoint(const QWidget* button) const
@@ -139,12 +245,7 @@ void MainWindow::setScanEnabled(bool enabled)
     scanButton->setEnabled(enabled);
 }
 
-void MainWindow::scanCaptionChanged(const std::string& caption)
-{
-    scanButton->setText(QString::fromStdString(caption));
-}
-
-void MainWindow::counterChanged(Counter item, const std::string& caption)
+void MainWindow::setCounter(Counter item, const std::string& caption)
 {
     QAction* action = nullptr;
     switch (item) {
@@ -164,11 +265,6 @@ void MainWindow::counterChanged(Counter item, const std::string& caption)
     action->setText(QString::fromStdString(caption));
 }
 
-void MainWindow::commandMenuRequested()
-{
-    commandMenu->popup(menuPoint(scanButton));
-}
-
 bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
@@ -182,7 +278,7 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (commands().frame().running()) {
+    if (m_worker->running()) {
         // The command runs to its end; every box it would show closes at once, and the window
         // closes when it has returned (runCommand).
         m_closeRequested = true;

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "EventPump.h"
+#include "ReferenceSnapshot.h"
 #include "WidgetMessageBoxes.h"
-#include "WindowScanView.h"
 
+#include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsWindow.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QEventLoop;
+class QTimer;
 
 namespace orbitest {
 
@@ -36,21 +39,26 @@ class StringListModel;
 // Every handler catches what escapes it and shows it in the standard error report (a box titled
 // "Orbitest", the message with a full stop when its last character lies above '.'); the program
 // then goes on with the next event.
-class MainWindow : public QWidget, public SettingsWindow, private CommandObserver {
+class MainWindow : public QWidget, public SettingsWindow {
     Q_OBJECT
 
 public:
     // The window reads the file system through drives. It starts with the tree on the drive
     // that holds the working directory (C: when none does).
     explicit MainWindow(DriveTable drives, QWidget* parent = nullptr);
+    // The same, with the walks reading fs instead of the drives' directories (tests).
+    MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Where the message boxes go; nullptr puts the real boxes back. Tests answer them.
     void setMessageBoxes(MessageBoxes* boxes);
-    [[nodiscard]] EventPump& pump() { return m_pump; }
+    // The scan state: the worker's while a command runs, so read it only between commands.
     [[nodiscard]] ScanState& state() { return m_session.state(); }
     [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
-    [[nodiscard]] const DriveTable& drives() const { return m_fs->drives(); }
+    [[nodiscard]] CommandWorker& worker() { return *m_worker; }
+    // From the start of a command until the window has shown its end.
+    [[nodiscard]] bool commandRunning() const { return m_worker->running(); }
+    [[nodiscard]] const DriveTable& drives() const { return m_drives; }
     // Where a fresh drive table comes from before each command, so a disc inserted or changed
     // while the program runs is scanned where it is mounted now. Empty: the table stays as built.
     void setDriveSource(std::function<DriveTable()> source) { m_driveSource = std::move(source); }
@@ -169,24 +177,39 @@ private:
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
     void showSelectionHint(ResultList* list);
 
-    // CommandObserver
-    void scanCaptionChanged(const std::string& caption) override;
-    void counterChanged(Counter item, const std::string& caption) override;
-    void commandMenuRequested() override;
+    // The worker has something to show: take it now, or a frame after the last take.
+    void updateAnnounced();
+    // Takes what the worker published and shows it; shows a box the worker waits on.
+    void takeUpdate();
+    void showUpdate(const ScanUpdate& update);
+    // Shows in the gauge for how long the disc has been waited for, once a read waits a second.
+    void showWaiting();
+    void setCounter(Counter item, const std::string& caption);
 
     std::function<DriveTable()> m_driveSource;
-    EventPump m_pump;
     WidgetMessageBoxes m_widgetBoxes;
     MessageBoxRelay m_boxes;
+    DriveTable m_drives;
+    ReferenceSnapshot m_reference;
     ScanSession m_session;
-    LinuxFileSystem* m_fs; // the session's file system
+    LinuxFileSystem* m_fs; // the session's file system when it reads the drives, else nullptr
+    std::unique_ptr<CommandWorker> m_worker;
     SettingsLoader m_loader;
     SettingsChoice m_choice;
-    std::unique_ptr<WindowScanView> m_view;
     StringListModel* m_workListModel = nullptr;
     StringListModel* m_passedModel = nullptr;
     StringListModel* m_failedModel = nullptr;
     HelpViewer* m_help = nullptr;
+    QTimer* m_frameTimer = nullptr; // the next take, a frame after the last
+    QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
+    QElapsedTimer m_lastTake;
+    QElapsedTimer m_clock;
+    bool m_taking = false;
+    bool m_takeAgain = false;
+    QEventLoop* m_runLoop = nullptr; // the loop a command's handler waits in
+    // The settings and scan root as the window knows them while the worker owns the state.
+    ScanSettings m_settingsDuringRun;
+    std::string m_scanRootDuringRun;
     bool m_closeRequested = false;
 };
 

@@ -59,7 +59,7 @@ void MainWindow::showInitialDirectory()
     // failing that at the root of C:, failing that empty. Nothing is reported: the user has
     // not asked for a drive yet.
     const std::string cwd = QDir::currentPath().toStdString();
-    const std::optional<std::string> windows = m_fs->drives().toWindows(cwd);
+    const std::optional<std::string> windows = m_drives.toWindows(cwd);
     try {
         directoryTree->showDirectory(windows ? windows->front() : 'C', cwd);
     } catch (const std::exception&) {
@@ -77,6 +77,8 @@ void MainWindow::loadSettingsOnce()
         JsonSettingsStore store;
         m_loader.loadOnce(state(), *this, store);
     });
+    // The load wrote the activity panel's text through the state: show it now.
+    takeUpdate();
 }
 
 void MainWindow::showDriveInTree()
@@ -113,7 +115,12 @@ void MainWindow::openHelp()
 
 void MainWindow::scanButtonClicked()
 {
-    guarded([&] { (void)commands().scanButtonClicked(); });
+    guarded([&] {
+        // While a command runs this asks the stop question at once, with the worker held at its
+        // next yield point until it is answered.
+        if (m_worker->scanButtonClicked(m_boxes) == ScanClickResult::MenuRequested)
+            commandMenu->popup(menuPoint(scanButton));
+    });
 }
 
 void MainWindow::runDirectoryScan()
@@ -146,7 +153,28 @@ void MainWindow::openSettings()
     guarded([&] {
         JsonSettingsStore store;
         refreshDrives(); // a drive attached since start-up can be chosen
-        runSettingsDialog(this, state(), driveBoxEntries(m_fs->drives()), *this, store, m_choice);
+        if (!m_worker->running()) {
+            runSettingsDialog(this, state(), driveBoxEntries(m_drives), *this, store, m_choice);
+            takeUpdate();
+            return;
+        }
+        // The worker owns the scan state: the dialog works on a copy of the settings as the window
+        // last knew them, and the worker takes what was applied at its next yield point, where the
+        // dialog of a single-threaded program would have written it.
+        ScanState copy;
+        copy.settings = m_settingsDuringRun;
+        copy.scanRoot = m_scanRootDuringRun;
+        const auto handOver = qScopeGuard([&] {
+            const bool rootChanged = copy.scanRoot != m_scanRootDuringRun;
+            m_settingsDuringRun = copy.settings;
+            m_scanRootDuringRun = copy.scanRoot;
+            m_worker->changeState([settings = copy.settings, root = copy.scanRoot, rootChanged](ScanState& s) {
+                s.settings = settings;
+                if (rootChanged)
+                    s.scanRoot = root;
+            });
+        });
+        runSettingsDialog(this, copy, driveBoxEntries(m_drives), *this, store, m_choice);
     });
 }
 

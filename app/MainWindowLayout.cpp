@@ -94,13 +94,13 @@ void MainWindow::buildWindow()
 
 void MainWindow::buildControls()
 {
-    driveBox = new DriveBox(m_fs->drives(), this);
+    driveBox = new DriveBox(m_drives, this);
     driveBox->setObjectName(QStringLiteral("driveBox"));
     driveBox->setGeometry(4, 4, 137, 20);
     driveBox->setFont(pointFont(QStringLiteral("Times New Roman"), 8, false));
     driveBox->setPalette(controlPalette(Silver, Qt::black));
 
-    directoryTree = new DirectoryTree(m_fs->drives(), this);
+    directoryTree = new DirectoryTree(m_drives, this);
     directoryTree->setObjectName(QStringLiteral("directoryTree"));
     directoryTree->setGeometry(4, 28, 137, 261);
     directoryTree->setFont(pointFont(QStringLiteral("MS Sans Serif"), 8, true));
@@ -118,12 +118,12 @@ void MainWindow::buildControls()
         this, "failedLabel", QStringLiteral("Tested Directory/Files Pass:"), QRect(216, 152, 187, 17), Qt::yellow);
     failedFailLabel = windowLabel(this, "failedFailLabel", QStringLiteral("FAIL"), QRect(408, 152, 36, 17), Qt::red);
 
-    m_workListModel = new StringListModel(state().workList);
-    m_passedModel = new StringListModel(state().passed);
-    m_failedModel = new StringListModel(state().failed);
+    m_workListModel = new StringListModel();
+    m_passedModel = new StringListModel();
+    m_failedModel = new StringListModel();
     passedList = resultList(this, "passedList", QRect(148, 28, 333, 117), Green, Lime, m_passedModel);
     failedList = resultList(this, "failedList", QRect(148, 172, 333, 117), Maroon, Qt::red, m_failedModel);
-    // The work list is never shown; it is here so the window holds all three lists.
+    // The work list is never shown, and the window keeps no copy of it.
     workListView = resultList(this, "workListView", QRect(4, 92, 201, 153), Qt::white, Qt::black, m_workListModel);
     workListView->hide();
 

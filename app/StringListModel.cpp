@@ -2,96 +2,62 @@
 
 namespace orbitest {
 
-StringListModel::StringListModel(StringList& list, QObject* parent)
+StringListModel::StringListModel(QObject* parent)
     : QAbstractListModel(parent)
-    , m_list(list)
-    , m_rows(static_cast<int>(list.count()))
 {
-    m_list.setObserver(this);
-}
-
-StringListModel::~StringListModel()
-{
-    m_list.setObserver(nullptr);
 }
 
 int StringListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_rows;
+    return static_cast<int>(m_texts.size());
 }
 
 QVariant StringListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= m_texts.size()
+        || role != Qt::DisplayRole)
         return {};
-    // While a removal is announced, rows keep the numbers they had before it: the removed row
-    // (whose text is already gone) reads empty, the rows after it are one further down the list.
-    int row = index.row();
-    if (m_removing >= 0 && row >= m_removing) {
-        if (row == m_removing)
-            return QString();
-        --row;
-    }
-    if (static_cast<std::size_t>(row) >= m_list.count())
-        return {};
-    return QString::fromStdString(m_list.at(static_cast<std::size_t>(row)));
+    const std::string_view text = m_texts.at(static_cast<std::size_t>(index.row()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void StringListModel::appended(std::size_t)
+void StringListModel::apply(const ListChanges& changes)
 {
-    scheduleFlush();
-}
-
-void StringListModel::flush()
-{
-    m_flushScheduled = false;
-    const int count = static_cast<int>(m_list.count());
-    if (count > m_rows) {
-        beginInsertRows(QModelIndex(), m_rows, count - 1);
-        m_rows = count;
-        endInsertRows();
+    std::size_t nextText = 0;
+    bool selectLast = false;
+    for (const ListChange& change : changes.changes) {
+        switch (change.kind) {
+        case ListChange::Kind::Append: {
+            const int first = static_cast<int>(m_texts.size());
+            beginInsertRows(QModelIndex(), first, first + static_cast<int>(change.value) - 1);
+            for (std::size_t i = 0; i < change.value; ++i)
+                m_texts.append(changes.appended[nextText++]);
+            endInsertRows();
+            break;
+        }
+        case ListChange::Kind::Remove:
+            if (change.value < m_texts.size()) {
+                const int row = static_cast<int>(change.value);
+                beginRemoveRows(QModelIndex(), row, row);
+                m_texts.removeAt(change.value);
+                endRemoveRows();
+            }
+            break;
+        case ListChange::Kind::Clear:
+            beginResetModel();
+            m_texts.clear();
+            endResetModel();
+            selectLast = false;
+            break;
+        case ListChange::Kind::SelectLast:
+            selectLast = true;
+            break;
+        }
     }
-    if (m_selectLastPending) {
-        m_selectLastPending = false;
+    if (selectLast)
         emit lastRowSelected();
-    }
-}
-
-void StringListModel::scheduleFlush()
-{
-    if (m_flushScheduled)
-        return;
-    m_flushScheduled = true;
-    QMetaObject::invokeMethod(this, &StringListModel::flush, Qt::QueuedConnection);
-}
-
-void StringListModel::removed(std::size_t index)
-{
-    // A row the views have not been told of yet simply never shows.
-    const int row = static_cast<int>(index);
-    if (row < 0 || row >= m_rows)
-        return;
-    m_removing = row;
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rows;
-    m_removing = -1;
-    endRemoveRows();
-}
-
-void StringListModel::cleared()
-{
-    beginResetModel();
-    m_rows = static_cast<int>(m_list.count());
-    m_selectLastPending = false;
-    endResetModel();
-}
-
-void StringListModel::lastSelected()
-{
-    m_selectLastPending = true;
-    scheduleFlush();
 }
 
 } // namespace orbitest

@@ -30,7 +30,11 @@ namespace {
 class BenchBoxes final : public MessageBoxes {
 public:
     void plain(const std::string&) override { }
-    bool confirm(const std::string&) override { return true; } // Yes to the stop question
+    bool confirm(const std::string&) override // Yes to the stop question
+    {
+        confirmAt = clock.nsecsElapsed();
+        return true;
+    }
     void information(const std::string& text) override
     {
         summaryAt = clock.nsecsElapsed();
@@ -40,6 +44,7 @@ public:
 
     QElapsedTimer clock;
     qint64 summaryAt = 0;
+    qint64 confirmAt = 0;
     std::string summary;
 };
 
@@ -86,26 +91,20 @@ double cliFullScan(const QString& cli, const std::string& root)
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
-// Milliseconds from the big file's sorting to the summary of the stopped command.
+// Milliseconds from a STOP click during the read of the big file to the stop question.
 double stopLatency(const std::string& root)
 {
     BenchBoxes boxes;
     auto window = windowOver(root, boxes);
-    qint64 fileSortedAt = 0;
-    const std::size_t passedBefore = 1; // the directory "after\" stands in passedList
-    window->pump().setHook([&] {
-        if (fileSortedAt == 0 && window->state().passed.count() > passedBefore)
-            fileSortedAt = boxes.clock.nsecsElapsed();
+    qint64 clickAt = 0;
+    // Press STOP once the read has begun.
+    QTimer::singleShot(50, window.get(), [&] {
+        clickAt = boxes.clock.nsecsElapsed();
+        window->scanButtonClicked();
     });
-    // Press STOP once the read has begun: the gauge turns red.
-    QTimer::singleShot(50, window.get(), [&] { window->scanButtonClicked(); });
     boxes.clock.start();
     window->findChild<QAction*>(QStringLiteral("fullScanAction"))->trigger();
-    window->pump().setHook({});
-    if (fileSortedAt == 0 || window->state().passed.count() != 2)
-        std::fprintf(
-            stderr, "warning: the stop did not come during the read (%zu passed)\n", window->state().passed.count());
-    return static_cast<double>(boxes.summaryAt - fileSortedAt) / 1e6;
+    return static_cast<double>(boxes.confirmAt - clickAt) / 1e6;
 }
 
 } // namespace

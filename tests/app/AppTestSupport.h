@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "DirectoryTree.h"
 #include "DriveBox.h"
+#include "GatedFileSystem.h"
 #include "GaugeWidget.h"
 #include "MainWindow.h"
 #include "ResultList.h"
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -36,6 +38,14 @@ namespace orbitest::test {
 // unless a test says otherwise.
 struct ScriptedBoxes final : RecordingBoxes {
     ScriptedBoxes() { answer = false; }
+    bool confirm(const std::string& text) override
+    {
+        if (onConfirm)
+            onConfirm();
+        return RecordingBoxes::confirm(text);
+    }
+    // Runs while the stop question is open, before it is answered.
+    std::function<void()> onConfirm;
 };
 
 // $XDG_CONFIG_HOME pointed at a temporary folder for as long as the object lives, so no test
@@ -131,17 +141,38 @@ inline DriveTable tableWith(const std::vector<std::pair<char, QString>>& mapping
     return drives;
 }
 
-// A window over drives whose message boxes go to boxes, shown and activated, so its settings
-// have loaded.
-inline std::unique_ptr<MainWindow> shownWindow(DriveTable drives, ScriptedBoxes& boxes)
+// window with its message boxes going to boxes, shown and activated, so its settings have loaded.
+inline std::unique_ptr<MainWindow> shownWindow(std::unique_ptr<MainWindow> window, ScriptedBoxes& boxes)
 {
-    auto window = std::make_unique<MainWindow>(std::move(drives));
     window->setMessageBoxes(&boxes);
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("the window did not become active");
     return window;
+}
+
+// A window over drives whose message boxes go to boxes, shown and activated, so its settings
+// have loaded.
+inline std::unique_ptr<MainWindow> shownWindow(DriveTable drives, ScriptedBoxes& boxes)
+{
+    return shownWindow(std::make_unique<MainWindow>(std::move(drives)), boxes);
+}
+
+// The same over a gated file system: the opens of gate.path wait until the test releases them.
+inline std::unique_ptr<MainWindow> shownGatedWindow(
+    DriveTable drives, GatedFileSystem::Gate& gate, ScriptedBoxes& boxes)
+{
+    auto fs = std::make_unique<GatedFileSystem>(drives, gate);
+    return shownWindow(std::make_unique<MainWindow>(std::move(drives), std::move(fs)), boxes);
+}
+
+// Runs action (which starts a command and returns when it has ended) with during called once
+// the command runs, inside the window's own wait for it.
+inline void whileRunning(QAction* action, const std::function<void()>& during)
+{
+    QTimer::singleShot(0, during);
+    action->trigger();
 }
 
 // The optical drive of tableWith, which has no disc.

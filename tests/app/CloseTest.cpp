@@ -1,6 +1,7 @@
 // Ending the program: Close, Escape wherever the focus is, Ctrl+X, and a close asked for
 // while a command runs, which lets the command finish with every box cancelled.
 #include "AppTestSupport.h"
+#include "Controls.h"
 
 #include "AboutBox.h"
 #include "DirectoryTree.h"
@@ -100,30 +101,29 @@ void CloseTest::closeDuringScan()
 {
     QFETCH(QString, how);
     m_config->store(3, 2, QStringLiteral("E"), 0);
-    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     QSignalSpy closed(window.get(), &MainWindow::closed);
     m_boxes.answer = true;
-    int yields = 0;
     bool visibleAfterRequest = false;
     int closedDuringRun = -1;
-    window->pump().setHook([&] {
-        ++yields;
-        if (yields == 3) {
-            if (how == QLatin1String("closeButton"))
-                QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
-            else if (how == QLatin1String("Escape"))
-                QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
-            else
-                window->close();
-        } else if (yields == 4) {
-            visibleAfterRequest = window->isVisible();
-            closedDuringRun = closed.count();
-            // The stop question, had the user pressed STOP now, closes at once as if cancelled.
-            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
-        }
+    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        if (how == QLatin1String("closeButton"))
+            QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
+        else
+            window->close();
+        // The request is taken at once, while the open still waits.
+        QVERIFY(window->closeRequested());
+        visibleAfterRequest = window->isVisible();
+        closedDuringRun = closed.count();
+        // The stop question, had the user pressed STOP now, closes at once as if cancelled.
+        QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+        release(gate);
     });
-    control<QAction>(window, "fullScanAction")->trigger();
-    window->pump().setHook({});
 
     QVERIFY(window->closeRequested());
     QVERIFY(visibleAfterRequest);
@@ -140,7 +140,9 @@ void CloseTest::closeDuringScan()
 void CloseTest::dialogsAfterTheRequestCloseAtOnce()
 {
     m_config->store(3, 2, QStringLiteral("E"), 0);
-    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     QSignalSpy closed(window.get(), &MainWindow::closed);
     // Should the About box not close by itself, this closes it so the test fails instead of hanging.
     bool rescued = false;
@@ -152,18 +154,15 @@ void CloseTest::dialogsAfterTheRequestCloseAtOnce()
             box->reject();
         }
     });
-    int yields = 0;
     bool aboutReturned = false;
-    window->pump().setHook([&] {
-        if (++yields == 3) {
-            window->close();
-            rescue.start(3000);
-            control<QAction>(window, "aboutAction")->trigger();
-            aboutReturned = true;
-        }
+    whileRunning(control<QAction>(window, "sizeScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        window->close();
+        rescue.start(3000);
+        control<QAction>(window, "aboutAction")->trigger();
+        aboutReturned = true;
+        release(gate);
     });
-    control<QAction>(window, "directoryScanAction")->trigger();
-    window->pump().setHook({});
     QVERIFY(aboutReturned);
     QVERIFY(!rescued);
     QCOMPARE(closed.count(), 1);

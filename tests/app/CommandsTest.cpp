@@ -2,6 +2,7 @@
 // counters, the summary, the status texts and the scan button's caption they leave, and the
 // one start guard that refuses a command during a run or without a drive.
 #include "AppTestSupport.h"
+#include "Controls.h"
 
 #include "DirectoryTree.h"
 #include "DriveBox.h"
@@ -161,20 +162,22 @@ void CommandsTest::zeroLengthFilesMarkedBad()
 
 void CommandsTest::buttonShowsStopWhileRunning()
 {
-    auto window = windowOnDisc();
-    QStringList captions;
-    QStringList activities;
-    window->pump().setHook([&] {
-        captions << control<QPushButton>(window, "scanButton")->text();
-        activities << control<StatusPanels>(window, "statusBar")->panelText(1);
+    m_config->store(3, 2, QStringLiteral("E"), 0);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
+    QString caption;
+    QString activity;
+    whileRunning(control<QAction>(window, "sizeScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        // What the worker set before the open that waits reaches the screen while it waits.
+        QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Testing b.bin ..."));
+        caption = control<QPushButton>(window, "scanButton")->text();
+        activity = control<StatusPanels>(window, "statusBar")->panelText(1);
+        release(gate);
     });
-    control<QAction>(window, "sizeScanAction")->trigger();
-    window->pump().setHook({});
-    QVERIFY(!captions.isEmpty());
-    captions.removeDuplicates();
-    QCOMPARE(captions, QStringList { "STOP!" });
-    QVERIFY(activities.contains(QStringLiteral("Scaning directory structure ...")));
-    QVERIFY(activities.contains(QStringLiteral("Testing b.bin ...")));
+    QCOMPARE(caption, QStringLiteral("STOP!"));
+    QCOMPARE(activity, QStringLiteral("Testing b.bin ..."));
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
 }
 
@@ -208,20 +211,22 @@ void CommandsTest::ctrlORefusedWithoutDrive()
 
 void CommandsTest::ctrlORefusedDuringRun()
 {
-    auto window = windowOnDisc();
-    int yields = 0;
-    window->pump().setHook([&] {
-        if (++yields == 5)
-            QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
-    });
+    m_config->store(3, 2, QStringLiteral("E"), 0);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     control<ResultList>(window, "passedList")->setFocus();
-    control<QAction>(window, "directoryScanAction")->trigger();
-    window->pump().setHook({});
-    QVERIFY(yields > 5);
-    // Only the directory scan ran: no file in the lists, one summary.
-    QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive E: has no errors on directory structure." });
-    QCOMPARE(window->state().passed.count(), std::size_t(3));
-    QCOMPARE(control<QAction>(window, "passedFiles")->text(), QStringLiteral("Files: 0/0"));
+    whileRunning(control<QAction>(window, "sizeScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
+        control<QAction>(window, "fullScanAction")->trigger();
+        release(gate);
+    });
+    // Only the size scan ran: one summary.
+    QCOMPARE(m_boxes.informations,
+        std::vector<std::string> {
+            "ON drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
+    QCOMPARE(window->state().passed.count(), std::size_t(7));
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()

@@ -1,5 +1,4 @@
 // The gauge's painting and the event pump's pace.
-#include "EventPump.h"
 #include "GaugeWidget.h"
 
 #include <QApplication>
@@ -31,7 +30,7 @@ private slots:
     void gaugeClampsAndFormats();
     void textIsTheInverseOfWhatLiesBeneath_data();
     void textIsTheInverseOfWhatLiesBeneath();
-    void pumpRunsEventsAtMostOncePerInterval();
+    void gaugeTellsALongWait();
 };
 
 void GaugeAndPumpTest::gaugeClampsAndFormats_data()
@@ -87,25 +86,15 @@ void GaugeAndPumpTest::textIsTheInverseOfWhatLiesBeneath()
     QCOMPARE(countColour(image, Qt::white) > 0, textOnBlack);
 }
 
-void GaugeAndPumpTest::pumpRunsEventsAtMostOncePerInterval()
+void GaugeAndPumpTest::gaugeTellsALongWait()
 {
-    EventPump pump;
-    pump.setInterval(60 * 60 * 1000);
-    int hooks = 0;
-    pump.setHook([&] { ++hooks; });
-    int delivered = 0;
-    QTimer::singleShot(0, [&] { ++delivered; });
-    pump.yield(); // the first yield always runs events
-    QCOMPARE(delivered, 1);
-    QTimer::singleShot(0, [&] { ++delivered; });
-    pump.yield(); // within the interval: returns at once
-    pump.yield();
-    QCOMPARE(delivered, 1);
-    QCOMPARE(pump.pumps(), 1);
-    pump.reset();
-    pump.yield();
-    QCOMPARE(delivered, 2);
-    QCOMPARE(hooks, 4);
+    GaugeWidget gauge;
+    gauge.setProgress(40);
+    QCOMPARE(gauge.text(), QStringLiteral("40%"));
+    gauge.setWaitSeconds(12);
+    QCOMPARE(gauge.text(), QStringLiteral("Waiting 12 s"));
+    gauge.setWaitSeconds(0);
+    QCOMPARE(gauge.text(), QStringLiteral("40%"));
 }
 
 QTEST_MAIN(GaugeAndPumpTest)

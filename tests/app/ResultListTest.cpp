@@ -59,33 +59,42 @@ void ResultListTest::cleanup()
 
 void ResultListTest::modelFollowsTheEngineList()
 {
-    StringList list;
-    StringListModel model(list);
+    StringListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy selectLast(&model, &StringListModel::lastRowSelected);
 
-    // Appends show together once events run; a row removed before that never shows.
-    fill(list, { "E:\\A\\", "E:\\B\\", "E:\\C\\", "E:\\D\\" });
-    QCOMPARE(model.rowCount(), 0);
-    list.removeAt(3);
-    QCoreApplication::processEvents();
+    // A run of appends arrives as one insertion; changes apply in the order they were made.
+    ListChanges changes;
+    for (const char* text : { "E:\\A\\", "E:\\B\\", "E:\\C\\", "E:\\D\\" })
+        changes.append(text);
+    changes.remove(3);
+    changes.selectLast();
+    model.apply(changes);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(inserted.count(), 1);
-    QCOMPARE(removed.count(), 0);
-    list.removeAt(1);
     QCOMPARE(removed.count(), 1);
+    QCOMPARE(selectLast.count(), 1);
+    changes = {};
+    changes.remove(1);
+    changes.remove(7); // outside the list: nothing
+    model.apply(changes);
+    QCOMPARE(removed.count(), 2);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("E:\\C\\"));
-    list.removeAt(7); // outside the list: nothing
-    QCOMPARE(removed.count(), 1);
-    list.clear();
+    // A clear drops what came before it.
+    changes = {};
+    changes.append("E:\\X\\");
+    changes.clear();
+    model.apply(changes);
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 0);
     // A name that is not UTF-8 shows, replaced, instead of vanishing.
-    list.append(std::string("E:\\bad\xff.txt"));
-    model.flush();
+    changes = {};
+    changes.append(std::string("E:\\bad\xff.txt"));
+    model.apply(changes);
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("E:\\bad\uFFFD.txt"));
 }
 

@@ -2,11 +2,15 @@
 // question; No leaves the run alone, Yes ends it with counters and summary, and the next
 // command runs in full.
 #include "AppTestSupport.h"
+#include "Controls.h"
 
 #include "ResultList.h"
+#include "StatusPanels.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -55,29 +59,52 @@ void StopProtocolTest::stopQuestion()
     const std::string fullSummary
         = "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure.";
     m_config->store(3, 2, QStringLiteral("E"), 0);
-    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     m_boxes.answer = answer;
 
-    // Press STOP at the third yield of the full scan: inside the directory walk.
-    int yields = 0;
-    bool stopSeenDuringRun = false;
-    window->pump().setHook([&] {
-        if (++yields == 3)
-            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
-        else if (yields > 3)
-            stopSeenDuringRun = stopSeenDuringRun || window->state().stopRequested;
+    // STOP is pressed while the open of b.bin waits, as a read of a bad disc does. The question
+    // must be on screen while the worker still waits; the test then lets the open go, and the
+    // worker must stop at its next yield point and check nothing more until the answer.
+    bool askedWhileBlocked = false;
+    bool pausedWhileAsked = false;
+    long callsWhenPaused = -1;
+    long callsAtAnswer = -2;
+    m_boxes.onConfirm = [&] {
+        askedWhileBlocked = stillBlocked(gate);
+        release(gate);
+        QElapsedTimer t;
+        t.start();
+        while (!window->worker().pausedAtYield() && t.elapsed() < 10000)
+            QThread::msleep(1);
+        pausedWhileAsked = window->worker().pausedAtYield();
+        callsWhenPaused = gate.calls;
+        QThread::msleep(100);
+        callsAtAnswer = gate.calls;
+    };
+    QString captionWhileBlocked;
+    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("STOP!"));
+        captionWhileBlocked = control<StatusPanels>(window, "statusBar")->panelText(1);
+        QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
     });
-    control<QAction>(window, "fullScanAction")->trigger();
-    window->pump().setHook({});
 
+    QVERIFY(askedWhileBlocked);
+    QVERIFY(pausedWhileAsked);
+    QCOMPARE(callsAtAnswer, callsWhenPaused);
+    // What was set before the open that waited was on screen while it waited.
+    QCOMPARE(captionWhileBlocked, QStringLiteral("Testing b.bin ..."));
     QCOMPARE(m_boxes.confirms, std::vector<std::string> { "Do you wish terminate scaning drive E: ?" });
-    QCOMPARE(stopSeenDuringRun, answer);
     QVERIFY(!window->state().stopRequested);
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
     // A stopped command still writes its counters and shows its summary.
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QCOMPARE(m_boxes.informations.front() == fullSummary, fullRun);
     QCOMPARE(window->state().passed.count() == 7, fullRun);
+    QCOMPARE(static_cast<std::size_t>(control<ResultList>(window, "passedList")->model()->rowCount()),
+        window->state().passed.count());
     QVERIFY(control<QAction>(window, "passedDirectories")->text().startsWith(QStringLiteral("Directory: ")));
 
     // The next command runs in full.
