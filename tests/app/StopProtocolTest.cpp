@@ -87,6 +87,8 @@ void StopProtocolTest::stopQuestion()
     whileRunning(control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("STOP!"));
+        // What was set before the open that waits reaches the screen while it waits.
+        QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Testing b.bin ..."));
         captionWhileBlocked = control<StatusPanels>(window, "statusBar")->panelText(1);
         QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
     });
