@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the benchmarks and the Debian package need.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
@@ -9,6 +9,7 @@ packages=(
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
   xvfb xauth imagemagick fonts-liberation2 hyperfine
+  dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq

@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbitest"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbitest"));
-    QApplication::setDesktopFileName(QStringLiteral("orbitest"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.orbitest.Orbitest"));
     setHelpFile(findHelpFile(QApplication::applicationDirPath()));
 
     DriveTable drives = DriveTable::fromSystem();
