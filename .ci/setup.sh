@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the Debian package need.
+# Installs every Debian package the build, the tests, the checks, the benchmarks and the Debian
+# package need.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
-  g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  g++ cmake ninja-build pkg-config clang-format
+  libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
-  xvfb xauth imagemagick fonts-liberation2 hyperfine
+  xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 if [ "$(id -u)" -eq 0 ]; then

@@ -39,7 +39,7 @@ private:
     MemoryFileSystem m_fs;
 };
 
-// Defined where the platform layer is linked; nullptr where it is not.
+// The tree as a real temporary directory, served through the platform layer.
 std::unique_ptr<Backend> makeRealBackend();
 
 } // namespace orbitest::test

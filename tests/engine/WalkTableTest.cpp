@@ -56,8 +56,6 @@ TEST_P(WalkTable, LeavesTheListsOfTheTable)
         backend = std::make_unique<MemoryBackend>();
     else
         backend = makeRealBackend();
-    if (!backend)
-        GTEST_SKIP() << "the platform layer is not built";
     backend->build(p.c.tree);
 
     FakeClock clock;
