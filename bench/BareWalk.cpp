@@ -9,7 +9,7 @@
 
 namespace orbitest::bench {
 
-BareResult bareWalk(const std::string& root, bool readAll)
+BareResult bareWalk(const std::string& root, bool readAll, bool dropCache)
 {
     BareResult result;
     std::deque<std::string> queue { root };
@@ -34,6 +34,8 @@ BareResult bareWalk(const std::string& root, bool readAll)
                 continue;
             ++result.files;
             if (readAll) {
+                if (dropCache)
+                    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
                 ssize_t n;
                 while ((n = ::read(fd, block, sizeof block)) > 0)
                     result.bytes += n;

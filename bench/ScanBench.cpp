@@ -52,7 +52,7 @@ EngineRun engineScan(const std::string& root, bool fullRead)
 }
 
 struct Timings {
-    double bareFull = 1e9, engineFull = 1e9, bareSize = 1e9, engineSize = 1e9;
+    double bareFull = 1e9, bareFullMedium = 1e9, engineFull = 1e9, bareSize = 1e9, engineSize = 1e9;
 };
 
 Timings measure(const std::string& root, int runs, std::int64_t expectedBytes)
@@ -63,7 +63,11 @@ Timings measure(const std::string& root, int runs, std::int64_t expectedBytes)
         std::fprintf(stderr, "warning: bare walk read %lld bytes, expected %lld\n", static_cast<long long>(warm.bytes),
             static_cast<long long>(expectedBytes));
     for (int i = 0; i < runs; ++i) {
+        // Warm again: the walks that read from the disc leave the tree out of the cache.
+        bench::bareWalk(root, true);
         t.bareFull = std::min(t.bareFull, seconds([&] { bench::bareWalk(root, true); }));
+        t.bareFullMedium = std::min(t.bareFullMedium, seconds([&] { bench::bareWalk(root, true, true); }));
+        bench::bareWalk(root, true);
         EngineRun full;
         t.engineFull = std::min(t.engineFull, seconds([&] { full = engineScan(root, true); }));
         t.bareSize = std::min(t.bareSize, seconds([&] { bench::bareWalk(root, false); }));
@@ -110,7 +114,12 @@ int main(int argc, char** argv)
 
     std::printf("\ntree: 300 directories, 18060 files, %.0f MB; best of %d runs\n", wholeBytes / 1e6, runs);
     std::printf("%-34s %9s %9s %7s\n", "", "engine s", "bare s", "ratio");
-    std::printf("%-34s %9.3f %9.3f %7.3f   (target <= 1.15)\n", "full pass vs open+read(2048) walk", w.engineFull,
+    // The full pass drops each file's cached pages before reading it, so its bytes come from the
+    // disc: its yardstick is the walk that does the same. Beside the walk that reads the warm
+    // cache it shows what reading the medium costs on this machine.
+    std::printf("%-34s %9.3f %9.3f %7.3f   (target <= 1.15)\n", "full pass vs the same from the disc", w.engineFull,
+        w.bareFullMedium, w.engineFull / w.bareFullMedium);
+    std::printf("%-34s %9.3f %9.3f %7.3f   (the disc's cost)\n", "full pass vs open+read(2048) cached", w.engineFull,
         w.bareFull, w.engineFull / w.bareFull);
     std::printf("%-34s %9.3f %9.3f %7.3f   (target <= 1.15)\n", "size pass vs open+fstat walk", w.engineSize,
         w.bareSize, w.engineSize / w.bareSize);
