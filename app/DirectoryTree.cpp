@@ -3,9 +3,13 @@
 #include "platform/NativeNames.h"
 #include "platform/WinErrors.h"
 
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QTimer>
 
 #include <cerrno>
 #include <dirent.h>
@@ -26,6 +30,30 @@ bool isBelow(const QString& path, const QString& root)
 }
 
 } // namespace
+
+// Folder icons from the style, closed and (for an expanded folder) open. The model asks for an
+// icon and a kind of every entry it lists, in its own thread; the default provider guesses both
+// from the start of each file's contents, which opens and reads every file of a listed folder
+// (slow on a disc, a hang on a damaged one, and a close that waits for it). These answers need no
+// look at the entry at all. The icon is made once, in the window's thread.
+class FolderIcons final : public QAbstractFileIconProvider {
+public:
+    explicit FolderIcons(const QStyle* style)
+    {
+        m_folder.addPixmap(style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16), QIcon::Normal, QIcon::Off);
+        m_folder.addPixmap(style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Normal, QIcon::On);
+    }
+
+    QIcon icon(IconType) const override { return m_folder; }
+    QIcon icon(const QFileInfo&) const override { return m_folder; }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+
+private:
+    QIcon m_folder;
+};
 
 // Hides everything of the file system model but the drive's root, the directories below it,
 // and the root's ancestors (which the model needs to reach it). The root itself shows as "E:\".
@@ -75,9 +103,11 @@ QString ioErrorText(int windowsError)
 DirectoryTree::DirectoryTree(const DriveTable& drives, QWidget* parent)
     : QTreeView(parent)
     , m_drives(drives)
+    , m_icons(std::make_unique<FolderIcons>(style()))
     , m_files(new QFileSystemModel(this))
     , m_proxy(new DriveRootProxy(m_files, this))
 {
+    m_files->setIconProvider(m_icons.get());
     m_files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     m_files->setReadOnly(true);
     m_proxy->setDynamicSortFilter(true);
@@ -92,6 +122,65 @@ DirectoryTree::DirectoryTree(const DriveTable& drives, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
+
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        if (parent == rootIndex() || isExpanded(parent)) {
+            for (int row = first; row <= last; ++row)
+                listChildrenAhead(m_proxy->index(row, 0, parent));
+        }
+        keepSelectionInView();
+    });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& folder) {
+        for (int row = 0; row < m_proxy->rowCount(folder); ++row)
+            listChildrenAhead(m_proxy->index(row, 0, folder));
+    });
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DirectoryTree::keepSelectionInView);
+    connect(m_files, &QFileSystemModel::directoryLoaded, this, &DirectoryTree::keepSelectionInView);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followSelection = false; });
+}
+
+DirectoryTree::~DirectoryTree()
+{
+    // The model's listing thread asks the icons; it ends with the model, before they go.
+    setModel(nullptr);
+    delete m_proxy;
+    delete m_files;
+}
+
+void DirectoryTree::listChildrenAhead(const QModelIndex& folder)
+{
+    const QModelIndex source = m_proxy->mapToSource(folder);
+    if (source.isValid() && m_files->canFetchMore(source))
+        m_files->fetchMore(source);
+}
+
+void DirectoryTree::keepSelectionInView()
+{
+    if (!m_followSelection)
+        return;
+    // After the views have taken in the change that called for it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_followSelection && currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
+}
+
+void DirectoryTree::mousePressEvent(QMouseEvent* event)
+{
+    m_followSelection = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void DirectoryTree::keyPressEvent(QKeyEvent* event)
+{
+    m_followSelection = false;
+    QTreeView::keyPressEvent(event);
+}
+
+void DirectoryTree::wheelEvent(QWheelEvent* event)
+{
+    m_followSelection = false;
+    QTreeView::wheelEvent(event);
 }
 
 std::string DirectoryTree::enterableRoot(char letter) const
@@ -150,6 +239,7 @@ void DirectoryTree::selectNative(const QString& path)
     expand(index);
     setCurrentIndex(index);
     scrollTo(index);
+    m_followSelection = true;
 }
 
 QString DirectoryTree::currentNativeDirectory() const

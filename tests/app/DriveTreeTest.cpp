@@ -6,6 +6,12 @@
 #include "DriveBox.h"
 
 #include <QComboBox>
+#include <QIcon>
+#include <QScrollBar>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -23,6 +29,10 @@ private slots:
     void selectionReadsBackInWindowsForm();
     void sameDriveChangesNothing();
     void emptyDriveIsAnIoError();
+    void foldersHaveFolderIcons();
+    void onlyFoldersWithSubfoldersExpand();
+    void startDirectoryIsScrolledIntoView();
+    void treeNeverOpensFiles();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -125,6 +135,119 @@ void DriveTreeTest::emptyDriveIsAnIoError()
     QCOMPARE(control<DirectoryTree>(window, "directoryTree")->drive(), 'E');
     QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("E:\\Music"));
     QCOMPARE(control<DriveBox>(window, "driveBox")->drive(), 'E');
+}
+
+namespace {
+
+// The tree's item for a Windows path of its drive, found through the tree's own model; invalid
+// until the model has listed it.
+QModelIndex treeItem(const DirectoryTree& tree, const QString& windows)
+{
+    const QAbstractItemModel* model = tree.model();
+    QModelIndex item = model->index(0, 0, tree.rootIndex());
+    const QStringList names = windows.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        QModelIndex next;
+        for (int row = 0; row < model->rowCount(item); ++row) {
+            if (model->index(row, 0, item).data().toString() == name)
+                next = model->index(row, 0, item);
+        }
+        if (!next.isValid())
+            return {};
+        item = next;
+    }
+    return item;
+}
+
+} // namespace
+
+void DriveTreeTest::foldersHaveFolderIcons()
+{
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    control<DriveBox>(window, "driveBox")->setDrive('E');
+    window->showDriveInTree();
+    const DirectoryTree& tree = *control<DirectoryTree>(window, "directoryTree");
+    QTRY_VERIFY(treeItem(tree, "E:\\Data").isValid());
+    for (const char* folder : { "E:\\", "E:\\Data", "E:\\Music" }) {
+        const auto icon = treeItem(tree, folder).data(Qt::DecorationRole).value<QIcon>();
+        QVERIFY2(!icon.isNull(), qPrintable(folder));
+        // Closed folders, and an open one where a folder is expanded.
+        QVERIFY(!icon.pixmap(16, QIcon::Normal, QIcon::Off).isNull());
+        QVERIFY(!icon.pixmap(16, QIcon::Normal, QIcon::On).isNull());
+    }
+}
+
+void DriveTreeTest::onlyFoldersWithSubfoldersExpand()
+{
+    // Data holds Sub; Music holds only a file; Empty holds nothing.
+    m_disc->mkdir("Empty");
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    control<DriveBox>(window, "driveBox")->setDrive('E');
+    window->showDriveInTree();
+    const DirectoryTree& tree = *control<DirectoryTree>(window, "directoryTree");
+    QTRY_VERIFY(treeItem(tree, "E:\\Empty").isValid());
+    const auto expandable = [&](const char* folder) { return tree.model()->hasChildren(treeItem(tree, folder)); };
+    QTRY_VERIFY(!expandable("E:\\Music"));
+    QTRY_VERIFY(!expandable("E:\\Empty"));
+    QTRY_VERIFY(expandable("E:\\Data"));
+    QVERIFY(expandable("E:\\"));
+}
+
+void DriveTreeTest::startDirectoryIsScrolledIntoView()
+{
+    // Far more folders than the tree has rows, the start directory among the last of them.
+    for (int i = 0; i < 60; ++i)
+        m_disc->mkdir(QStringLiteral("Folder%1").arg(i, 2, 10, QLatin1Char('0')));
+    m_disc->mkdir("Folder58/Disc1");
+    MainWindow window(tableWith({ { 'E', m_disc->path() } }));
+    window.setMessageBoxes(&m_boxes);
+    control<DirectoryTree>(&window, "directoryTree")
+        ->showDirectory('E', (m_disc->path() + "/Folder58/Disc1").toStdString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DirectoryTree& tree = *control<DirectoryTree>(&window, "directoryTree");
+    QCOMPARE(tree.currentDirectory(), std::string("E:\\Folder58\\Disc1"));
+    // Its row, that is: a deep name may be wider than the narrow tree.
+    const auto selectionShown = [&] {
+        const QRect row = tree.visualRect(tree.currentIndex());
+        return row.top() >= 0 && row.bottom() < tree.viewport()->height();
+    };
+    // Once the listings have settled, the selection is still where the user can see it.
+    QTRY_VERIFY(treeItem(tree, "E:\\Folder00").isValid() && treeItem(tree, "E:\\Folder59").isValid());
+    QTest::qWait(200);
+    QVERIFY(tree.verticalScrollBar()->value() > 0);
+    QVERIFY(selectionShown());
+}
+
+void DriveTreeTest::treeNeverOpensFiles()
+{
+    // The tree shows folders only: it has no reason to open a file, and on a damaged disc every
+    // open can hang. Kind sniffing for icons would read the start of every file.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    for (const char* folder : { "", "/Data", "/Data/Sub", "/Music" })
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(m_disc->path() + folder).constData(), IN_OPEN) >= 0);
+    {
+        auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+        control<DriveBox>(window, "driveBox")->setDrive('E');
+        window->showDriveInTree();
+        DirectoryTree& tree = *control<DirectoryTree>(window, "directoryTree");
+        QTRY_VERIFY((tree.expandAll(), treeItem(tree, "E:\\Data\\Sub").isValid()));
+        QTest::qWait(300);
+        (void)window->grab();
+    }
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (!(event->mask & IN_ISDIR) && event->len > 0)
+                opened << QString::fromLocal8Bit(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
 }
 
 QTEST_MAIN(DriveTreeTest)
