@@ -1,12 +1,12 @@
 #include "AboutBox.h"
 
 #include "AppLook.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace orbitest {
 
@@ -65,11 +65,16 @@ AboutBox::AboutBox(QWidget* parent)
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void AboutBox::setVisible(bool visible)
+{
+    // Centred on the screen, not over the main window, before the window manager has it.
+    if (visible && !isVisible())
+        placeCentred(this, nullptr);
+    QDialog::setVisible(visible);
+}
+
 void AboutBox::showEvent(QShowEvent* event)
 {
-    // Centred on the screen, not over the main window.
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
     okButton->setFocus();
 }

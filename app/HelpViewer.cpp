@@ -1,6 +1,7 @@
 #include "HelpViewer.h"
 
 #include "AppLook.h"
+#include "WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -33,6 +34,12 @@ void HelpViewer::showContents(const QString& helpFile)
         throw std::runtime_error("Cannot open the help file " + helpFile.toStdString());
     m_browser->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     m_browser->home();
+    // Centred over the main window the first time, its frame on the screen; later where the
+    // user left it.
+    if (!m_placed) {
+        placeCentred(this, parentWidget());
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();

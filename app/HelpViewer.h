@@ -23,6 +23,7 @@ public:
 
 private:
     QTextBrowser* m_browser;
+    bool m_placed = false;
 };
 
 } // namespace orbitest

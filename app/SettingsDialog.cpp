@@ -1,6 +1,7 @@
 #include "SettingsDialog.h"
 
 #include "DriveBox.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
@@ -226,13 +226,19 @@ void SettingsDialog::setDriveValue(char c)
     driveBox->chooseAddingMissing(c);
 }
 
+void SettingsDialog::setVisible(bool visible)
+{
+    // Centred on the screen before the window manager has it; see placeCentred.
+    if (visible && !isVisible())
+        placeCentred(this, nullptr);
+    QDialog::setVisible(visible);
+}
+
 void SettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     fillFromSettings();
     applyButton->setFocus();
 }

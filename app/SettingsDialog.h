@@ -57,6 +57,8 @@ public:
     // character that is not a letter, clears the selection.
     void setDriveValue(char c);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -6,6 +6,7 @@
 #include "HelpFile.h"
 #include "HelpViewer.h"
 #include "StatusPanels.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,10 @@ private slots:
     void help();
     void missingHelpFileIsReported();
     void helpFileFoundBesideTheProgram();
+    void placementKeepsTheFrameOnScreen_data();
+    void placementKeepsTheFrameOnScreen();
+    void windowsOpenWhollyOnScreen_data();
+    void windowsOpenWhollyOnScreen();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -167,6 +172,79 @@ void AboutHelpTest::helpFileFoundBesideTheProgram()
     QTemporaryDir buildTree;
     QVERIFY(findHelpFile(buildTree.path()).endsWith(QStringLiteral("app/manual/index.html")));
     QVERIFY(QFileInfo::exists(findHelpFile(buildTree.path())));
+}
+
+void AboutHelpTest::placementKeepsTheFrameOnScreen_data()
+{
+    // The help viewer (640 x 560) centred over the main window's client area, on a 1024 x 768
+    // screen under a window manager that draws a 1-pixel border and a 20-pixel title bar.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("centre");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QSize help(640, 560);
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("over the window as designed") << help << QPoint(443, 304) << screen << QRect(123, 24, 640, 560);
+    QTest::newRow("over a window at the top") << help << QPoint(245, 192) << screen << QRect(1, 20, 640, 560);
+    QTest::newRow("over a window at the bottom right")
+        << help << QPoint(779, 595) << screen << QRect(383, 207, 640, 560);
+    QTest::newRow("a screen below a panel")
+        << help << QPoint(443, 304) << QRect(0, 30, 1024, 738) << QRect(123, 50, 640, 560);
+    QTest::newRow("a screen smaller than the window")
+        << help << QPoint(400, 240) << QRect(0, 0, 600, 480) << QRect(1, 20, 598, 459);
+}
+
+void AboutHelpTest::placementKeepsTheFrameOnScreen()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, centre);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    const QMargins frame(1, 20, 1, 1);
+    const QRect placed = placedOnScreen(size, centre, frame, available);
+    QCOMPARE(placed, expected);
+    QVERIFY(available.contains(placed.marginsAdded(frame)));
+}
+
+void AboutHelpTest::windowsOpenWhollyOnScreen_data()
+{
+    // Where the user has moved the main window to, the help viewer (far larger than the window
+    // it is centred over) and the About box (centred on the screen) still open with their frame
+    // on the screen.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QPoint>("windowAt");
+    QTest::newRow("help, window at the top left") << "help" << QPoint(0, 0);
+    QTest::newRow("help, window as designed") << "help" << QPoint(198, 112);
+    QTest::newRow("help, window at the bottom right") << "help" << QPoint(10000, 10000);
+    QTest::newRow("About, window at the top left") << "about" << QPoint(0, 0);
+}
+
+void AboutHelpTest::windowsOpenWhollyOnScreen()
+{
+    QFETCH(QString, opened);
+    QFETCH(QPoint, windowAt);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(QPoint(std::min(windowAt.x(), screen.right() - window->frameGeometry().width()),
+        std::min(windowAt.y(), screen.bottom() - window->frameGeometry().height())));
+    QVERIFY(screen.contains(window->frameGeometry()));
+    QRect frame;
+    if (opened == QLatin1String("help")) {
+        control<QAction>(window, "helpAction")->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(window->helpViewer()));
+        frame = window->helpViewer()->frameGeometry();
+    } else {
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) {
+                frame = box->frameGeometry();
+                box->close();
+            }
+        });
+        control<QAction>(window, "aboutAction")->trigger();
+    }
+    QVERIFY(!frame.isEmpty());
+    QVERIFY2(screen.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
 }
 
 QTEST_MAIN(AboutHelpTest)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -68,6 +69,7 @@ private slots:
     void okBtnClickCopiesTheControls();
     void emptySpinTextCountsAsOne();
     void applyClosesWithOkAndStartsWithTheFocus();
+    void opensCentredOnTheScreenBeforeItIsShown();
     void settingsCommandAppliesAndStores();
     void settingsCommandClampsStoredValues();
     void closingWithoutApplyChangesNothing();
@@ -242,6 +244,37 @@ void SettingsDialogTest::applyClosesWithOkAndStartsWithTheFocus()
     QVERIFY(focused);
     QVERIFY(choice.applied);
     QCOMPARE(choice.drive, 'E');
+}
+
+void SettingsDialogTest::opensCentredOnTheScreenBeforeItIsShown()
+{
+    // A window in the screen's top-left corner owns the dialog; the dialog still opens in the
+    // middle of the screen, and is there already when it is shown: a frameless window moved once
+    // the window manager has it can open its drive list at the old place.
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 100);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    ScanSettings s = settings(3, 2, "E", false);
+    SettingsChoice choice;
+    auto* dialog = new SettingsDialog(s, choice, machineDrives(), &owner);
+    struct ShownAt : QObject {
+        QRect at;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                at = static_cast<QWidget*>(watched)->geometry();
+            return false;
+        }
+    } shown;
+    dialog->installEventFilter(&shown);
+    whenDialogOpens([](SettingsDialog& open) { open.reject(); });
+    dialog->exec();
+    const QRect screen = owner.screen()->availableGeometry();
+    QCOMPARE(shown.at.size(), QSize(350, 174));
+    QVERIFY(qAbs(shown.at.center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(shown.at.center().y() - screen.center().y()) <= 1);
+    delete dialog;
 }
 
 void SettingsDialogTest::settingsCommandAppliesAndStores()
