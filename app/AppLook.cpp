@@ -1,5 +1,6 @@
 #include "AppLook.h"
 
+#include <QApplication>
 #include <QWidget>
 
 // The resources live in a static library, whose registration the linker would otherwise drop;
@@ -10,6 +11,12 @@ static void initOrbitestResources()
 }
 
 namespace orbitest {
+
+void nameApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Orbitest"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.orbitest.Orbitest"));
+}
 
 QIcon programIcon()
 {

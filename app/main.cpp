@@ -1,5 +1,6 @@
 // Orbitest: checks that a CD, DVD, BD or any mounted tree can be read back.
 #include "AboutBox.h"
+#include "AppLook.h"
 #include "DriveBox.h"
 #include "HelpFile.h"
 #include "MainWindow.h"
@@ -55,9 +56,7 @@ int main(int argc, char* argv[])
         return *status;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orbitest"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orbitest"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.orbitest.Orbitest"));
+    nameApplication();
     setHelpFile(findHelpFile(QApplication::applicationDirPath()));
 
     DriveTable drives = DriveTable::fromSystem();

@@ -2,6 +2,8 @@
 // load at the first activation makes of them with and without stored settings.
 #include "AppTestSupport.h"
 
+#include "AppLook.h"
+
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 #include "GaugeWidget.h"
@@ -37,6 +39,7 @@ private slots:
     void loadWithStoredSettings();
     void loadRunsOnFirstActivationOnly();
     void unreadableSettingsShowTheErrorReport();
+    void titlesReadAsTheProgramSetsThem();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -269,6 +272,18 @@ void StartupTest::unreadableSettingsShowTheErrorReport()
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(m_boxes.errors, std::vector<std::string> { "Invalid data type for 'min'" });
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Loading config file ..."));
+}
+
+void StartupTest::titlesReadAsTheProgramSetsThem()
+{
+    nameApplication();
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Orbitest"));
+    // No display name of the program's own: the window system would add it to every title
+    // ("Confirm", a dash, "Orbitest"). Without one, the display name follows the application's name.
+    QApplication::setApplicationName(QStringLiteral("probe"));
+    const QString displayName = QApplication::applicationDisplayName();
+    QApplication::setApplicationName(QStringLiteral("Orbitest"));
+    QCOMPARE(displayName, QStringLiteral("probe"));
 }
 
 QTEST_MAIN(StartupTest)
