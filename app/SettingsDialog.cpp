@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
@@ -27,12 +28,64 @@ const char WaitLabelText[] = "CHOOSE TIME IN SECONDS TO WAIT IF CD IS          D
 const char DriveLabelText[] = "CHOOSE DRIVE TO SCAN";
 const char MarkZeroText[] = "Mark 0 Length files as scaned bad files.";
 
-QFont labelFont()
+QFont labelFont(int pixels)
 {
     QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(13);
+    font.setPixelSize(pixels);
     font.setBold(true);
     return font;
+}
+
+// The labels' designed height in pixels, and the smallest they may take where a substitute face
+// sets the designed size too wide for the boxes.
+constexpr int LabelPixels = 13;
+constexpr int SmallestLabelPixels = 10;
+// The room kept between a label's text and the spin box beside it.
+constexpr int SpinGap = 4;
+
+// A text broken into lines.
+struct WrappedText {
+    QString text; // the lines, '\n' between them
+    int lines = 0;
+    bool fits = false; // every line fits its width and all of them the box's height
+};
+
+// Word-wraps text into box, beside a control that stands inside the box's right part: a line
+// that would run beside the control ends before it, the lines above and below it take the whole
+// width. The blanks between two words count, so a run of blanks pushes the next word onto a line
+// of its own. A line break takes the place of one blank; the blanks before it stay at the end of
+// the line, where they show nothing, so the text with its breaks made blanks again is the
+// original.
+WrappedText wrapBeside(const QString& text, const QFont& font, const QRect& box, const QRect& beside)
+{
+    const QFontMetrics metrics(font);
+    const auto widthOfLine = [&](int line) {
+        const QRect row(box.left(), box.top() + line * metrics.lineSpacing(), box.width(), metrics.height());
+        return row.intersects(beside) ? beside.left() - SpinGap - box.left() : box.width();
+    };
+    WrappedText wrapped;
+    wrapped.fits = true;
+    QString line;
+    static const QRegularExpression word(QStringLiteral("( *)([^ ]+)"));
+    for (auto match = word.globalMatch(text); match.hasNext();) {
+        const auto next = match.next();
+        const QString blanks = next.captured(1);
+        const QString candidate = line.isEmpty() ? next.captured(2) : line + blanks + next.captured(2);
+        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= widthOfLine(wrapped.lines)) {
+            line = candidate;
+            continue;
+        }
+        wrapped.fits = wrapped.fits && metrics.horizontalAdvance(line) <= widthOfLine(wrapped.lines);
+        wrapped.text += line + blanks.chopped(1) + QLatin1Char('\n');
+        ++wrapped.lines;
+        line = next.captured(2);
+    }
+    wrapped.fits = wrapped.fits && metrics.horizontalAdvance(line) <= widthOfLine(wrapped.lines);
+    wrapped.text += line;
+    ++wrapped.lines;
+    const int height = (wrapped.lines - 1) * metrics.lineSpacing() + metrics.height();
+    wrapped.fits = wrapped.fits && height <= box.height();
+    return wrapped;
 }
 
 // Seven-segment faces where one is installed; a bold monospace face otherwise keeps the digits
@@ -56,11 +109,11 @@ void paintAqua(QWidget* widget)
     widget->setPalette(palette);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* text, QRect geometry)
+QLabel* makeLabel(QWidget* parent, const QString& text, QRect geometry, int pixels)
 {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(labelFont());
+    label->setFont(labelFont(pixels));
     label->setAutoFillBackground(false);
     paintAqua(label);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -68,19 +121,18 @@ QLabel* makeLabel(QWidget* parent, const char* text, QRect geometry)
     return label;
 }
 
-// Labels size themselves to their text, as the designer laid them out: a word-wrapped label
-// grows downwards to show every line, a one-line label widens around its centre. They never
-// shrink below the designed box.
+// Labels size themselves to their text, should it need more room than designed: a centred
+// label widens around its centre, the others to the right and downwards. They never shrink
+// below the designed box.
 void fitToText(QLabel* label)
 {
     QRect box = label->geometry();
-    if (label->wordWrap()) {
-        box.setHeight(std::max(box.height(), label->heightForWidth(box.width())));
-    } else {
-        const int width = std::max(box.width(), label->sizeHint().width());
-        box.adjust(-(width - box.width()) / 2, 0, 0, 0);
-        box.setWidth(width);
-    }
+    const QSize text = label->sizeHint();
+    const int width = std::max(box.width(), text.width());
+    if (label->alignment() & Qt::AlignHCenter)
+        box.moveLeft(box.left() - (width - box.width()) / 2);
+    box.setWidth(width);
+    box.setHeight(std::max(box.height(), text.height()));
     label->setGeometry(box);
 }
 
@@ -172,15 +224,27 @@ void SettingsDialog::buildControls(const std::vector<DriveBoxEntry>& drives)
     waitSpin = makeSpinBox(this, QRect(284, 28, 41, 27));
     waitSpin->setObjectName(QStringLiteral("waitSpin"));
 
-    turnsLabel = makeLabel(this, TurnsLabelText, QRect(12, 8, 139, 45));
+    // The two long labels wrap beside their spin boxes, which stand inside the labels' boxes. The
+    // three labels keep their designed size where every word fits beside the spin boxes; a face
+    // that sets the words wider (the substitutes do, by a few pixels) steps down a pixel at a time.
+    const QRect turnsBox(12, 8, 139, 45);
+    const QRect waitBox(168, 8, 168, 60);
+    int pixels = LabelPixels;
+    WrappedText turnsText;
+    WrappedText waitText;
+    for (;; --pixels) {
+        turnsText = wrapBeside(QLatin1String(TurnsLabelText), labelFont(pixels), turnsBox, turnsSpin->geometry());
+        waitText = wrapBeside(QLatin1String(WaitLabelText), labelFont(pixels), waitBox, waitSpin->geometry());
+        if ((turnsText.fits && waitText.fits) || pixels == SmallestLabelPixels)
+            break;
+    }
+    turnsLabel = makeLabel(this, turnsText.text, turnsBox, pixels);
     turnsLabel->setObjectName(QStringLiteral("turnsLabel"));
-    turnsLabel->setWordWrap(true);
     fitToText(turnsLabel);
-    waitLabel = makeLabel(this, WaitLabelText, QRect(168, 8, 168, 60));
+    waitLabel = makeLabel(this, waitText.text, waitBox, pixels);
     waitLabel->setObjectName(QStringLiteral("waitLabel"));
-    waitLabel->setWordWrap(true);
     fitToText(waitLabel);
-    driveLabel = makeLabel(this, DriveLabelText, QRect(16, 104, 153, 15));
+    driveLabel = makeLabel(this, QLatin1String(DriveLabelText), QRect(16, 104, 153, 15), pixels);
     driveLabel->setObjectName(QStringLiteral("driveLabel"));
     driveLabel->setAlignment(Qt::AlignCenter);
     fitToText(driveLabel);

@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -64,6 +66,8 @@ private slots:
     void layout_data();
     void layout();
     void looks();
+    void labelsReadWhole_data();
+    void labelsReadWhole();
     void formActivate_data();
     void formActivate();
     void okBtnClickCopiesTheControls();
@@ -106,18 +110,17 @@ void SettingsDialogTest::layout()
         return;
     }
     // Labels fit their text, which the face installed may set wider or taller than designed:
-    // never smaller, still where they were placed, the one-line label centred as before.
+    // never smaller, still where they were placed, the centred label centred as before.
     auto* label = static_cast<QLabel*>(control);
     const QRect box = control->geometry();
     QVERIFY(box.contains(geometry));
     QCOMPARE(box.top(), geometry.top());
-    QVERIFY(qAbs(box.center().x() - geometry.center().x()) <= 1);
-    if (label->wordWrap()) {
+    if (label->alignment() & Qt::AlignHCenter)
+        QVERIFY(qAbs(box.center().x() - geometry.center().x()) <= 1);
+    else
         QCOMPARE(box.left(), geometry.left());
-        QCOMPARE(box.height(), std::max(geometry.height(), label->heightForWidth(geometry.width())));
-    } else {
-        QVERIFY(box.width() >= label->sizeHint().width());
-    }
+    QVERIFY(box.width() >= label->sizeHint().width());
+    QVERIFY(box.height() >= label->sizeHint().height());
 }
 
 void SettingsDialogTest::looks()
@@ -130,9 +133,10 @@ void SettingsDialogTest::looks()
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(control<QPushButton>(&dialog, "applyButton")->text(), QString("APPLY"));
     QVERIFY(control<QPushButton>(&dialog, "applyButton")->isDefault());
-    QCOMPARE(control<QLabel>(&dialog, "turnsLabel")->text(),
+    // The long labels are broken into lines where a blank was.
+    QCOMPARE(control<QLabel>(&dialog, "turnsLabel")->text().replace('\n', ' '),
         QString("CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY"));
-    QCOMPARE(control<QLabel>(&dialog, "waitLabel")->text(),
+    QCOMPARE(control<QLabel>(&dialog, "waitLabel")->text().replace('\n', ' '),
         QString("CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
     QCOMPARE(control<QLabel>(&dialog, "driveLabel")->text(), QString("CHOOSE DRIVE TO SCAN"));
     QCOMPARE(control<QCheckBox>(&dialog, "markZeroCheck")->text(), QString("Mark 0 Length files as scaned bad files."));
@@ -146,6 +150,66 @@ void SettingsDialogTest::looks()
     for (int i = 0; i < control<QComboBox>(&dialog, "driveBox")->count(); ++i)
         entries << control<QComboBox>(&dialog, "driveBox")->itemText(i);
     QCOMPARE(entries, expected);
+}
+
+void SettingsDialogTest::labelsReadWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("turnsLabel") << "turnsLabel";
+    QTest::newRow("waitLabel") << "waitLabel";
+    QTest::newRow("driveLabel") << "driveLabel";
+}
+
+// Every line of a label, laid out as the label draws it, lies inside the label (which would cut
+// it), inside the frame, and under none of the dialog's controls (which would hide its words).
+void SettingsDialogTest::labelsReadWhole()
+{
+    QFETCH(QString, name);
+    ScanSettings s = settings(3, 2, "E", false);
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
+    dialog.show();
+    const auto* label = dialog.findChild<QLabel*>(name);
+    QVERIFY(label);
+
+    QString text = label->text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, label->font());
+    QTextOption option(label->alignment());
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const QRect contents = label->contentsRect().translated(label->pos());
+    const int leading = QFontMetrics(label->font()).leading();
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(contents.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height() + leading;
+    }
+    layout.endLayout();
+
+    const auto* bevel = control<QFrame>(&dialog, "bevel");
+    const QRect inner = bevel->contentsRect().translated(bevel->pos());
+    QStringList words;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+        if (shown.isEmpty())
+            continue;
+        words << shown.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QRectF lineBox = line.naturalTextRect().translated(contents.topLeft());
+        QVERIFY2(QRectF(contents).contains(lineBox), qPrintable("cut off by the label: " + shown));
+        QVERIFY2(QRectF(inner).contains(lineBox), qPrintable("outside the frame: " + shown));
+        for (const QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == bevel || qobject_cast<const QLabel*>(other))
+                continue;
+            QVERIFY2(!QRectF(other->geometry()).intersects(lineBox),
+                qPrintable(QStringLiteral("%1 under %2").arg(shown, other->objectName())));
+        }
+    }
+    // Every word, in order.
+    QCOMPARE(words, label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
 }
 
 void SettingsDialogTest::formActivate_data()
