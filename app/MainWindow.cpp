@@ -106,6 +106,8 @@ void MainWindow::guarded(const std::function<void()>& handler)
     } catch (...) {
         showErrorReport("Unknown error");
     }
+    // Whatever the handler changed (settings loaded, applied or half stored), the button agrees.
+    updateScanButton();
 }
 
 void MainWindow::runCommand(ScanCommand command)
@@ -188,8 +190,10 @@ void MainWindow::showUpdate(const ScanUpdate& update)
         gauge->setColor(*update.color);
     if (update.activity)
         statusBar->setPanelText(1, QString::fromStdString(*update.activity));
-    if (update.scanCaption)
+    if (update.scanCaption) {
         scanButton->setText(QString::fromStdString(*update.scanCaption));
+        updateScanButton();
+    }
     for (Counter item :
         { Counter::PassedDirectories, Counter::PassedFiles, Counter::FailedDirectories, Counter::FailedFiles }) {
         if (const auto& caption = update.counter(item))
@@ -240,9 +244,18 @@ void MainWindow::setDriveEntryCaption(const std::string& caption)
     driveEntryAction->setText(QString::fromStdString(caption));
 }
 
-void MainWindow::setScanEnabled(bool enabled)
+void MainWindow::setScanEnabled(bool)
 {
-    scanButton->setEnabled(enabled);
+    // The settings ask for the button's state as they change the drive; the guard that every
+    // command start asks decides it, so the two never disagree.
+    updateScanButton();
+}
+
+void MainWindow::updateScanButton()
+{
+    // Enabled while it can act: idle and a command can start (a drive is configured), or a
+    // command runs and the button is its STOP.
+    scanButton->setEnabled(m_worker->running() || commands().canStart());
 }
 
 void MainWindow::setCounter(Counter item, const std::string& caption)

@@ -168,8 +168,11 @@ private:
     void connectHandlers();
     void showInitialDirectory();
 
-    // Runs handler, showing whatever escapes it in the standard error report.
+    // Runs handler, showing whatever escapes it in the standard error report; then updates the
+    // scan button.
     void guarded(const std::function<void()>& handler);
+    // The scan button is enabled exactly while it acts: a command can start, or one runs (STOP).
+    void updateScanButton();
     // Runs a command; once it has returned, a close asked for during it takes effect.
     void runCommand(ScanCommand command);
     // Reads the drive table again from the drive source, while no command runs.

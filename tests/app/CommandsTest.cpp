@@ -54,6 +54,8 @@ private slots:
     void ctrlORefusedWithoutDrive();
     void discInsertedAfterStartIsScanned();
     void ctrlORefusedDuringRun();
+    void storedEmptyDriveLeavesTheScanButtonDisabled();
+    void scanAfterFailedSettingsWriteCanBeStopped();
     void compareWithSelectedDirectory_data();
     void compareWithSelectedDirectory();
     void settingsFromShortcut_data();
@@ -227,6 +229,56 @@ void CommandsTest::ctrlORefusedDuringRun()
         std::vector<std::string> {
             "ON drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
     QCOMPARE(window->state().passed.count(), std::size_t(7));
+}
+
+void CommandsTest::storedEmptyDriveLeavesTheScanButtonDisabled()
+{
+    // What APPLY without a drive used to leave: no drive is configured, so no command can start,
+    // and the button that would open the command menu is not offered either.
+    m_config->store(3, 2, QString(), 0);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Custom config"));
+    QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
+    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(m_boxes.informations.empty());
+}
+
+void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
+{
+    // The settings cannot be stored (a file stands where their folder belongs); APPLY still
+    // takes drive E: in memory, so a command can start, and the button says so.
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
+    auto* scanButton = control<QPushButton>(window, "scanButton");
+    auto* passedList = control<ResultList>(window, "passedList");
+    QVERIFY(!scanButton->isEnabled());
+    {
+        QFile inTheWay(m_config->keyFolder());
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+    }
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+            dialog->setDriveValue('E');
+            control<QPushButton>(dialog, "applyButton")->click();
+        }
+    });
+    QTest::keyClick(passedList, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(m_boxes.errors, std::vector<std::string> { "Failed to set data for 'min'" });
+    QVERIFY(scanButton->isEnabled());
+
+    // Ctrl+O starts the full scan; while it runs its button reads STOP! and can be pressed.
+    bool stopOffered = false;
+    whileRunning(control<QAction>(window, "scanShortcut"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        QTRY_COMPARE(scanButton->text(), QStringLiteral("STOP!"));
+        stopOffered = scanButton->isEnabled();
+        release(gate);
+    });
+    QVERIFY(stopOffered);
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    QCOMPARE(scanButton->text(), QStringLiteral("Scaning ..."));
+    QVERIFY(scanButton->isEnabled());
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()
