@@ -3,6 +3,7 @@
 #include "StringListModel.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -119,6 +120,12 @@ bool ResultList::viewportEvent(QEvent* event)
 
 void ResultList::mousePressEvent(QMouseEvent* event)
 {
+    // Only the left button selects. A right-click opens the list's counters and leaves the
+    // selection, and so the tooltip, as the user chose it.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     asUserInput([&] { QListView::mousePressEvent(event); });
 }
 
@@ -129,11 +136,19 @@ void ResultList::mouseMoveEvent(QMouseEvent* event)
 
 void ResultList::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     asUserInput([&] { QListView::mouseReleaseEvent(event); });
 }
 
 void ResultList::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     asUserInput([&] { QListView::mouseDoubleClickEvent(event); });
     emit userDoubleClicked();
 }

@@ -13,9 +13,9 @@ class StringListModel;
 // two lists have always worked: resting the pointer anywhere on the list shows the hint when
 // the switch is on, whatever row lies under the pointer.
 //
-// userSelectionChanged is emitted only for selection changes the user makes with the mouse or
-// the keyboard. What the program does (selecting the last entry as the engine appends, clearing,
-// removing) never raises it, so the tooltip keeps the entry the user chose last.
+// userSelectionChanged is emitted only for selection changes the user makes with the left mouse
+// button or the keyboard; the other buttons never select. What the program does (selecting the last entry as the engine
+// appends, clearing, removing) never raises it, so the tooltip keeps the entry the user chose last.
 class ResultList : public QListView {
     Q_OBJECT
 

@@ -33,6 +33,7 @@ private slots:
     void help();
     void missingHelpFileIsReported();
     void helpFileFoundBesideTheProgram();
+    void manualSaysTheDrivesFileIsReadBeforeEachCommand();
     void placementKeepsTheFrameOnScreen_data();
     void placementKeepsTheFrameOnScreen();
     void windowsOpenWhollyOnScreen_data();
@@ -172,6 +173,17 @@ void AboutHelpTest::helpFileFoundBesideTheProgram()
     QTemporaryDir buildTree;
     QVERIFY(findHelpFile(buildTree.path()).endsWith(QStringLiteral("app/manual/index.html")));
     QVERIFY(QFileInfo::exists(findHelpFile(buildTree.path())));
+}
+
+void AboutHelpTest::manualSaysTheDrivesFileIsReadBeforeEachCommand()
+{
+    // The window reads the drive table again before each command (see CommandsTest's
+    // discInsertedAfterStartIsScanned); the manual must not send the user to restart.
+    QFile manual(findHelpFile(QApplication::applicationDirPath()));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll()).simplified();
+    QVERIFY(!text.contains(QStringLiteral("Start Orbitest again")));
+    QVERIFY(text.contains(QStringLiteral("it reads the file anew before every command")));
 }
 
 void AboutHelpTest::placementKeepsTheFrameOnScreen_data()

@@ -6,6 +6,8 @@
 #include "StringListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 
 using namespace orbitest;
@@ -40,6 +42,7 @@ private slots:
     void doubleClickClearsSelectionKeepsHint();
     void selectionEventWithoutSelectionHidesHint();
     void hintOutlivesTheEntry();
+    void rightClickOpensCountersWithoutSelecting();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -189,6 +192,26 @@ void ResultListTest::hintOutlivesTheEntry()
     QCoreApplication::processEvents();
     QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Old\\"));
     QVERIFY(control<ResultList>(window, "passedList")->showHint());
+}
+
+void ResultListTest::rightClickOpensCountersWithoutSelecting()
+{
+    auto window = shownWindow(tableWith({}), m_boxes);
+    auto* list = control<ResultList>(window, "passedList");
+    fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+    QSignalSpy menuAsked(list, &QWidget::customContextMenuRequested);
+    // A right-click on the other row, to read the counters: the selection and its tooltip stay.
+    const QPoint at = rowCentre(list, 1);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+    QCOMPARE(menuAsked.count(), 1);
+    control<QMenu>(window, "passedMenu")->hide();
+    QCOMPARE(list->selectedRow(), 0);
+    QCOMPARE(list->hint(), QStringLiteral("E:\\Data\\a.txt"));
 }
 
 QTEST_MAIN(ResultListTest)
