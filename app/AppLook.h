@@ -12,9 +12,10 @@ namespace orbitest {
 inline constexpr char OrbitestCopyright[] = "(c) 2025 Orbitest authors";
 inline constexpr char OrbitestWebAddress[] = "https://orbitest.example.org";
 
-// Names the running program "Orbitest", desktop entry io.github.orbitest.Orbitest. It sets no display name: with
-// one, the window system would append a dash and "Orbitest" to every title, so the main
-// window's caption, "Confirm" and "Information" would not read as the program sets them.
+// Names the running program "Orbitest", desktop entry io.github.orbitest.Orbitest. It sets no
+// display name: with one, the window system would append a dash and "Orbitest" to every title,
+// so the main window's caption, "Confirm" and "Information" would not read as the program sets
+// them.
 void nameApplication();
 
 // The program's icon, from the program's resources.
