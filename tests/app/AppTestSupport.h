@@ -10,8 +10,8 @@
 #include "GaugeWidget.h"
 #include "MainWindow.h"
 #include "ResultList.h"
-#include "ScriptedView.h"
 #include "StatusPanels.h"
+#include "support/ScriptedView.h"
 
 #include <QAction>
 #include <QByteArray>

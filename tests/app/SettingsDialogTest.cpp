@@ -1,6 +1,6 @@
 #include "Controls.h"
 #include "FakeWindow.h"
-#include "TempConfig.h"
+#include "support/TempConfig.h"
 
 #include "SettingsDialog.h"
 #include "settings/SettingsError.h"

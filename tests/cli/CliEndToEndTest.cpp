@@ -1,22 +1,20 @@
 // orbitest-cli end to end: the built program on real temporary trees, mapped to drive letters
-// with --map. Standard output and standard error go to files, so the program never sees a
-// terminal and draws no progress line.
+// with --map.
 
-#include "../platform/DeepTree.h"
+#include "support/ChildProcess.h"
+#include "support/DeepTree.h"
+#include "support/TempConfig.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
-#include <sstream>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace orbitest::test {
@@ -31,40 +29,14 @@ struct CliRun {
     std::string err;
 };
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
+// The disc (disc/) and reference (reference/) trees in a temporary folder, and a config folder
+// of the test's own, so that no drives file or settings of the user take part.
 class CliTest : public ::testing::Test {
 protected:
-    CliTest()
-    {
-        char pattern[] = "/tmp/orbitest-cli-XXXXXX";
-        m_base = ::mkdtemp(pattern);
-        ::chmod(m_base.c_str(), 0755);
-        disc = m_base / "disc";
-        reference = m_base / "reference";
-        fs::create_directories(disc);
-        fs::create_directories(reference);
-        fs::create_directories(m_base / "config");
-    }
-    ~CliTest() override
-    {
-        std::error_code ignored;
-        for (auto& entry : fs::recursive_directory_iterator(m_base, ignored))
-            ::chmod(entry.path().c_str(), 0700);
-        fs::remove_all(m_base, ignored);
-    }
+    CliTest() { m_tree.dir("disc").dir("reference"); }
 
-    static void file(const fs::path& path, const std::string& content = "data")
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-    }
+    // A file at path, below the test's folder, with its parent directories.
+    void file(const fs::path& path, const std::string& content = "data") { m_tree.file(path.string(), content); }
 
     // Disc and reference with the same small tree: Data\a.txt (3 bytes), Data\Sub\b.txt (4 bytes).
     void sameTrees()
@@ -75,46 +47,25 @@ protected:
         }
     }
 
-    // Starts the program; returns its pid. Its output goes to files read by finish(). With
-    // unprivileged, a root test run starts it as nobody, so that permissions hold for it.
-    pid_t start(const Args& args, bool unprivileged = false)
+    // Starts the program with its output collected through pipes, so it never sees a terminal
+    // and draws no progress line. With unprivileged, a root test run starts it as nobody, so
+    // that permissions hold for it.
+    std::unique_ptr<ChildProcess> start(const Args& args, bool unprivileged = false) const
     {
-        const std::string outPath = (m_base / "out").string();
-        const std::string errPath = (m_base / "err").string();
-        const std::string config = (m_base / "config").string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            if (unprivileged && ::geteuid() == 0
-                && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(126);
-            // No drives file of the user's may change the table.
-            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            std::vector<char*> argv { const_cast<char*>(ORBITEST_CLI_PATH) };
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(ORBITEST_CLI_PATH, argv.data());
-            ::_exit(127);
-        }
-        return pid;
+        Args argv { ORBITEST_CLI_PATH };
+        argv.insert(argv.end(), args.begin(), args.end());
+        return std::make_unique<ChildProcess>(
+            unprivileged ? asNobody(argv) : argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
     }
 
-    CliRun finish(pid_t pid)
+    static CliRun finish(ChildProcess& child)
     {
-        int raw = 0;
-        ::waitpid(pid, &raw, 0);
-        CliRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        run.out = readFile(m_base / "out");
-        run.err = readFile(m_base / "err");
-        return run;
+        ProcessResult result = child.wait(std::chrono::seconds(120));
+        const int status = result.timedOut ? -1 : result.exitCode >= 0 ? result.exitCode : 128 + result.signal;
+        return { status, std::move(result.out), std::move(result.err) };
     }
 
-    CliRun cli(const Args& args, bool unprivileged = false) { return finish(start(args, unprivileged)); }
+    CliRun cli(const Args& args, bool unprivileged = false) const { return finish(*start(args, unprivileged)); }
 
     // Disc as X:, reference as Y:.
     Args mapped(Args args) const
@@ -124,9 +75,11 @@ protected:
         return all;
     }
 
-    fs::path m_base;
-    fs::path disc;
-    fs::path reference;
+    TempTree m_tree;
+    TempConfig m_config;
+    const fs::path m_base = m_tree.root();
+    const fs::path disc = m_base / "disc";
+    const fs::path reference = m_base / "reference";
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -227,16 +180,15 @@ TEST_F(CliTest, ReportFileHoldsWhatStandardOutputWouldAndReplacesTheOldOneWhole)
     const CliRun saved = cli(mapped({ "--drive", "X", "--report", target.string(), "full" }));
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "");
-    EXPECT_EQ(readFile(target), printed.out);
+    EXPECT_EQ(m_tree.read(target.string()), printed.out);
 
     const CliRun json = cli(mapped({ "--drive", "X", "--json", "--report=" + target.string(), "full" }));
     EXPECT_EQ(json.status, 0) << json.err;
-    const std::string written = readFile(target);
+    const std::string written = m_tree.read(target.string());
     EXPECT_EQ(written.rfind("{\"command\":\"full\",", 0), 0u) << written;
     EXPECT_EQ(written.back(), '\n');
     // Nothing of the temporary file is left beside the report.
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_base), fs::directory_iterator()), 6)
-        << "disc, reference, config, out, err, report";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_base), fs::directory_iterator()), 3) << "disc, reference, report";
 }
 
 struct ReportTargetCase {
@@ -401,15 +353,16 @@ TEST_F(CliTest, TheDirectoryScanOfAnUnreadableDirectoryFailsIt)
 TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
 {
     // Sparse files, so reading them costs time but no disk.
-    for (int i = 0; i < 60; ++i) {
-        const fs::path path = disc / ("big" + std::to_string(i));
-        file(path, "");
-        fs::resize_file(path, 16 << 20);
-    }
-    const pid_t pid = start(mapped({ "--drive", "X", "--json", "full" }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ::kill(pid, SIGTERM);
-    const CliRun run = finish(pid);
+    for (int i = 0; i < 60; ++i)
+        m_tree.sparseFile("disc/big" + std::to_string(i), 16 << 20);
+    const auto child = start(mapped({ "--drive", "X", "--json", "full" }));
+    // The file pass has begun once one of the files is open; the signal comes during it.
+    const std::string bigFiles = (disc / "big").string();
+    ASSERT_TRUE(waitUntilOpen(
+        child->pid(), [&](const std::string& path) { return path.starts_with(bigFiles); }, std::chrono::seconds(60)))
+        << "orbitest-cli never opened a file";
+    child->signal(SIGTERM);
+    const CliRun run = finish(*child);
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(contains(run.out, "\"stopped\":true,\"date\":")) << run.out;
     EXPECT_TRUE(contains(run.out, "\"summary\":\"On drive X: scaned "));
@@ -425,11 +378,7 @@ namespace {
 
 class CliStoredSettings : public CliTest {
 protected:
-    void store(const std::string& json)
-    {
-        fs::create_directories(m_base / "config" / "Orbitest");
-        std::ofstream(m_base / "config" / "Orbitest" / "settings.json") << json;
-    }
+    void store(const std::string& json) { m_config.writeSettings(json); }
 };
 
 TEST_F(CliStoredSettings, TheStoredDriveAndMarkAreUsedAndOptionsWin)

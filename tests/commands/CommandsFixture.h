@@ -3,10 +3,10 @@
 // The commands over an in-memory drive E: (and C: for references elsewhere), with a recording
 // view, recorded message boxes and an observer that records what the front end would show.
 
-#include "MemoryFileSystem.h"
-#include "ScriptedView.h"
 #include "commands/CommandTexts.h"
 #include "commands/ScanCommands.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScriptedView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The session wires state, file system, clock, engine and commands once; the front ends only
 // hand over their file system, clock and message boxes.
 #include "commands/ScanSession.h"
-#include "MemoryFileSystem.h"
-#include "ScriptedView.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScriptedView.h"
 
 #include <gtest/gtest.h>
 

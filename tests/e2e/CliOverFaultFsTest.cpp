@@ -8,27 +8,24 @@
 //   a\z.txt      3000 bytes      b\b2.bin  2048 bytes                (10158 bytes in all)
 // A clean walk leaves workList = X:\, X:\a\, X:\b\, X:\a\deep\, and the file pass visits
 // root.txt, a\z.txt, b\b1.bin, b\b2.bin, a\deep\d.txt in this order.
-#include "ChildProcess.h"
 #include "FaultFsMount.h"
-#include "JsonValue.h"
-#include "SourceTree.h"
+#include "ReportJson.h"
+#include "support/ChildProcess.h"
+#include "support/TempConfig.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 
 #ifndef ORBITEST_CLI_EXECUTABLE
 #error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
 #endif
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -57,7 +54,7 @@ std::string damaged(int bytes, int directories, int files)
         + ". directory and " + std::to_string(files) + ". file(s) that are damaged !";
 }
 
-void buildDisc(SourceTree& t)
+void buildDisc(TempTree& t)
 {
     t.file("a/deep/d.txt", 100, 1).file("a/z.txt", 3000, 2);
     t.file("b/b1.bin", 5000, 3).file("b/b2.bin", 2048, 4);
@@ -66,7 +63,7 @@ void buildDisc(SourceTree& t)
 
 // The tree of the Turns cases: d1\x\ and d2\, each with a file; the plans add vanishing
 // names to d1 and d2.
-void buildTurnsTree(SourceTree& t)
+void buildTurnsTree(TempTree& t)
 {
     t.file("d1/x/f.txt", 10, 6).file("d2/g.txt", 20, 7);
 }
@@ -109,12 +106,12 @@ public:
     }
 
 private:
-    SourceTree m_config;
+    TempConfig m_config;
 };
 
 struct CliCase {
     const char* label;
-    void (*build)(SourceTree&);
+    void (*build)(TempTree&);
     const char* plan; // faultfs plan of drive X
     const char* referencePlan; // plan of a second mount of the same tree as drive Y, or nullptr
     std::vector<std::string> args; // {mnt} and {ref} stand for the mount points
@@ -131,18 +128,18 @@ void PrintTo(const CliCase& c, std::ostream* os)
     *os << c.label;
 }
 
-void expectReport(const JsonValue& report, const CliCase& c)
+void expectReport(const QJsonObject& report, const CliCase& c)
 {
-    EXPECT_EQ(report["passed"].strings(), c.passed);
-    EXPECT_EQ(report["failed"].strings(), c.failed);
-    const JsonValue& counters = report["counters"];
-    EXPECT_EQ(counters["passedDirectories"].string(), c.counters[0]);
-    EXPECT_EQ(counters["passedFiles"].string(), c.counters[1]);
-    EXPECT_EQ(counters["failedDirectories"].string(), c.counters[2]);
-    EXPECT_EQ(counters["failedFiles"].string(), c.counters[3]);
-    EXPECT_EQ(report["totalBytes"].integer(), c.totalBytes);
-    EXPECT_EQ(report["summary"].string(), c.summary);
-    EXPECT_EQ(report["messages"].strings(), c.messages);
+    EXPECT_EQ(strings(report["passed"]), c.passed);
+    EXPECT_EQ(strings(report["failed"]), c.failed);
+    const QJsonObject counters = report["counters"].toObject();
+    EXPECT_EQ(text(counters["passedDirectories"]), c.counters[0]);
+    EXPECT_EQ(text(counters["passedFiles"]), c.counters[1]);
+    EXPECT_EQ(text(counters["failedDirectories"]), c.counters[2]);
+    EXPECT_EQ(text(counters["failedFiles"]), c.counters[3]);
+    EXPECT_EQ(integer(report["totalBytes"]), c.totalBytes);
+    EXPECT_EQ(text(report["summary"]), c.summary);
+    EXPECT_EQ(strings(report["messages"]), c.messages);
 }
 
 class CliOverFaultFs : public ::testing::TestWithParam<CliCase> { };
@@ -150,7 +147,7 @@ class CliOverFaultFs : public ::testing::TestWithParam<CliCase> { };
 TEST_P(CliOverFaultFs, ReportsTheDamage)
 {
     const CliCase& c = GetParam();
-    SourceTree source;
+    TempTree source;
     c.build(source);
     FaultFsMount disc(source.root().string(), c.plan);
     FAULTFS_REQUIRE_LIVE(disc);
@@ -165,10 +162,10 @@ TEST_P(CliOverFaultFs, ReportsTheDamage)
         std::chrono::seconds(60), cli.environment());
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, c.exitCode) << result.describe() << "\n" << result.err;
-    JsonValue report;
-    ASSERT_NO_THROW(report = JsonValue::parse(result.out)) << result.out;
+    QJsonObject report;
+    ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
     expectReport(report, c);
-    EXPECT_FALSE(report["stopped"].boolean());
+    EXPECT_FALSE(boolean(report["stopped"]));
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultfsCliScans, CliOverFaultFs,
@@ -299,37 +296,6 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliCompare, CliOverFaultFs,
 
 // --- STOP by a signal during a slow read ----------------------------------------------------
 
-// Waits until one of the threads of process pid is blocked in a read of path (as /proc shows
-// it). False when that does not happen within timeout or the process ends.
-bool waitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseconds timeout)
-{
-    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        std::filesystem::directory_iterator tasks(proc / "task", error);
-        if (error)
-            return false; // the process is gone
-        for (const auto& task : tasks) {
-            // "running", or the number of the system call it waits in and its arguments.
-            std::ifstream syscallFile(task.path() / "syscall");
-            std::string number;
-            std::string fdHex;
-            if (!(syscallFile >> number) || number == "running" || !(syscallFile >> fdHex))
-                continue;
-            if (std::stol(number) != SYS_read && std::stol(number) != SYS_pread64)
-                continue;
-            char target[4096] = {};
-            const std::string fdLink = (proc / "fd" / std::to_string(std::stol(fdHex, nullptr, 16))).string();
-            const ssize_t length = readlink(fdLink.c_str(), target, sizeof target - 1);
-            if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 struct StopCase {
     const char* label;
     int signal;
@@ -346,7 +312,7 @@ class CliStop : public ::testing::TestWithParam<StopCase> { };
 // never checked, the report is printed, and the exit status is 3.
 TEST_P(CliStop, DuringASlowReadFinishesTheFileAndReports)
 {
-    SourceTree source;
+    TempTree source;
     buildDisc(source);
     FaultFsMount disc(source.root().string(), "delay /b/b1.bin ms=700\n");
     FAULTFS_REQUIRE_LIVE(disc);
@@ -360,9 +326,9 @@ TEST_P(CliStop, DuringASlowReadFinishesTheFileAndReports)
     ASSERT_FALSE(result.timedOut) << "orbitest-cli hung after the signal\n" << result.err;
     EXPECT_EQ(result.exitCode, 3) << result.describe() << "\n" << result.err;
 
-    JsonValue report;
-    ASSERT_NO_THROW(report = JsonValue::parse(result.out)) << result.out;
-    EXPECT_TRUE(report["stopped"].boolean());
+    QJsonObject report;
+    ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
+    EXPECT_TRUE(boolean(report["stopped"]));
     expectReport(report,
         CliCase { "", nullptr, nullptr, nullptr, {}, 3, { A, B, Deep, RootTxt, Z, B1 }, {},
             { "Directory: 4/4", "Files: 3/3", "Directory: 0/4", "Files: 0/3" }, 8010,
@@ -374,26 +340,6 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliStop,
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- A second signal ends the program at once ------------------------------------------------
-
-// Waits until signal is no longer pending for process pid: it has been delivered. Two signals of
-// one kind sent before the first is delivered arrive as one.
-bool waitUntilDelivered(pid_t pid, int signal, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        bool pending = false;
-        while (std::getline(status, line)) {
-            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
-                pending = pending || ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
-        }
-        if (!pending)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
 
 struct SecondSignalCase {
     const char* label;
@@ -413,7 +359,7 @@ class CliSecondSignal : public ::testing::TestWithParam<SecondSignalCase> { };
 // the 30 s the read would take.
 TEST_P(CliSecondSignal, EndsTheProgramDuringABlockedRead)
 {
-    SourceTree source;
+    TempTree source;
     buildDisc(source);
     FaultFsMount disc(source.root().string(), "delay /b/b1.bin ms=30000\n");
     FAULTFS_REQUIRE_LIVE(disc);
@@ -441,4 +387,4 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliSecondSignal,
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
-} // namespace orbitest::e2e
+} // namespace orbitest::test

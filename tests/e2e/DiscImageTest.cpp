@@ -8,15 +8,16 @@
 // - A directory that can be read but not searched hides nothing, with or without entry types.
 //
 // They need root and loop devices and are skipped, with that reason, where either is missing.
-#include "ChildProcess.h"
-#include "JsonValue.h"
 #include "LoopMount.h"
-#include "SourceTree.h"
+#include "ReportJson.h"
+#include "support/ChildProcess.h"
+#include "support/TempConfig.h"
+#include "support/TempTree.h"
 
-#include "../platform/AsNobody.h"
 #include "engine/ScanEngine.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "support/AsNobody.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@
 #error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
 #endif
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -72,14 +73,14 @@ std::string makeExt4(const std::string& source, const std::string& image, bool w
 }
 
 // The JSON report of orbitest-cli's command on the mount as drive X, with no settings of the user.
-JsonValue scan(const std::string& mountPoint, const char* command, int& exitCode)
+QJsonObject scan(const std::string& mountPoint, const char* command, int& exitCode)
 {
-    SourceTree config;
+    TempConfig config;
     const ProcessResult result = runProcess(
         { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + mountPoint, "--drive", "X", "--json", command },
         std::chrono::seconds(120), { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
     exitCode = result.exitCode;
-    return JsonValue::parse(result.out);
+    return parseReport(result.out);
 }
 
 // How many pages of the file stand in the page cache.
@@ -144,9 +145,9 @@ bool damage(const std::string& image, std::pair<std::uint64_t, std::uint64_t> ra
 TEST(DiscImage, AFileDamagedUnderAWarmCacheFailsTheSecondScan)
 {
     REQUIRE_LOOP_MOUNTS();
-    SourceTree source;
+    TempTree source;
     source.file("docs/big.txt", compressibleText(600000)).file("docs/empty.txt", "").dir("photos");
-    SourceTree images;
+    TempTree images;
     const std::string image = images.path("disc.sqfs");
     ASSERT_EQ(makeSquashfs(source.root().string(), image), "");
     LoopMount disc(image, "squashfs");
@@ -154,10 +155,10 @@ TEST(DiscImage, AFileDamagedUnderAWarmCacheFailsTheSecondScan)
     const Entries directories = { R"(X:\docs\)", R"(X:\photos\)" };
 
     int exitCode = -1;
-    const JsonValue first = scan(disc.path(), "full", exitCode);
+    const QJsonObject first = scan(disc.path(), "full", exitCode);
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(first["failed"].strings(), Entries {});
-    EXPECT_EQ(first["totalBytes"].integer(), 600000);
+    EXPECT_EQ(strings(first["failed"]), Entries {});
+    EXPECT_EQ(integer(first["totalBytes"]), 600000);
 
     ASSERT_TRUE(damage(image, squashfsDataRange(image)));
     ASSERT_TRUE(disc.flushDeviceBuffers()) << disc.message();
@@ -165,19 +166,19 @@ TEST(DiscImage, AFileDamagedUnderAWarmCacheFailsTheSecondScan)
     // scan or a copy to a stick. Reading from there would pass it.
     ASSERT_GT(cachedPages(disc.path() + "/docs/big.txt"), 100);
 
-    const JsonValue second = scan(disc.path(), "full", exitCode);
+    const QJsonObject second = scan(disc.path(), "full", exitCode);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(second["failed"].strings(), Entries { R"(X:\docs\big.txt)" });
-    EXPECT_EQ(second["totalBytes"].integer(), 600000);
-    Entries passed = second["passed"].strings();
+    EXPECT_EQ(strings(second["failed"]), Entries { R"(X:\docs\big.txt)" });
+    EXPECT_EQ(integer(second["totalBytes"]), 600000);
+    Entries passed = strings(second["passed"]);
     EXPECT_EQ(passed, (Entries { directories[0], directories[1], R"(X:\docs\empty.txt)" }));
-    EXPECT_EQ(second["messages"].strings(), Entries {}) << "every file was read from the disc";
+    EXPECT_EQ(strings(second["messages"]), Entries {}) << "every file was read from the disc";
 }
 
 // A tree with what a disc may hold: nested directories, names with non-ASCII characters and a
 // final full stop, a hidden directory, an empty one, a link to a directory (never walked
 // through), files of a few sizes.
-void buildMixedTree(SourceTree& t)
+void buildMixedTree(TempTree& t)
 {
     t.file("A/B/c.txt", 3000, 1).file("A/d.bin", 5000, 2).file("draft./in.txt", 10, 3);
     t.file("Fotos M\xc3\xbcller/bild.jpg", 2048, 4).file(".hidden/x", 1, 5).dir("empty");
@@ -204,10 +205,10 @@ void PrintTo(const Lists& lists, std::ostream* out)
 
 // The lists of a command, each sorted: two file systems deliver the same entries in orders of
 // their own.
-Lists sortedLists(const JsonValue& report)
+Lists sortedLists(const QJsonObject& report)
 {
-    Lists lists { report["passed"].strings(), report["failed"].strings(), report["summary"].string(),
-        report["totalBytes"].integer() };
+    Lists lists { strings(report["passed"]), strings(report["failed"]), text(report["summary"]),
+        integer(report["totalBytes"]) };
     std::sort(lists.passed.begin(), lists.passed.end());
     std::sort(lists.failed.begin(), lists.failed.end());
     return lists;
@@ -232,9 +233,9 @@ bool listsWithoutTypes(const std::string& directory)
 TEST(DiscImage, ATreeWithoutEntryTypesGivesTheListsOfOneWithThem)
 {
     REQUIRE_LOOP_MOUNTS();
-    SourceTree source;
+    TempTree source;
     buildMixedTree(source);
-    SourceTree images;
+    TempTree images;
     ASSERT_EQ(makeExt4(source.root().string(), images.path("typed.img"), true), "");
     ASSERT_EQ(makeExt4(source.root().string(), images.path("untyped.img"), false), "");
     LoopMount typed(images.path("typed.img"), "ext4");
@@ -283,12 +284,12 @@ TEST_P(LockedDirectory, HidesNothingFromAnUnprivilegedScan)
 {
     REQUIRE_LOOP_MOUNTS();
     const LockedCase& c = GetParam();
-    SourceTree source;
+    TempTree source;
     source.file("locked/f.txt", 100, 1).file("locked/sub/g.txt", 10, 2).file("open/h.txt", 20, 3);
     // The image's root takes the mode of the tree's root, which nobody must be able to enter.
     ASSERT_EQ(::chmod(source.root().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(source.path("locked").c_str(), 0744), 0);
-    SourceTree images;
+    TempTree images;
     const std::string image = images.path("disc.img");
     ASSERT_EQ(std::string(c.type) == "squashfs" ? makeSquashfs(source.root().string(), image)
                                                 : makeExt4(source.root().string(), image, false),
@@ -339,4 +340,4 @@ INSTANTIATE_TEST_SUITE_P(Images, LockedDirectory,
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
-} // namespace orbitest::e2e
+} // namespace orbitest::test

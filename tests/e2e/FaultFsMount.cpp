@@ -1,6 +1,6 @@
 #include "FaultFsMount.h"
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <cerrno>
 #include <chrono>
@@ -23,7 +23,7 @@
 #error FAULTFS_EXECUTABLE must name the faultfs program
 #endif
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 
 namespace {
 
@@ -289,4 +289,4 @@ void FaultFsMount::detach()
         runQuietly({ "fusermount3", "-u", "-z", m_mountPoint });
 }
 
-} // namespace orbitest::e2e
+} // namespace orbitest::test

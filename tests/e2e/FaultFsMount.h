@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 
 // One faultfs mount for a test: serves a source directory with a plan at a fresh temporary
 // mount point, and takes it all down again when it ends.
@@ -60,7 +60,7 @@ private:
     std::string m_message;
 };
 
-} // namespace orbitest::e2e
+} // namespace orbitest::test
 
 // Mounts or skips: ends the test as SKIPPED when FUSE cannot be mounted here, as FAILED when
 // faultfs could not serve the plan.

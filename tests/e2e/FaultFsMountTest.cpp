@@ -2,7 +2,7 @@
 // process and no temporary folder is left behind, and a faultfs that cannot serve its plan
 // fails the test instead of skipping it.
 #include "FaultFsMount.h"
-#include "SourceTree.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 namespace {
 
 enum class Ending { Normally, WithAFileOpen, WithADelayedReadInFlight, ByAnException };
@@ -32,7 +32,7 @@ class MountLifecycle : public ::testing::TestWithParam<EndingCase> { };
 
 TEST_P(MountLifecycle, LeavesNothingBehind)
 {
-    SourceTree source;
+    TempTree source;
     source.file("plain.txt", "plain").file("slow.bin", 4096, 1);
     std::string mountPoint;
     pid_t daemon = -1;
@@ -94,7 +94,7 @@ TEST(FaultfsMount, FailsRatherThanSkipsWhenFaultfsRefusesThePlan)
 {
     if (const auto why = FaultFsMount::whyUnavailable())
         GTEST_SKIP() << *why;
-    SourceTree source;
+    TempTree source;
     source.file("a.txt", "a");
     std::string mountPoint;
     {
@@ -109,4 +109,4 @@ TEST(FaultfsMount, FailsRatherThanSkipsWhenFaultfsRefusesThePlan)
 }
 
 } // namespace
-} // namespace orbitest::e2e
+} // namespace orbitest::test

@@ -1,14 +1,14 @@
 // faultfs refuses a bad plan or a bad command line before it mounts anything: exit 2 and a
 // message that names the plan's line and what is wrong with it. No FUSE is needed for this.
-#include "ChildProcess.h"
 #include "FaultFsMount.h"
-#include "SourceTree.h"
+#include "support/ChildProcess.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 namespace {
 
 class FaultfsInput : public ::testing::Test {
@@ -27,7 +27,7 @@ protected:
             std::chrono::seconds(20));
     }
 
-    SourceTree m_tree;
+    TempTree m_tree;
     std::string m_plan;
 };
 
@@ -128,4 +128,4 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, BadCommandLines,
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
-} // namespace orbitest::e2e
+} // namespace orbitest::test

@@ -2,7 +2,7 @@
 // the delay, or the size) it promises, and nothing else changes. One mount serves the whole
 // suite; each case reads its own part of the tree.
 #include "FaultFsMount.h"
-#include "SourceTree.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 namespace {
 
 constexpr std::size_t block = 2048;
@@ -31,8 +31,8 @@ class FaultFsRules : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_source = std::make_unique<SourceTree>();
-        SourceTree& t = *s_source;
+        s_source = std::make_unique<TempTree>();
+        TempTree& t = *s_source;
         // Made out of order: the mount lists by name whatever the source's order is.
         t.file("plain/c.txt", "c").file("plain/a.txt", "a").file("plain/b.txt", "b").dir("plain/sub");
         t.file("listfail/x.txt", "x");
@@ -88,11 +88,11 @@ lookup-fail /lookupdir
 
     static std::string at(const std::string& mountPath) { return s_mount->path(mountPath); }
 
-    static std::unique_ptr<SourceTree> s_source;
+    static std::unique_ptr<TempTree> s_source;
     static std::unique_ptr<FaultFsMount> s_mount;
 };
 
-std::unique_ptr<SourceTree> FaultFsRules::s_source;
+std::unique_ptr<TempTree> FaultFsRules::s_source;
 std::unique_ptr<FaultFsMount> FaultFsRules::s_mount;
 
 struct Listing {
@@ -483,4 +483,4 @@ TEST_F(FaultFsRules, RefusesEveryChange)
 }
 
 } // namespace
-} // namespace orbitest::e2e
+} // namespace orbitest::test

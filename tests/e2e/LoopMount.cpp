@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 
 namespace {
 
@@ -173,4 +173,4 @@ LoopMount::~LoopMount()
     takeDown();
 }
 
-} // namespace orbitest::e2e
+} // namespace orbitest::test

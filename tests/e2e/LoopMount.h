@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 
 // A file-system image attached read-only to a free loop device and mounted read-only at a fresh
 // temporary directory, as a disc in a drive: the kernel's own file system reads it.
@@ -50,7 +50,7 @@ private:
     std::string m_message;
 };
 
-} // namespace orbitest::e2e
+} // namespace orbitest::test
 
 // Mounts or skips: ends the test as SKIPPED when this machine cannot make loop mounts or its
 // kernel lacks the file system, as FAILED when the mount failed otherwise.

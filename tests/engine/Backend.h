@@ -3,8 +3,8 @@
 // A file system that a test tree can be built in: in memory, or a real temporary tree
 // reached through the platform layer. Both serve the tree as drive X:.
 
-#include "MemoryFileSystem.h"
 #include "TreeCases.h"
+#include "support/MemoryFileSystem.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 // An engine over an in-memory drive X: with a recording view and message boxes.
 
-#include "MemoryFileSystem.h"
-#include "ScriptedView.h"
 #include "engine/ScanEngine.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScriptedView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,9 @@
 
 #include "Backend.h"
 #include "platform/LinuxFileSystem.h"
+#include "support/TempTree.h"
 
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
-#include <stdlib.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace orbitest::test {
 namespace {
@@ -17,42 +13,27 @@ class RealBackend final : public Backend {
 public:
     RealBackend()
     {
-        char name[] = "/tmp/orbitest-tree-XXXXXX";
-        if (!mkdtemp(name))
-            throw std::runtime_error("mkdtemp failed");
-        m_root = name;
         DriveTable table = DriveTable::build({});
-        table.map('X', m_root.string());
+        table.map('X', m_tree.path());
         m_fs = std::make_unique<LinuxFileSystem>(std::move(table));
-    }
-    ~RealBackend() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     void build(const std::vector<TreeItem>& tree) override
     {
         for (const auto& item : tree) {
             std::string native = item.path;
-            for (char& c : native)
-                if (c == '\\')
-                    c = '/';
-            const auto path = m_root / native;
-            if (item.path.back() == '\\') {
-                std::filesystem::create_directory(path);
-            } else {
-                std::ofstream(path).close();
-                if (truncate(path.c_str(), item.size) != 0)
-                    throw std::runtime_error("truncate failed");
-            }
+            std::replace(native.begin(), native.end(), '\\', '/');
+            if (item.path.back() == '\\')
+                m_tree.dir(native);
+            else
+                m_tree.sparseFile(native, static_cast<std::uintmax_t>(item.size));
         }
     }
     FileSystem& fs() override { return *m_fs; }
     bool keepsOrder() const override { return false; }
 
 private:
-    std::filesystem::path m_root;
+    TempTree m_tree;
     std::unique_ptr<LinuxFileSystem> m_fs;
 };
 

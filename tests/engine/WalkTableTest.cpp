@@ -1,8 +1,8 @@
 // The table of trees, run through every walk on every back end.
 
 #include "Backend.h"
-#include "ScriptedView.h"
 #include "engine/ScanEngine.h"
+#include "support/ScriptedView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // AnchoredPath cuts a long path into chunks shorter than PATH_MAX at its slashes. Shifting the
 // whole path by one more slash at a time moves every cut across a full name and its separator,
 // so each way a cut can fall (inside a name, on a run of slashes, on the final slash) is met.
-#include "DeepTree.h"
-#include "TempTree.h"
+#include "TreeTest.h"
+#include "support/DeepTree.h"
 
 #include "platform/AnchoredPath.h"
 
@@ -30,29 +30,26 @@ int statError(const std::string& path)
     return AnchoredPath::stat(path, st) ? 0 : errno;
 }
 
-class AnchoredPathTest : public TempTree {
+class AnchoredPathTest : public TreeTest {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        ASSERT_EQ(makeDeepTree(m_root, m_shape).size(), static_cast<std::size_t>(m_shape.levels));
+        TreeTest::SetUp();
+        ASSERT_EQ(makeDeepTree(tree.path(), m_shape).size(), static_cast<std::size_t>(m_shape.levels));
         for (int level = 0; level < m_shape.levels; ++level) {
             m_bottom += '/';
             m_bottom += deepLevelName(level, m_shape);
         }
     }
 
-    void TearDown() override
+    // The bottom directory's native path with extra slashes after the root.
+    std::string bottom(std::size_t extraSlashes) const
     {
-        removeBelow(m_root);
-        TempTree::TearDown();
+        return tree.path() + std::string(extraSlashes, '/') + m_bottom;
     }
 
-    // The bottom directory's native path with extra slashes after the root.
-    std::string bottom(std::size_t extraSlashes) const { return m_root + std::string(extraSlashes, '/') + m_bottom; }
-
     DeepTreeShape m_shape { 50, 100 };
-    std::string m_bottom; // below m_root, starting with '/'
+    std::string m_bottom; // below the tree's root, starting with '/'
 };
 
 TEST_F(AnchoredPathTest, EveryAlignmentOfTheCutsReachesTheBottom)
@@ -84,7 +81,7 @@ TEST_F(AnchoredPathTest, EveryAlignmentOfTheCutsReachesTheBottom)
 
 TEST_F(AnchoredPathTest, AShortPathIsTakenWhole)
 {
-    const std::string path = m_root + "/" + deepLevelName(0, m_shape);
+    const std::string path = tree.path() + "/" + deepLevelName(0, m_shape);
     const AnchoredPath anchored(path);
     EXPECT_EQ(anchored.error(), 0);
     EXPECT_EQ(anchored.directory(), AT_FDCWD);

@@ -1,6 +1,6 @@
 // isDirectory: the path as given first, then component by component ignoring ASCII case.
-#include "AsNobody.h"
-#include "TempTree.h"
+#include "TreeTest.h"
+#include "support/AsNobody.h"
 
 #include "platform/CaseFoldResolver.h"
 
@@ -15,24 +15,24 @@ struct DirectoryCase {
     bool directory;
 };
 
-class IsDirectoryTest : public TempTree, public ::testing::WithParamInterface<DirectoryCase> {
+class IsDirectoryTest : public TreeTest, public ::testing::WithParamInterface<DirectoryCase> {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        makeDir("data");
-        makeDir("data/sub");
-        makeDir("data/sub/deep");
-        makeFile("data/file.txt");
-        makeDir("Mixed");
-        makeDir("Mixed/Inner");
-        makeFile("DUP"); // the exact name is a file ...
-        makeDir("dup"); // ... a case-fold match is a directory
-        makeDir("twin"); // two case-fold matches, only one holding "child"
-        makeDir("TWIN");
-        makeDir("TWIN/child");
-        makeDir("real");
-        makeLink(native("real"), "linkdir");
+        TreeTest::SetUp();
+        tree.dir("data");
+        tree.dir("data/sub");
+        tree.dir("data/sub/deep");
+        tree.file("data/file.txt");
+        tree.dir("Mixed");
+        tree.dir("Mixed/Inner");
+        tree.file("DUP"); // the exact name is a file ...
+        tree.dir("dup"); // ... a case-fold match is a directory
+        tree.dir("twin"); // two case-fold matches, only one holding "child"
+        tree.dir("TWIN");
+        tree.dir("TWIN/child");
+        tree.dir("real");
+        tree.link("linkdir", tree.path("real"));
     }
 };
 
@@ -61,35 +61,35 @@ INSTANTIATE_TEST_SUITE_P(Paths, IsDirectoryTest,
         DirectoryCase { "notWindowsForm", "DATA", false }),
     [](const auto& info) { return std::string(info.param.title); });
 
-using IsDirectoryFreshnessTest = TempTree;
+using IsDirectoryFreshnessTest = TreeTest;
 
 TEST_F(IsDirectoryFreshnessTest, RememberedListingsNeverHideChangesOfTheTree)
 {
-    makeDir("data");
-    makeDir("data/one");
+    tree.dir("data");
+    tree.dir("data/one");
     auto fs = fileSystem();
     ASSERT_TRUE(fs.isDirectory("X:\\DATA\\ONE"));
     ASSERT_FALSE(fs.isDirectory("X:\\DATA\\TWO"));
 
-    makeDir("data/two");
+    tree.dir("data/two");
     EXPECT_TRUE(fs.isDirectory("X:\\DATA\\TWO")) << "a directory made after the listing was remembered";
 
-    ASSERT_EQ(::rmdir(native("data/one").c_str()), 0);
+    ASSERT_EQ(::rmdir(tree.path("data/one").c_str()), 0);
     EXPECT_FALSE(fs.isDirectory("X:\\DATA\\ONE")) << "a remembered name that is gone";
 
-    ASSERT_EQ(::rename(native("data/two").c_str(), native("data/Two").c_str()), 0);
+    ASSERT_EQ(::rename(tree.path("data/two").c_str(), tree.path("data/Two").c_str()), 0);
     EXPECT_TRUE(fs.isDirectory("X:\\DATA\\TWO")) << "a remembered name that changed its case";
 }
 
 TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedAtCountsAsThereAndFailsItsListing)
 {
-    makeDir("data");
-    makeDir("data/sub");
+    tree.dir("data");
+    tree.dir("data/sub");
     // Readable but not searchable: the listing shows "sub", every lookup of it fails with
     // EACCES. That says nothing about whether it is there, so it counts as there, and its own
     // listing then fails: it ends in the fail list instead of vanishing with its subtree. Root
     // could still look it up, so the lookups are nobody's.
-    ASSERT_EQ(::chmod(native("data").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(tree.path("data").c_str(), 0644), 0);
     const NobodyRun run = runAsNobody([this] {
         auto fs = fileSystem();
         ListedEntry rec;
@@ -109,8 +109,8 @@ TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedAtCountsAsThereAnd
 
 TEST_F(IsDirectoryFreshnessTest, OnlyWhatIsCertainlyNotThereIsNoDirectory)
 {
-    makeDir("data");
-    makeFile("data/file");
+    tree.dir("data");
+    tree.file("data/file");
     auto fs = fileSystem();
     EXPECT_FALSE(fs.isDirectory("X:\\DATA\\GONE")) << "ENOENT";
     EXPECT_FALSE(fs.isDirectory("X:\\DATA\\FILE\\INNER")) << "ENOTDIR";
@@ -126,15 +126,15 @@ TEST_F(IsDirectoryFreshnessTest, ResolverWithCapacityOneStillResolvesAcrossManyD
         return name;
     };
     for (int i = 0; i < 5; ++i) {
-        makeDir(numbered('d', i));
-        makeDir(numbered('d', i, "/inner"));
+        tree.dir(numbered('d', i));
+        tree.dir(numbered('d', i, "/inner"));
     }
     CaseFoldResolver resolver(1);
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 5; ++i)
-            EXPECT_TRUE(resolver.isDirectory(m_root, numbered('D', i, "/INNER")));
+            EXPECT_TRUE(resolver.isDirectory(tree.path(), numbered('D', i, "/INNER")));
     }
-    EXPECT_FALSE(resolver.isDirectory(m_root, "D9/INNER"));
+    EXPECT_FALSE(resolver.isDirectory(tree.path(), "D9/INNER"));
 }
 
 TEST(AsciiUpper, FoldsOnlyAsciiLetters)

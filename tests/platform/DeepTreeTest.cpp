@@ -1,7 +1,7 @@
 // A tree nested deeper than PATH_MAX: listing, directory checks and reads at every level, and
 // the walks of the engine over all of it.
-#include "DeepTree.h"
-#include "TempTree.h"
+#include "support/DeepTree.h"
+#include "TreeTest.h"
 
 #include "engine/ScanEngine.h"
 #include "platform/CaseFoldResolver.h"
@@ -26,21 +26,15 @@ std::string fileContent(int level)
 }
 
 // X:\level00_ddd...\level01_ddd...\ ... \level59_ddd...\, each level holding f.txt and the next.
-class DeepTreeTest : public TempTree {
+class DeepTreeTest : public TreeTest {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        m_levels = makeDeepTree(m_root, Shape);
+        TreeTest::SetUp();
+        m_levels = makeDeepTree(tree.path(), Shape);
         ASSERT_EQ(m_levels.size(), static_cast<std::size_t>(Levels));
         // The bottom levels lie well beyond what one path can name.
-        ASSERT_GT(m_root.size() + Levels * (Shape.nameLength + 1), std::size_t { PATH_MAX } + 1500);
-    }
-
-    void TearDown() override
-    {
-        removeBelow(m_root);
-        TempTree::TearDown();
+        ASSERT_GT(tree.path().size() + Levels * (Shape.nameLength + 1), std::size_t { PATH_MAX } + 1500);
     }
 
     // The Windows path of each level, ending with '\'.

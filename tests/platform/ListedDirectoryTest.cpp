@@ -1,6 +1,6 @@
 // Opening and checking entries of the directory being listed, which the file system does relative
 // to the listing's own descriptor: the answers must be those of the whole path.
-#include "TempTree.h"
+#include "TreeTest.h"
 
 #include "platform/CaseFoldResolver.h"
 
@@ -9,17 +9,17 @@
 namespace orbitest::test {
 namespace {
 
-class ListedDirectoryTest : public TempTree {
+class ListedDirectoryTest : public TreeTest {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        makeDir("a");
-        makeFile("a/same", "aaa");
-        makeDir("a/sub");
-        makeFile("a/sub/same", "aaaaaaa");
-        makeDir("b");
-        makeFile("b/same", "bbbbb");
+        TreeTest::SetUp();
+        tree.dir("a");
+        tree.file("a/same", "aaa");
+        tree.dir("a/sub");
+        tree.file("a/sub/same", "aaaaaaa");
+        tree.dir("b");
+        tree.file("b/same", "bbbbb");
     }
 
     static std::optional<std::int64_t> sizeOf(FileSystem& fs, const std::string& path)
@@ -68,11 +68,11 @@ TEST_F(ListedDirectoryTest, EveryOpenReallyOpensTheFile)
     ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
     ASSERT_EQ(sizeOf(fs, "X:\\a\\same"), 3);
 
-    ASSERT_EQ(::unlink(native("a/same").c_str()), 0);
-    makeFile("a/same", "123456789");
+    ASSERT_EQ(::unlink(tree.path("a/same").c_str()), 0);
+    tree.file("a/same", "123456789");
     EXPECT_EQ(sizeOf(fs, "X:\\a\\same"), 9) << "a file replaced between two opens";
 
-    ASSERT_EQ(::unlink(native("a/same").c_str()), 0);
+    ASSERT_EQ(::unlink(tree.path("a/same").c_str()), 0);
     EXPECT_EQ(sizeOf(fs, "X:\\a\\same"), std::nullopt) << "a file removed between two opens";
 }
 
@@ -83,7 +83,7 @@ TEST_F(ListedDirectoryTest, SearchEndedWithoutListCloseLendsNoDescriptor)
         ListedEntry rec;
         ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
     } // the handle goes without listClose, and its descriptor number is free again
-    const int other = ::open(native("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int other = ::open(tree.path("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     EXPECT_EQ(sizeOf(fs, "X:\\a\\same"), 3) << "opened in b, whose descriptor took the number";
     EXPECT_TRUE(fs.isDirectory("X:\\A\\SUB"));
@@ -93,20 +93,20 @@ TEST_F(ListedDirectoryTest, SearchEndedWithoutListCloseLendsNoDescriptor)
 
 // The directory walk checks each listed directory under its upper-cased path right after the
 // listing delivered it.
-class CheckWhileListingTest : public TempTree {
+class CheckWhileListingTest : public TreeTest {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        makeDir("real");
-        makeDir("d");
-        makeDir("d/sub");
-        makeFile("d/file");
-        makeLink(native("real"), "d/linkdir");
-        makeLink(native("nowhere"), "d/dangling");
-        makeFile("d/twin"); // a file whose case-fold twin is a directory
-        makeDir("d/TWIN");
-        makeDir("d/Mixed");
+        TreeTest::SetUp();
+        tree.dir("real");
+        tree.dir("d");
+        tree.dir("d/sub");
+        tree.file("d/file");
+        tree.link("d/linkdir", tree.path("real"));
+        tree.link("d/dangling", tree.path("nowhere"));
+        tree.file("d/twin"); // a file whose case-fold twin is a directory
+        tree.dir("d/TWIN");
+        tree.dir("d/Mixed");
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(CheckWhileListingTest, EntryRemovedAfterItWasListedIsNoDirectory)
     while (code == 0 && rec.name != "sub")
         code = fs.listNext(rec);
     ASSERT_EQ(code, 0);
-    ASSERT_EQ(::rmdir(native("d/sub").c_str()), 0);
+    ASSERT_EQ(::rmdir(tree.path("d/sub").c_str()), 0);
     EXPECT_FALSE(fs.isDirectory("X:\\D\\SUB"));
     EXPECT_FALSE(fs.isDirectory("X:\\d\\sub"));
     fs.listClose(rec);

@@ -1,6 +1,6 @@
 // Win32-style listing over real temporary trees.
-#include "AsNobody.h"
-#include "TempTree.h"
+#include "TreeTest.h"
+#include "support/AsNobody.h"
 
 #include "platform/CaseFoldResolver.h"
 
@@ -11,7 +11,7 @@
 namespace orbitest::test {
 namespace {
 
-using ListingTest = TempTree;
+using ListingTest = TreeTest;
 
 constexpr int Dir = FileAttr::Directory;
 constexpr int File = FileAttr::Archive;
@@ -25,9 +25,9 @@ std::vector<Listed> sortedByName(std::vector<Listed> entries)
 
 TEST_F(ListingTest, SubdirectoryDeliversDotsFirstThenEveryEntry)
 {
-    makeDir("sub");
-    makeFile("sub/a.txt", "a");
-    makeDir("sub/inner");
+    tree.dir("sub");
+    tree.file("sub/a.txt", "a");
+    tree.dir("sub/inner");
     auto fs = fileSystem();
 
     const Listing listing = listAll(fs, "X:\\sub\\*.*");
@@ -42,8 +42,8 @@ TEST_F(ListingTest, SubdirectoryDeliversDotsFirstThenEveryEntry)
 
 TEST_F(ListingTest, DriveRootDeliversNoDots)
 {
-    makeFile("top.txt");
-    makeDir("dir");
+    tree.file("top.txt");
+    tree.dir("dir");
     auto fs = fileSystem();
 
     const Listing listing = listAll(fs, "X:\\*.*");
@@ -60,7 +60,7 @@ TEST_F(ListingTest, EmptyDriveRootFailsWithFileNotFound)
 
 TEST_F(ListingTest, EmptySubdirectoryDeliversOnlyDots)
 {
-    makeDir("empty");
+    tree.dir("empty");
     auto fs = fileSystem();
 
     const Listing listing = listAll(fs, "X:\\empty\\*.*");
@@ -71,11 +71,11 @@ TEST_F(ListingTest, EmptySubdirectoryDeliversOnlyDots)
 
 TEST_F(ListingTest, DirectoryRemovedWhileListedEndsNormally)
 {
-    makeDir("gone");
+    tree.dir("gone");
     auto fs = fileSystem();
     ListedEntry rec;
     ASSERT_EQ(fs.listFirst("X:\\gone\\*.*", FileAttr::AnyFile, rec), 0);
-    ASSERT_EQ(::rmdir(native("gone").c_str()), 0);
+    ASSERT_EQ(::rmdir(tree.path("gone").c_str()), 0);
     EXPECT_EQ(fs.listNext(rec), 0);
     EXPECT_EQ(rec.name, "..");
     EXPECT_EQ(fs.listNext(rec), WinError::NoMoreFiles);
@@ -84,11 +84,11 @@ TEST_F(ListingTest, DirectoryRemovedWhileListedEndsNormally)
 
 TEST_F(ListingTest, EntriesComeInTheOrderTheFileSystemDelivers)
 {
-    makeDir("many");
+    tree.dir("many");
     for (int i = 0; i < 50; ++i)
-        makeFile("many/f" + std::to_string(i * 7919 % 101));
+        tree.file("many/f" + std::to_string(i * 7919 % 101));
     std::vector<std::string> raw;
-    DIR* dir = ::opendir(native("many").c_str());
+    DIR* dir = ::opendir(tree.path("many").c_str());
     ASSERT_NE(dir, nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
@@ -107,15 +107,15 @@ TEST_F(ListingTest, EntriesComeInTheOrderTheFileSystemDelivers)
 
 TEST_F(ListingTest, Attributes)
 {
-    makeDir("d");
-    makeFile("d/plain", "x");
-    makeFile("d/.hidden", "x");
-    makeDir("d/.hiddendir");
-    makeDir("d/subdir");
-    makeLink(native("d/subdir"), "d/linktodir");
-    makeLink(native("d/plain"), "d/linktofile");
-    makeLink(native("d/nowhere"), "d/dangling");
-    ASSERT_EQ(::mkfifo(native("d/fifo").c_str(), 0644), 0);
+    tree.dir("d");
+    tree.file("d/plain", "x");
+    tree.file("d/.hidden", "x");
+    tree.dir("d/.hiddendir");
+    tree.dir("d/subdir");
+    tree.link("d/linktodir", tree.path("d/subdir"));
+    tree.link("d/linktofile", tree.path("d/plain"));
+    tree.link("d/dangling", tree.path("d/nowhere"));
+    ASSERT_EQ(::mkfifo(tree.path("d/fifo").c_str(), 0644), 0);
     auto fs = fileSystem();
 
     const Listing listing = listAll(fs, "X:\\d\\*.*");
@@ -135,14 +135,14 @@ struct MaskCase {
     std::vector<std::string> names; // sorted
 };
 
-class ListingMaskTest : public TempTree, public ::testing::WithParamInterface<MaskCase> { };
+class ListingMaskTest : public TreeTest, public ::testing::WithParamInterface<MaskCase> { };
 
 TEST_P(ListingMaskTest, MaskSkipsEntriesWithExcludedBits)
 {
-    makeDir("m");
-    makeFile("m/file");
-    makeFile("m/.hidden");
-    makeDir("m/dir");
+    tree.dir("m");
+    tree.file("m/file");
+    tree.file("m/.hidden");
+    tree.dir("m/dir");
     auto fs = fileSystem();
 
     const Listing listing = listAll(fs, "X:\\m\\*.*", GetParam().mask);
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Masks, ListingMaskTest,
 
 TEST_F(ListingTest, PatternsOtherThanStarDotStarMatchNamesIgnoringCase)
 {
-    makeFile("a.txt");
-    makeFile("B.TXT");
-    makeFile("c.doc");
+    tree.file("a.txt");
+    tree.file("B.TXT");
+    tree.file("c.doc");
     auto fs = fileSystem();
 
     EXPECT_EQ(listAll(fs, "X:\\*").entries.size(), 3u);
@@ -180,13 +180,13 @@ struct FailureCase {
     int code;
 };
 
-class ListingFailureTest : public TempTree, public ::testing::WithParamInterface<FailureCase> { };
+class ListingFailureTest : public TreeTest, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(ListingFailureTest, ListFirstFailsWithTheWindowsCode)
 {
-    makeFile("file", "x");
+    tree.file("file", "x");
     DriveSources sources;
-    sources.codeMappings.push_back({ 'X', native("") });
+    sources.codeMappings.push_back({ 'X', tree.path("") });
     sources.opticalDevices.push_back({ "sr0", "11:0" }); // no disc: D: has no root
     LinuxFileSystem fs(DriveTable::build(std::move(sources)));
     ASSERT_EQ(fs.drives().find('D')->kind, DriveKind::Optical);
@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, ListingFailureTest,
 
 TEST_F(ListingTest, UnreadableDirectoryIsAccessDenied)
 {
-    makeDir("locked");
-    ASSERT_EQ(::chmod(native("locked").c_str(), 0), 0);
+    tree.dir("locked");
+    ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
     // Root reads every directory: the listing is nobody's.
     const NobodyRun run = runAsNobody([this] {
         auto fs = fileSystem();
@@ -233,8 +233,8 @@ TEST_F(ListingTest, UnreadableDirectoryIsAccessDenied)
 
 TEST_F(ListingTest, ListCloseIsHarmlessAndEndsTheSearch)
 {
-    makeFile("a");
-    makeFile("b");
+    tree.file("a");
+    tree.file("b");
     auto fs = fileSystem();
     ListedEntry rec;
     fs.listClose(rec); // nothing open
@@ -249,9 +249,9 @@ TEST_F(ListingTest, ListCloseIsHarmlessAndEndsTheSearch)
 
 TEST_F(ListingTest, ListFirstClosesTheSearchHeldBefore)
 {
-    makeDir("one");
-    makeDir("two");
-    makeFile("two/only");
+    tree.dir("one");
+    tree.dir("two");
+    tree.file("two/only");
     auto fs = fileSystem();
     ListedEntry rec;
 
@@ -269,15 +269,15 @@ TEST_F(ListingTest, ListFirstClosesTheSearchHeldBefore)
 
 TEST_F(ListingTest, LowerCaseDriveLetterNamesTheSameDrive)
 {
-    makeFile("f");
+    tree.file("f");
     auto fs = fileSystem();
     EXPECT_EQ(listAll(fs, "x:\\*.*").entries, (std::vector<Listed> { { "f", File } }));
 }
 
 TEST_F(ListingTest, NameWithBackslashIsListedWithPrivateUseCharacterAndOpens)
 {
-    makeDir("odd\\dir");
-    makeFile("odd\\dir/a\\b", "content");
+    tree.dir("odd\\dir");
+    tree.file("odd\\dir/a\\b", "content");
     auto fs = fileSystem();
 
     const Listing root = listAll(fs, "X:\\*.*");
@@ -312,12 +312,12 @@ TEST_F(ListingTest, NameWithBackslashIsListedWithPrivateUseCharacterAndOpens)
 TEST_F(ListingTest, NameHoldingThePrivateUseCharacterFailsInsteadOfBeingTakenForItsTwin)
 {
     const std::string pua = "\xEF\x81\x9C";
-    makeFile("alone" + pua + "file", "unreadable under its listed name");
-    makeFile("a" + pua + "b", "one");
-    makeFile("a\\b", "the other");
-    makeDir("d" + pua + "x");
-    makeDir("d\\x");
-    makeFile("d\\x/inner", "in the twin");
+    tree.file("alone" + pua + "file", "unreadable under its listed name");
+    tree.file("a" + pua + "b", "one");
+    tree.file("a\\b", "the other");
+    tree.dir("d" + pua + "x");
+    tree.dir("d\\x");
+    tree.file("d\\x/inner", "in the twin");
     auto fs = fileSystem();
 
     const Listing root = listAll(fs, "X:\\*.*");

@@ -1,7 +1,7 @@
 // Reads that come from the medium and leave no trace on it: cached pages dropped before a file's
 // read, access times left alone where the kernel allows it.
-#include "AsNobody.h"
-#include "TempTree.h"
+#include "TreeTest.h"
+#include "support/AsNobody.h"
 
 #include <algorithm>
 #include <functional>
@@ -42,14 +42,14 @@ std::int64_t readToTheEnd(OpenFile& file)
     return total;
 }
 
-class MediumReadTest : public TempTree {
+class MediumReadTest : public TreeTest {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        makeFile("data.bin", std::string(Size, 'd'));
+        TreeTest::SetUp();
+        tree.file("data.bin", std::string(Size, 'd'));
         // Warm the cache, as a first scan or the copy to the stick would have.
-        const int fd = ::open(native("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(tree.path("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         char buffer[65536];
         while (::read(fd, buffer, sizeof buffer) > 0) { }
@@ -65,11 +65,11 @@ TEST_F(MediumReadTest, DroppingTheCachedPagesLeavesNoneOfTheFileInMemory)
     // First just written, its pages not yet on the disc (as right after a copy); then only read
     // (as by a first scan).
     for (const char* state : { "just written", "read before" }) {
-        ASSERT_GT(cachedPages(native("data.bin")), 0) << "the cache is not warm";
+        ASSERT_GT(cachedPages(tree.path("data.bin")), 0) << "the cache is not warm";
         auto file = fs.openRead("X:\\data.bin");
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(file->dropCachedPages()) << state;
-        EXPECT_EQ(cachedPages(native("data.bin")), 0) << state;
+        EXPECT_EQ(cachedPages(tree.path("data.bin")), 0) << state;
         EXPECT_EQ(readToTheEnd(*file), static_cast<std::int64_t>(Size));
         EXPECT_TRUE(file->close());
         EXPECT_FALSE(file->dropCachedPages()) << "a closed file";
@@ -78,7 +78,7 @@ TEST_F(MediumReadTest, DroppingTheCachedPagesLeavesNoneOfTheFileInMemory)
 
 TEST_F(MediumReadTest, PagesAnotherProgramHoldsMappedStayAndAreReportedSo)
 {
-    const int fd = ::open(native("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(tree.path("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     void* map = ::mmap(nullptr, Size, PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
@@ -101,15 +101,15 @@ TEST_F(MediumReadTest, PagesAnotherProgramHoldsMappedStayAndAreReportedSo)
 }
 
 // The access time of what was read, set long ago, so that relatime would renew it on any read.
-class AccessTimeTest : public TempTree {
+class AccessTimeTest : public TreeTest {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        makeDir("dir");
-        makeFile("dir/mine", "owned by its reader");
-        makeFile("dir/theirs", "owned by root");
-        ASSERT_EQ(::chown(native("dir/mine").c_str(), 65534, 65534), 0);
+        TreeTest::SetUp();
+        tree.dir("dir");
+        tree.file("dir/mine", "owned by its reader");
+        tree.file("dir/theirs", "owned by root");
+        ASSERT_EQ(::chown(tree.path("dir/mine").c_str(), 65534, 65534), 0);
         for (const char* path : { "dir", "dir/mine", "dir/theirs" })
             setAccessTimeLongAgo(path);
     }
@@ -117,13 +117,13 @@ protected:
     void setAccessTimeLongAgo(const std::string& relative)
     {
         const timespec times[2] = { { LongAgo, 0 }, { 0, UTIME_OMIT } };
-        ASSERT_EQ(::utimensat(AT_FDCWD, native(relative).c_str(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(relative).c_str(), times, 0), 0);
     }
 
     long accessTime(const std::string& relative) const
     {
         struct stat st { };
-        return ::stat(native(relative).c_str(), &st) == 0 ? static_cast<long>(st.st_atime) : -1;
+        return ::stat(tree.path(relative).c_str(), &st) == 0 ? static_cast<long>(st.st_atime) : -1;
     }
 
     static constexpr time_t LongAgo = 978307200; // 2001-01-01

@@ -1,6 +1,6 @@
 // Opening, measuring and reading files on real temporary trees.
-#include "AsNobody.h"
-#include "TempTree.h"
+#include "TreeTest.h"
+#include "support/AsNobody.h"
 
 #include <chrono>
 #include <future>
@@ -9,7 +9,7 @@
 namespace orbitest::test {
 namespace {
 
-using OpenReadTest = TempTree;
+using OpenReadTest = TreeTest;
 
 std::vector<std::int64_t> blockCounts(OpenFile& file)
 {
@@ -25,7 +25,7 @@ std::vector<std::int64_t> blockCounts(OpenFile& file)
 
 TEST_F(OpenReadTest, ReadsInBlocksOfAtMostTheRequestedLength)
 {
-    makeFile("f5000", std::string(5000, 'x'));
+    tree.file("f5000", std::string(5000, 'x'));
     auto fs = fileSystem();
 
     auto file = fs.openRead("X:\\f5000");
@@ -37,7 +37,7 @@ TEST_F(OpenReadTest, ReadsInBlocksOfAtMostTheRequestedLength)
 
 TEST_F(OpenReadTest, CloseTwiceAndReadAfterCloseFail)
 {
-    makeFile("f", "abc");
+    tree.file("f", "abc");
     auto fs = fileSystem();
     auto file = fs.openRead("X:\\f");
     ASSERT_NE(file, nullptr);
@@ -51,8 +51,8 @@ TEST_F(OpenReadTest, CloseTwiceAndReadAfterCloseFail)
 
 TEST_F(OpenReadTest, SparseFileOfThreeGibibytesMeasuresItsFullSize)
 {
-    makeFile("big");
-    ASSERT_EQ(::truncate(native("big").c_str(), 3221225472LL), 0);
+    tree.file("big");
+    ASSERT_EQ(::truncate(tree.path("big").c_str(), 3221225472LL), 0);
     auto fs = fileSystem();
 
     auto file = fs.openRead("X:\\big");
@@ -62,7 +62,7 @@ TEST_F(OpenReadTest, SparseFileOfThreeGibibytesMeasuresItsFullSize)
 
 TEST_F(OpenReadTest, FifoOpensWithoutBlockingAndHasSizeZero)
 {
-    ASSERT_EQ(::mkfifo(native("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(tree.path("fifo").c_str(), 0644), 0);
     auto fs = fileSystem();
 
     // A blocking open would wait for a writer forever; run it where a hang shows as a failure.
@@ -76,8 +76,8 @@ TEST_F(OpenReadTest, FifoOpensWithoutBlockingAndHasSizeZero)
 
 TEST_F(OpenReadTest, LinkToFileReadsItsTarget)
 {
-    makeFile("target", std::string(3000, 'y'));
-    makeLink(native("target"), "link");
+    tree.file("target", std::string(3000, 'y'));
+    tree.link("link", tree.path("target"));
     auto fs = fileSystem();
 
     auto file = fs.openRead("X:\\link");
@@ -88,8 +88,8 @@ TEST_F(OpenReadTest, LinkToFileReadsItsTarget)
 
 TEST_F(OpenReadTest, LinkToDirectoryOpensWithSizeZero)
 {
-    makeDir("dir");
-    makeLink(native("dir"), "link");
+    tree.dir("dir");
+    tree.link("link", tree.path("dir"));
     auto fs = fileSystem();
 
     auto file = fs.openRead("X:\\link");
@@ -102,14 +102,14 @@ struct OpenFailureCase {
     const char* path;
 };
 
-class OpenFailureTest : public TempTree, public ::testing::WithParamInterface<OpenFailureCase> { };
+class OpenFailureTest : public TreeTest, public ::testing::WithParamInterface<OpenFailureCase> { };
 
 TEST_P(OpenFailureTest, OpenFailsWithNullptr)
 {
-    makeFile("file", "x");
-    makeLink(native("nowhere"), "dangling");
+    tree.file("file", "x");
+    tree.link("dangling", tree.path("nowhere"));
     DriveSources sources;
-    sources.codeMappings.push_back({ 'X', native("") });
+    sources.codeMappings.push_back({ 'X', tree.path("") });
     sources.opticalDevices.push_back({ "sr0", "11:0" });
     LinuxFileSystem fs(DriveTable::build(std::move(sources)));
 
@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, OpenFailureTest,
 
 TEST_F(OpenReadTest, UnreadableFileFailsToOpen)
 {
-    makeFile("secret", "x");
-    ASSERT_EQ(::chmod(native("secret").c_str(), 0), 0);
+    tree.file("secret", "x");
+    ASSERT_EQ(::chmod(tree.path("secret").c_str(), 0), 0);
     // Root opens every file: the open is nobody's.
     const NobodyRun run = runAsNobody([this] {
         auto fs = fileSystem();

@@ -3,7 +3,7 @@
 // A read-only volume needs a mount, so the test runs in a child process with a mount namespace of
 // its own (root only): a tmpfs is filled, remounted read-only and listed there. Nothing of it is
 // visible outside the child, and it all goes when the child ends.
-#include "TempTree.h"
+#include "TreeTest.h"
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -12,7 +12,7 @@
 namespace orbitest::test {
 namespace {
 
-using ReadOnlyVolumeTest = TempTree;
+using ReadOnlyVolumeTest = TreeTest;
 
 constexpr int CannotMount = 77;
 
@@ -50,14 +50,14 @@ TEST_F(ReadOnlyVolumeTest, EveryEntryOfAReadOnlyVolumeIsReadOnly)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "making a read-only volume needs root";
-    makeDir("mnt");
+    tree.dir("mnt");
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipeFds[0]);
-        ::_exit(listReadOnlyVolume(native("mnt"), pipeFds[1]));
+        ::_exit(listReadOnlyVolume(tree.path("mnt"), pipeFds[1]));
     }
     ::close(pipeFds[1]);
     std::string found;

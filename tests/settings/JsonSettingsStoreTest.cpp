@@ -1,4 +1,4 @@
-#include "TempConfig.h"
+#include "support/TempConfig.h"
 
 #include "settings/SettingsError.h"
 #include "settings/json/JsonSettingsStore.h"

@@ -1,5 +1,5 @@
 #include "FakeWindow.h"
-#include "TempConfig.h"
+#include "support/TempConfig.h"
 
 #include "settings/SettingsApply.h"
 #include "settings/SettingsError.h"

@@ -1,5 +1,5 @@
 #include "FakeWindow.h"
-#include "TempConfig.h"
+#include "support/TempConfig.h"
 
 #include "settings/SettingsError.h"
 #include "settings/SettingsLoad.h"

@@ -4,16 +4,20 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 
 std::string ProcessResult::describe() const
 {
@@ -164,4 +168,87 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     return child.wait(timeout);
 }
 
-} // namespace orbitest::e2e
+std::vector<std::string> asNobody(std::vector<std::string> argv)
+{
+    if (::geteuid() != 0)
+        return argv;
+    std::vector<std::string> wrapped { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}
+
+bool waitUntilReading(
+    pid_t pid, const std::function<bool(const std::string&)>& isTarget, std::chrono::milliseconds timeout)
+{
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        std::filesystem::directory_iterator tasks(proc / "task", error);
+        if (error)
+            return false; // the process is gone
+        for (const auto& task : tasks) {
+            // "running", or the number of the system call it waits in and its arguments.
+            std::ifstream syscallFile(task.path() / "syscall");
+            std::string number;
+            std::string fdHex;
+            if (!(syscallFile >> number) || number == "running" || !(syscallFile >> fdHex))
+                continue;
+            if (std::stol(number) != SYS_read && std::stol(number) != SYS_pread64)
+                continue;
+            char target[4096] = {};
+            const std::string fdLink = (proc / "fd" / std::to_string(std::stol(fdHex, nullptr, 16))).string();
+            const ssize_t length = readlink(fdLink.c_str(), target, sizeof target - 1);
+            if (length > 0 && isTarget(std::string(target, static_cast<std::size_t>(length))))
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool waitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseconds timeout)
+{
+    return waitUntilReading(
+        pid, [&](const std::string& read) { return read == path; }, timeout);
+}
+
+bool waitUntilOpen(
+    pid_t pid, const std::function<bool(const std::string&)>& isTarget, std::chrono::milliseconds timeout)
+{
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        std::filesystem::directory_iterator entries(fds, error);
+        if (error)
+            return false; // the process is gone
+        for (const auto& entry : entries) {
+            const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+            if (!error && isTarget(target.string()))
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool waitUntilDelivered(pid_t pid, int signal, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        bool pending = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+                pending = pending || ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+        }
+        if (!pending)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+} // namespace orbitest::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempTree.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,23 +12,18 @@
 namespace orbitest::test {
 
 // A fresh $XDG_CONFIG_HOME for one test, removed with everything in it afterwards; the
-// variable's earlier value is put back.
+// variable's earlier value is put back. Child processes started meanwhile inherit it, so no
+// test reads or writes the settings or drives file of the user running the tests.
 class TempConfig {
 public:
     TempConfig()
     {
         if (const char* old = std::getenv("XDG_CONFIG_HOME"))
             m_oldValue = old;
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbitest-settings-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_root = pattern;
-        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_folder.path().c_str(), 1);
     }
     ~TempConfig()
     {
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
         if (m_oldValue)
             setenv("XDG_CONFIG_HOME", m_oldValue->c_str(), 1);
         else
@@ -35,8 +32,8 @@ public:
     TempConfig(const TempConfig&) = delete;
     TempConfig& operator=(const TempConfig&) = delete;
 
-    [[nodiscard]] std::filesystem::path root() const { return m_root; }
-    [[nodiscard]] std::filesystem::path keyDirectory() const { return m_root / "Orbitest"; }
+    [[nodiscard]] std::filesystem::path root() const { return m_folder.root(); }
+    [[nodiscard]] std::filesystem::path keyDirectory() const { return root() / "Orbitest"; }
     [[nodiscard]] std::filesystem::path settingsFile() const { return keyDirectory() / "settings.json"; }
 
     // Writes the settings file with exactly these bytes.
@@ -44,6 +41,13 @@ public:
     {
         std::filesystem::create_directories(keyDirectory());
         std::ofstream(settingsFile(), std::ios::binary) << contents;
+    }
+
+    // Stores the four settings as the settings dialog would.
+    void storeSettings(int turns, int wait, const std::string& drive, int mark) const
+    {
+        writeSettings("{\"min\": " + std::to_string(turns) + ", \"wait\": " + std::to_string(wait) + ", \"drive\": \""
+            + drive + "\", \"mark\": " + std::to_string(mark) + "}");
     }
 
     // The settings file's bytes; empty when it cannot be read.
@@ -54,7 +58,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_root;
+    TempTree m_folder;
     std::optional<std::string> m_oldValue;
 };
 

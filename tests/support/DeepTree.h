@@ -2,17 +2,14 @@
 
 // A chain of directories nested deeper than PATH_MAX. Whole paths cannot make, list or remove
 // such a tree, so everything here goes from descriptor to descriptor (mkdirat, openat,
-// unlinkat).
+// unlinkat); TempTree removes it the same way.
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace orbitest::test {
@@ -67,46 +64,6 @@ inline std::vector<std::string> makeDeepTree(const std::string& root, const Deep
     if (fd >= 0)
         ::close(fd);
     return levels;
-}
-
-// Removes everything below the directory fd refers to, at any depth; links are removed, never
-// followed.
-inline void removeBelow(int fd)
-{
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return;
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return;
-    }
-    std::vector<std::pair<std::string, bool>> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            entries.emplace_back(name, entry->d_type == DT_DIR);
-    }
-    ::closedir(dir);
-    for (const auto& [name, directory] : entries) {
-        if (directory) {
-            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) {
-                removeBelow(child);
-                ::close(child);
-            }
-        }
-        ::unlinkat(fd, name.c_str(), directory ? AT_REMOVEDIR : 0);
-    }
-}
-
-inline void removeBelow(const std::string& root)
-{
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        removeBelow(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace orbitest::test

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-namespace orbitest::e2e {
+namespace orbitest::test {
 
 // How a child process ended, with everything it wrote.
 struct ProcessResult {
@@ -54,4 +55,27 @@ private:
 ProcessResult runProcess(const std::vector<std::string>& argv,
     std::chrono::milliseconds timeout = std::chrono::seconds(60), const std::vector<std::string>& environment = {});
 
-} // namespace orbitest::e2e
+// argv run as the user nobody (uid and gid 65534, no supplementary groups, through setpriv)
+// when this process runs as root, so that permissions hold for the child; argv as it is
+// otherwise.
+std::vector<std::string> asNobody(std::vector<std::string> argv);
+
+// Waits until a thread of process pid is blocked in a read of a file whose path isTarget
+// accepts, as /proc shows it: the moment to send a signal that must arrive during a read.
+// False when that does not happen within timeout or the process ends.
+bool waitUntilReading(
+    pid_t pid, const std::function<bool(const std::string&)>& isTarget, std::chrono::milliseconds timeout);
+// The same for a read of the file path.
+bool waitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseconds timeout);
+
+// Waits until process pid holds a file open whose path isTarget accepts, as /proc shows it:
+// a marker that the process has got as far as that file, also where reading it never blocks.
+// False when that does not happen within timeout or the process ends.
+bool waitUntilOpen(
+    pid_t pid, const std::function<bool(const std::string&)>& isTarget, std::chrono::milliseconds timeout);
+
+// Waits until signal is no longer pending for process pid: it has been delivered. Two signals of
+// one kind sent before the first is delivered arrive as one. False after timeout.
+bool waitUntilDelivered(pid_t pid, int signal, std::chrono::milliseconds timeout);
+
+} // namespace orbitest::test
