@@ -141,6 +141,21 @@ TEST_F(CommandsFixture, CountersStartAtZeroAndTheDirectoryScanResetsFiles)
     EXPECT_EQ(observer.counters[7], std::make_pair(Counter::FailedFiles, std::string("Files: 0/0")));
 }
 
+// A file that had to be read from memory is still checked; the summary stays as it is, and a
+// plain box after it says which file it was.
+TEST_F(CommandsFixture, AFileReadFromMemoryIsNamedInABoxAfterTheSummary)
+{
+    fs.addFile("E:\\mapped", 10).faults.pagesStay = true;
+    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    EXPECT_EQ(boxes.informations, Strings { cleanFileScan("On drive ", "10") });
+    EXPECT_EQ(boxes.plains,
+        Strings { "E:\\mapped was read from memory, not from the disc: its cached pages could not be dropped." });
+
+    boxes.plains.clear();
+    ASSERT_TRUE(commands.run(ScanCommand::SizeScan)); // reads nothing, so nothing to say
+    EXPECT_TRUE(boxes.plains.empty());
+}
+
 TEST_F(CommandsFixture, TheFileScansShowTheirActivityDuringThePass)
 {
     fs.addFile("E:\\f", 10);
