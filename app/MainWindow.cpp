@@ -9,6 +9,7 @@
 #include "StringListModel.h"
 
 #include "platform/MonotonicClock.h"
+#include "report/ReportFile.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsTexts.h"
 
@@ -67,6 +68,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_worker->setWake([this] { QMetaObject::invokeMethod(this, &MainWindow::updateAnnounced, Qt::QueuedConnection); });
 
     connectHandlers();
+    enableSaveReport();
     showInitialDirectory();
     directoryTree->setFocus();
 
@@ -121,10 +123,12 @@ void MainWindow::runCommand(ScanCommand command)
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
+        m_running = { command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
         started = m_worker->start(command);
     });
     if (!started)
         return;
+    enableSaveReport();
     // The handler returns when the command has, as it always did; meanwhile the window lives in
     // this loop, and takeUpdate ends it once the command's end has been shown.
     m_waitTimer->start();
@@ -134,6 +138,9 @@ void MainWindow::runCommand(ScanCommand command)
     m_runLoop = nullptr;
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
+    m_running.date = reportDate();
+    m_lastCommand = m_running;
+    enableSaveReport();
     if (m_closeRequested)
         close();
 }
@@ -160,14 +167,17 @@ void MainWindow::takeUpdate()
     const ScanUpdate update = m_worker->takeUpdate();
     showUpdate(update);
     if (update.box) {
+        noteBox(*update.box);
         bool answer = false;
         guarded([&] { answer = showBox(m_boxes, *update.box); });
         m_worker->answerBox(answer);
     }
     m_taking = false;
     if (update.finished) {
-        if (!update.error.empty())
+        if (!update.error.empty()) {
+            m_running.messages.push_back(update.error);
             showErrorReport(update.error);
+        }
         if (m_runLoop)
             m_runLoop->quit();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReferenceSnapshot.h"
+#include "ReportFileDialog.h"
 #include "WidgetMessageBoxes.h"
 
 #include "commands/CommandWorker.h"
@@ -14,6 +15,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -87,6 +91,10 @@ public:
     void passedListDoubleClicked();
     void failedListClicked();
     void failedListDoubleClicked();
+    void saveReport();
+
+    // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
+    void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
 
     // The standard error report for message.
     void showErrorReport(const std::string& message);
@@ -137,6 +145,7 @@ private:
     QAction* helpAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* driveEntryAction = nullptr;
+    QAction* saveReportAction = nullptr; // after the described items; enabled once a command has ended
     // The context menus of the two lists, with the counters.
     QMenu* passedMenu = nullptr;
     QAction* passedDetailsAction = nullptr;
@@ -155,6 +164,7 @@ private:
     QAction* aboutShortcut = nullptr; // Ctrl+A
     QAction* exitShortcut = nullptr; // Ctrl+X
     QAction* escapeShortcut = nullptr; // Escape presses Close
+    QAction* saveReportShortcut = nullptr; // Ctrl+R
 
     void buildWindow();
     void buildControls();
@@ -189,6 +199,21 @@ private:
     void showWaiting();
     void setCounter(Counter item, const std::string& caption);
 
+    // What a report needs of a command besides the scan state, which holds the rest until the next
+    // command starts.
+    struct CommandRecord {
+        ScanCommand command = ScanCommand::DirectoryStructure;
+        std::string drive; // the drive and scan root scanned (the settings may change afterwards)
+        std::string scanRoot;
+        std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed
+        bool stopped = false; // STOP was confirmed
+        std::string date; // when it ended
+    };
+    void noteBox(const BoxRequest& box);
+    // Save report acts once a command has ended, and not while one runs.
+    void enableSaveReport();
+    [[nodiscard]] QString suggestedReportPath() const;
+
     std::function<DriveTable()> m_driveSource;
     WidgetMessageBoxes m_widgetBoxes;
     MessageBoxRelay m_boxes;
@@ -214,6 +239,9 @@ private:
     ScanSettings m_settingsDuringRun;
     std::string m_scanRootDuringRun;
     bool m_closeRequested = false;
+    CommandRecord m_running; // the command that runs now
+    std::optional<CommandRecord> m_lastCommand; // the last one that ended
+    ReportFileChooser m_chooseReportFile = chooseReportFile;
 };
 
 } // namespace orbitest

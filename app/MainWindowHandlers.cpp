@@ -46,6 +46,8 @@ void MainWindow::connectHandlers()
     connect(aboutShortcut, &QAction::triggered, this, &MainWindow::openAbout);
     connect(exitShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
     connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
+    connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
+    connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
 
     connect(passedList, &ResultList::userSelectionChanged, this, &MainWindow::passedListClicked);
     connect(passedList, &ResultList::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
@@ -118,8 +120,11 @@ void MainWindow::scanButtonClicked()
     guarded([&] {
         // While a command runs this asks the stop question at once, with the worker held at its
         // next yield point until it is answered.
-        if (m_worker->scanButtonClicked(m_boxes) == ScanClickResult::MenuRequested)
+        const ScanClickResult result = m_worker->scanButtonClicked(m_boxes);
+        if (result == ScanClickResult::MenuRequested)
             commandMenu->popup(menuPoint(scanButton));
+        else if (result == ScanClickResult::StopRequested)
+            m_running.stopped = true;
     });
 }
 

@@ -74,6 +74,9 @@ void MainWindow::buildOptionsMenu()
         = itemShowingShortcut(optionsMenu, "aboutAction", QStringLiteral("&About ..."), QStringLiteral("Ctrl+A"));
     addSeparator(optionsMenu, "N2");
     driveEntryAction = menuItem(optionsMenu, "driveEntryAction", QLatin1String(NoDriveCaption));
+    addSeparator(optionsMenu, "reportSeparator");
+    saveReportAction = itemShowingShortcut(
+        optionsMenu, "saveReportAction", QStringLiteral("Save &report ..."), QStringLiteral("Ctrl+R"));
 }
 
 void MainWindow::buildListMenus()
@@ -119,6 +122,8 @@ void MainWindow::buildHiddenMenu()
     aboutShortcut = shortcut("aboutShortcut", QStringLiteral("About ..."), QKeySequence(Qt::CTRL | Qt::Key_A));
     exitShortcut = shortcut("exitShortcut", QStringLiteral("exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
     escapeShortcut = shortcut("escapeShortcut", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape));
+    saveReportShortcut
+        = shortcut("saveReportShortcut", QStringLiteral("Save report ..."), QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
 } // namespace orbitest

@@ -254,16 +254,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
 
 std::optional<ScanCommand> commandNamed(const std::string& name)
 {
-    if (name == "dirs")
-        return ScanCommand::DirectoryStructure;
-    if (name == "size")
-        return ScanCommand::SizeScan;
-    if (name == "full")
-        return ScanCommand::FullScan;
-    if (name == "compare")
-        return ScanCommand::FullCompare;
-    if (name == "compare-size")
-        return ScanCommand::SizeCompare;
+    for (const ScanCommand command : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
+             ScanCommand::FullCompare, ScanCommand::SizeCompare })
+        if (name == commandName(command))
+            return command;
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "report/Json.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
+#include "report/SessionReport.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsTexts.h"
@@ -214,15 +215,7 @@ int scan(const CliOptions& options, DriveTable drives)
         return usageError("the command cannot start");
     view.finish();
 
-    Report report;
-    report.command = options.commandName;
-    report.drive = state.settings.drive;
-    report.scanRoot = state.scanRoot;
-    report.passed = state.passed.items();
-    report.failed = state.failed.items();
-    report.counters = commands.counters();
-    report.totalBytes = state.totalBytes;
-    report.summary = boxes.summary();
+    Report report = reportOf(session, options.command);
     report.messages = boxes.messages();
     report.stopped = stopSignalled();
     report.date = reportDate();

@@ -16,6 +16,23 @@ ScanCommands::ScanCommands(ScanState& state, ScanEngine& engine, MessageBoxes& b
 {
 }
 
+const char* commandName(ScanCommand command)
+{
+    switch (command) {
+    case ScanCommand::DirectoryStructure:
+        return "dirs";
+    case ScanCommand::SizeScan:
+        return "size";
+    case ScanCommand::FullScan:
+        return "full";
+    case ScanCommand::FullCompare:
+        return "compare";
+    case ScanCommand::SizeCompare:
+        return "compare-size";
+    }
+    return "";
+}
+
 bool ScanCommands::canStart(ScanCommand command) const
 {
     const bool isCompare = command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;

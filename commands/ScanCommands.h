@@ -19,6 +19,10 @@ enum class ScanCommand {
     SizeCompare, // a size scan below the reference's path, then the comparison
 };
 
+// The command's name on orbitest-cli's command line and in reports: "dirs", "size", "full",
+// "compare" or "compare-size".
+[[nodiscard]] const char* commandName(ScanCommand command);
+
 // What the last command that ran found out besides its lists, counters and summary.
 struct CommandOutcome {
     bool stopped = false; // stopRequested was set when the walks had ended: a confirmed STOP or,

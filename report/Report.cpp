@@ -18,6 +18,21 @@ void writeText(std::ostream& out, const Report& report)
         << printableLines(report.summary) << '\n';
 }
 
+void writeSavedText(std::ostream& out, const Report& report)
+{
+    out << "Orbitest report\n"
+        << "Command: " << report.command << '\n'
+        << "Drive: " << printable(report.drive) << ": (" << printable(report.scanRoot) << ")\n";
+    if (!report.date.empty())
+        out << "Date: " << report.date << '\n';
+    if (report.stopped)
+        out << "Stopped before the end\n";
+    for (const auto& message : report.messages)
+        out << "Message: " << printableLines(message) << '\n';
+    out << '\n';
+    writeText(out, report);
+}
+
 namespace {
 
 void writeArray(std::ostream& out, const std::vector<std::string>& items)

@@ -29,6 +29,11 @@ struct Report {
 // entries are shown as '?', so every entry stays one line.
 void writeText(std::ostream& out, const Report& report);
 
+// The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
+// report", the command, the drive with its scan root, the date, whether it was stopped, the
+// texts of the boxes the command showed), a blank line, then what writeText writes.
+void writeSavedText(std::ostream& out, const Report& report);
+
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
 // date is left out when it is not known.
 void writeJson(std::ostream& out, const Report& report);

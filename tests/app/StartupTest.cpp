@@ -134,7 +134,7 @@ void StartupTest::menus_data()
                                         "Scan and compare &With selected directory", "Scan and &Compare size only" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                        "CD-ROM drive = None" };
+                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R" };
     QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
     QTest::newRow("failedMenu") << "failedMenu"

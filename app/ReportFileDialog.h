@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orbitest {
+
+enum class ReportFormat { Text, Json };
+
+// Where Save report writes, and in which of its two forms.
+struct ReportTarget {
+    QString path;
+    ReportFormat format = ReportFormat::Text;
+};
+
+// Asks where to save a report, offering suggestedPath; nullopt when the user cancels. Tests put a
+// function of their own in the dialog's place.
+using ReportFileChooser = std::function<std::optional<ReportTarget>(QWidget* parent, const QString& suggestedPath)>;
+
+// The save dialog: a file name and a type, "Text report (*.txt)" or "JSON report (*.json)"; the
+// type chosen decides the form, and a name typed without an extension gets the type's.
+[[nodiscard]] std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& suggestedPath);
+
+} // namespace orbitest

@@ -1,0 +1,203 @@
+// Save report in the Options menu: after a scan the window saves what it shows, as text or as
+// JSON, and the saved report holds the same lists, counters and summary as orbitest-cli's report
+// of the same scan. The save dialog is replaced by a chooser that answers at once.
+#include "AppTestSupport.h"
+#include "Controls.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+
+using namespace orbitest;
+using namespace orbitest::test;
+
+Q_DECLARE_METATYPE(orbitest::ReportFormat)
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The report as a JSON object without its date, which differs between any two runs.
+QJsonObject withoutDate(const QByteArray& json)
+{
+    QJsonParseError error {};
+    QJsonObject object = QJsonDocument::fromJson(json, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON (%s): %s", qPrintable(error.errorString()), json.constData());
+    object.remove(QStringLiteral("date"));
+    return object;
+}
+
+} // namespace
+
+class SaveReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void savedReportMatchesTheCommandLine_data();
+    void savedReportMatchesTheCommandLine();
+    void waitsForACommandToEnd();
+    void cancellingTheDialogWritesNothing();
+    void aReportThatCannotBeWrittenIsReported();
+
+private:
+    // orbitest-cli over the same disc and stored settings; its standard output.
+    QByteArray cliReport(const QStringList& arguments);
+    // Chooses target once, and counts how often the window asked.
+    void chooseOnce(const std::optional<ReportTarget>& target);
+
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<DiscTree> m_disc;
+    std::unique_ptr<QTemporaryDir> m_out;
+    ScriptedBoxes m_boxes;
+    std::unique_ptr<MainWindow> m_window;
+    int m_asked = 0;
+};
+
+void SaveReportTest::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_disc = std::make_unique<DiscTree>();
+    m_out = std::make_unique<QTemporaryDir>();
+    m_boxes = ScriptedBoxes();
+    m_asked = 0;
+    // Mark zero-length files as bad, so the fail list has an entry (Data\Sub\c.txt).
+    m_config->store(3, 2, QStringLiteral("E"), 1);
+    m_window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+}
+
+void SaveReportTest::cleanup()
+{
+    m_window.reset();
+    m_out.reset();
+    m_disc.reset();
+    m_config.reset();
+}
+
+QByteArray SaveReportTest::cliReport(const QStringList& arguments)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(ORBITEST_CLI_PATH),
+        QStringList { QStringLiteral("--map"), QStringLiteral("E=") + m_disc->path() } + arguments);
+    if (!cli.waitForFinished(60000))
+        qWarning("orbitest-cli did not finish");
+    return cli.readAllStandardOutput();
+}
+
+void SaveReportTest::chooseOnce(const std::optional<ReportTarget>& target)
+{
+    m_window->setReportFileChooser([this, target](QWidget*, const QString& suggested) {
+        ++m_asked;
+        if (!suggested.endsWith(QStringLiteral(".txt")))
+            qWarning("suggested %s", qPrintable(suggested));
+        return target;
+    });
+}
+
+void SaveReportTest::savedReportMatchesTheCommandLine_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<ReportFormat>("format");
+    QTest::newRow("full scan as JSON") << "fullScanAction"
+                                       << "full" << ReportFormat::Json;
+    QTest::newRow("size scan as JSON") << "sizeScanAction"
+                                       << "size" << ReportFormat::Json;
+    QTest::newRow("full scan as text") << "fullScanAction"
+                                       << "full" << ReportFormat::Text;
+    QTest::newRow("directory scan as text") << "directoryScanAction"
+                                            << "dirs" << ReportFormat::Text;
+}
+
+void SaveReportTest::savedReportMatchesTheCommandLine()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, command);
+    QFETCH(ReportFormat, format);
+    control<QMenu>(m_window, "commandMenu")->findChild<QAction*>(item)->trigger();
+    QCOMPARE(m_boxes.informations.size(), 1U);
+
+    const QString path = m_out->filePath(QStringLiteral("report"));
+    chooseOnce(ReportTarget { path, format });
+    // The shortcut acts wherever the focus is in the window.
+    QTest::keyClick(control<ResultList>(m_window, "passedList"), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(m_asked, 1);
+    QVERIFY(m_boxes.errors.empty());
+    const QByteArray saved = readAll(path);
+
+    if (format == ReportFormat::Json) {
+        const QByteArray printed = cliReport({ QStringLiteral("--json"), command });
+        const QJsonObject window = withoutDate(saved);
+        QCOMPARE(window, withoutDate(printed));
+        QCOMPARE(window.value(QStringLiteral("command")).toString(), command);
+        QVERIFY(!window.value(QStringLiteral("passed")).toArray().isEmpty());
+        QVERIFY(QJsonDocument::fromJson(saved)
+                    .object()
+                    .value(QStringLiteral("date"))
+                    .toString()
+                    .startsWith(QString::number(QDate::currentDate().year())));
+        if (command != QStringLiteral("dirs"))
+            QCOMPARE(window.value(QStringLiteral("failed")).toArray().at(0).toString(),
+                QStringLiteral("E:\\Data\\Sub\\c.txt"));
+    } else {
+        // A heading of its own, then exactly the lines orbitest-cli prints.
+        const QByteArray printed = cliReport({ command });
+        QVERIFY(saved.startsWith("Orbitest report\nCommand: " + command.toUtf8() + "\nDrive: E: (E:\\)\nDate: "));
+        QVERIFY2(saved.endsWith("\n\n" + printed), saved.constData());
+        QVERIFY(printed.contains("Passed: Directory: 4/4\n"));
+    }
+}
+
+void SaveReportTest::waitsForACommandToEnd()
+{
+    // Nothing has been scanned: nothing to save, and the shortcut does nothing.
+    chooseOnce(ReportTarget { m_out->filePath(QStringLiteral("early")), ReportFormat::Text });
+    QVERIFY(!control<QAction>(m_window, "saveReportAction")->isEnabled());
+    QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(m_asked, 0);
+
+    // During a run the state is the worker's: the item waits for the end.
+    bool enabledDuringRun = true;
+    whileRunning(control<QAction>(m_window, "fullScanAction"),
+        [&] { enabledDuringRun = control<QAction>(m_window, "saveReportAction")->isEnabled(); });
+    QVERIFY(!enabledDuringRun);
+    QVERIFY(control<QAction>(m_window, "saveReportAction")->isEnabled());
+}
+
+void SaveReportTest::cancellingTheDialogWritesNothing()
+{
+    control<QAction>(m_window, "fullScanAction")->trigger();
+    chooseOnce(std::nullopt);
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QCOMPARE(m_asked, 1);
+    QVERIFY(m_boxes.errors.empty());
+    QVERIFY(QDir(m_out->path()).isEmpty());
+}
+
+void SaveReportTest::aReportThatCannotBeWrittenIsReported()
+{
+    control<QAction>(m_window, "fullScanAction")->trigger();
+    const QString path = m_out->filePath(QStringLiteral("missing/report.json"));
+    chooseOnce(ReportTarget { path, ReportFormat::Json });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QCOMPARE(m_boxes.errors.size(), 1U);
+    QVERIFY2(QString::fromStdString(m_boxes.errors.front())
+                 .startsWith(QStringLiteral("cannot write the report to ") + path + QStringLiteral(": ")),
+        m_boxes.errors.front().c_str());
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(SaveReportTest)
+#include "SaveReportTest.moc"
