@@ -6,19 +6,19 @@ namespace {
 
 constexpr char LineBreak[] = "\r\n";
 
+} // namespace
+
 std::string damageLines(char l, std::int64_t b, long long directories, long long files)
 {
     return std::string("On ") + l + ": drive scaned " + std::to_string(b) + " Bytes." + LineBreak + "You have "
         + std::to_string(directories) + ". directory and " + std::to_string(files) + ". file(s) that are damaged !";
 }
 
-std::string cleanLine(const char* firstWords, char l, std::int64_t b)
+std::string cleanScanLine(const char* firstWords, char l, std::int64_t b)
 {
     return firstWords + std::string(1, l) + ": scaned " + std::to_string(b)
         + " Bytes and it has no errors on directory or file structure.";
 }
-
-} // namespace
 
 std::string directoryScanSummary(char l, long long f)
 {
@@ -30,7 +30,7 @@ std::string directoryScanSummary(char l, long long f)
 std::string fileScanSummary(bool sizeScan, char l, std::int64_t b, long long f, long long d)
 {
     if (f == 0)
-        return cleanLine(sizeScan ? "ON drive " : "On drive ", l, b);
+        return cleanScanLine(sizeScan ? "ON drive " : "On drive ", l, b);
     return damageLines(l, b, d, f - d);
 }
 
@@ -38,7 +38,7 @@ std::string compareSummary(const CompareSummaryFacts& facts)
 {
     const char g = facts.referenceDrive;
     const bool clean = facts.netestedCount <= 1;
-    std::string text = clean ? cleanLine("On drive ", facts.scannedDrive, facts.totalBytes)
+    std::string text = clean ? cleanScanLine("On drive ", facts.scannedDrive, facts.totalBytes)
                              : damageLines(facts.scannedDrive, facts.totalBytes, facts.f0, facts.n - facts.f0);
     text += LineBreak;
     if (!facts.compared)

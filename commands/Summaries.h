@@ -8,6 +8,13 @@ namespace orbitest {
 // The summary texts of the five commands. L is the scanned drive's letter (the first character
 // of scanRoot), B the byte total. Lines are separated by CR LF.
 
+// The first line of a file scan without errors: firstWords + L + ": scaned " + B + " Bytes and it
+// has no errors on directory or file structure."
+[[nodiscard]] std::string cleanScanLine(const char* firstWords, char l, std::int64_t b);
+// The two lines of a file scan with errors: "On L: drive scaned B Bytes." and "You have
+// directories. directory and files. file(s) that are damaged !".
+[[nodiscard]] std::string damageLines(char l, std::int64_t b, long long directories, long long files);
+
 // The directory-structure scan; f = the directories that failed.
 [[nodiscard]] std::string directoryScanSummary(char l, long long f);
 

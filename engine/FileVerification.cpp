@@ -3,9 +3,11 @@
 // Size step: open, measure, add to totalBytes, sort (unless a read follows), close.
 // Read step (full read, size > 0): open again, drop what the page cache holds of the file,
 // read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
-// read; the pass ends with a note naming how many were read from memory. The file fails when a block read fails, a
-// block takes longer than the wait setting, the bytes read exceed the size measured, the read ends before the size
-// measured was delivered, or closing fails. The bytes themselves are not examined.
+// read; the pass ends with a note naming how many were read from memory. The file fails when a
+// block read fails, a block takes longer than the wait setting, the bytes read exceed the size
+// measured, the read ends before the size measured was delivered, or closing fails. The bytes
+// themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
+// them, the sorting of the files.
 #include "WorkListLoop.h"
 
 #include <algorithm>
@@ -46,21 +48,23 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        s.failed.append(entry);
+        failFile(entry);
         return 0;
     }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
-        s.failed.append(entry);
+        failFile(entry);
         return 0; // the destructor closes the file
     }
     const std::int64_t fileSize = *size;
     s.totalBytes += fileSize;
     const bool markedBad = s.settings.markZeroLength && fileSize == 0;
+    const bool passesNow = !markedBad && (!fullRead || fileSize == 0);
+    // A content check's sorting cannot be withdrawn: it hears of a passing file once it is closed.
     if (markedBad) {
-        s.failed.append(entry);
+        failFile(entry);
     } else {
-        if (!fullRead || fileSize == 0)
+        if (passesNow && !m_content)
             s.passed.append(entry);
         s.passed.selectLast();
     }
@@ -68,12 +72,14 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
         // The entry may already stand in a list; a file that cannot even be closed is
         // recorded as failed, and a pass record it may have got is withdrawn so it never
         // stands in both lists.
-        if (!markedBad && (!fullRead || fileSize == 0))
+        if (passesNow && !m_content)
             s.passed.removeAt(s.passed.count() - 1);
         if (!markedBad)
-            s.failed.append(entry);
+            failFile(entry);
         return 0;
     }
+    if (passesNow && m_content)
+        m_content->sortFile(entry, true);
     return fileSize;
 }
 
@@ -82,9 +88,11 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        s.failed.append(entry);
+        failFile(entry);
         return;
     }
+    if (m_content)
+        m_content->readStarted(entry, fileSize);
     const int savedProgress = s.gauge.progress();
     std::int64_t readTotal = 0;
     bool readFailed = false;
@@ -95,15 +103,19 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     if (!file->dropCachedPages())
         m_readFromMemory.note(entry);
     do {
+        // A content check's buffer may take a moment to come free; that wait is no read's.
+        char* buffer = m_content ? m_content->blockBuffer() : m_block;
         // Only the read call itself is timed: a yield that paints, or a paused terminal, never
         // counts against the block.
         const std::int64_t start = m_clock.nowNanoseconds();
-        blockCount = file->read(m_block, BlockSize);
+        blockCount = file->read(buffer, BlockSize);
         const std::int64_t end = m_clock.nowNanoseconds();
         if (blockCount < 0) {
             readFailed = true;
             blockCount = 0;
         } else {
+            if (m_content && blockCount > 0)
+                m_content->blockRead(static_cast<std::size_t>(blockCount));
             if (blockTooSlow(start, end)) {
                 readFailed = true;
                 blockCount = 0;
@@ -125,13 +137,30 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     if (!file->close())
         readFailed = true;
     if (readFailed) {
-        s.failed.append(entry);
+        failFile(entry);
     } else {
-        s.passed.append(entry);
-        s.passed.selectLast();
+        passFile(entry);
     }
     s.gauge.setColor(GaugeColor::Green);
     s.gauge.setProgress(savedProgress);
+}
+
+void ScanEngine::passFile(const std::string& entry)
+{
+    if (m_content) {
+        m_content->sortFile(entry, true);
+        return;
+    }
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
+void ScanEngine::failFile(const std::string& entry)
+{
+    if (m_content)
+        m_content->sortFile(entry, false);
+    else
+        m_state.failed.append(entry);
 }
 
 void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string& savedActivity)
@@ -163,12 +192,24 @@ void ScanEngine::scanFiles(bool fullRead)
         return EntryOutcome::GoOn;
     });
 
+    if (m_content)
+        m_content->settle();
     if (m_readFromMemory.count > 0)
         s.notes.push_back(m_readFromMemory.text());
     s.setActivity(savedActivity);
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);
     s.yield();
+}
+
+void ScanEngine::scanFiles(ContentCheck& content)
+{
+    m_content = &content;
+    struct Reset {
+        ContentCheck*& content;
+        ~Reset() { content = nullptr; }
+    } reset { m_content };
+    scanFiles(true);
 }
 
 } // namespace orbitest

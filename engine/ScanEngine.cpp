@@ -15,6 +15,8 @@ ScanEngine::ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBo
 
 long ScanEngine::failDirectory(long position)
 {
+    if (m_content)
+        m_content->settle(); // the directory's files stand in the lists before it fails
     const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
     m_state.failed.append(dir);
     const long found = m_state.passed.indexOf(dir);

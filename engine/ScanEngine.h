@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentCheck.h"
 #include "FileSystem.h"
 #include "ScanState.h"
 
@@ -29,6 +30,9 @@ public:
     // totalBytes sums the sizes. Expects the directory walk's lists. Files that had to be read
     // from memory after all are named in one entry of notes.
     void scanFiles(bool fullRead);
+    // The full-read pass with a content check, which sorts every file the pass meets (see
+    // ContentCheck). When it returns, every file is sorted.
+    void scanFiles(ContentCheck& content);
 
     // Lists the reference directory root (ending with "\") into workList: every directory
     // breadth-first, then every file grouped by directory. A listing failure shows a plain
@@ -59,6 +63,8 @@ private:
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
     std::int64_t sizeStep(const std::string& entry, bool fullRead);
     void readStep(const std::string& entry, std::int64_t fileSize);
+    void passFile(const std::string& entry);
+    void failFile(const std::string& entry);
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
@@ -76,6 +82,7 @@ private:
     Clock& m_clock;
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
+    ContentCheck* m_content = nullptr; // during a pass with a content check
     char m_block[BlockSize];
 };
 

@@ -42,6 +42,7 @@ public:
         bool directory = false;
         int attr = 0;
         std::int64_t size = 0;
+        std::string content; // the bytes reads deliver, where a test gives them (addContentFile)
         std::vector<std::string> children; // bare names, in listing order
         Faults faults;
         int opens = 0;
@@ -71,6 +72,13 @@ public:
         Node& n = addChild(path, path);
         n.size = size;
         n.attr = attr;
+        return n;
+    }
+    // A file whose reads deliver content (its size is content's).
+    Node& addContentFile(const std::string& path, std::string content)
+    {
+        Node& n = addFile(path, static_cast<std::int64_t>(content.size()));
+        n.content = std::move(content);
         return n;
     }
     Node& at(const std::string& path) { return m_nodes.at(path); }
@@ -200,8 +208,15 @@ private:
             const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(length), total - m_offset);
             if (n <= 0)
                 return 0;
-            // Contents are never examined; only the first byte is touched so a read costs little.
-            buffer[0] = 'x';
+            // Without content of its own a file's bytes are not examined; only the first byte is
+            // touched so a read costs little.
+            if (m_node.content.empty())
+                buffer[0] = 'x';
+            else
+                for (std::int64_t i = 0; i < n; ++i) // past the content (a file longer than its size): 'x'
+                    buffer[i] = m_offset + i < static_cast<std::int64_t>(m_node.content.size())
+                        ? m_node.content[static_cast<std::size_t>(m_offset + i)]
+                        : 'x';
             m_offset += n;
             return n;
         }

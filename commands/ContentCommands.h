@@ -1,0 +1,123 @@
+#pragma once
+
+#include "CommandFrame.h"
+#include "ContentPipeline.h"
+#include "ContentSummaries.h"
+#include "Digest.h"
+#include "ReferenceDirectory.h"
+
+#include "engine/ScanEngine.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orbitest {
+
+// The three content commands, by what they do.
+enum class ContentCommand {
+    Verify, // check the disc against a checksum list
+    Hash, // make a checksum list of the disc
+    CompareContent, // compare every file's bytes with the reference directory's
+};
+
+// Where the list that Hash makes goes: a file the user chose, or standard output.
+class ChecksumListWriter {
+public:
+    virtual ~ChecksumListWriter() = default;
+    // Writes text whole (replacing what was there); empty when it did, else what went wrong.
+    [[nodiscard]] virtual std::string write(const std::string& text) = 0;
+};
+
+struct VerifyOptions {
+    std::string checksumList; // the list's path in Windows form; empty: look for one in the scan root
+    bool strict = false; // files the list does not name fail
+};
+
+struct HashOptions {
+    HashAlgorithm algorithm = HashAlgorithm::Sha256;
+    ChecksumListWriter* writer = nullptr; // required
+    std::string listEntry; // where the written list will stand (Windows form), if known: never in itself
+};
+
+// What the last content command found besides its lists, counters and summary. Entries have the
+// Windows form of the lists.
+struct ContentOutcome {
+    bool stopped = false; // stopRequested was set when the walks had ended
+    bool completed = false; // every file was checked, and every file that should be there looked for
+    std::string summary; // as shown, CR LF between its lines
+    std::string error; // why the command did not start: no checksum list, or one that cannot be read
+    bool listUnreadable = false; // the error is a list that exists but cannot be read
+    std::string checksumList; // verify: the list's entry
+    long long ok = 0; // files whose content is as expected (hash: in the list made)
+    std::vector<std::string> mismatched;
+    std::vector<std::string> unreadable; // files that could not be read to their end
+    std::vector<std::string> missing; // listed (or reference) files the disc does not hold, and
+                                      // disc files the reference does not hold
+    std::vector<std::string> notCovered; // verify: files the list does not name
+    std::vector<std::size_t> badLines; // verify: the list's lines that are not checksum lines
+    bool listWritten = false; // hash
+};
+
+// The content commands over one scan state, in the same command frame as the scan commands.
+//
+// Each runs like the full scan (the directory walk, then every file read in 2048-byte blocks
+// under the time limit), with a content check beside the reads (ContentPipeline): a file passes
+// when it reads cleanly and its content is as expected, and fails otherwise. Files are sorted in
+// the order of the pass; what should be there but is not is appended to failed, below the marker
+// line of the compare commands, once the pass has ended (not after a stop). The counters are the
+// full scan's, taken before that. Each entry point returns false and does nothing when the frame
+// refuses to start (a command runs, no drive) or, with an error in lastOutcome(), when its input
+// is not there (verify's list); true when the command ran, its summary box included.
+class ContentCommands {
+public:
+    // Everything given must outlive this object. fs is the engine's file system (the list is
+    // found and read with it); referenceFs is used only on the pipeline's thread, to read
+    // reference files, so it must be an object of its own. reference may be nullptr until set.
+    ContentCommands(ScanState& state, ScanEngine& engine, CommandFrame& frame, FileSystem& fs, FileSystem& referenceFs,
+        DigestFactory& digests, ReferenceDirectory* reference = nullptr);
+
+    void setReferenceDirectory(ReferenceDirectory* reference) { m_reference = reference; }
+    [[nodiscard]] bool canStartCompare() const { return m_frame.canStart() && m_reference != nullptr; }
+
+    // Checks every file against the list (VerifyOptions). A listed file passes when it reads
+    // cleanly and hashes to every value the list gives it; it fails when a value differs, when it
+    // cannot be read, or when it is missing. Lines of the list that are not checksum lines fail
+    // too, as "LIST:LINE" entries. Files the list does not name pass as not covered (strict: fail);
+    // the list itself is never expected to name itself.
+    bool verify(const VerifyOptions& options);
+
+    // Reads every file and, unless stopped, writes a list of every file that passed, sorted by
+    // name, in coreutils' form, through options.writer. Files that fail are left out of it.
+    bool hash(const HashOptions& options);
+
+    // Reads every file of the disc and compares its bytes with the file of the same relative path
+    // below the reference directory; then lists the reference directory and appends every file the
+    // disc does not hold. A file fails when its bytes differ or it is missing on either side.
+    bool compareContent();
+
+    [[nodiscard]] const ContentOutcome& lastOutcome() const { return m_outcome; }
+    // Something failed or is missing, or the command did not complete: orbitest-cli's status 1.
+    [[nodiscard]] bool somethingFailed() const;
+
+private:
+    struct PassCounts {
+        long long directoryFailures = 0;
+        long long failedAfterPass = 0;
+    };
+    PassCounts scanWithContent(ContentSorter& sorter, const char* activity);
+    void appendBelowMarker(const std::vector<std::string>& entries);
+    [[nodiscard]] char scannedDrive() const;
+    [[nodiscard]] ContentSummaryFacts summaryFacts(const PassCounts& counts) const;
+
+    ScanState& m_state;
+    ScanEngine& m_engine;
+    CommandFrame& m_frame;
+    FileSystem& m_fs;
+    FileSystem& m_referenceFs;
+    DigestFactory& m_digests;
+    ReferenceDirectory* m_reference;
+    ContentOutcome m_outcome;
+};
+
+} // namespace orbitest

@@ -1,0 +1,112 @@
+#include "ContentTasks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orbitest {
+
+VerifyTask::VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expected)
+    : m_expected(std::move(expected))
+{
+    for (const ExpectedDigests& e : m_expected)
+        m_digests.push_back(factory.create(e.algorithm));
+}
+
+void VerifyTask::update(const char* data, std::size_t length)
+{
+    for (auto& digest : m_digests)
+        digest->update(data, length);
+}
+
+ContentResult VerifyTask::finish(bool readPassed)
+{
+    if (!readPassed)
+        return { ContentVerdict::Unreadable, {} };
+    ContentResult result { ContentVerdict::Ok, {} };
+    for (std::size_t i = 0; i < m_digests.size(); ++i) {
+        const std::string digest = m_digests[i]->finish();
+        if (digest.empty())
+            return { ContentVerdict::Unreadable, {} };
+        const auto& wanted = m_expected[i].digests;
+        if (std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return w != digest; }))
+            result.verdict = ContentVerdict::Mismatched;
+        if (result.digest.empty())
+            result.digest = digest;
+    }
+    return result;
+}
+
+ContentResult HashTask::finish(bool readPassed)
+{
+    if (!readPassed)
+        return { ContentVerdict::Unreadable, {} };
+    std::string digest = m_digest->finish();
+    if (digest.empty())
+        return { ContentVerdict::Unreadable, {} };
+    return { ContentVerdict::Ok, std::move(digest) };
+}
+
+ReferenceCompareTask::ReferenceCompareTask(FileSystem& fs, std::string reference, std::vector<char>& scratch)
+    : m_fs(fs)
+    , m_reference(std::move(reference))
+    , m_scratch(scratch)
+{
+}
+
+bool ReferenceCompareTask::open()
+{
+    if (!m_opened) {
+        m_opened = true;
+        m_file = m_fs.openRead(m_reference);
+        if (!m_file)
+            m_verdict = ContentVerdict::Missing;
+    }
+    return m_verdict == ContentVerdict::Ok;
+}
+
+std::int64_t ReferenceCompareTask::readReference(std::size_t length)
+{
+    std::size_t total = 0;
+    while (total < length) {
+        const std::int64_t count = m_file->read(m_scratch.data() + total, length - total);
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        total += static_cast<std::size_t>(count);
+    }
+    return static_cast<std::int64_t>(total);
+}
+
+void ReferenceCompareTask::update(const char* data, std::size_t length)
+{
+    while (length > 0 && open()) {
+        const std::size_t part = std::min(length, m_scratch.size());
+        const std::int64_t count = readReference(part);
+        if (count < 0)
+            m_verdict = ContentVerdict::Unreadable;
+        else if (static_cast<std::size_t>(count) != part || std::memcmp(data, m_scratch.data(), part) != 0)
+            m_verdict = ContentVerdict::Mismatched;
+        data += part;
+        length -= part;
+    }
+}
+
+ContentResult ReferenceCompareTask::finish(bool readPassed)
+{
+    if (!readPassed)
+        return { ContentVerdict::Unreadable, {} };
+    if (open()) {
+        // The disc's file has ended; so must the reference.
+        const std::int64_t count = readReference(1);
+        if (count < 0)
+            m_verdict = ContentVerdict::Unreadable;
+        else if (count > 0)
+            m_verdict = ContentVerdict::Mismatched;
+    }
+    if (m_file && !m_file->close() && m_verdict == ContentVerdict::Ok)
+        m_verdict = ContentVerdict::Unreadable;
+    return { m_verdict, {} };
+}
+
+} // namespace orbitest

@@ -1,0 +1,379 @@
+// The content commands over the in-memory drive E: verify against a list in the scan root,
+// hash, and compare-content with a reference on C:. Checksums are libcrypto's.
+#include "CommandsFixture.h"
+
+#include "commands/ChecksumList.h"
+#include "commands/ChecksumListFile.h"
+#include "commands/ContentCommands.h"
+#include "commands/ContentTexts.h"
+#include "platform/digest/OpenSslDigest.h"
+
+namespace orbitest::test {
+namespace {
+
+const std::string marker = CompareMarker;
+
+// Keeps what it is asked to write, or fails with error.
+class MemoryListWriter final : public ChecksumListWriter {
+public:
+    std::string write(const std::string& text) override
+    {
+        ++writes;
+        if (error.empty())
+            written = text;
+        return error;
+    }
+    std::string written;
+    std::string error;
+    int writes = 0;
+};
+
+class ContentTest : public CommandsFixture {
+public:
+    ContentTest()
+        : content(state, engine, commands.frame(), fs, fs, digests, &reference)
+    {
+    }
+
+    // E:\a.txt "alpha", E:\Dir\b.txt "bravo", E:\Dir\c d.txt "charlie"; with list, E:\SHA256SUMS
+    // first in the root.
+    void disc(const std::string& list = {})
+    {
+        if (!list.empty())
+            fs.addContentFile("E:\\SHA256SUMS", list);
+        fs.addContentFile("E:\\a.txt", "alpha");
+        fs.addDir("E:\\Dir\\");
+        fs.addContentFile("E:\\Dir\\b.txt", "bravo");
+        fs.addContentFile("E:\\Dir\\c d.txt", "charlie");
+    }
+
+    std::string sum(const std::string& bytes, HashAlgorithm algorithm = HashAlgorithm::Sha256)
+    {
+        auto digest = digests.create(algorithm);
+        digest->update(bytes.data(), bytes.size());
+        return digest->finish();
+    }
+
+    std::string line(const std::string& name, const std::string& bytes) { return checksumLine(sum(bytes), name); }
+
+    std::string allListed()
+    {
+        return line("a.txt", "alpha") + line("Dir/b.txt", "bravo") + line("Dir/c d.txt", "charlie");
+    }
+
+    const ContentOutcome& outcome() const { return content.lastOutcome(); }
+
+    OpenSslDigestFactory digests;
+    ContentCommands content;
+    MemoryListWriter writer;
+};
+
+// verify on one disc with a list in its root, the list varied from case to case.
+struct VerifyCase {
+    std::string name;
+    std::function<std::string(ContentTest&)> list;
+    bool strict = false;
+    Strings failed;
+    Strings mismatched = {};
+    Strings unreadable = {};
+    Strings missing = {};
+    Strings notCovered = {};
+    std::vector<std::size_t> badLines = {};
+};
+
+void PrintTo(const VerifyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VerifyTable : public ContentTest, public ::testing::WithParamInterface<VerifyCase> { };
+
+TEST_P(VerifyTable, ExactVerdicts)
+{
+    const VerifyCase& c = GetParam();
+    disc(c.list(*this));
+    ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = c.strict }));
+    const ContentOutcome& o = outcome();
+    EXPECT_EQ(o.checksumList, "E:\\SHA256SUMS");
+    EXPECT_TRUE(o.completed);
+    EXPECT_EQ(state.failed.items(), c.failed);
+    EXPECT_EQ(o.mismatched, c.mismatched);
+    EXPECT_EQ(o.unreadable, c.unreadable);
+    EXPECT_EQ(o.missing, c.missing);
+    EXPECT_EQ(o.notCovered, c.notCovered);
+    EXPECT_EQ(o.badLines, c.badLines);
+    EXPECT_EQ(content.somethingFailed(), !c.failed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
+    ::testing::Values(
+        VerifyCase { .name = "EveryFileMatches", .list = [](ContentTest& t) { return t.allListed(); }, .failed = {} },
+        VerifyCase { .name = "SameSizeChange",
+            .list = [](ContentTest& t) { return t.line("a.txt", "alphA") + t.line("Dir/b.txt", "bravo"); },
+            .failed = { "E:\\a.txt" },
+            .mismatched = { "E:\\a.txt" },
+            .notCovered = { "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "MissingFile",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Dir/gone.txt", "x"); },
+            .failed = { marker, "E:\\Dir\\gone.txt" },
+            .missing = { "E:\\Dir\\gone.txt" } },
+        VerifyCase { .name = "ExtraFilesAreNotCovered",
+            .list = [](ContentTest& t) { return t.line("a.txt", "alpha"); },
+            .failed = {},
+            .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "StrictFailsExtraFiles",
+            .list = [](ContentTest& t) { return t.line("a.txt", "alpha"); },
+            .strict = true,
+            .failed = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
+            .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "DotSlashNames",
+            .list =
+                [](ContentTest& t) {
+                    return t.line("./a.txt", "alpha") + t.line("./Dir/b.txt", "bravo")
+                        + t.line("./Dir/c d.txt", "charlie");
+                },
+            .failed = {} },
+        VerifyCase { .name = "TagFormAndMd5",
+            .list =
+                [](ContentTest& t) {
+                    return "SHA256 (a.txt) = " + t.sum("alpha") + "\n" + t.sum("bravo", HashAlgorithm::Md5)
+                        + "  Dir/b.txt\n" + "SHA1 (Dir/c d.txt) = " + t.sum("charlie", HashAlgorithm::Sha1) + "\n";
+                },
+            .failed = {} },
+        VerifyCase { .name = "EveryLineForAFileMustMatch",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("a.txt", "other"); },
+            .failed = { "E:\\a.txt" },
+            .mismatched = { "E:\\a.txt" } },
+        VerifyCase { .name = "UnparsableLinesFailWithTheirNumbers",
+            .list = [](ContentTest& t) { return "# made by hand\n" + t.allListed() + "not a checksum\n\n"; },
+            .failed = { marker, "E:\\SHA256SUMS:5" },
+            .badLines = { 5 } },
+        VerifyCase { .name = "TheListNamingItselfIsNotChecked",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("SHA256SUMS", "anything"); },
+            .failed = {} },
+        VerifyCase { .name = "CaseMatters",
+            .list = [](ContentTest& t) { return t.line("A.TXT", "alpha"); },
+            .failed = { marker, "E:\\A.TXT" },
+            .missing = { "E:\\A.TXT" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ContentTest, VerifySummariesCountersAndActivities)
+{
+    disc(allListed());
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(state.passed.items(),
+        (Strings { "E:\\Dir\\", "E:\\SHA256SUMS", "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" }));
+    EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 4/4", "Directory: 0/2", "Files: 0/4"));
+    const std::int64_t bytes = 5 + 5 + 7 + static_cast<std::int64_t>(allListed().size());
+    EXPECT_EQ(lastSummary(),
+        "On drive E: scaned " + std::to_string(bytes)
+            + " Bytes and it has no errors on directory or file structure.\r\n"
+              "Checksum list E:\\SHA256SUMS: all 3 listed files match!");
+    EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), VerifyActivity), view.activities.end());
+    EXPECT_EQ(state.activity(), DoneActivity);
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+
+    fs.at("E:\\SHA256SUMS").content = line("a.txt", "alphA") + line("gone", "") + "bad\n";
+    fs.at("E:\\SHA256SUMS").size = static_cast<std::int64_t>(fs.at("E:\\SHA256SUMS").content.size());
+    ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = true }));
+    EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
+        "You have 0. directory and 3. file(s) that are damaged !\r\n"
+        "Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 1 are missing!\r\n"
+        "1 lines of the list are not checksum lines!\r\n"
+        "2 files are not in the list and count as damaged !");
+}
+
+TEST_F(ContentTest, ListedFilesThatCannotBeReadAndThoseBelowAFailedDirectory)
+{
+    disc(allListed() + line("Locked/x.txt", "x"));
+    fs.addDir("E:\\Locked\\");
+    fs.addContentFile("E:\\Locked\\x.txt", "x");
+    fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+    fs.at("E:\\Dir\\b.txt").faults.readErrorAt = 2;
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(state.failed.items(), (Strings { "E:\\Locked\\", "E:\\Dir\\b.txt", marker, "E:\\Locked\\x.txt" }));
+    EXPECT_EQ(outcome().unreadable, (Strings { "E:\\Dir\\b.txt", "E:\\Locked\\x.txt" }));
+    EXPECT_TRUE(outcome().missing.empty());
+}
+
+TEST_F(ContentTest, FilesPendingOnTheWorkerAreSortedBeforeTheirDirectoryFails)
+{
+    disc(allListed());
+    fs.at("E:\\Dir\\b.txt").content = "brav0"; // same size, other bytes
+    // Once the walk has passed Dir, its listing breaks after "..", b.txt.
+    view.onYield = [this](int) {
+        if (state.activity() == VerifyActivity)
+            fs.at("E:\\Dir\\").faults.listNextErrorAfter = 2;
+    };
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(state.failed.items(), (Strings { "E:\\Dir\\b.txt", "E:\\Dir\\", marker, "E:\\Dir\\c d.txt" }));
+    EXPECT_EQ(outcome().mismatched, Strings { "E:\\Dir\\b.txt" });
+    EXPECT_EQ(outcome().missing, Strings { "E:\\Dir\\c d.txt" });
+}
+
+TEST_F(ContentTest, EscapedNamesMatchFilesWithBackslashesAndNewlines)
+{
+    // Natively "x\y" and "n<newline>l": the listing reports the backslash as U+F05C.
+    disc();
+    fs.addContentFile("E:\\x\xEF\x81\x9Cy", "back");
+    fs.addContentFile("E:\\n\nl", "newline");
+    fs.addContentFile("E:\\SHA256SUMS", line("x\\y", "back") + line("n\nl", "newline"));
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(outcome().ok, 2);
+    EXPECT_TRUE(state.failed.empty());
+}
+
+TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
+{
+    disc();
+    fs.addDir("C:\\Lists\\");
+    fs.addContentFile("C:\\Lists\\disc.md5", checksumLine(sum("alpha", HashAlgorithm::Md5), "a.txt"));
+    ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\disc.md5", .strict = false }));
+    EXPECT_EQ(outcome().ok, 1);
+    EXPECT_EQ(outcome().notCovered.size(), 2u);
+
+    boxes.informations.clear();
+    EXPECT_FALSE(content.verify({}));
+    EXPECT_EQ(outcome().error,
+        "No checksum list in E:\\ (SHA256SUMS, SHA512SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt, md5sum.txt, *.sha256, "
+        "*.md5).");
+    EXPECT_FALSE(outcome().listUnreadable);
+    EXPECT_FALSE(content.verify({ .checksumList = "C:\\Lists\\none.md5", .strict = false }));
+    EXPECT_TRUE(outcome().listUnreadable);
+    EXPECT_TRUE(boxes.informations.empty());
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+}
+
+TEST_F(ContentTest, ListsAreFoundInTheirOrderIgnoringCase)
+{
+    disc();
+    fs.addContentFile("E:\\zz.md5", "");
+    fs.addContentFile("E:\\aa.MD5", "");
+    EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\aa.MD5");
+    fs.addContentFile("E:\\md5sum.txt", "");
+    EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\md5sum.txt");
+    fs.addContentFile("E:\\sha1sums", "");
+    EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\sha1sums");
+    fs.addContentFile("E:\\SHA256SUMS", "");
+    EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\SHA256SUMS");
+}
+
+TEST_F(ContentTest, AStopLeavesTheVerifyNotCompleted)
+{
+    disc(allListed() + line("gone", ""));
+    stopWhenActivityIs("Testing b.txt ...");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_FALSE(outcome().completed);
+    EXPECT_TRUE(outcome().stopped);
+    EXPECT_TRUE(outcome().missing.empty()); // not looked for
+    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_NE(lastSummary().find("Checksum list E:\\SHA256SUMS: verify was not completed!"), std::string::npos);
+    EXPECT_FALSE(state.stopRequested);
+}
+
+TEST_F(ContentTest, HashWritesASortedEscapedListOfWhatPassed)
+{
+    disc();
+    fs.addContentFile("E:\\x\xEF\x81\x9Cy", "back");
+    fs.addContentFile("E:\\bad.bin", "unreadable");
+    fs.at("E:\\bad.bin").faults.readErrorAt = 0;
+    fs.addContentFile("E:\\OLD.SUMS", "the list written last time");
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = "E:\\OLD.SUMS" }));
+    EXPECT_EQ(writer.written,
+        line("Dir/b.txt", "bravo") + line("Dir/c d.txt", "charlie") + line("a.txt", "alpha") + line("x\\y", "back"));
+    EXPECT_EQ(state.failed.items(), Strings { "E:\\bad.bin" });
+    EXPECT_EQ(outcome().ok, 4);
+    EXPECT_TRUE(outcome().listWritten);
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n", lastSummary().find("\r\n") + 2) + 2),
+        "Checksum list of 4 files (SHA256) written, without the 1 damaged ones!");
+}
+
+TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
+{
+    disc();
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Md5, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(writer.written.substr(0, 32), sum("bravo", HashAlgorithm::Md5));
+    EXPECT_EQ(lastSummary(),
+        "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
+        "Checksum list of 3 files (MD5) written.");
+    EXPECT_FALSE(content.somethingFailed());
+
+    writer.error = "No space left on device";
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha512, .writer = &writer, .listEntry = {} }));
+    EXPECT_FALSE(outcome().listWritten);
+    EXPECT_EQ(
+        lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list not written: No space left on device");
+
+    writer.error.clear();
+    writer.writes = 0;
+    stopWhenActivityIs("Testing b.txt ...");
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha1, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(writer.writes, 0); // an incomplete list is never written
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list was not completed!");
+}
+
+class CompareContentTest : public ContentTest {
+protected:
+    // The reference C:\Ref holds the disc's three files.
+    void referenceTree()
+    {
+        fs.addDir("C:\\Ref\\");
+        fs.addContentFile("C:\\Ref\\a.txt", "alpha");
+        fs.addDir("C:\\Ref\\Dir\\");
+        fs.addContentFile("C:\\Ref\\Dir\\b.txt", "bravo");
+        fs.addContentFile("C:\\Ref\\Dir\\c d.txt", "charlie");
+        reference.set("C:\\Ref");
+    }
+};
+
+TEST_F(CompareContentTest, SameTreesMatch)
+{
+    disc();
+    referenceTree();
+    ASSERT_TRUE(content.compareContent());
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_EQ(outcome().ok, 3);
+    EXPECT_EQ(lastSummary(),
+        "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
+        "Compared drive C: all 3 files have the same content!");
+    EXPECT_FALSE(content.somethingFailed());
+}
+
+TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
+{
+    disc();
+    referenceTree();
+    fs.at("C:\\Ref\\a.txt").content = "alphA"; // same size
+    fs.at("C:\\Ref\\Dir\\b.txt").content = "bravo!"; // longer
+    fs.at("C:\\Ref\\Dir\\b.txt").size = 6;
+    fs.addContentFile("E:\\Dir\\only on disc", "d");
+    fs.addContentFile("C:\\Ref\\Dir\\only in reference", "r");
+    ASSERT_TRUE(content.compareContent());
+    EXPECT_EQ(state.failed.items(),
+        (Strings {
+            "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\only on disc", marker, "C:\\Ref\\Dir\\only in reference" }));
+    EXPECT_EQ(outcome().mismatched, (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
+    EXPECT_EQ(outcome().missing, (Strings { "E:\\Dir\\only on disc", "C:\\Ref\\Dir\\only in reference" }));
+    EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
+        "You have 0. directory and 3. file(s) that are damaged !\r\n"
+        "Compared drive C: 2 files don't have the same content, 2 are missing!");
+}
+
+TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotCompleted)
+{
+    disc();
+    referenceTree();
+    fs.at("C:\\Ref\\Dir\\").faults.listFirstError = WinError::AccessDenied;
+    ASSERT_TRUE(content.compareContent());
+    EXPECT_FALSE(outcome().completed);
+    EXPECT_EQ(boxes.plains.size(), 1u);
+    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared drive C: compare was not completed!");
+    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_FALSE(state.stopRequested);
+}
+
+} // namespace
+} // namespace orbitest::test
