@@ -48,15 +48,14 @@ void writeCounters(CommandFrame::Run& run, const ScanState& state, long long dir
 
 } // namespace
 
-ContentCommands::ContentCommands(ScanState& state, ScanEngine& engine, CommandFrame& frame, FileSystem& fs,
-    FileSystem& referenceFs, DigestFactory& digests, ReferenceDirectory* reference)
+ContentCommands::ContentCommands(ScanState& state, ScanEngine& engine, ScanCommands& commands, FileSystem& fs,
+    FileSystem& referenceFs, DigestFactory& digests)
     : m_state(state)
     , m_engine(engine)
-    , m_frame(frame)
+    , m_commands(commands)
     , m_fs(fs)
     , m_referenceFs(referenceFs)
     , m_digests(digests)
-    , m_reference(reference)
 {
 }
 
@@ -113,7 +112,7 @@ void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
 
 bool ContentCommands::verify(const VerifyOptions& options)
 {
-    if (!m_frame.canStart())
+    if (!canStart())
         return false;
     m_outcome = {};
     const std::string listEntry
@@ -133,7 +132,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     text = {};
     m_outcome.checksumList = listEntry;
 
-    CommandFrame::Run run(m_frame);
+    CommandFrame::Run run(m_commands.frame());
     VerifySorter sorter(m_state, m_outcome, m_digests, list, listEntry, options.strict);
     const PassCounts counts = scanWithContent(sorter, VerifyActivity);
     m_outcome.stopped = run.clearStop();
@@ -164,10 +163,10 @@ bool ContentCommands::verify(const VerifyOptions& options)
 
 bool ContentCommands::hash(const HashOptions& options)
 {
-    if (!m_frame.canStart() || !options.writer)
+    if (!canStart() || !options.writer)
         return false;
     m_outcome = {};
-    CommandFrame::Run run(m_frame);
+    CommandFrame::Run run(m_commands.frame());
     ChecksumListSorter sorter(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
     const PassCounts counts = scanWithContent(sorter, ChecksumListActivity);
     m_outcome.stopped = run.clearStop();
@@ -190,10 +189,11 @@ bool ContentCommands::compareContent()
     if (!canStartCompare())
         return false;
     m_outcome = {};
-    std::string referenceRoot = m_reference->currentDirectory();
+    ReferenceDirectory& reference = *m_commands.referenceDirectory();
+    std::string referenceRoot = reference.currentDirectory();
     if (referenceRoot.empty() || referenceRoot.back() != '\\')
         referenceRoot += '\\';
-    CommandFrame::Run run(m_frame);
+    CommandFrame::Run run(m_commands.frame());
     ContentCompareSorter sorter(m_state, m_outcome, m_referenceFs, referenceRoot);
     const PassCounts counts = scanWithContent(sorter, ContentCompareActivity);
     m_outcome.stopped = run.clearStop();
@@ -216,7 +216,7 @@ bool ContentCommands::compareContent()
             appendBelowMarker(missing);
         }
     }
-    m_outcome.summary = contentCompareSummary(summaryFacts(counts), m_reference->currentDrive());
+    m_outcome.summary = contentCompareSummary(summaryFacts(counts), reference.currentDrive());
     run.showSummary(m_outcome.summary);
     m_state.gauge.setProgress(0);
     m_state.setActivity(DoneActivity);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "CommandFrame.h"
 #include "ContentPipeline.h"
 #include "ContentSummaries.h"
 #include "Digest.h"
-#include "ReferenceDirectory.h"
+#include "ScanCommands.h"
 
 #include "engine/ScanEngine.h"
 
@@ -71,14 +70,15 @@ struct ContentOutcome {
 // is not there (verify's list); true when the command ran, its summary box included.
 class ContentCommands {
 public:
-    // Everything given must outlive this object. fs is the engine's file system (the list is
-    // found and read with it); referenceFs is used only on the pipeline's thread, to read
-    // reference files, so it must be an object of its own. reference may be nullptr until set.
-    ContentCommands(ScanState& state, ScanEngine& engine, CommandFrame& frame, FileSystem& fs, FileSystem& referenceFs,
-        DigestFactory& digests, ReferenceDirectory* reference = nullptr);
+    // Everything given must outlive this object. The frame and the reference directory are the
+    // scan commands' (commands), so one guard serves all commands. fs is the engine's file system
+    // (the list is found and read with it); referenceFs is used only on the pipeline's thread, to
+    // read reference files, so it must be an object of its own over the same drives.
+    ContentCommands(ScanState& state, ScanEngine& engine, ScanCommands& commands, FileSystem& fs,
+        FileSystem& referenceFs, DigestFactory& digests);
 
-    void setReferenceDirectory(ReferenceDirectory* reference) { m_reference = reference; }
-    [[nodiscard]] bool canStartCompare() const { return m_frame.canStart() && m_reference != nullptr; }
+    [[nodiscard]] bool canStart() const { return m_commands.canStart(); }
+    [[nodiscard]] bool canStartCompare() const { return m_commands.canStartCompare(); }
 
     // Checks every file against the list (VerifyOptions). A listed file passes when it reads
     // cleanly and hashes to every value the list gives it; it fails when a value differs, when it
@@ -112,11 +112,10 @@ private:
 
     ScanState& m_state;
     ScanEngine& m_engine;
-    CommandFrame& m_frame;
+    ScanCommands& m_commands;
     FileSystem& m_fs;
     FileSystem& m_referenceFs;
     DigestFactory& m_digests;
-    ReferenceDirectory* m_reference;
     ContentOutcome m_outcome;
 };
 

@@ -47,6 +47,7 @@ public:
     [[nodiscard]] const CommandFrame& frame() const { return m_frame; }
     void setObserver(CommandObserver* observer) { m_frame.setObserver(observer); }
     void setReferenceDirectory(ReferenceDirectory* reference) { m_reference = reference; }
+    [[nodiscard]] ReferenceDirectory* referenceDirectory() const { return m_reference; }
 
     [[nodiscard]] bool canStart() const { return m_frame.canStart(); }
     // canStart() and a reference directory to compare with.

@@ -12,4 +12,12 @@ ScanSession::ScanSession(
     m_boxes.target = &boxes;
 }
 
+void ScanSession::setUpContent(std::unique_ptr<FileSystem> referenceFs, std::unique_ptr<DigestFactory> digests)
+{
+    m_content.reset();
+    m_referenceFs = std::move(referenceFs);
+    m_digests = std::move(digests);
+    m_content = std::make_unique<ContentCommands>(m_state, m_engine, m_commands, *m_fs, *m_referenceFs, *m_digests);
+}
+
 } // namespace orbitest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentCommands.h"
 #include "ScanCommands.h"
 #include "WatchedFileSystem.h"
 
@@ -35,6 +36,14 @@ public:
     [[nodiscard]] ScanCommands& commands() { return m_commands; }
     [[nodiscard]] const ScanCommands& commands() const { return m_commands; }
 
+    // Sets up the content commands: they read reference files beside the file pass, on a thread
+    // of their own, through referenceFs (a file system of their own over the same drives), and
+    // take their checksums from digests. Neither may be null.
+    void setUpContent(std::unique_ptr<FileSystem> referenceFs, std::unique_ptr<DigestFactory> digests);
+    // The content commands; nullptr until set up.
+    [[nodiscard]] ContentCommands* content() { return m_content.get(); }
+    [[nodiscard]] FileSystem* referenceFileSystem() { return m_referenceFs.get(); }
+
     // Where the commands' and the walks' message boxes go from now on.
     void setMessageBoxes(MessageBoxes& boxes) { m_boxes.target = &boxes; }
     [[nodiscard]] MessageBoxes& messageBoxes() const { return *m_boxes.target; }
@@ -54,6 +63,9 @@ private:
     ScanState m_state;
     ScanEngine m_engine;
     ScanCommands m_commands;
+    std::unique_ptr<FileSystem> m_referenceFs;
+    std::unique_ptr<DigestFactory> m_digests;
+    std::unique_ptr<ContentCommands> m_content;
 };
 
 } // namespace orbitest

@@ -31,7 +31,7 @@ public:
 class ContentTest : public CommandsFixture {
 public:
     ContentTest()
-        : content(state, engine, commands.frame(), fs, fs, digests, &reference)
+        : content(state, engine, commands, fs, fs, digests)
     {
     }
 

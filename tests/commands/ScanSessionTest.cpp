@@ -1,6 +1,7 @@
 // The session wires state, file system, clock, engine and commands once; the front ends only
 // hand over their file system, clock and message boxes.
 #include "commands/ScanSession.h"
+#include "platform/digest/OpenSslDigest.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 
@@ -42,6 +43,28 @@ TEST(ScanSession, SendsTheBoxesOfCommandsAndWalksWhereItIsTold)
     ASSERT_TRUE(session.commands().run(ScanCommand::DirectoryStructure));
     EXPECT_TRUE(first.informations.empty());
     EXPECT_EQ(second.informations, (std::vector<std::string> { "Drive E: has no errors on directory structure." }));
+}
+
+TEST(ScanSession, RunsTheContentCommandsOnceSetUp)
+{
+    RecordingBoxes boxes;
+    ScanSession session(smallDisc(), std::make_unique<FakeClock>(), boxes);
+    session.state().settings = { 3, 2, "E", false };
+    session.state().scanRoot = "E:\\";
+    EXPECT_EQ(session.content(), nullptr);
+    session.setUpContent(smallDisc(), std::make_unique<OpenSslDigestFactory>());
+    ASSERT_NE(session.content(), nullptr);
+    struct Kept final : ChecksumListWriter {
+        std::string write(const std::string& text) override
+        {
+            list = text;
+            return {};
+        }
+        std::string list;
+    } writer;
+    ASSERT_TRUE(session.content()->hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(writer.list.substr(64), "  A/f.txt\n");
+    EXPECT_EQ(session.commands().counters().passedFiles, "Files: 1/1");
 }
 
 } // namespace
