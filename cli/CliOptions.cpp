@@ -12,6 +12,8 @@ namespace orbitest::cli {
 
 namespace {
 
+constexpr char CommandNames[] = "dirs, size, full, compare, compare-size, verify, hash or compare-content";
+
 // The options, in the order --help lists them. A name with a value name takes a value.
 struct OptionSpec {
     const char* name;
@@ -28,6 +30,10 @@ constexpr OptionSpec Options[] = {
     { "no-mark-zero", nullptr },
     { "json", nullptr },
     { "report", "FILE" },
+    { "manifest", "PATH" },
+    { "strict", nullptr },
+    { "algorithm", "A" },
+    { "output", "FILE" },
     { "drives", nullptr },
     { "version", nullptr },
 };
@@ -125,12 +131,15 @@ public:
             return;
         }
         const auto command = commandNamed(arg);
-        if (!command) {
-            fail("unknown command '" + arg + "' (dirs, size, full, compare or compare-size)");
+        const auto content = contentCommandNamed(arg);
+        if (!command && !content) {
+            fail("unknown command '" + arg + "' (" + CommandNames + ")");
             return;
         }
         o.commandName = arg;
-        o.command = *command;
+        if (command)
+            o.command = *command;
+        o.content = content;
     }
 
     void flag(const std::string& name)
@@ -144,6 +153,8 @@ public:
             o.markZero = true;
         else if (name == "no-mark-zero")
             o.markZero = false;
+        else if (name == "strict")
+            o.strict = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -156,6 +167,12 @@ public:
             pathOption(m_result.options.reference, "--reference needs a directory", text);
         else if (name == "report")
             pathOption(m_result.options.reportFile, "--report needs a file name", text);
+        else if (name == "manifest")
+            pathOption(m_result.options.manifest, "--manifest needs a file", text);
+        else if (name == "output")
+            pathOption(m_result.options.output, "--output needs a file", text);
+        else if (name == "algorithm")
+            algorithmOption(text);
         else
             numberOption("--" + name, text);
     }
@@ -191,6 +208,14 @@ private:
         if (text.empty())
             return fail(emptyError);
         target = text;
+    }
+
+    void algorithmOption(const std::string& text)
+    {
+        const auto algorithm = algorithmNamed(text);
+        if (!algorithm)
+            return fail("--algorithm needs sha256, sha512, sha1 or md5, not '" + text + "'");
+        m_result.options.algorithm = *algorithm;
     }
 
     void numberOption(const std::string& name, const std::string& text)
@@ -248,7 +273,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
     if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
-        result.error = "no command given (dirs, size, full, compare or compare-size)";
+        result.error = "no command given (" + std::string(CommandNames) + ")";
     return result;
 }
 
@@ -266,6 +291,17 @@ bool isCompare(ScanCommand command)
     return command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;
 }
 
+std::optional<ContentCommand> contentCommandNamed(const std::string& name)
+{
+    if (name == "verify")
+        return ContentCommand::Verify;
+    if (name == "hash")
+        return ContentCommand::Hash;
+    if (name == "compare-content")
+        return ContentCommand::CompareContent;
+    return std::nullopt;
+}
+
 const char* usageText()
 {
     return R"(Usage: orbitest-cli [options] COMMAND
@@ -279,6 +315,12 @@ Commands:
   compare        full scan below the reference directory's path, then report every
                  reference entry the scan did not record
   compare-size   the same with a size scan
+  verify         full scan that also checks every file against a checksum list (SHA256SUMS,
+                 md5sum.txt, ... in the drive's root, or --manifest)
+  hash           full scan that writes a checksum list of every file (sha256sum's form)
+  compare-content
+                 full scan that also compares every file's bytes with the file of the same
+                 path below the reference directory (--reference)
 
 Options:
   --drive L      drive to scan
@@ -292,6 +334,12 @@ Options:
   --json         print one JSON object instead of text
   --report FILE  write the report to FILE instead of standard output (replaced whole,
                  never left half-written)
+  --manifest PATH
+                 verify: the checksum list (native path or Windows form)
+  --strict       verify: files the list does not name fail
+  --algorithm A  hash: sha256 (default), sha512, sha1 or md5
+  --output FILE  hash: write the list to FILE (replaced whole); default: standard output,
+                 and the report then goes to standard error
   --drives       print the drive table and exit
   --version      print the version and exit
   --help         print this text and exit
@@ -299,7 +347,7 @@ Options:
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched;
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
 still printed; the file being read is finished first, a second signal ends the program at once);
-4 the report could not be written completely.
+4 the report could not be written completely, or the checksum list of hash could not be written.
 )";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/ContentCommands.h"
 #include "commands/ScanCommands.h"
 
 #include <optional>
@@ -15,8 +16,9 @@ enum class CliAction { Scan, Drives, Help, Version };
 // a drive exists or a directory is one is for the caller, against the drive table.
 struct CliOptions {
     CliAction action = CliAction::Scan;
-    std::string commandName; // dirs | size | full | compare | compare-size
+    std::string commandName; // dirs | size | full | compare | compare-size | verify | hash | compare-content
     ScanCommand command = ScanCommand::DirectoryStructure;
+    std::optional<ContentCommand> content; // set for verify, hash and compare-content, which run instead
     std::optional<char> drive; // upper case
     std::vector<std::pair<char, std::string>> maps; // letter (upper case) = directory, in order
     std::optional<std::string> reference;
@@ -25,6 +27,10 @@ struct CliOptions {
     std::optional<bool> markZero;
     bool json = false;
     std::optional<std::string> reportFile; // --report: the report goes there instead of standard output
+    std::optional<std::string> manifest; // verify's checksum list, as given
+    bool strict = false; // verify: files the list does not name fail
+    std::optional<HashAlgorithm> algorithm; // hash
+    std::optional<std::string> output; // hash: where the list goes, as given
 };
 
 struct ParsedArguments {
@@ -40,6 +46,8 @@ struct ParsedArguments {
 // The scan command a name stands for, or nullopt.
 [[nodiscard]] std::optional<ScanCommand> commandNamed(const std::string& name);
 [[nodiscard]] bool isCompare(ScanCommand command);
+// The content command a name stands for, or nullopt.
+[[nodiscard]] std::optional<ContentCommand> contentCommandNamed(const std::string& name);
 
 // The --help text.
 [[nodiscard]] const char* usageText();

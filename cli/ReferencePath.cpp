@@ -66,4 +66,32 @@ ResolvedReference resolveReference(const DriveTable& drives, const std::string& 
     return { windows, {} };
 }
 
+ResolvedFile resolveFile(const DriveTable& drives, const std::string& option, const std::string& given)
+{
+    ResolvedFile file;
+    if (isWindowsForm(given)) {
+        file.windowsPath = given;
+        file.windowsPath[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])));
+        const NativePath native = drives.toNative(file.windowsPath);
+        if (native.error != 0) {
+            ResolvedFile failed;
+            failed.error = option + " '" + given + "': no ready drive " + given.substr(0, 2) + " holds it";
+            return failed;
+        }
+        file.nativePath = native.path;
+        return file;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+    const auto windows = error ? std::nullopt : windowsFormOfNative(drives, absolute.string());
+    if (!windows) {
+        ResolvedFile failed;
+        failed.error = option + " '" + given + "': no drive of the table holds it";
+        return failed;
+    }
+    file.windowsPath = *windows;
+    file.nativePath = absolute.lexically_normal().string();
+    return file;
+}
+
 } // namespace orbitest::cli

@@ -18,4 +18,15 @@ struct ResolvedReference {
 // drive of the table.
 [[nodiscard]] ResolvedReference resolveReference(const DriveTable& drives, const std::string& given);
 
+struct ResolvedFile {
+    std::string windowsPath; // empty on error
+    std::string nativePath; // absolute
+    std::string error;
+};
+
+// A file named on the command line (--manifest, --output), which need not exist: a Windows-form
+// path as written (its letter upper-cased) on a drive of the table, or a native path (relative
+// to the working directory) in the form of the drive whose root is its longest prefix.
+[[nodiscard]] ResolvedFile resolveFile(const DriveTable& drives, const std::string& option, const std::string& given);
+
 } // namespace orbitest::cli

@@ -2,14 +2,17 @@
 // results printed instead of shown. Usage and exit status: see usageText().
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
+#include "ContentRun.h"
 #include "ReferencePath.h"
 #include "StopSignal.h"
 #include "TerminalView.h"
+#include "report/Printable.h"
 
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "platform/digest/OpenSslDigest.h"
 #include "report/Json.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
@@ -119,8 +122,9 @@ int reportError(const std::string& text)
     return ReportNotWritten;
 }
 
-// The report to standard output, or to the --report file.
-std::string deliverReport(const CliOptions& options, const Report& report)
+// The report to standard output, or to the --report file. With a checksum list on standard
+// output, the list keeps it to itself and the report goes to standard error.
+std::string deliverReport(const CliOptions& options, const Report& report, bool listOnStandardOutput)
 {
     std::ostringstream text;
     if (options.json)
@@ -129,8 +133,9 @@ std::string deliverReport(const CliOptions& options, const Report& report)
         writeText(text, report);
     if (options.reportFile)
         return saveReportFile(*options.reportFile, text.view());
-    std::cout << text.view();
-    std::cout.flush();
+    std::ostream& out = listOnStandardOutput ? std::cerr : std::cout;
+    out << text.view();
+    out.flush();
     return {};
 }
 
@@ -145,12 +150,13 @@ std::int64_t monotonicNs()
 // line: a first stop signal becomes a stop request, the boxes the command raises are answered
 // here, and the line is redrawn, also while a read waits for the disc. Returns false when the
 // command could not start.
-bool runOnWorker(ScanSession& session, ScanCommand command, ConsoleBoxes& boxes, TerminalView& view)
+bool runOnWorker(
+    ScanSession& session, const std::function<bool(CommandWorker&)>& start, ConsoleBoxes& boxes, TerminalView& view)
 {
     CommandWorker worker(session, CommandWorker::Options { .showLists = false });
     // The worker is started with the stop signals blocked, so they only ever reach this thread.
     blockStopSignals();
-    const bool started = worker.start(command);
+    const bool started = start(worker);
     unblockStopSignals();
     if (!started)
         return false;
@@ -187,7 +193,9 @@ int scan(const CliOptions& options, DriveTable drives)
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     FixedReferenceDirectory reference;
-    if (isCompare(options.command)) {
+    const bool needsReference
+        = options.content ? *options.content == ContentCommand::CompareContent : isCompare(options.command);
+    if (needsReference) {
         if (!options.reference)
             return usageError(options.commandName + " needs --reference P");
         const ResolvedReference resolved = resolveReference(drives, *options.reference);
@@ -195,12 +203,18 @@ int scan(const CliOptions& options, DriveTable drives)
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
     } else if (options.reference) {
-        return usageError("--reference is only for compare and compare-size");
+        return usageError("--reference is only for compare, compare-size and compare-content");
     }
     // A report that cannot be saved is known before the disc is read, not after.
     if (options.reportFile)
         if (const std::string error = checkReportFile(*options.reportFile); !error.empty())
             return reportError(error);
+    ContentRun contentRun;
+    if (const std::string error = contentRun.prepare(options, drives); !error.empty())
+        return usageError(error);
+    if (const std::string error = contentRun.checkOutput(); !error.empty())
+        return reportError(error);
+    DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -211,18 +225,50 @@ int scan(const CliOptions& options, DriveTable drives)
     state.scanRoot = std::string(1, drive) + ":\\";
     TerminalView view(::isatty(STDERR_FILENO) == 1);
     boxes.setView(&view);
-    if (!runOnWorker(session, options.command, boxes, view))
+    if (options.content)
+        session.setUpContent(
+            std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    const bool ran = runOnWorker(
+        session,
+        [&](CommandWorker& worker) {
+            return options.content ? contentRun.start(worker, session, *options.content)
+                                   : worker.start(options.command);
+        },
+        boxes, view);
+    if (!ran)
         return usageError("the command cannot start");
     view.finish();
+    if (options.content && !session.content()->lastOutcome().error.empty()) {
+        const ContentOutcome& outcome = session.content()->lastOutcome();
+        if (!outcome.listUnreadable || options.manifest)
+            return usageError(outcome.error);
+        std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(outcome.error).c_str());
+        return Failed; // the disc's own list cannot be read
+    }
 
     Report report = reportOf(session, options.command);
     report.messages = boxes.messages();
     report.stopped = stopSignalled();
+    if (options.content) {
+        const ContentOutcome& outcome = session.content()->lastOutcome();
+        report.content = ContentRun::report(outcome);
+        for (const std::size_t line : outcome.badLines) {
+            report.messages.push_back(
+                outcome.checksumList + ": line " + std::to_string(line) + " is not a checksum line");
+            std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(report.messages.back()).c_str());
+        }
+    }
     report.date = reportDate();
-    if (const std::string error = deliverReport(options, report); !error.empty())
+    if (const std::string error = deliverReport(options, report, contentRun.listToStandardOutput()); !error.empty())
         return reportError(error);
     if (report.stopped)
         return Stopped;
+    if (options.content) {
+        const ContentOutcome& outcome = session.content()->lastOutcome();
+        if (*options.content == ContentCommand::Hash && outcome.completed && !outcome.listWritten)
+            return ReportNotWritten;
+        return session.content()->somethingFailed() ? Failed : Passed;
+    }
     return somethingFailed(state, options.command, commands.lastOutcome()) ? Failed : Passed;
 }
 

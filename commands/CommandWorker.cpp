@@ -195,7 +195,12 @@ template <typename Change> void CommandWorker::publish(Change&& change)
 
 bool CommandWorker::start(ScanCommand command)
 {
-    if (m_running || !m_session.commands().canStart(command))
+    return start(m_session.commands().canStart(command), [this, command] { m_session.commands().run(command); });
+}
+
+bool CommandWorker::start(bool canStart, std::function<void()> run)
+{
+    if (m_running || !canStart)
         return false;
     {
         std::lock_guard lock(m_mutex);
@@ -209,15 +214,15 @@ bool CommandWorker::start(ScanCommand command)
     const std::string& root = m_session.state().scanRoot;
     m_scanDrive.store(root.empty() ? ' ' : root.front(), std::memory_order_relaxed);
     m_running = true;
-    m_thread = std::thread([this, command] { runCommand(command); });
+    m_thread = std::thread([this, run = std::move(run)] { runCommand(run); });
     return true;
 }
 
-void CommandWorker::runCommand(ScanCommand command)
+void CommandWorker::runCommand(const std::function<void()>& run)
 {
     std::string error;
     try {
-        m_session.commands().run(command);
+        run();
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {

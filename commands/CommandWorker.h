@@ -58,6 +58,9 @@ public:
     // The one guard: starts command on the worker when none runs and the command can start
     // (ScanCommands::canStart); false and nothing done otherwise.
     bool start(ScanCommand command);
+    // The same for any command over the session (a content command): canStart is its guard's
+    // answer now, and run runs it on the worker.
+    bool start(bool canStart, std::function<void()> run);
     // From start() until the finished update has been taken.
     [[nodiscard]] bool running() const { return m_running; }
 
@@ -97,7 +100,7 @@ private:
     class Publisher;
     class Boxes;
 
-    void runCommand(ScanCommand command);
+    void runCommand(const std::function<void()>& run);
     // At a yield point of the worker: waits out a pause, runs state tasks and, with applyStop,
     // sets a stop request.
     void atYield(bool applyStop);

@@ -43,6 +43,22 @@ void writeArray(std::ostream& out, const std::vector<std::string>& items)
     out << ']';
 }
 
+void writeContent(std::ostream& out, const ContentReport& content)
+{
+    out << ",\"content\":{\"ok\":" << content.ok << ",\"mismatched\":";
+    writeArray(out, content.mismatched);
+    out << ",\"unreadable\":";
+    writeArray(out, content.unreadable);
+    out << ",\"missing\":";
+    writeArray(out, content.missing);
+    out << ",\"notCovered\":";
+    writeArray(out, content.notCovered);
+    out << ",\"badLines\":[";
+    for (std::size_t i = 0; i < content.badLines.size(); ++i)
+        out << (i ? "," : "") << content.badLines[i];
+    out << "],\"checksumList\":" << jsonString(content.checksumList) << '}';
+}
+
 } // namespace
 
 void writeJson(std::ostream& out, const Report& report)
@@ -62,6 +78,8 @@ void writeJson(std::ostream& out, const Report& report)
     out << ",\"stopped\":" << (report.stopped ? "true" : "false");
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
+    if (report.content)
+        writeContent(out, *report.content);
     out << "}\n";
 }
 

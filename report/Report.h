@@ -2,12 +2,25 @@
 
 #include "commands/Counters.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace orbitest {
+
+// What a content command (verify, hash, compare-content) found besides the lists.
+struct ContentReport {
+    long long ok = 0;
+    std::vector<std::string> mismatched;
+    std::vector<std::string> unreadable;
+    std::vector<std::string> missing;
+    std::vector<std::string> notCovered;
+    std::vector<std::size_t> badLines; // verify: line numbers of the list that are not checksum lines
+    std::string checksumList; // verify: the list checked against
+};
 
 // What one run of a command leaves to print.
 struct Report {
@@ -22,6 +35,7 @@ struct Report {
     std::vector<std::string> messages;
     bool stopped = false; // a stop signal arrived
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
+    std::optional<ContentReport> content; // for the content commands
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
@@ -35,7 +49,9 @@ void writeText(std::ostream& out, const Report& report);
 void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
-// date is left out when it is not known.
+// date is left out when it is not known. A content command's adds "content": {"ok": N,
+// "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
+// [...], "checksumList": "..."}.
 void writeJson(std::ostream& out, const Report& report);
 
 } // namespace orbitest

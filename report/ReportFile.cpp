@@ -22,9 +22,9 @@ std::optional<QString> qtName(const std::string& path)
     return name;
 }
 
-std::string failure(const std::string& path, const QString& reason)
+std::string failure(const std::string& path, const QString& reason, std::string_view what)
 {
-    return "cannot write the report to " + path + ": " + reason.toStdString();
+    return "cannot write " + std::string(what) + " to " + path + ": " + reason.toStdString();
 }
 
 bool isSpecialFile(const QString& name)
@@ -33,52 +33,52 @@ bool isSpecialFile(const QString& name)
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
-std::string writeOpen(QFileDevice& file, const std::string& path, std::string_view bytes)
+std::string writeOpen(QFileDevice& file, const std::string& path, std::string_view bytes, std::string_view what)
 {
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size)
-        return failure(path, file.errorString());
+        return failure(path, file.errorString(), what);
     return {};
 }
 
 } // namespace
 
-std::string checkReportFile(const std::string& path)
+std::string checkReportFile(const std::string& path, std::string_view what)
 {
     const auto name = qtName(path);
     if (!name)
-        return failure(path, QStringLiteral("the name is not valid UTF-8"));
+        return failure(path, QStringLiteral("the name is not valid UTF-8"), what);
     // Opening a pipe to try it would wait for its reader and then hand it an early end.
     if (isSpecialFile(*name))
         return {};
     QSaveFile file(*name);
     if (!file.open(QIODevice::WriteOnly))
-        return failure(path, file.errorString());
+        return failure(path, file.errorString(), what);
     file.cancelWriting(); // the temporary file goes with the object; the target is untouched
     return {};
 }
 
-std::string saveReportFile(const std::string& path, std::string_view bytes)
+std::string saveReportFile(const std::string& path, std::string_view bytes, std::string_view what)
 {
     const auto name = qtName(path);
     if (!name)
-        return failure(path, QStringLiteral("the name is not valid UTF-8"));
+        return failure(path, QStringLiteral("the name is not valid UTF-8"), what);
     if (isSpecialFile(*name)) {
         QFile file(*name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return failure(path, file.errorString());
-        std::string error = writeOpen(file, path, bytes);
+            return failure(path, file.errorString(), what);
+        std::string error = writeOpen(file, path, bytes, what);
         if (error.empty() && !file.flush())
-            error = failure(path, file.errorString());
+            error = failure(path, file.errorString(), what);
         return error;
     }
     QSaveFile file(*name);
     if (!file.open(QIODevice::WriteOnly))
-        return failure(path, file.errorString());
-    if (std::string error = writeOpen(file, path, bytes); !error.empty())
+        return failure(path, file.errorString(), what);
+    if (std::string error = writeOpen(file, path, bytes, what); !error.empty())
         return error; // the temporary file goes with the object; the target is untouched
     if (!file.commit())
-        return failure(path, file.errorString());
+        return failure(path, file.errorString(), what);
     return {};
 }
 

@@ -14,13 +14,17 @@ namespace orbitest {
 // name that stands for something else that can be written (a terminal, a pipe, /dev/stdout)
 // is written directly: a device is never replaced by a file.
 
+// The same serves the checksum lists the hash command writes; what names the file in error
+// texts ("cannot write the report to PATH: reason").
+
 // Checks, before a long run, that a report can be written at path: the temporary file is
 // created and removed again. Returns the error text, empty when it can be written.
-[[nodiscard]] std::string checkReportFile(const std::string& path);
+[[nodiscard]] std::string checkReportFile(const std::string& path, std::string_view what = "the report");
 
 // Writes bytes to path as above. Returns the error text, empty when the whole report was
 // written.
-[[nodiscard]] std::string saveReportFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] std::string saveReportFile(
+    const std::string& path, std::string_view bytes, std::string_view what = "the report");
 
 // The current local time as a report states it: ISO 8601 with the offset from UTC,
 // "2024-05-01T14:03:22+02:00".
