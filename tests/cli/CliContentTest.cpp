@@ -229,12 +229,12 @@ TEST_F(CliContentTest, HashLeavesOutWhatCannotBeReadAndAListThatCannotBeWrittenI
     EXPECT_FALSE(contains(m_tree.read(list.string()), "a.txt"));
     EXPECT_TRUE(contains(run.out, "Checksum list of 5 files (SHA256) written, without the 1 damaged ones!\n"));
 
-    ::chmod((disc / "a.txt").c_str(), 0644);
+    // Where the list cannot be written is known before the disc is read.
     run = cli(mapped({ "--drive", "X", "hash", "--output", (m_base / "made.sha256").string() }), true);
     EXPECT_EQ(run.status, 4) << run.out << run.err;
-    EXPECT_TRUE(
-        contains(run.out, "Checksum list not written: " + (m_base / "made.sha256").string() + ": Permission denied\n"))
-        << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, "cannot write the checksum list to " + (m_base / "made.sha256").string() + ": "))
+        << run.err;
 }
 
 TEST_F(CliContentTest, HashLeavesItsOwnListOutOfItself)
