@@ -9,6 +9,7 @@
 #include "StringListModel.h"
 
 #include "platform/MonotonicClock.h"
+#include "platform/digest/OpenSslDigest.h"
 #include "report/ReportFile.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsTexts.h"
@@ -49,7 +50,12 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     , m_session(std::move(fs), std::make_unique<MonotonicClock>(), m_boxes, &m_reference)
     , m_fs(dynamic_cast<LinuxFileSystem*>(&m_session.fileSystem()))
     , m_worker(std::make_unique<CommandWorker>(m_session, CommandWorker::Options {}))
+    , m_widgetDialogs(std::make_unique<WidgetFileDialogs>(this))
+    , m_fileDialogs(m_widgetDialogs.get())
 {
+    auto referenceFs = std::make_unique<LinuxFileSystem>(m_drives);
+    m_referenceFs = referenceFs.get();
+    m_session.setUpContent(std::move(referenceFs), std::make_unique<OpenSslDigestFactory>());
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
     buildControls();
@@ -114,20 +120,27 @@ void MainWindow::guarded(const std::function<void()>& handler)
 
 void MainWindow::runCommand(ScanCommand command)
 {
+    runOnWorker(
+        command, [&] { return commands().canStart(command); }, [this, command] { commands().run(command); });
+}
+
+bool MainWindow::runOnWorker(
+    SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run)
+{
     if (m_worker->running())
-        return; // the guard: one command at a time, however it is asked for
+        return false; // the guard: one command at a time, however it is asked for
     bool started = false;
     guarded([&] {
-        if (commands().canStart(command))
+        if (canStart())
             refreshDrives();
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
         m_running = { command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
-        started = m_worker->start(command);
+        started = m_worker->start(canStart(), std::move(run));
     });
     if (!started)
-        return;
+        return false;
     enableSaveReport();
     // The handler returns when the command has, as it always did; meanwhile the window lives in
     // this loop, and takeUpdate ends it once the command's end has been shown.
@@ -143,6 +156,7 @@ void MainWindow::runCommand(ScanCommand command)
     enableSaveReport();
     if (m_closeRequested)
         close();
+    return true;
 }
 
 void MainWindow::updateAnnounced()
@@ -224,6 +238,7 @@ void MainWindow::refreshDrives()
     m_drives = m_driveSource();
     if (m_fs)
         m_fs->drives() = m_drives;
+    m_referenceFs->drives() = m_drives;
     driveBox->setDrives(m_drives);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDialogs.h"
 #include "ReferenceSnapshot.h"
 #include "ReportFileDialog.h"
 #include "WidgetMessageBoxes.h"
@@ -7,6 +8,7 @@
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
+#include "report/SessionReport.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsWindow.h"
@@ -56,6 +58,8 @@ public:
 
     // Where the message boxes go; nullptr puts the real boxes back. Tests answer them.
     void setMessageBoxes(MessageBoxes* boxes);
+    // Where the content commands' file dialogs go; nullptr puts the real dialogs back.
+    void setFileDialogs(FileDialogs* dialogs);
     // The scan state: the worker's while a command runs, so read it only between commands.
     [[nodiscard]] ScanState& state() { return m_session.state(); }
     [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
@@ -85,6 +89,9 @@ public:
     void runFullScan();
     void runFullCompare();
     void runSizeCompare();
+    void verifyChecksums();
+    void createChecksumList();
+    void compareContent();
     void openSettings();
     void openAbout();
     void passedListClicked();
@@ -139,6 +146,9 @@ private:
     QAction* directoryScanAction = nullptr;
     QAction* fullCompareAction = nullptr;
     QAction* sizeCompareAction = nullptr;
+    QAction* verifyAction = nullptr;
+    QAction* checksumListAction = nullptr;
+    QAction* contentCompareAction = nullptr;
     // The Options menu, opened by optionsButton. Its shortcuts are only shown; the hidden menu acts.
     QMenu* optionsMenu = nullptr;
     QAction* settingsAction = nullptr;
@@ -185,6 +195,11 @@ private:
     void updateScanButton();
     // Runs a command; once it has returned, a close asked for during it takes effect.
     void runCommand(ScanCommand command);
+    // The same for any command of the session: canStart is its guard, run runs it on the worker.
+    // True when it started; returns once its end has been shown.
+    bool runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run);
+    // Asks which checksum list to verify against; its entry, or empty when cancelled.
+    [[nodiscard]] std::string chooseChecksumList();
     // Reads the drive table again from the drive source, while no command runs.
     void refreshDrives();
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
@@ -202,7 +217,7 @@ private:
     // What a report needs of a command besides the scan state, which holds the rest until the next
     // command starts.
     struct CommandRecord {
-        ScanCommand command = ScanCommand::DirectoryStructure;
+        SessionCommand command = ScanCommand::DirectoryStructure;
         std::string drive; // the drive and scan root scanned (the settings may change afterwards)
         std::string scanRoot;
         std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed
@@ -222,6 +237,9 @@ private:
     ScanSession m_session;
     LinuxFileSystem* m_fs; // the session's file system when it reads the drives, else nullptr
     std::unique_ptr<CommandWorker> m_worker;
+    LinuxFileSystem* m_referenceFs = nullptr; // the content commands' own, over the drives
+    std::unique_ptr<WidgetFileDialogs> m_widgetDialogs;
+    FileDialogs* m_fileDialogs = nullptr;
     SettingsLoader m_loader;
     SettingsChoice m_choice;
     StringListModel* m_workListModel = nullptr;

@@ -33,6 +33,9 @@ void MainWindow::connectHandlers()
     connect(directoryScanAction, &QAction::triggered, this, &MainWindow::runDirectoryScan);
     connect(fullCompareAction, &QAction::triggered, this, &MainWindow::runFullCompare);
     connect(sizeCompareAction, &QAction::triggered, this, &MainWindow::runSizeCompare);
+    connect(verifyAction, &QAction::triggered, this, &MainWindow::verifyChecksums);
+    connect(checksumListAction, &QAction::triggered, this, &MainWindow::createChecksumList);
+    connect(contentCompareAction, &QAction::triggered, this, &MainWindow::compareContent);
 
     connect(settingsAction, &QAction::triggered, this, &MainWindow::openSettings);
     connect(helpAction, &QAction::triggered, this, &MainWindow::openHelp);

@@ -61,6 +61,12 @@ void MainWindow::buildCommandMenu()
     fullCompareAction
         = menuItem(commandMenu, "fullCompareAction", QStringLiteral("Scan and compare &With selected directory"));
     sizeCompareAction = menuItem(commandMenu, "sizeCompareAction", QStringLiteral("Scan and &Compare size only"));
+    // Beyond the five described commands: the content checks.
+    addSeparator(commandMenu, "contentSeparator");
+    verifyAction = menuItem(commandMenu, "verifyAction", QStringLiteral("&Verify checksums ..."));
+    checksumListAction = menuItem(commandMenu, "checksumListAction", QStringLiteral("Create checksum &list ..."));
+    contentCompareAction
+        = menuItem(commandMenu, "contentCompareAction", QStringLiteral("Compare c&ontent with selected directory"));
 }
 
 void MainWindow::buildOptionsMenu()

@@ -65,17 +65,4 @@ void ContentRun::run(ContentCommands& content, ContentCommand command)
     }
 }
 
-ContentReport ContentRun::report(const ContentOutcome& outcome)
-{
-    ContentReport report;
-    report.ok = outcome.ok;
-    report.mismatched = outcome.mismatched;
-    report.unreadable = outcome.unreadable;
-    report.missing = outcome.missing;
-    report.notCovered = outcome.notCovered;
-    report.badLines = outcome.badLines;
-    report.checksumList = outcome.checksumList;
-    return report;
-}
-
 } // namespace orbitest::cli

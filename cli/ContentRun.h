@@ -32,8 +32,6 @@ public:
     // guard refuses it; once it has run, lastOutcome().error says whether its input stopped it.
     bool start(CommandWorker& worker, ScanSession& session, ContentCommand command);
 
-    // The report's "content" part.
-    [[nodiscard]] static ContentReport report(const ContentOutcome& outcome);
 
 private:
     void run(ContentCommands& content, ContentCommand command);

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -246,12 +247,12 @@ int scan(const CliOptions& options, DriveTable drives)
         return Failed; // the disc's own list cannot be read
     }
 
-    Report report = reportOf(session, options.command);
+    Report report = reportOf(
+        session, options.content ? SessionCommand(*options.content) : SessionCommand(options.command));
     report.messages = boxes.messages();
     report.stopped = stopSignalled();
     if (options.content) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
-        report.content = ContentRun::report(outcome);
         for (const std::size_t line : outcome.badLines) {
             report.messages.push_back(
                 outcome.checksumList + ": line " + std::to_string(line) + " is not a checksum line");

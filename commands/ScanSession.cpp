@@ -17,7 +17,7 @@ void ScanSession::setUpContent(std::unique_ptr<FileSystem> referenceFs, std::uni
     m_content.reset();
     m_referenceFs = std::move(referenceFs);
     m_digests = std::move(digests);
-    m_content = std::make_unique<ContentCommands>(m_state, m_engine, m_commands, *m_fs, *m_referenceFs, *m_digests);
+    m_content = std::make_unique<ContentCommands>(m_state, m_engine, m_commands, m_fs, *m_referenceFs, *m_digests);
 }
 
 } // namespace orbitest

@@ -42,6 +42,7 @@ public:
     void setUpContent(std::unique_ptr<FileSystem> referenceFs, std::unique_ptr<DigestFactory> digests);
     // The content commands; nullptr until set up.
     [[nodiscard]] ContentCommands* content() { return m_content.get(); }
+    [[nodiscard]] const ContentCommands* content() const { return m_content.get(); }
     [[nodiscard]] FileSystem* referenceFileSystem() { return m_referenceFs.get(); }
 
     // Where the commands' and the walks' message boxes go from now on.

@@ -2,7 +2,39 @@
 
 namespace orbitest {
 
-Report reportOf(const ScanSession& session, ScanCommand command)
+namespace {
+
+ContentReport contentReportOf(const ContentOutcome& outcome)
+{
+    ContentReport report;
+    report.ok = outcome.ok;
+    report.mismatched = outcome.mismatched;
+    report.unreadable = outcome.unreadable;
+    report.missing = outcome.missing;
+    report.notCovered = outcome.notCovered;
+    report.badLines = outcome.badLines;
+    report.checksumList = outcome.checksumList;
+    return report;
+}
+
+} // namespace
+
+const char* commandName(SessionCommand command)
+{
+    if (const auto* scan = std::get_if<ScanCommand>(&command))
+        return commandName(*scan);
+    switch (std::get<ContentCommand>(command)) {
+    case ContentCommand::Verify:
+        return "verify";
+    case ContentCommand::Hash:
+        return "hash";
+    case ContentCommand::CompareContent:
+        return "compare-content";
+    }
+    return "";
+}
+
+Report reportOf(const ScanSession& session, SessionCommand command)
 {
     const ScanState& state = session.state();
     Report report;
@@ -13,7 +45,13 @@ Report reportOf(const ScanSession& session, ScanCommand command)
     report.failed = state.failed.items();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
-    report.summary = session.commands().lastOutcome().summary;
+    if (std::holds_alternative<ContentCommand>(command) && session.content()) {
+        const ContentOutcome& outcome = session.content()->lastOutcome();
+        report.summary = outcome.summary;
+        report.content = contentReportOf(outcome);
+    } else {
+        report.summary = session.commands().lastOutcome().summary;
+    }
     return report;
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orbitest {
+
+// The file dialogs of the content commands. The window asks through this interface, so tests
+// answer without a real dialog.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The checksum list to check the disc against, chosen in an open dialog that starts in
+    // directory with suggested (a file there, or empty) preselected. Empty when cancelled.
+    [[nodiscard]] virtual QString checksumListToOpen(const QString& directory, const QString& suggested) = 0;
+    // Where to save a new checksum list; suggested is preselected. Empty when cancelled.
+    [[nodiscard]] virtual QString checksumListToSave(const QString& suggested) = 0;
+};
+
+// Real modal dialogs over the window.
+class WidgetFileDialogs final : public FileDialogs {
+public:
+    explicit WidgetFileDialogs(QWidget* parent)
+        : m_parent(parent)
+    {
+    }
+    [[nodiscard]] QString checksumListToOpen(const QString& directory, const QString& suggested) override;
+    [[nodiscard]] QString checksumListToSave(const QString& suggested) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace orbitest

@@ -1,0 +1,185 @@
+// The content commands started from the window's command menu: Verify checksums ... against a
+// list made by sha256sum, Create checksum list ... checked by md5sum, and Compare content with
+// the directory selected in the tree. The file dialogs are answered by the test.
+#include "AppTestSupport.h"
+
+#include "DirectoryTree.h"
+#include "DriveBox.h"
+#include "FileDialogs.h"
+#include "StatusPanels.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace orbitest;
+using namespace orbitest::test;
+
+namespace {
+
+// Answers the dialogs with the paths given, and records what they were asked.
+struct ScriptedFileDialogs final : FileDialogs {
+    QString checksumListToOpen(const QString& directory, const QString& suggested) override
+    {
+        openedIn = directory;
+        openSuggested = suggested;
+        return openAnswer;
+    }
+    QString checksumListToSave(const QString& suggested) override
+    {
+        saveSuggested = suggested;
+        return saveAnswer;
+    }
+    QString openAnswer;
+    QString saveAnswer;
+    QString openedIn;
+    QString openSuggested;
+    QString saveSuggested;
+};
+
+// Runs a shell command line in directory; its exit status.
+int shell(const QString& directory, const QString& script)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script });
+    if (!process.waitForFinished(30000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QStringList entries(const StringList& list)
+{
+    QStringList out;
+    for (const std::string& entry : list.items())
+        out << QString::fromStdString(entry);
+    return out;
+}
+
+QString lastLine(const std::string& summary)
+{
+    return QString::fromStdString(summary.substr(summary.rfind("\r\n") + 2));
+}
+
+} // namespace
+
+class ContentCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void verifyChecksumsFromTheMenu();
+    void createChecksumListFromTheMenu();
+    void compareContentFromTheMenu();
+    void aCancelledDialogStartsNothing();
+
+private:
+    std::unique_ptr<MainWindow> windowOn(const std::vector<std::pair<char, QString>>& drives);
+    void trigger(MainWindow& window, const char* item);
+
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<DiscTree> m_disc;
+    ScriptedBoxes m_boxes;
+    ScriptedFileDialogs m_dialogs;
+};
+
+void ContentCommandsTest::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    m_disc = std::make_unique<DiscTree>();
+    m_boxes = ScriptedBoxes();
+    m_dialogs = ScriptedFileDialogs();
+}
+
+void ContentCommandsTest::cleanup()
+{
+    m_disc.reset();
+    m_config.reset();
+}
+
+std::unique_ptr<MainWindow> ContentCommandsTest::windowOn(const std::vector<std::pair<char, QString>>& drives)
+{
+    m_config->store(3, 2, QStringLiteral("E"), 0);
+    auto window = shownWindow(tableWith(drives), m_boxes);
+    window->setFileDialogs(&m_dialogs);
+    return window;
+}
+
+void ContentCommandsTest::trigger(MainWindow& window, const char* item)
+{
+    auto* action = control<QMenu>(&window, "commandMenu")->findChild<QAction*>(QLatin1String(item));
+    QVERIFY(action);
+    action->trigger();
+}
+
+void ContentCommandsTest::verifyChecksumsFromTheMenu()
+{
+    QCOMPARE(shell(m_disc->path(),
+                 QStringLiteral("find . -type f | sort | xargs sha256sum > ../SUMS && mv ../SUMS SHA256SUMS")),
+        0);
+    m_disc->write(QStringLiteral("Data/a.txt"), QByteArray("jello")); // same size, other bytes
+    m_dialogs.openAnswer = m_disc->path() + QStringLiteral("/SHA256SUMS");
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    trigger(*window, "verifyAction");
+
+    // The dialog opened in the scan root with the list found there.
+    QCOMPARE(m_dialogs.openedIn, m_disc->path());
+    QCOMPARE(m_dialogs.openSuggested, QStringLiteral("SHA256SUMS"));
+    QCOMPARE(entries(window->state().failed), QStringList { QStringLiteral("E:\\Data\\a.txt") });
+    QVERIFY(entries(window->state().passed).contains(QStringLiteral("E:\\Data\\b.bin")));
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    QCOMPARE(lastLine(m_boxes.informations.front()),
+        QStringLiteral("Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 0 are missing!"));
+    QCOMPARE(control<QAction>(window.get(), "failedFiles")->text(), QStringLiteral("Files: 1/5"));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
+}
+
+void ContentCommandsTest::createChecksumListFromTheMenu()
+{
+    QTemporaryDir lists;
+    m_dialogs.saveAnswer = lists.filePath(QStringLiteral("disc.md5"));
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    trigger(*window, "checksumListAction");
+
+    QCOMPARE(m_dialogs.saveSuggested, QDir::home().filePath(QStringLiteral("E.sha256")));
+    QVERIFY(window->state().failed.empty());
+    QCOMPARE(lastLine(m_boxes.informations.at(0)), QStringLiteral("Checksum list of 4 files (MD5) written."));
+    QCOMPARE(shell(m_disc->path(), QStringLiteral("md5sum -c --strict --quiet '%1'").arg(m_dialogs.saveAnswer)), 0);
+}
+
+void ContentCommandsTest::compareContentFromTheMenu()
+{
+    // The original on F: has one byte changed and one file more than the disc on E:.
+    DiscTree original;
+    original.write(QStringLiteral("Music/d.txt"), QByteArray("sonG"));
+    original.write(QStringLiteral("Data/extra.txt"), QByteArray("more"));
+    auto window = windowOn({ { 'E', m_disc->path() }, { 'F', original.path() } });
+    control<DriveBox>(window, "driveBox")->setDrive('F');
+    window->showDriveInTree();
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("F:\\"));
+    trigger(*window, "contentCompareAction");
+
+    QCOMPARE(entries(window->state().failed),
+        (QStringList { QStringLiteral("E:\\Music\\d.txt"), QStringLiteral(".-=== No matching directory or files ===-."),
+            QStringLiteral("F:\\Data\\extra.txt") }));
+    QCOMPARE(lastLine(m_boxes.informations.at(0)),
+        QStringLiteral("Compared drive F: 1 files don't have the same content, 1 are missing!"));
+    QCOMPARE(window->state().scanRoot, std::string("E:\\"));
+}
+
+void ContentCommandsTest::aCancelledDialogStartsNothing()
+{
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    trigger(*window, "verifyAction");
+    trigger(*window, "checksumListAction");
+    QVERIFY(m_boxes.informations.empty());
+    QVERIFY(window->state().passed.empty());
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+}
+
+QTEST_MAIN(ContentCommandsTest)
+#include "ContentCommandsTest.moc"
