@@ -131,7 +131,9 @@ void StartupTest::menus_data()
     QTest::newRow("commandMenu") << "commandMenu"
                                  << QStringList { "&Full scan whole CD", "Full scan only file &Size",
                                         "Full scan only &Directory structure", "-",
-                                        "Scan and compare &With selected directory", "Scan and &Compare size only" };
+                                        "Scan and compare &With selected directory", "Scan and &Compare size only", "-",
+                                        "&Verify checksums ...", "Create checksum &list ...",
+                                        "Compare c&ontent with selected directory" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
                                         "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R" };
