@@ -337,7 +337,8 @@ Options:
   --manifest PATH
                  verify: the checksum list (native path or Windows form)
   --strict       verify: files the list does not name fail
-  --algorithm A  hash: sha256 (default), sha512, sha1 or md5
+  --algorithm sha256|sha512|sha1|md5
+                 hash: the checksum of the list (default: sha256)
   --output FILE  hash: write the list to FILE (replaced whole); default: standard output,
                  and the report then goes to standard error
   --drives       print the drive table and exit

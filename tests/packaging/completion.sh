@@ -41,8 +41,9 @@ expect()
 [[ $(complete -p orbitest-cli) == "complete -F _orbitest_cli orbitest-cli" ]] \
   || { echo "FAIL: complete -p orbitest-cli: $(complete -p orbitest-cli 2>&1)"; failures=$((failures + 1)); }
 
-expect "" "compare compare-size dirs full size"
-expect "--json co" "compare compare-size"
+expect "" "compare compare-content compare-size dirs full hash size verify"
+expect "--json co" "compare compare-content compare-size"
+expect "--algorithm " "md5 sha1 sha256 sha512"
 expect "--re" "--reference --report"
 expect "--no" "--no-mark-zero"
 # Drive letters from --drives: C:, the drives file's X: and a mapping typed before.
