@@ -4,6 +4,10 @@
 #include "CliTestSupport.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <functional>
 
 namespace orbitest::test {
