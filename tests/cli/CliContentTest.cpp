@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <functional>
 
 namespace orbitest::test {
 namespace {
