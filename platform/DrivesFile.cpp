@@ -57,6 +57,11 @@ DrivesFile parseDrivesFile(std::string_view text)
         const std::string_view line = trimmed(text.substr(start, end - start));
         start = end + 1;
         ++lineNumber;
+        if (line.find('\0') != std::string_view::npos) {
+            // Every use of the directory would end it at the NUL, short of what the line says.
+            result.warnings.push_back(lineWarning(lineNumber, { "the line holds a NUL byte and is ignored" }));
+            continue;
+        }
         if (line.empty() || line.front() == '#')
             continue;
 
