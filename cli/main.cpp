@@ -11,6 +11,7 @@
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "report/Json.h"
+#include "report/Printable.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
 #include "report/SessionReport.h"
@@ -34,9 +35,17 @@ namespace {
 
 enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3, ReportNotWritten = 4 };
 
+// A message on standard error. Its text may quote a path or a name from a disc or a file; it
+// reaches the terminal printable, as every text output does.
+void complain(const std::string& text)
+{
+    std::fprintf(stderr, "orbitest-cli: %s\n", printable(text).c_str());
+}
+
 int usageError(const std::string& text)
 {
-    std::fprintf(stderr, "orbitest-cli: %s\nTry 'orbitest-cli --help'.\n", text.c_str());
+    complain(text);
+    std::fputs("Try 'orbitest-cli --help'.\n", stderr);
     return UsageError;
 }
 
@@ -69,12 +78,13 @@ void printDrives(const DriveTable& drives, bool json)
         std::cout << "]}\n";
         return;
     }
+    // Mount points, labels and mapped folders are names like any other: printable.
     for (const Drive& d : drives.drives()) {
         char line[32];
         std::snprintf(line, sizeof line, "%c:  %-10s ", d.letter, driveKindName(d.kind));
-        std::cout << line << (d.root.empty() ? "(not ready)" : d.root);
+        std::cout << line << (d.root.empty() ? "(not ready)" : printable(d.root));
         if (!d.label.empty())
-            std::cout << "  [" << d.label << ']';
+            std::cout << "  [" << printable(d.label) << ']';
         std::cout << '\n';
     }
 }
@@ -115,7 +125,7 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
 
 int reportError(const std::string& text)
 {
-    std::fprintf(stderr, "orbitest-cli: %s\n", text.c_str());
+    complain(text);
     return ReportNotWritten;
 }
 
@@ -177,7 +187,7 @@ int scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
-        std::fprintf(stderr, "orbitest-cli: %s\n", settings.error.c_str());
+        complain(settings.error);
         return UsageError;
     }
     const std::string& driveSetting = settings.scan.drive;
@@ -244,7 +254,7 @@ int run(int argc, char** argv)
     }
     DriveTable drives = DriveTable::fromSystem();
     for (const auto& warning : drives.warnings())
-        std::fprintf(stderr, "orbitest-cli: %s\n", warning.c_str());
+        complain(warning);
     if (const std::string error = applyMaps(drives, options); !error.empty())
         return usageError(error);
     if (options.action == CliAction::Drives) {

@@ -168,7 +168,46 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
 
     // In text, the line break in a name can never start a line of its own.
     const CliRun text = cli(mapped({ "--drive", "X", "full" }));
-    EXPECT_TRUE(contains(text.out, "PASS X:\\line?break\n"));
+    EXPECT_TRUE(contains(text.out,
+        "PASS X:\\line\xEF\xBF\xBD"
+        "break\n"));
+}
+
+// Text output is for people and terminals: no name, label or path reaches them with a control
+// character (C0, DEL or C1) or a byte that is not UTF-8; each shows as U+FFFD.
+TEST_F(CliTest, TextOutputShowsNoControlCharacters)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    // A failing name that would clear its line and print a pass in its place, and one with CSI.
+    fs::create_symlink("nowhere", disc / "bad\x1b[2K\rPASS X:good");
+    fs::create_symlink("nowhere",
+        disc
+            / ("c1\xC2\x9B"
+               "2K"));
+    file(disc / "tab\tname");
+    file(disc / "tab?name");
+    const CliRun run = cli(mapped({ "--drive", "X", "size" }));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\bad" + fffd + "[2K" + fffd + "PASS X:good\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\c1" + fffd + "2K\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "PASS X:\\tab" + fffd + "name\n"));
+    EXPECT_TRUE(contains(run.out, "PASS X:\\tab?name\n"));
+
+    // The drive table: a mapped folder, and a drives file whose bad line is quoted in a warning.
+    const fs::path odd = m_base / "odd\x1b[31m\xC2\x9B";
+    fs::create_directories(odd);
+    fs::create_directories(m_base / "config" / "Orbitest");
+    std::ofstream(m_base / "config" / "Orbitest" / "drives") << "\x1b]0;title\x07\n";
+    const CliRun drives = cli({ "--map", "Z=" + odd.string(), "--drives" });
+    EXPECT_EQ(drives.status, 0) << drives.err;
+    EXPECT_TRUE(contains(drives.out, "Z:  mapped     " + m_base.string() + "/odd" + fffd + "[31m" + fffd + "\n"))
+        << drives.out;
+    EXPECT_TRUE(contains(drives.err, fffd + "]0;title" + fffd)) << drives.err;
+    for (const std::string* text : { &run.out, &run.err, &drives.out, &drives.err }) {
+        EXPECT_EQ(text->find('\x1b'), std::string::npos);
+        EXPECT_EQ(text->find('\r'), std::string::npos);
+        EXPECT_EQ(text->find("\xC2\x9B"), std::string::npos);
+    }
 }
 
 TEST_F(CliTest, ReportFileHoldsWhatStandardOutputWouldAndReplacesTheOldOneWhole)
@@ -210,7 +249,11 @@ TEST_P(CliReportTarget, IsRefusedWithExitFour)
     const CliRun run = cli(mapped({ "--drive", "X", "--report", target, "full" }));
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(contains(run.err, "cannot write the report to " + target + ": " + c.reason)) << run.err;
+    // The name as the terminal gets it: a byte that is not UTF-8 shows as U+FFFD.
+    std::string shown = target;
+    if (const auto at = shown.find('\xFF'); at != std::string::npos)
+        shown.replace(at, 1, "\xEF\xBF\xBD");
+    EXPECT_TRUE(contains(run.err, "cannot write the report to " + shown + ": " + c.reason)) << run.err;
     EXPECT_FALSE(fs::exists(m_base / "missing"));
 }
 
