@@ -10,11 +10,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orbitest::test {
@@ -28,6 +31,9 @@ struct CliRun {
     std::string out;
     std::string err;
 };
+
+// Where the program's standard output goes when it cannot be written.
+enum class Output { FullDevice, Closed, ClosedPipe };
 
 // The disc (disc/) and reference (reference/) trees in a temporary folder, and a config folder
 // of the test's own, so that no drives file or settings of the user take part.
@@ -56,6 +62,47 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return std::make_unique<ChildProcess>(
             unprivileged ? asNobody(argv) : argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+    }
+
+    // Runs the program with a standard output that cannot take what it writes: /dev/full, no
+    // descriptor at all, or a pipe whose reading end is already closed. Standard error goes to a
+    // file of the test's folder.
+    CliRun cliWithOutput(const Args& args, Output output) const
+    {
+        const std::string errPath = (m_base / "err").string();
+        const std::string config = "XDG_CONFIG_HOME=" + m_config.root().string();
+        std::vector<std::string> argv { ORBITEST_CLI_PATH };
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& a : argv)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, 2);
+            if (output == Output::FullDevice)
+                ::dup2(::open("/dev/full", O_WRONLY), 1);
+            if (output == Output::Closed)
+                ::close(1);
+            if (output == Output::ClosedPipe) {
+                int ends[2];
+                if (::pipe(ends) != 0)
+                    ::_exit(125);
+                ::close(ends[0]);
+                ::dup2(ends[1], 1);
+            }
+            ::putenv(const_cast<char*>(config.c_str()));
+            ::execv(ORBITEST_CLI_PATH, pointers.data());
+            ::_exit(127);
+        }
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        CliRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        std::ifstream in(errPath, std::ios::binary);
+        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
     }
 
     static CliRun finish(ChildProcess& child)
@@ -196,8 +243,8 @@ TEST_F(CliTest, TextOutputShowsNoControlCharacters)
     // The drive table: a mapped folder, and a drives file whose bad line is quoted in a warning.
     const fs::path odd = m_base / "odd\x1b[31m\xC2\x9B";
     fs::create_directories(odd);
-    fs::create_directories(m_base / "config" / "Orbitest");
-    std::ofstream(m_base / "config" / "Orbitest" / "drives") << "\x1b]0;title\x07\n";
+    fs::create_directories(m_config.keyDirectory());
+    std::ofstream(m_config.keyDirectory() / "drives") << "\x1b]0;title\x07\n";
     const CliRun drives = cli({ "--map", "Z=" + odd.string(), "--drives" });
     EXPECT_EQ(drives.status, 0) << drives.err;
     EXPECT_TRUE(contains(drives.out, "Z:  mapped     " + m_base.string() + "/odd" + fffd + "[31m" + fffd + "\n"))
@@ -262,6 +309,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
         ReportTargetCase { "AFolder", "folder", "Filename refers to a directory" },
         ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
         ReportTargetCase { "FullDevice", "@full", "No space left" }),
+    [](const auto& info) { return info.param.name; });
+
+struct UnwritableOutputCase {
+    std::string name;
+    bool drives; // --drives instead of a scan
+    Output output;
+    std::string reason;
+    friend void PrintTo(const UnwritableOutputCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CliUnwritableOutput : public CliTest, public ::testing::WithParamInterface<UnwritableOutputCase> { };
+
+// Standard output that cannot take the report (a full disk, a pipe nobody reads, a closed
+// descriptor) is exit 4 with the reason, never a silent pass.
+TEST_P(CliUnwritableOutput, IsExitFourWithAMessage)
+{
+    const UnwritableOutputCase& c = GetParam();
+    file(disc / "f");
+    const Args args = c.drives ? mapped({ "--drives" }) : mapped({ "--drive", "X", "full" });
+    const CliRun run = cliWithOutput(args, c.output);
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_TRUE(contains(run.err, "orbitest-cli: cannot write to standard output: " + c.reason)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUnwritableOutput,
+    ::testing::Values(UnwritableOutputCase { "FullDevice", false, Output::FullDevice, "No space left on device" },
+        UnwritableOutputCase { "ClosedPipe", false, Output::ClosedPipe, "Broken pipe" },
+        UnwritableOutputCase { "Closed", false, Output::Closed, "Bad file descriptor" },
+        UnwritableOutputCase { "DrivesToAFullDevice", true, Output::FullDevice, "No space left" }),
     [](const auto& info) { return info.param.name; });
 
 // A device named as the report is written to, never replaced by a file.
