@@ -93,11 +93,13 @@ bool JsonSettingsStore::keyExists()
 {
     const std::string path = filePath();
     std::error_code error;
-    // Only a regular file: opening a FIFO for reading could hang the load.
+    // Only a regular file: opening a FIFO for reading could hang the load. Readable is enough:
+    // a store the user may not change still holds their settings, and a later write fails with
+    // its own error.
     if (path.empty() || !std::filesystem::is_regular_file(path, error))
         return false;
     QFile file(toQString(path));
-    return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    return file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly);
 }
 
 bool JsonSettingsStore::openKey()

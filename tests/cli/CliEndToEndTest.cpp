@@ -458,6 +458,21 @@ TEST_F(CliTest, DrivesListsTheMappingsAndHelpExplains)
     EXPECT_TRUE(contains(help.out, "Usage: orbitest-cli [options] COMMAND"));
 }
 
+// Settings the user can read but not change are the settings: here the stored mark fails an
+// empty file, as it would for their owner.
+TEST_F(CliTest, ASettingsStoreThatCanOnlyBeReadIsUsed)
+{
+    file(disc / "empty", "");
+    m_config.storeSettings(3, 2, "X", 1);
+    const fs::path key = m_config.keyDirectory();
+    ::chmod(m_config.settingsFile().c_str(), 0444);
+    ::chmod(key.c_str(), 0555);
+    const CliRun run = cli(mapped({ "size" }), true);
+    ::chmod(key.c_str(), 0755);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\empty\n")) << run.out;
+}
+
 TEST_F(CliTest, TheDirectoryScanOfAnUnreadableDirectoryFailsIt)
 {
     fs::create_directories(disc / "locked");
