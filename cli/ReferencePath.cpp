@@ -3,7 +3,9 @@
 #include "platform/AnchoredPath.h"
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace orbitest::cli {
 
@@ -20,6 +22,41 @@ std::string treeForm(std::string path)
     path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     while (path.size() > 3 && path.back() == '\\')
         path.pop_back();
+    return path;
+}
+
+// The Windows-form path with its "." and ".." worked out among the drive's own folders ('/'
+// separates as '\\' does, since the native form would take it as a separator). nullopt when a
+// ".." would lead above the drive's root: the reference is a folder of its drive, never a
+// place beside the drive's root.
+std::optional<std::string> withinDrive(const std::string& windows)
+{
+    std::vector<std::string> folders;
+    std::string name;
+    const auto takeName = [&] {
+        if (name == "..") {
+            if (folders.empty())
+                return false;
+            folders.pop_back();
+        } else if (!name.empty() && name != ".") {
+            folders.push_back(name);
+        }
+        name.clear();
+        return true;
+    };
+    for (std::size_t i = 3; i < windows.size(); ++i) {
+        if (windows[i] == '\\' || windows[i] == '/') {
+            if (!takeName())
+                return std::nullopt;
+        } else {
+            name += windows[i];
+        }
+    }
+    if (!takeName())
+        return std::nullopt;
+    std::string path = windows.substr(0, 3);
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        path += (i ? "\\" : "") + folders[i];
     return path;
 }
 
@@ -52,6 +89,10 @@ ResolvedReference resolveReference(const DriveTable& drives, const std::string& 
         windows = treeForm(given);
         if (!drives.find(windows[0]))
             return { {}, "reference '" + given + "': unknown drive " + windows.substr(0, 2) };
+        const auto inside = withinDrive(windows);
+        if (!inside)
+            return { {}, "reference '" + given + "' leaves drive " + windows.substr(0, 2) };
+        windows = *inside;
     } else if (!given.empty() && given.front() == '/') {
         const auto found = windowsFormOfNative(drives, given);
         if (!found)

@@ -185,6 +185,14 @@ TEST_F(CliTest, ACompareAcrossDrivesMatchesAndReportsWhatIsMissing)
     EXPECT_TRUE(contains(run.out, "Compared drive Y: have 1 files or directory that don't match!\n"));
 }
 
+TEST_F(CliTest, DotsInAReferenceStayOnItsDrive)
+{
+    sameTrees();
+    const CliRun run = cli(mapped({ "--drive", "X", "--reference", "Y:\\Data\\Sub\\..\\.\\", "compare" }));
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(contains(run.out, "Compared drive Y: don't have any files or directory that don't match!\n"));
+}
+
 TEST_F(CliTest, AReferenceThatCannotBeListedIsNeverAPass)
 {
     sameTrees();
@@ -442,6 +450,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
         UsageCase {
             "ReferenceUnknownDrive", { "--drive", "X", "--reference", "Q:\\Data", "compare" }, "unknown drive Q:" },
         UsageCase { "ReferenceRelative", { "--drive", "X", "--reference", "Data", "compare" }, "Windows form" },
+        // The drive's own folders only: ".." never leads out of the drive's root.
+        UsageCase {
+            "ReferenceClimbsOutOfItsDrive", { "--drive", "X", "--reference", "Y:\\..", "compare" }, "leaves drive Y:" },
+        UsageCase { "ReferenceClimbsOutFromBelow",
+            { "--drive", "X", "--reference", "y:\\Data\\..\\..\\reference", "compare" }, "leaves drive Y:" },
+        UsageCase { "ReferenceClimbsOutWithSlashes", { "--drive", "X", "--reference", "Y:\\Data/../..", "compare" },
+            "leaves drive Y:" },
         UsageCase { "ReferenceForAScan", { "--drive", "X", "--reference", "Y:\\", "full" }, "only for compare" },
         UsageCase { "MapToMissing", { "--map", "Z=@missing", "--drive", "Z", "dirs" }, "not a directory" },
         UsageCase { "MapToFile", { "--map", "Z=@file", "--drive", "Z", "dirs" }, "not a directory" }),
