@@ -281,14 +281,20 @@ Commands:
   compare-size   the same with a size scan
 
 Options:
-  --drive L      drive to scan
+  --drive L      drive to scan (default: the stored setting)
   --map L=DIR    map drive letter L to directory DIR (repeatable; wins over the table)
   --reference P  reference directory of the compare commands, in Windows form
-                 (C:\Data\Disc1) or as a native absolute path
-  --turns N      failed existence checks tolerated before a directory fails (1-9; default 3)
-  --wait S       seconds one 2048-byte block may take (1-9; default 2)
+                 (C:\Data\Disc1; ".." may not leave the drive) or as a native absolute
+                 path, read where it really is: links resolved, then written in the form of
+                 the drive whose root is its longest prefix
+  --turns N      how forgiving the walk is of directories a listing names but that then
+                 cannot be found: the first starts the count, N more are tolerated, the next
+                 fails the directory being listed (1-9; default: the stored setting, else 3)
+  --wait S       seconds one 2048-byte block may take (1-9; default: the stored setting,
+                 else 2)
   --mark-zero | --no-mark-zero
-                 count files of length 0 as failed (default: no)
+                 count files of length 0 as failed, or not (default: the stored setting,
+                 else not)
   --json         print one JSON object instead of text
   --report FILE  write the report to FILE instead of standard output (replaced whole,
                  never left half-written)

@@ -1,7 +1,9 @@
 #include "ReferencePath.h"
 
 #include "platform/AnchoredPath.h"
+#include "platform/NativeNames.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -67,17 +69,55 @@ bool isDirectory(const std::string& nativePath)
     return AnchoredPath::stat(nativePath, st) && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> windowsFormOfNative(const DriveTable& drives, const std::string& given)
+// The real place of an absolute native path: its symbolic links resolved, "." and ".." taken as
+// the file system takes them. The system resolves at most PATH_MAX bytes at once; of a longer
+// path (a disc may nest deeper), the longest leading part it can resolve is resolved and the
+// rest kept as written. nullopt when the path cannot be resolved (it does not exist, a link is
+// dangling, a folder on the way may not be searched).
+std::optional<std::string> realPlace(const std::string& given)
 {
-    const std::string lexical = std::filesystem::path(given).lexically_normal().string();
-    if (auto windows = drives.toWindows(lexical))
-        return windows;
-    // Reached through a link, say: try the real place too.
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(given, error);
-    if (error)
+    namespace fs = std::filesystem;
+    fs::path head = given;
+    while (head.has_relative_path() && !head.has_filename())
+        head = head.parent_path(); // "/a/b/" is "/a/b"
+    fs::path tail;
+    for (;;) {
+        std::error_code error;
+        const fs::path real = fs::canonical(head, error);
+        if (!error)
+            return (tail.empty() ? real : real / tail).string();
+        if (error != std::errc::filename_too_long || !head.has_relative_path())
+            return std::nullopt;
+        tail = tail.empty() ? head.filename() : head.filename() / tail;
+        head = head.parent_path();
+    }
+}
+
+bool holds(std::string_view root, std::string_view path)
+{
+    return root == "/" || path == root
+        || (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/');
+}
+
+// The Windows form of a real place, on the drive whose root is its longest prefix. A drive's
+// root is taken at its real place too (a --map may name a link).
+std::optional<std::string> windowsFormOfReal(const DriveTable& drives, const std::string& real)
+{
+    const Drive* best = nullptr;
+    std::string bestRoot;
+    for (const Drive& drive : drives.drives()) {
+        if (drive.root.empty())
+            continue;
+        const std::string root = realPlace(drive.root).value_or(drive.root);
+        if (holds(root, real) && (best == nullptr || root.size() > bestRoot.size())) {
+            best = &drive;
+            bestRoot = root;
+        }
+    }
+    if (best == nullptr)
         return std::nullopt;
-    return drives.toWindows(canonical.string());
+    const std::size_t restAt = bestRoot == "/" ? 1 : std::min(real.size(), bestRoot.size() + 1);
+    return DriveTable::rootPath(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
 }
 
 } // namespace
@@ -94,7 +134,11 @@ ResolvedReference resolveReference(const DriveTable& drives, const std::string& 
             return { {}, "reference '" + given + "' leaves drive " + windows.substr(0, 2) };
         windows = *inside;
     } else if (!given.empty() && given.front() == '/') {
-        const auto found = windowsFormOfNative(drives, given);
+        // Links resolved first: the reference is read where it really is.
+        const auto real = realPlace(given);
+        if (!real)
+            return { {}, "reference '" + given + "' is not a directory" };
+        const auto found = windowsFormOfReal(drives, *real);
         if (!found)
             return { {}, "reference '" + given + "': no drive of the table holds it" };
         windows = treeForm(*found);

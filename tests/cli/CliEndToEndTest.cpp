@@ -185,6 +185,29 @@ TEST_F(CliTest, ACompareAcrossDrivesMatchesAndReportsWhatIsMissing)
     EXPECT_TRUE(contains(run.out, "Compared drive Y: have 1 files or directory that don't match!\n"));
 }
 
+// A native reference is read where it really is: its links are resolved first, then it is
+// written on the drive whose root holds the real place, also when that root was given through
+// a link.
+TEST_F(CliTest, ANativeReferenceThroughALinkIsOnTheDriveThatHoldsItsRealPlace)
+{
+    sameTrees();
+    file(reference / "Data" / "Sub" / "new.txt");
+    fs::create_directory_symlink(reference / "Data", m_base / "link-to-data");
+    fs::create_directory_symlink(reference, m_base / "link-to-reference");
+    for (const Args& args :
+        { mapped({ "--drive", "X", "--reference", (m_base / "link-to-data").string(), "compare-size" }),
+            Args { "--map", "X=" + disc.string(), "--map", "Y=" + (m_base / "link-to-reference").string(), "--drive",
+                "X", "--reference", (m_base / "link-to-data" / "Sub" / "..").string(), "compare-size" } }) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(contains(run.out, "FAIL .-=== No matching directory or files ===-.\nFAIL Y:\\Data\\Sub\\new.txt\n"))
+            << run.out;
+        EXPECT_TRUE(contains(run.out, "Compared drive Y: have 1 files or directory that don't match!\n"));
+    }
+    const CliRun help = cli({ "--help" });
+    EXPECT_TRUE(contains(help.out, "links resolved")) << help.out;
+}
+
 TEST_F(CliTest, DotsInAReferenceStayOnItsDrive)
 {
     sameTrees();
