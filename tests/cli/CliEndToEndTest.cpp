@@ -312,6 +312,7 @@ struct ReportTargetCase {
     std::string name;
     std::string target; // below the test's folder; @full is /dev/full
     std::string reason;
+    friend void PrintTo(const ReportTargetCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CliReportTarget : public CliTest, public ::testing::WithParamInterface<ReportTargetCase> { };
@@ -437,6 +438,7 @@ struct UsageCase {
     std::string name;
     Args args;
     std::string message;
+    friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CliUsage : public CliTest, public ::testing::WithParamInterface<UsageCase> { };

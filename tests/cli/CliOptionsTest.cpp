@@ -74,6 +74,7 @@ struct BadCase {
     std::string name;
     Args args;
     std::string errorPart;
+    friend void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BadArguments : public ::testing::TestWithParam<BadCase> { };

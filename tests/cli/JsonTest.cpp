@@ -10,6 +10,7 @@ struct JsonCase {
     std::string name;
     std::string input;
     std::string expected;
+    friend void PrintTo(const JsonCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class JsonStrings : public ::testing::TestWithParam<JsonCase> { };

@@ -59,6 +59,7 @@ struct CrossDriveCase {
     Strings unmatched; // what follows the marker line
     std::string summary; // the whole summary
     CounterCaptions counters { "Directory: 2/2", "Files: 2/2", "Directory: 0/2", "Files: 0/2" };
+    friend void PrintTo(const CrossDriveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const CrossDriveCase crossDriveCases[] = {

@@ -120,6 +120,11 @@ private:
 
 enum class Pass { Directories, Size, Full };
 
+void PrintTo(Pass pass, std::ostream* out)
+{
+    *out << (pass == Pass::Directories ? "directory walk" : pass == Pass::Size ? "size pass" : "full pass");
+}
+
 struct TraceCase {
     const char* title;
     void (*build)(MemoryFileSystem&);

@@ -13,6 +13,7 @@ struct DirectoryCase {
     const char* title;
     const char* path;
     bool directory;
+    friend void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class IsDirectoryTest : public TreeTest, public ::testing::WithParamInterface<DirectoryCase> {

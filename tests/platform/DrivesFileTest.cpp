@@ -14,6 +14,7 @@ struct DrivesFileCase {
     std::string text;
     std::vector<std::pair<char, std::string>> mappings;
     std::vector<std::string> warningsContain; // one fragment per expected warning, in order
+    friend void PrintTo(const DrivesFileCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ParseDrivesFileTest : public ::testing::TestWithParam<DrivesFileCase> { };

@@ -133,6 +133,7 @@ struct MaskCase {
     const char* title;
     int mask;
     std::vector<std::string> names; // sorted
+    friend void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ListingMaskTest : public TreeTest, public ::testing::WithParamInterface<MaskCase> { };
@@ -178,6 +179,7 @@ struct FailureCase {
     const char* title;
     const char* pattern;
     int code;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ListingFailureTest : public TreeTest, public ::testing::WithParamInterface<FailureCase> { };
