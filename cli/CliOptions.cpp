@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "engine/DriveLetters.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -48,10 +50,7 @@ char letterOf(const std::string& text)
 {
     if (text.size() != 1)
         return 0;
-    const char c = text.front();
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    return (c >= 'A' && c <= 'Z') ? c : 0;
+    return upperDriveLetter(text.front());
 }
 
 // A whole decimal number in 1..9, the range the settings dialog offers.
@@ -259,11 +258,6 @@ std::optional<ScanCommand> commandNamed(const std::string& name)
         if (name == commandName(command))
             return command;
     return std::nullopt;
-}
-
-bool isCompare(ScanCommand command)
-{
-    return command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;
 }
 
 const char* usageText()

@@ -39,7 +39,6 @@ struct ParsedArguments {
 
 // The scan command a name stands for, or nullopt.
 [[nodiscard]] std::optional<ScanCommand> commandNamed(const std::string& name);
-[[nodiscard]] bool isCompare(ScanCommand command);
 
 // The --help text.
 [[nodiscard]] const char* usageText();

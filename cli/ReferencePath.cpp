@@ -1,5 +1,6 @@
 #include "ReferencePath.h"
 
+#include "engine/DriveLetters.h"
 #include "platform/AnchoredPath.h"
 #include "platform/NativeNames.h"
 
@@ -15,13 +16,13 @@ namespace {
 
 bool isWindowsForm(const std::string& path)
 {
-    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
+    return path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
 // One trailing backslash at most, and only on a drive root.
 std::string treeForm(std::string path)
 {
-    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path[0] = upperDriveLetter(path[0]);
     while (path.size() > 3 && path.back() == '\\')
         path.pop_back();
     return path;

@@ -8,6 +8,7 @@
 
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
+#include "engine/DriveLetters.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "report/Json.h"
@@ -260,7 +261,7 @@ int scan(const CliOptions& options, DriveTable drives)
     ScanState& state = session.state();
     ScanCommands& commands = session.commands();
     state.settings = settings.scan;
-    state.scanRoot = std::string(1, drive) + ":\\";
+    state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
     boxes.setView(&view);
     if (!runOnWorker(session, options.command, boxes, view))

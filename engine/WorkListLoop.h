@@ -50,7 +50,7 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
         }
         failureDue = false;
         m_fs.listClose(s.currentEntry);
-        s.gauge.setProgress(roundPercent(static_cast<double>(position + 1), static_cast<double>(s.workList.count())));
+        s.gauge.setProgressOf(position + 1, static_cast<std::int64_t>(s.workList.count()));
         ++position;
     }
 }

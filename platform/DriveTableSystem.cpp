@@ -11,6 +11,7 @@
 // mounted part of the file system (a bind mount of one folder is not the disc). Labels come from
 // the udev links that QStorageInfo itself reads on this Qt, gathered in one pass for all drives.
 #include "DriveTable.h"
+#include "RetryOnEintr.h"
 
 #include <cctype>
 #include <cerrno>
@@ -38,9 +39,7 @@ std::optional<std::string> readTextFile(const std::string& path)
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const ssize_t count = retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer); });
         if (count < 0) {
             const int error = errno;
             ::close(fd);

@@ -28,9 +28,6 @@ struct DrivesFile {
 // line wins, with a warning.
 [[nodiscard]] DrivesFile parseDrivesFile(std::string_view text);
 
-// The upper-case letter for c when it is a letter A-Z in either case, else 0.
-[[nodiscard]] char driveLetter(char c);
-
 // The directory in the form a drive root keeps: trailing slashes dropped, "/" stays "/".
 [[nodiscard]] std::string normalizedDirectory(std::string_view directory);
 

@@ -4,6 +4,7 @@
 #include "LinuxOpenFile.h"
 #include "Lookups.h"
 #include "NativeNames.h"
+#include "RetryOnEintr.h"
 #include "WinErrors.h"
 
 #include <cerrno>
@@ -97,10 +98,7 @@ private:
     // Reads the next batch of entries: false with errno 0 at the end, with errno set on failure.
     bool fill()
     {
-        ssize_t count;
-        do {
-            count = ::getdents64(m_fd, m_buffer.get(), EntryBufferSize);
-        } while (count < 0 && errno == EINTR);
+        const ssize_t count = retryOnEintr([&] { return ::getdents64(m_fd, m_buffer.get(), EntryBufferSize); });
         // A directory removed while it is listed has simply no more entries, as readdir has it
         // (Linux says ENOENT).
         if (count == 0 || (count < 0 && errno == ENOENT)) {
