@@ -10,16 +10,15 @@
 // device's number (an optical drive's mount is found however its device node was named) and the
 // mounted part of the file system (a bind mount of one folder is not the disc). Labels come from
 // the udev links that QStorageInfo itself reads on this Qt, gathered in one pass for all drives.
+#include "ConfigDirectory.h"
 #include "DriveTable.h"
 #include "RetryOnEintr.h"
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -52,22 +51,6 @@ std::optional<std::string> readTextFile(const std::string& path)
     }
     ::close(fd);
     return text;
-}
-
-std::string configDirectory()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
-    if (xdg != nullptr && xdg[0] == '/')
-        return std::string(xdg) + "/Orbitest";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] == '\0')
-        return {};
-    return std::string(home) + "/.config/Orbitest";
 }
 
 // The drives file is a short text written by hand.
@@ -118,7 +101,7 @@ std::optional<std::string> readDrivesText(const std::string& path, std::string& 
 
 void readDrivesFile(DriveSources& sources, std::vector<std::string>& warnings)
 {
-    const std::string directory = configDirectory();
+    const std::string directory = orbitestConfigDirectory();
     if (directory.empty())
         return;
     const std::string path = directory + "/drives";

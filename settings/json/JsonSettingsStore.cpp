@@ -1,5 +1,6 @@
 #include "JsonSettingsStore.h"
 
+#include "platform/ConfigDirectory.h"
 #include "settings/SettingsError.h"
 
 #include <QDir>
@@ -9,28 +10,16 @@
 #include <QSaveFile>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <pwd.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace orbitest {
 
 namespace {
 
 constexpr char FileName[] = "settings.json";
-
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return {};
-}
 
 QString toQString(const std::string& text)
 {
@@ -52,23 +41,8 @@ std::optional<QJsonObject> readObject(const QString& path)
 
 } // namespace
 
-std::string userConfigDirectory()
-{
-    // XDG asks to ignore a relative XDG_CONFIG_HOME.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return config;
-    const std::string home = homeDirectory();
-    return home.empty() ? std::string() : home + "/.config";
-}
-
-std::string settingsKeyDirectory()
-{
-    const std::string config = userConfigDirectory();
-    return config.empty() ? std::string() : config + "/Orbitest";
-}
-
 JsonSettingsStore::JsonSettingsStore()
-    : JsonSettingsStore(settingsKeyDirectory())
+    : JsonSettingsStore(orbitestConfigDirectory())
 {
 }
 

@@ -9,14 +9,6 @@ class QSaveFile;
 
 namespace orbitest {
 
-// The user's config directory: $XDG_CONFIG_HOME when it is set to an absolute path, else
-// ~/.config (the home directory from $HOME, else from the password database). Empty when no
-// home directory can be found.
-[[nodiscard]] std::string userConfigDirectory();
-
-// The folder that stands for the key "Orbitest": userConfigDirectory() + "/Orbitest".
-[[nodiscard]] std::string settingsKeyDirectory();
-
 // The settings store as a JSON file: the key is the folder, its values are the members of the
 // object in "settings.json" inside it, numbers for 32-bit numbers and strings for strings:
 //   {"min": 3, "wait": 2, "drive": "E", "mark": 0}

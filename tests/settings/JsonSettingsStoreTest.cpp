@@ -1,6 +1,7 @@
 #include "support/AsNobody.h"
 #include "support/TempConfig.h"
 
+#include "platform/ConfigDirectory.h"
 #include "settings/SettingsError.h"
 #include "settings/json/JsonSettingsStore.h"
 
@@ -33,7 +34,7 @@ TEST_F(JsonSettingsStoreTest, RelativeConfigHomeFallsBackToTheHomeDirectory)
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("XDG_CONFIG_HOME", "relative/config", 1);
     setenv("HOME", config.root().c_str(), 1);
-    EXPECT_EQ(settingsKeyDirectory(), (config.root() / ".config" / "Orbitest").string());
+    EXPECT_EQ(orbitestConfigDirectory(), (config.root() / ".config" / "Orbitest").string());
     setenv("HOME", oldHome.c_str(), 1);
 }
 
