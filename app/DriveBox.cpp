@@ -13,8 +13,6 @@ QStyle::StandardPixmap driveIcon(DriveBoxIcon icon)
         return QStyle::SP_DriveCDIcon;
     case DriveBoxIcon::Removable:
         return QStyle::SP_DriveFDIcon;
-    case DriveBoxIcon::Network:
-        return QStyle::SP_DriveNetIcon;
     case DriveBoxIcon::Fixed:
         break;
     }

@@ -261,7 +261,7 @@ public:
         : m_inner(inner)
     {
     }
-    int listFirst(const std::string& p, int m, ListedEntry& r) override { return m_inner.listFirst(p, m, r); }
+    int listFirst(const std::string& p, ListedEntry& r) override { return m_inner.listFirst(p, r); }
     int listNext(ListedEntry& r) override { return m_inner.listNext(r); }
     void listClose(ListedEntry& r) override { m_inner.listClose(r); }
     bool isDirectory(const std::string& p) override { return m_inner.isDirectory(p); }

@@ -67,10 +67,10 @@ public:
         , m_trace(trace)
     {
     }
-    int listFirst(const std::string& pattern, int mask, ListedEntry& rec) override
+    int listFirst(const std::string& pattern, ListedEntry& rec) override
     {
         m_trace.push_back("list(" + shortened(pattern.substr(0, pattern.size() - 3)) + ")");
-        return m_fs.listFirst(pattern, mask, rec);
+        return m_fs.listFirst(pattern, rec);
     }
     int listNext(ListedEntry& rec) override
     {

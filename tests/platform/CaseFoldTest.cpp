@@ -94,7 +94,7 @@ TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedAtCountsAsThereAnd
     const NobodyRun run = runAsNobody([this] {
         auto fs = fileSystem();
         ListedEntry rec;
-        const long listing = fs.listFirst("X:\\data\\sub\\*.*", FileAttr::AnyFile, rec);
+        const long listing = fs.listFirst("X:\\data\\sub\\*.*", rec);
         return std::vector<long> { fs.isDirectory("X:\\DATA\\SUB"), fs.isDirectory("X:\\data\\sub"),
             fs.isDirectory("X:\\DATA\\NOTHING"), listing };
     });
