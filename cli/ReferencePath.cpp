@@ -118,7 +118,7 @@ std::optional<std::string> windowsFormOfReal(const DriveTable& drives, const std
     if (best == nullptr)
         return std::nullopt;
     const std::size_t restAt = bestRoot == "/" ? 1 : std::min(real.size(), bestRoot.size() + 1);
-    return DriveTable::rootPath(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
+    return driveRoot(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
 }
 
 } // namespace
