@@ -3,8 +3,7 @@
 // with each command: through the window, and by the same session's commands called directly on
 // this thread with nothing in between. The lists (as the state holds them and as the window shows
 // them), the four counters and the summary must be the same.
-#include "AppTestSupport.h"
-#include "Controls.h"
+#include "support/AppTest.h"
 
 #include "ResultList.h"
 
@@ -13,10 +12,6 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -37,13 +32,13 @@ public:
     {
     }
 
-    int listFirst(const std::string& pattern, int mask, ListedEntry& entry) override
+    int listFirst(const std::string& pattern, ListedEntry& entry) override
     {
         if (pattern.find("\\Refused\\") != std::string::npos) {
             m_inner.listClose(entry);
             return WinError::AccessDenied;
         }
-        return m_inner.listFirst(pattern, mask, entry);
+        return m_inner.listFirst(pattern, entry);
     }
     int listNext(ListedEntry& entry) override { return m_inner.listNext(entry); }
     void listClose(ListedEntry& entry) override { m_inner.listClose(entry); }
@@ -136,18 +131,13 @@ constexpr CommandCase commandCases[] = {
     { .name = "full scan", .action = "fullScanAction", .command = ScanCommand::FullScan },
 };
 
-void buildTree(const QString& root, const TreeCase& tree)
+void buildTree(TempTree& disc, const TreeCase& tree)
 {
-    QDir dir(root);
     for (const TreeEntry& entry : tree.entries) {
-        const QString path = QString::fromStdString(entry.path);
-        if (path.endsWith(QLatin1Char('/'))) {
-            QVERIFY(dir.mkpath(path));
-            continue;
-        }
-        QFile file(root + QLatin1Char('/') + path);
-        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-        file.write(QByteArray(entry.size, 'x'));
+        if (entry.path.ends_with('/'))
+            disc.dir(entry.path);
+        else
+            disc.file(entry.path, std::string(static_cast<std::size_t>(entry.size), 'x'));
     }
 }
 
@@ -196,9 +186,9 @@ void SameResultsTest::windowEqualsDirectRun()
     const CommandCase& commandCase = commandCases[command];
 
     TempConfig config;
-    QTemporaryDir disc;
-    buildTree(disc.path(), treeCase);
-    config.store(3, 2, QStringLiteral("E"), treeCase.markZeroLength ? 1 : 0);
+    TempTree disc;
+    buildTree(disc, treeCase);
+    config.storeSettings(3, 2, "E", treeCase.markZeroLength ? 1 : 0);
     const DriveTable drives = tableWith({ { 'E', disc.path() } });
 
     // Directly: the session's commands on this thread, no worker, no window.

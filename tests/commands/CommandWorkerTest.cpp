@@ -2,9 +2,9 @@
 // end: the pause behind the stop question, the answers Yes and No, the message boxes a command
 // raises, and a change of the settings that waits for a yield point.
 #include "commands/CommandWorker.h"
-#include "MemoryFileSystem.h"
-#include "ScriptedView.h"
 #include "commands/ScanSession.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScriptedView.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +54,10 @@ public:
     {
     }
 
-    int listFirst(const std::string& pattern, int mask, ListedEntry& entry) override
+    int listFirst(const std::string& pattern, ListedEntry& entry) override
     {
         ++m_gate.calls;
-        return m_inner->listFirst(pattern, mask, entry);
+        return m_inner->listFirst(pattern, entry);
     }
     int listNext(ListedEntry& entry) override
     {
