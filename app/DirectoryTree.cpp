@@ -1,5 +1,7 @@
 #include "DirectoryTree.h"
 
+#include "engine/DriveLetters.h"
+
 #include "platform/NativeNames.h"
 #include "platform/WinErrors.h"
 
@@ -69,7 +71,7 @@ public:
     void setRoot(const QString& root, char letter)
     {
         m_root = root;
-        m_rootName = QString(QChar::fromLatin1(letter)) + QStringLiteral(":\\");
+        m_rootName = QString::fromStdString(driveRoot(letter));
         invalidateFilter();
     }
 
@@ -201,7 +203,7 @@ std::string DirectoryTree::enterableRoot(char letter) const
 
 void DirectoryTree::setDrive(char letter)
 {
-    const char upper = driveLetter(letter);
+    const char upper = upperDriveLetter(letter);
     if (upper == 0 || upper == m_drive)
         return;
     const std::string root = enterableRoot(upper);
@@ -210,7 +212,7 @@ void DirectoryTree::setDrive(char letter)
 
 void DirectoryTree::showDirectory(char letter, const std::string& nativeDirectory)
 {
-    const char upper = driveLetter(letter);
+    const char upper = upperDriveLetter(letter);
     if (upper == 0)
         return;
     const std::string root = enterableRoot(upper);
@@ -258,7 +260,7 @@ std::string DirectoryTree::currentDirectory() const
     if (m_drive == 0)
         return {};
     const QString path = currentNativeDirectory();
-    std::string windows = DriveTable::rootPath(m_drive);
+    std::string windows = driveRoot(m_drive);
     if (path != m_root) {
         const qsizetype skip = m_root == QLatin1String("/") ? 1 : m_root.size() + 1;
         windows += windowsRelativePath(path.mid(skip).toStdString());
@@ -269,7 +271,8 @@ std::string DirectoryTree::currentDirectory() const
 bool DirectoryTree::selectDirectory(const std::string& windowsPath)
 {
     const NativePath native = m_drives.toNative(windowsPath);
-    if (native.error != 0 || m_drive == 0 || driveLetter(windowsPath.empty() ? '\0' : windowsPath.front()) != m_drive)
+    if (native.error != 0 || m_drive == 0
+        || upperDriveLetter(windowsPath.empty() ? '\0' : windowsPath.front()) != m_drive)
         return false;
     const QString path = QString::fromStdString(normalizedDirectory(native.path));
     const QModelIndex index = m_proxy->mapFromSource(m_files->index(path));

@@ -1,5 +1,7 @@
 #include "DriveBox.h"
 
+#include "engine/DriveLetters.h"
+
 #include <QStyle>
 
 namespace orbitest {
@@ -11,8 +13,6 @@ QStyle::StandardPixmap driveIcon(DriveBoxIcon icon)
         return QStyle::SP_DriveCDIcon;
     case DriveBoxIcon::Removable:
         return QStyle::SP_DriveFDIcon;
-    case DriveBoxIcon::Network:
-        return QStyle::SP_DriveNetIcon;
     case DriveBoxIcon::Fixed:
         break;
     }
@@ -88,7 +88,7 @@ void DriveBox::insertEntry(int index, const DriveBoxEntry& entry)
 
 void DriveBox::chooseAddingMissing(char letter)
 {
-    const char upper = driveLetter(letter);
+    const char upper = upperDriveLetter(letter);
     if (upper == '\0') {
         setCurrentIndex(-1);
         return;
@@ -113,7 +113,7 @@ char DriveBox::drive() const
 
 void DriveBox::setDrive(char letter)
 {
-    const int index = findData(QChar::fromLatin1(driveLetter(letter)));
+    const int index = findData(QChar::fromLatin1(upperDriveLetter(letter)));
     if (index >= 0)
         setCurrentIndex(index);
 }

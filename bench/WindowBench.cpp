@@ -1,11 +1,17 @@
 // The event pump's cost and latency, measured through the real window on the offscreen
 // platform:
 //  1. a full scan of the generated 900 MB tree started from the window's menu, beside the same
-//     scan by orbitest-cli as a process of its own (target: the window at most 1.3x);
+//     scan by orbitest-cli as a process of its own (target: the window at most 1.1x);
 //  2. STOP clicked during the read of a 400 MB file: how long after that file is sorted the
 //     walk has ended (target: within 100 ms).
 //
 //   QT_QPA_PLATFORM=offscreen orbitest_window_bench [--dir DIR] [--runs N] [--cli PATH]
+//       [--shape TOP,SUB,FILES,MEAN]
+//
+// --shape measures 1. on a generated tree of that shape instead (TOP + TOP*SUB directories with
+// FILES files of MEAN bytes on average in each, as orbitest_make_tree takes them), such as a
+// tree of many small files, where the window's lists cost most. The window's peak resident size
+// is printed at the end.
 
 #include "BenchTree.h"
 #include "MainWindow.h"
@@ -17,8 +23,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +124,8 @@ int main(int argc, char** argv)
     std::string dir = "/tmp/orbitest-bench";
     int runs = 3;
     QString cli = QApplication::applicationDirPath() + "/../cli/orbitest-cli";
+    bench::TreeShape shape;
+    std::string shapeName;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--dir")
@@ -123,13 +134,24 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--cli")
             cli = argv[i + 1];
+        else if (a == "--shape") {
+            shapeName = argv[i + 1];
+            long long top = 0, sub = 0, files = 0, mean = 0;
+            if (std::sscanf(argv[i + 1], "%lld,%lld,%lld,%lld", &top, &sub, &files, &mean) != 4) {
+                std::fprintf(stderr, "--shape wants TOP,SUB,FILES,MEAN\n");
+                return 2;
+            }
+            shape = { static_cast<int>(top), static_cast<int>(sub), static_cast<int>(files), mean };
+        }
     }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     storeSettings(config.path());
 
-    const std::string whole = dir + "/whole";
-    bench::ensureTree(whole, bench::TreeShape {});
+    const std::string whole = shapeName.empty() ? dir + "/whole" : dir + "/shape-" + shapeName;
+    const std::int64_t bytes = bench::ensureTree(whole, shape);
+    const long long files
+        = (shape.topDirectories + 1LL + 1LL * shape.topDirectories * shape.subDirectories) * shape.filesPerDirectory;
     // One 400 MB file in the root and a directory the stop keeps the walk from.
     const std::string stopTree = dir + "/stop";
     std::filesystem::create_directories(stopTree + "/after");
@@ -148,13 +170,16 @@ int main(int argc, char** argv)
         windowBest = std::min(windowBest, windowFullScan(whole));
         cliBest = std::min(cliBest, cliFullScan(cli, whole));
     }
-    std::printf("full scan of 900 MB: window %.3f s, orbitest-cli %.3f s, ratio %.2f (target <= 1.3)\n", windowBest,
-        cliBest, windowBest / cliBest);
+    std::printf("full scan of %lld files, %.0f MB: window %.3f s, orbitest-cli %.3f s, ratio %.2f (target <= 1.1)\n",
+        files, static_cast<double>(bytes) / 1e6, windowBest, cliBest, windowBest / cliBest);
     double worst = 0;
     for (int i = 0; i < runs; ++i)
         worst = std::max(worst, stopLatency(stopTree));
     std::printf("STOP during a 400 MB read: the walk ended %.1f ms after the file was sorted (worst of %d, "
                 "target <= 100)\n",
         worst, runs);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("window's peak resident size: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "engine/DriveLetters.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -54,10 +56,7 @@ char letterOf(const std::string& text)
 {
     if (text.size() != 1)
         return 0;
-    const char c = text.front();
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    return (c >= 'A' && c <= 'Z') ? c : 0;
+    return upperDriveLetter(text.front());
 }
 
 // A whole decimal number in 1..9, the range the settings dialog offers.
@@ -286,11 +285,6 @@ std::optional<ScanCommand> commandNamed(const std::string& name)
     return std::nullopt;
 }
 
-bool isCompare(ScanCommand command)
-{
-    return command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;
-}
-
 std::optional<ContentCommand> contentCommandNamed(const std::string& name)
 {
     if (name == "verify")
@@ -323,14 +317,20 @@ Commands:
                  path below the reference directory (--reference)
 
 Options:
-  --drive L      drive to scan
+  --drive L      drive to scan (default: the stored setting)
   --map L=DIR    map drive letter L to directory DIR (repeatable; wins over the table)
   --reference P  reference directory of the compare commands, in Windows form
-                 (C:\Data\Disc1) or as a native absolute path
-  --turns N      failed existence checks tolerated before a directory fails (1-9; default 3)
-  --wait S       seconds one 2048-byte block may take (1-9; default 2)
+                 (C:\Data\Disc1; ".." may not leave the drive) or as a native absolute
+                 path, read where it really is: links resolved, then written in the form of
+                 the drive whose root is its longest prefix
+  --turns N      how forgiving the walk is of directories a listing names but that then
+                 cannot be found: the first starts the count, N more are tolerated, the next
+                 fails the directory being listed (1-9; default: the stored setting, else 3)
+  --wait S       seconds one 2048-byte block may take (1-9; default: the stored setting,
+                 else 2)
   --mark-zero | --no-mark-zero
-                 count files of length 0 as failed (default: no)
+                 count files of length 0 as failed, or not (default: the stored setting,
+                 else not)
   --json         print one JSON object instead of text
   --report FILE  write the report to FILE instead of standard output (replaced whole,
                  never left half-written)

@@ -45,7 +45,6 @@ struct ParsedArguments {
 
 // The scan command a name stands for, or nullopt.
 [[nodiscard]] std::optional<ScanCommand> commandNamed(const std::string& name);
-[[nodiscard]] bool isCompare(ScanCommand command);
 // The content command a name stands for, or nullopt.
 [[nodiscard]] std::optional<ContentCommand> contentCommandNamed(const std::string& name);
 

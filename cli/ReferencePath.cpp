@@ -1,9 +1,14 @@
 #include "ReferencePath.h"
 
+#include "engine/DriveLetters.h"
 #include "platform/AnchoredPath.h"
+#include "platform/NativeNames.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace orbitest::cli {
 
@@ -11,15 +16,50 @@ namespace {
 
 bool isWindowsForm(const std::string& path)
 {
-    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
+    return path.size() >= 3 && isDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
 // One trailing backslash at most, and only on a drive root.
 std::string treeForm(std::string path)
 {
-    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path[0] = upperDriveLetter(path[0]);
     while (path.size() > 3 && path.back() == '\\')
         path.pop_back();
+    return path;
+}
+
+// The Windows-form path with its "." and ".." worked out among the drive's own folders ('/'
+// separates as '\\' does, since the native form would take it as a separator). nullopt when a
+// ".." would lead above the drive's root: the reference is a folder of its drive, never a
+// place beside the drive's root.
+std::optional<std::string> withinDrive(const std::string& windows)
+{
+    std::vector<std::string> folders;
+    std::string name;
+    const auto takeName = [&] {
+        if (name == "..") {
+            if (folders.empty())
+                return false;
+            folders.pop_back();
+        } else if (!name.empty() && name != ".") {
+            folders.push_back(name);
+        }
+        name.clear();
+        return true;
+    };
+    for (std::size_t i = 3; i < windows.size(); ++i) {
+        if (windows[i] == '\\' || windows[i] == '/') {
+            if (!takeName())
+                return std::nullopt;
+        } else {
+            name += windows[i];
+        }
+    }
+    if (!takeName())
+        return std::nullopt;
+    std::string path = windows.substr(0, 3);
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        path += (i ? "\\" : "") + folders[i];
     return path;
 }
 
@@ -30,17 +70,55 @@ bool isDirectory(const std::string& nativePath)
     return AnchoredPath::stat(nativePath, st) && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> windowsFormOfNative(const DriveTable& drives, const std::string& given)
+// The real place of an absolute native path: its symbolic links resolved, "." and ".." taken as
+// the file system takes them. The system resolves at most PATH_MAX bytes at once; of a longer
+// path (a disc may nest deeper), the longest leading part it can resolve is resolved and the
+// rest kept as written. nullopt when the path cannot be resolved (it does not exist, a link is
+// dangling, a folder on the way may not be searched).
+std::optional<std::string> realPlace(const std::string& given)
 {
-    const std::string lexical = std::filesystem::path(given).lexically_normal().string();
-    if (auto windows = drives.toWindows(lexical))
-        return windows;
-    // Reached through a link, say: try the real place too.
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(given, error);
-    if (error)
+    namespace fs = std::filesystem;
+    fs::path head = given;
+    while (head.has_relative_path() && !head.has_filename())
+        head = head.parent_path(); // "/a/b/" is "/a/b"
+    fs::path tail;
+    for (;;) {
+        std::error_code error;
+        const fs::path real = fs::canonical(head, error);
+        if (!error)
+            return (tail.empty() ? real : real / tail).string();
+        if (error != std::errc::filename_too_long || !head.has_relative_path())
+            return std::nullopt;
+        tail = tail.empty() ? head.filename() : head.filename() / tail;
+        head = head.parent_path();
+    }
+}
+
+bool holds(std::string_view root, std::string_view path)
+{
+    return root == "/" || path == root
+        || (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/');
+}
+
+// The Windows form of a real place, on the drive whose root is its longest prefix. A drive's
+// root is taken at its real place too (a --map may name a link).
+std::optional<std::string> windowsFormOfReal(const DriveTable& drives, const std::string& real)
+{
+    const Drive* best = nullptr;
+    std::string bestRoot;
+    for (const Drive& drive : drives.drives()) {
+        if (drive.root.empty())
+            continue;
+        const std::string root = realPlace(drive.root).value_or(drive.root);
+        if (holds(root, real) && (best == nullptr || root.size() > bestRoot.size())) {
+            best = &drive;
+            bestRoot = root;
+        }
+    }
+    if (best == nullptr)
         return std::nullopt;
-    return drives.toWindows(canonical.string());
+    const std::size_t restAt = bestRoot == "/" ? 1 : std::min(real.size(), bestRoot.size() + 1);
+    return driveRoot(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
 }
 
 } // namespace
@@ -52,8 +130,16 @@ ResolvedReference resolveReference(const DriveTable& drives, const std::string& 
         windows = treeForm(given);
         if (!drives.find(windows[0]))
             return { {}, "reference '" + given + "': unknown drive " + windows.substr(0, 2) };
+        const auto inside = withinDrive(windows);
+        if (!inside)
+            return { {}, "reference '" + given + "' leaves drive " + windows.substr(0, 2) };
+        windows = *inside;
     } else if (!given.empty() && given.front() == '/') {
-        const auto found = windowsFormOfNative(drives, given);
+        // Links resolved first: the reference is read where it really is.
+        const auto real = realPlace(given);
+        if (!real)
+            return { {}, "reference '" + given + "' is not a directory" };
+        const auto found = windowsFormOfReal(drives, *real);
         if (!found)
             return { {}, "reference '" + given + "': no drive of the table holds it" };
         windows = treeForm(*found);
@@ -83,7 +169,16 @@ ResolvedFile resolveFile(const DriveTable& drives, const std::string& option, co
     }
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-    const auto windows = error ? std::nullopt : windowsFormOfNative(drives, absolute.string());
+    // The file need not exist yet: its folder is read where it really is.
+    std::optional<std::string> windows;
+    if (!error) {
+        const std::filesystem::path normal = absolute.lexically_normal();
+        const auto folder = realPlace(normal.parent_path().string());
+        std::string real = folder ? *folder : normal.parent_path().string();
+        if (real != "/")
+            real += '/';
+        windows = windowsFormOfReal(drives, real + normal.filename().string());
+    }
     if (!windows) {
         ResolvedFile failed;
         failed.error = option + " '" + given + "': no drive of the table holds it";

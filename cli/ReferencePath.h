@@ -12,10 +12,12 @@ struct ResolvedReference {
 };
 
 // Turns --reference into the form the window's directory tree shows. A Windows-form path
-// ("c:\data\", "C:\Data") keeps its path and gets an upper-case letter and no trailing
-// backslash; a native absolute path is written in the form of the drive whose root is its
-// longest prefix. Either way it must name an existing directory (links followed) on a ready
-// drive of the table.
+// ("c:\\data\\", "C:\\Data") keeps its path and gets an upper-case letter and no trailing
+// backslash; its "." and ".." are worked out among the drive's folders, and one that would lead
+// above the drive's root is refused. A native absolute path is read where it really is: its
+// symbolic links are resolved first, then it is written in the form of the drive whose root
+// (at its real place too) is the longest prefix of that place. Either way it must name an
+// existing directory (links followed) on a ready drive of the table.
 [[nodiscard]] ResolvedReference resolveReference(const DriveTable& drives, const std::string& given);
 
 struct ResolvedFile {

@@ -10,10 +10,12 @@
 
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
+#include "engine/DriveLetters.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "platform/digest/OpenSslDigest.h"
 #include "report/Json.h"
+#include "report/Printable.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
 #include "report/SessionReport.h"
@@ -22,12 +24,15 @@
 #include "settings/SettingsTexts.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -38,9 +43,17 @@ namespace {
 
 enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3, ReportNotWritten = 4 };
 
+// A message on standard error. Its text may quote a path or a name from a disc or a file; it
+// reaches the terminal printable, as every text output does.
+void complain(const std::string& text)
+{
+    std::fprintf(stderr, "orbitest-cli: %s\n", printable(text).c_str());
+}
+
 int usageError(const std::string& text)
 {
-    std::fprintf(stderr, "orbitest-cli: %s\nTry 'orbitest-cli --help'.\n", text.c_str());
+    complain(text);
+    std::fputs("Try 'orbitest-cli --help'.\n", stderr);
     return UsageError;
 }
 
@@ -59,28 +72,31 @@ std::string applyMaps(DriveTable& drives, const CliOptions& options)
     return {};
 }
 
-void printDrives(const DriveTable& drives, bool json)
+std::string driveTableText(const DriveTable& drives, bool json)
 {
+    std::ostringstream out;
     if (json) {
-        std::cout << "{\"drives\":[";
+        out << "{\"drives\":[";
         bool first = true;
         for (const Drive& d : drives.drives()) {
-            std::cout << (first ? "" : ",") << "{\"letter\":" << jsonString(std::string(1, d.letter))
-                      << ",\"kind\":" << jsonString(driveKindName(d.kind)) << ",\"root\":" << jsonString(d.root)
-                      << ",\"label\":" << jsonString(d.label) << '}';
+            out << (first ? "" : ",") << "{\"letter\":" << jsonString(std::string(1, d.letter))
+                << ",\"kind\":" << jsonString(driveKindName(d.kind)) << ",\"root\":" << jsonString(d.root)
+                << ",\"label\":" << jsonString(d.label) << '}';
             first = false;
         }
-        std::cout << "]}\n";
-        return;
+        out << "]}\n";
+        return out.str();
     }
+    // Mount points, labels and mapped folders are names like any other: printable.
     for (const Drive& d : drives.drives()) {
         char line[32];
         std::snprintf(line, sizeof line, "%c:  %-10s ", d.letter, driveKindName(d.kind));
-        std::cout << line << (d.root.empty() ? "(not ready)" : d.root);
+        out << line << (d.root.empty() ? "(not ready)" : printable(d.root));
         if (!d.label.empty())
-            std::cout << "  [" << d.label << ']';
-        std::cout << '\n';
+            out << "  [" << printable(d.label) << ']';
+        out << '\n';
     }
+    return out.str();
 }
 
 // The stored settings, as the window loads them, with the command line's overrides on top.
@@ -119,8 +135,48 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
 
 int reportError(const std::string& text)
 {
-    std::fprintf(stderr, "orbitest-cli: %s\n", text.c_str());
+    complain(text);
     return ReportNotWritten;
+}
+
+// Writes text to fd (standard output or standard error), one call after another until all of it
+// is out. Returns the error text, empty when every byte was written: a full disk, a pipe that
+// nobody reads any more (SIGPIPE is ignored, so the write fails instead of ending the program) or
+// a closed descriptor is never taken for a written report.
+std::string writeStandard(int fd, std::string_view text)
+{
+    const char* name = fd == STDOUT_FILENO ? "standard output" : "standard error";
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return std::string("cannot write to ") + name + ": " + std::strerror(written < 0 ? errno : EIO);
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+// Prints text on standard output: Passed, or ReportNotWritten with the reason on standard error.
+int print(std::string_view text)
+{
+    const std::string error = writeStandard(STDOUT_FILENO, text);
+    return error.empty() ? Passed : reportError(error);
+}
+
+// A standard descriptor that the program was started without would be taken by the next file
+// it opens (the drives file, a file of the disc), and the report written there. /dev/null,
+// opened for reading, holds each such place: writing to it fails, and that is reported.
+void holdStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number, which is fd.
+        const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (held >= 0 && held != fd)
+            ::close(held);
+    }
 }
 
 // The report to standard output, or to the --report file. With a checksum list on standard
@@ -134,10 +190,7 @@ std::string deliverReport(const CliOptions& options, const Report& report, bool 
         writeText(text, report);
     if (options.reportFile)
         return saveReportFile(*options.reportFile, text.view());
-    std::ostream& out = listOnStandardOutput ? std::cerr : std::cout;
-    out << text.view();
-    out.flush();
-    return {};
+    return writeStandard(listOnStandardOutput ? STDERR_FILENO : STDOUT_FILENO, text.view());
 }
 
 std::int64_t monotonicNs()
@@ -184,7 +237,7 @@ int scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
-        std::fprintf(stderr, "orbitest-cli: %s\n", settings.error.c_str());
+        complain(settings.error);
         return UsageError;
     }
     const std::string& driveSetting = settings.scan.drive;
@@ -223,7 +276,7 @@ int scan(const CliOptions& options, DriveTable drives)
     ScanState& state = session.state();
     ScanCommands& commands = session.commands();
     state.settings = settings.scan;
-    state.scanRoot = std::string(1, drive) + ":\\";
+    state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
     boxes.setView(&view);
     if (options.content)
@@ -247,8 +300,8 @@ int scan(const CliOptions& options, DriveTable drives)
         return Failed; // the disc's own list cannot be read
     }
 
-    Report report = reportOf(
-        session, options.content ? SessionCommand(*options.content) : SessionCommand(options.command));
+    Report report
+        = reportOf(session, options.content ? SessionCommand(*options.content) : SessionCommand(options.command));
     report.messages = boxes.messages();
     report.stopped = stopSignalled();
     if (options.content) {
@@ -275,29 +328,24 @@ int scan(const CliOptions& options, DriveTable drives)
 
 int run(int argc, char** argv)
 {
+    holdStandardDescriptors();
+    std::signal(SIGPIPE, SIG_IGN);
     installStopSignals();
-    std::ios::sync_with_stdio(false);
     const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty())
         return usageError(parsed.error);
     const CliOptions& options = parsed.options;
-    if (options.action == CliAction::Help) {
-        std::cout << usageText();
-        return Passed;
-    }
-    if (options.action == CliAction::Version) {
-        std::cout << "orbitest-cli " << ORBITEST_VERSION << '\n';
-        return Passed;
-    }
+    if (options.action == CliAction::Help)
+        return print(usageText());
+    if (options.action == CliAction::Version)
+        return print(std::string("orbitest-cli ") + ORBITEST_VERSION + '\n');
     DriveTable drives = DriveTable::fromSystem();
     for (const auto& warning : drives.warnings())
-        std::fprintf(stderr, "orbitest-cli: %s\n", warning.c_str());
+        complain(warning);
     if (const std::string error = applyMaps(drives, options); !error.empty())
         return usageError(error);
-    if (options.action == CliAction::Drives) {
-        printDrives(drives, options.json);
-        return Passed;
-    }
+    if (options.action == CliAction::Drives)
+        return print(driveTableText(drives, options.json));
     return scan(options, std::move(drives));
 }
 

@@ -28,7 +28,7 @@ std::vector<std::string> filesIn(FileSystem& fs, const std::string& root)
 {
     std::vector<std::string> names;
     ListedEntry rec;
-    int result = fs.listFirst(root + "*.*", FileAttr::AnyFile, rec);
+    int result = fs.listFirst(root + "*.*", rec);
     while (result == WinError::Success) {
         if (!(rec.attributes & FileAttr::Directory))
             names.push_back(rec.name);

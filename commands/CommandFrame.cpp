@@ -2,6 +2,8 @@
 
 #include "CommandTexts.h"
 
+#include "engine/DriveLetters.h"
+
 namespace orbitest {
 
 CommandFrame::CommandFrame(ScanState& state, MessageBoxes& boxes)
@@ -27,8 +29,7 @@ bool CommandFrame::driveConfigured() const
     const std::string& drive = m_state.settings.drive;
     if (drive.empty())
         return false;
-    const char c = drive.front();
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool letter = isDriveLetter(drive.front());
     // scanRoot is derived from the drive; a settings load that failed half-way can leave a drive
     // without a root, and a command must never walk from an empty one.
     return letter && !m_state.scanRoot.empty();

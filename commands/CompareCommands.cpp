@@ -94,16 +94,15 @@ bool ScanCommands::compare(bool fullRead, const char* activity)
     m_outcome.compared = compareEntries(n); // 15
     m_outcome.stopped = s.stopRequested;
     const auto t = static_cast<long long>(s.passed.count()); // 16
-    run.writeCounters(compareCounters(d, f0, static_cast<long long>(n), t));
-    CompareSummaryFacts facts; // 17
-    facts.scannedDrive = scannedDrive();
-    facts.referenceDrive = m_reference->currentDrive();
-    facts.totalBytes = s.totalBytes;
-    facts.netestedCount = static_cast<long long>(s.failed.count());
-    facts.f0 = f0;
-    facts.n = static_cast<long long>(n);
-    facts.compared = m_outcome.compared;
-    m_outcome.summary = compareSummary(facts);
+    run.writeCounters(
+        compareCounters({ .workList = d, .passed = t, .failed = static_cast<long long>(n), .failedInWalk = f0 }));
+    m_outcome.summary = compareSummary({ .scannedDrive = scannedDrive(), // 17
+        .referenceDrive = m_reference->currentDrive(),
+        .totalBytes = s.totalBytes,
+        .failedCount = static_cast<long long>(s.failed.count()),
+        .failedInWalk = f0,
+        .failedInScan = static_cast<long long>(n),
+        .compared = m_outcome.compared });
     run.showSummary(m_outcome.summary);
     s.gauge.setProgress(0); // 18
     run.clearStop();
@@ -139,7 +138,7 @@ bool ScanCommands::compareEntries(std::size_t n)
             s.failed.append(entry);
             s.failed.selectLast();
         }
-        s.gauge.setProgress(roundPercent(static_cast<double>(i + 1), static_cast<double>(r)));
+        s.gauge.setProgressOf(static_cast<std::int64_t>(i + 1), static_cast<std::int64_t>(r));
     }
     return i == r;
 }

@@ -42,8 +42,10 @@ bool below(const std::string& name, const std::vector<std::string>& directories)
 // The full scan's counters, from the lists as the file pass left them.
 void writeCounters(CommandFrame::Run& run, const ScanState& state, long long directoryFailures, long long failed)
 {
-    run.writeCounters(fileScanCounters(static_cast<long long>(state.workList.count()),
-        static_cast<long long>(state.passed.count()), failed, directoryFailures));
+    run.writeCounters(fileScanCounters({ .workList = static_cast<long long>(state.workList.count()),
+        .passed = static_cast<long long>(state.passed.count()),
+        .failed = failed,
+        .failedInWalk = directoryFailures }));
 }
 
 } // namespace

@@ -34,13 +34,19 @@ std::string filesCaption(long long a, long long b)
     return "Files: " + std::to_string(a) + "/" + std::to_string(b);
 }
 
-CounterCaptions directoryScanCounters(long long p, long long f)
+CounterCaptions directoryScanCounters(const ListCounts& counts)
 {
+    const long long p = counts.workList;
+    const long long f = counts.failed;
     return { directoryCaption(p, p + f), filesCaption(0, 0), directoryCaption(f, p + f), filesCaption(0, 0) };
 }
 
-CounterCaptions fileScanCounters(long long p, long long t, long long f, long long d)
+CounterCaptions fileScanCounters(const ListCounts& counts)
 {
+    const long long p = counts.workList;
+    const long long t = counts.passed;
+    const long long f = counts.failed;
+    const long long d = counts.failedInWalk;
     // passed holds every directory of workList but the root, so what is left of it are files.
     const long long passedFiles = t - (p - 1);
     const long long failedEntries = f - d;
@@ -49,11 +55,11 @@ CounterCaptions fileScanCounters(long long p, long long t, long long f, long lon
         filesCaption(failedEntries, allFiles) };
 }
 
-CounterCaptions compareCounters(long long d, long long f0, long long n, long long t)
+CounterCaptions compareCounters(const ListCounts& counts)
 {
     // Same formulas as the file scans, with the counts taken before the listing replaced workList
     // and before the marker line and the unmatched entries went into failed.
-    return fileScanCounters(d, t, n, f0);
+    return fileScanCounters(counts);
 }
 
 } // namespace orbitest

@@ -25,16 +25,25 @@ struct CounterCaptions {
 [[nodiscard]] std::string directoryCaption(long long a, long long b);
 [[nodiscard]] std::string filesCaption(long long a, long long b);
 
-// The directory-structure scan: P = count of workList (the root included), F = count of failed.
-[[nodiscard]] CounterCaptions directoryScanCounters(long long p, long long f);
+// What the lists held when a command counts: named, so that no two counts can change places
+// unnoticed.
+struct ListCounts {
+    long long workList = 0; // entries of workList (the root included)
+    long long passed = 0; // entries of passed
+    long long failed = 0; // entries of failed
+    long long failedInWalk = 0; // entries of failed right after the directory walk
+};
+
+// The directory-structure scan: P = counts.workList, F = counts.failed.
+[[nodiscard]] CounterCaptions directoryScanCounters(const ListCounts& counts);
 
 // The size and full scans, after the file pass: P, T and F the counts of workList, passed and
 // failed, D the count of failed right after the directory walk.
-[[nodiscard]] CounterCaptions fileScanCounters(long long p, long long t, long long f, long long d);
+[[nodiscard]] CounterCaptions fileScanCounters(const ListCounts& counts);
 
-// The compare commands: D = count of workList and F0 = count of failed after the directory
-// walk, N = count of failed after the file pass, T = count of passed. The entries the
-// comparison appended count in none of them.
-[[nodiscard]] CounterCaptions compareCounters(long long d, long long f0, long long n, long long t);
+// The compare commands count as the file scans, with counts taken before the comparison: workList
+// right after the directory walk (D), failed right after it (F0) and after the file pass (N),
+// passed (T). The entries the comparison appended count in none of them.
+[[nodiscard]] CounterCaptions compareCounters(const ListCounts& counts);
 
 } // namespace orbitest

@@ -35,8 +35,7 @@ const char* commandName(ScanCommand command)
 
 bool ScanCommands::canStart(ScanCommand command) const
 {
-    const bool isCompare = command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;
-    return isCompare ? canStartCompare() : canStart();
+    return isCompare(command) ? canStartCompare() : canStart();
 }
 
 bool ScanCommands::run(ScanCommand command)
@@ -73,7 +72,7 @@ bool ScanCommands::runDirectoryScan()
     m_outcome.stopped = run.clearStop();
     const auto p = static_cast<long long>(m_state.workList.count());
     const auto f = static_cast<long long>(m_state.failed.count());
-    run.writeCounters(directoryScanCounters(p, f));
+    run.writeCounters(directoryScanCounters({ .workList = p, .failed = f }));
     m_outcome.summary = directoryScanSummary(scannedDrive(), f);
     run.showSummary(m_outcome.summary);
     // The walk has just written "Done." itself.
@@ -105,8 +104,12 @@ bool ScanCommands::fileScan(bool fullRead, const char* activity)
     const auto p = static_cast<long long>(m_state.workList.count());
     const auto t = static_cast<long long>(m_state.passed.count());
     const auto f = static_cast<long long>(m_state.failed.count());
-    run.writeCounters(fileScanCounters(p, t, f, directoryFailures));
-    m_outcome.summary = fileScanSummary(!fullRead, scannedDrive(), m_state.totalBytes, f, directoryFailures);
+    run.writeCounters(fileScanCounters({ .workList = p, .passed = t, .failed = f, .failedInWalk = directoryFailures }));
+    m_outcome.summary = fileScanSummary({ .sizeScan = !fullRead,
+        .scannedDrive = scannedDrive(),
+        .totalBytes = m_state.totalBytes,
+        .failed = f,
+        .failedInWalk = directoryFailures });
     run.showSummary(m_outcome.summary);
     m_state.setActivity(DoneActivity);
     run.finish();

@@ -23,6 +23,12 @@ enum class ScanCommand {
 // "compare" or "compare-size".
 [[nodiscard]] const char* commandName(ScanCommand command);
 
+// True for the two compare commands, which also need a reference directory.
+[[nodiscard]] constexpr bool isCompare(ScanCommand command)
+{
+    return command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;
+}
+
 // What the last command that ran found out besides its lists, counters and summary.
 struct CommandOutcome {
     bool stopped = false; // stopRequested was set when the walks had ended: a confirmed STOP or,

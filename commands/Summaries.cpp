@@ -27,25 +27,28 @@ std::string directoryScanSummary(char l, long long f)
     return std::string("Drive ") + l + ": has no errors on directory structure.";
 }
 
-std::string fileScanSummary(bool sizeScan, char l, std::int64_t b, long long f, long long d)
+std::string fileScanSummary(const FileScanSummaryFacts& facts)
 {
-    if (f == 0)
-        return cleanScanLine(sizeScan ? "ON drive " : "On drive ", l, b);
-    return damageLines(l, b, d, f - d);
+    const char l = facts.scannedDrive;
+    const std::int64_t b = facts.totalBytes;
+    if (facts.failed == 0)
+        return cleanScanLine(facts.sizeScan ? "ON drive " : "On drive ", l, b);
+    return damageLines(l, b, facts.failedInWalk, facts.failed - facts.failedInWalk);
 }
 
 std::string compareSummary(const CompareSummaryFacts& facts)
 {
     const char g = facts.referenceDrive;
-    const bool clean = facts.netestedCount <= 1;
+    const bool clean = facts.failedCount <= 1;
     std::string text = clean ? cleanScanLine("On drive ", facts.scannedDrive, facts.totalBytes)
-                             : damageLines(facts.scannedDrive, facts.totalBytes, facts.f0, facts.n - facts.f0);
+                             : damageLines(facts.scannedDrive, facts.totalBytes, facts.failedInWalk,
+                                 facts.failedInScan - facts.failedInWalk);
     text += LineBreak;
     if (!facts.compared)
         return text + "Compared drive " + g + ": compare was not completed!";
     if (clean)
         return text + "Compared drive " + g + ": don't have any files or directory that don't match!";
-    const long long m = facts.netestedCount - facts.n - 1;
+    const long long m = facts.failedCount - facts.failedInScan - 1;
     return text + "Compared drive " + g + ": have " + std::to_string(m) + " files or directory that don't match!";
 }
 

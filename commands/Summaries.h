@@ -18,24 +18,32 @@ namespace orbitest {
 // The directory-structure scan; f = the directories that failed.
 [[nodiscard]] std::string directoryScanSummary(char l, long long f);
 
-// The size scan (sizeScan true: "ON drive ...") and the full scan ("On drive ..."); f = count of
-// failed after the pass, d = the directories that failed in the walk.
-[[nodiscard]] std::string fileScanSummary(bool sizeScan, char l, std::int64_t b, long long f, long long d);
+// What a size or full scan knows when it builds its summary.
+struct FileScanSummaryFacts {
+    bool sizeScan = false; // the size scan ("ON drive ..."), else the full scan ("On drive ...")
+    char scannedDrive = '\0'; // L
+    std::int64_t totalBytes = 0; // B
+    long long failed = 0; // entries of failed after the pass
+    long long failedInWalk = 0; // the directories that failed in the walk
+};
+
+// The size and the full scan's summary.
+[[nodiscard]] std::string fileScanSummary(const FileScanSummaryFacts& facts);
 
 // What a compare command knows when it builds its summary.
 struct CompareSummaryFacts {
     char scannedDrive = '\0'; // L
     char referenceDrive = '\0'; // G, the reference's current drive letter
     std::int64_t totalBytes = 0;
-    long long netestedCount = 0; // the marker line included
-    long long f0 = 0; // directories that failed in the walk
-    long long n = 0; // failures of the whole scan, ahead of the marker
+    long long failedCount = 0; // entries of failed, the marker line included
+    long long failedInWalk = 0; // F0: directories that failed in the walk
+    long long failedInScan = 0; // N: failures of the whole scan, ahead of the marker
     bool compared = false; // the comparison went over every reference entry
 };
 
 // The compare commands' summary. With only the marker in failed the "no errors ... don't have
-// any files or directory that don't match!" form, else the damage form with M = netestedCount
-// - n - 1 unmatched entries. When the comparison did not go over every reference entry (a
+// any files or directory that don't match!" form, else the damage form with M = failedCount
+// - N - 1 unmatched entries. When the comparison did not go over every reference entry (a
 // stop, or a reference directory that could not be listed), the last line says so instead of
 // naming a count of unmatched entries: a compare that never happened must not read as a match.
 [[nodiscard]] std::string compareSummary(const CompareSummaryFacts& facts);

@@ -63,10 +63,10 @@ private:
 
 } // namespace
 
-int WatchedFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry& entry)
+int WatchedFileSystem::listFirst(const std::string& pattern, ListedEntry& entry)
 {
     CallScope scope(m_calls);
-    return m_inner->listFirst(pattern, mask, entry);
+    return m_inner->listFirst(pattern, entry);
 }
 
 int WatchedFileSystem::listNext(ListedEntry& entry)

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] FileSystem& inner() { return *m_inner; }
     [[nodiscard]] const CallCounter& calls() const { return m_calls; }
 
-    int listFirst(const std::string& pattern, int mask, ListedEntry& entry) override;
+    int listFirst(const std::string& pattern, ListedEntry& entry) override;
     int listNext(ListedEntry& entry) override;
     void listClose(ListedEntry& entry) override;
     bool isDirectory(const std::string& path) override;

@@ -25,11 +25,8 @@ inline constexpr int IoDevice = 1117;
 namespace FileAttr {
 inline constexpr int ReadOnly = 0x01;
 inline constexpr int Hidden = 0x02;
-inline constexpr int System = 0x04;
-inline constexpr int VolumeId = 0x08;
 inline constexpr int Directory = 0x10;
 inline constexpr int Archive = 0x20;
-inline constexpr int AnyFile = 63;
 } // namespace FileAttr
 
 // The back end's state of one open directory search; owned by the ListedEntry that holds it.
@@ -67,11 +64,11 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Opens a search on pattern (a directory entry + "*.*") and delivers its first entry in
-    // rec. Returns 0, or the Windows error code that says why the directory cannot be listed.
-    // A subdirectory delivers "." then ".." first; a drive root neither; a directory with no
-    // entry at all fails with FileNotFound. Any search rec held before is closed first.
-    [[nodiscard]] virtual int listFirst(const std::string& pattern, int mask, ListedEntry& rec) = 0;
+    // Opens a search of every entry of a directory, pattern being the directory's path + "*.*"
+    // (a path ending with "\"), and delivers its first entry in rec. Returns 0, or the Windows error code that says why
+    // the directory cannot be listed. A subdirectory delivers "." then ".." first; a drive root neither; a directory
+    // with no entry at all fails with FileNotFound. Any search rec held before is closed first.
+    [[nodiscard]] virtual int listFirst(const std::string& pattern, ListedEntry& rec) = 0;
     // Delivers the next entry: 0, NoMoreFiles at the normal end, any other code on failure.
     [[nodiscard]] virtual int listNext(ListedEntry& rec) = 0;
     // Ends the search; harmless when none is open.

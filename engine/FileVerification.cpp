@@ -122,7 +122,7 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
             }
             s.yield();
             readTotal += blockCount;
-            s.gauge.setProgress(roundPercent(static_cast<double>(readTotal), static_cast<double>(fileSize)));
+            s.gauge.setProgressOf(readTotal, fileSize);
             if (readTotal > fileSize) {
                 readFailed = true;
                 blockCount = 0;

@@ -43,7 +43,7 @@ void ScanEngine::examineReferenceEntry(std::size_t index, bool directories, bool
 void ScanEngine::listReferenceDirectory(const std::string& root, std::size_t index, bool directories)
 {
     ScanState& s = m_state;
-    const int first = m_fs.listFirst(s.workList[index] + "*.*", FileAttr::AnyFile, s.currentEntry);
+    const int first = m_fs.listFirst(s.workList[index] + "*.*", s.currentEntry);
     if (first != WinError::Success) {
         m_boxes.plain(listingFailure(root, directories ? " ..." : " ."));
         s.stopRequested = true;

@@ -20,11 +20,21 @@ struct ScanSettings {
 
 inline constexpr char NoDrive[] = { '\0', '\0' };
 
+// part / whole * 100 in floating point, rounded to the nearest integer, a half to even.
+[[nodiscard]] long long roundPercent(double part, double whole);
+// Round-half-to-even of x.
+[[nodiscard]] long long roundHalfEven(double x);
+
 // The gauge: Progress clamped to 0..100 and the bar's colour, forwarded to a view.
 class Gauge {
 public:
     void setView(ScanView* view) { m_view = view; }
     void setProgress(long long value);
+    // Progress := how much of whole part is, in percent (roundPercent).
+    void setProgressOf(std::int64_t part, std::int64_t whole)
+    {
+        setProgress(roundPercent(static_cast<double>(part), static_cast<double>(whole)));
+    }
     void setColor(GaugeColor color);
     [[nodiscard]] int progress() const { return m_progress; }
     [[nodiscard]] GaugeColor color() const { return m_color; }
@@ -34,11 +44,6 @@ private:
     int m_progress = 0;
     GaugeColor m_color = GaugeColor::Yellow;
 };
-
-// part / whole * 100 in floating point, rounded to the nearest integer, a half to even.
-[[nodiscard]] long long roundPercent(double part, double whole);
-// Round-half-to-even of x.
-[[nodiscard]] long long roundHalfEven(double x);
 
 // The one body of data that every walk, command and the settings share.
 struct ScanState {

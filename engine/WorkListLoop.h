@@ -26,7 +26,7 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
     while (position <= static_cast<long>(s.workList.count()) - 1 && !s.stopRequested) {
         bool finished = false;
         const std::string pattern = s.workList[static_cast<std::size_t>(position)] + "*.*";
-        if (m_fs.listFirst(pattern, FileAttr::AnyFile, s.currentEntry) != WinError::Success) {
+        if (m_fs.listFirst(pattern, s.currentEntry) != WinError::Success) {
             position = failDirectory(position);
             finished = true;
         } else {
@@ -50,7 +50,7 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
         }
         failureDue = false;
         m_fs.listClose(s.currentEntry);
-        s.gauge.setProgress(roundPercent(static_cast<double>(position + 1), static_cast<double>(s.workList.count())));
+        s.gauge.setProgressOf(position + 1, static_cast<std::int64_t>(s.workList.count()));
         ++position;
     }
 }

@@ -1,5 +1,7 @@
 #include "AnchoredPath.h"
 
+#include "RetryOnEintr.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -15,11 +17,7 @@ constexpr std::size_t LongestChunk = PATH_MAX - 1;
 
 int openRetrying(int directory, const char* path, int flags)
 {
-    int fd;
-    do {
-        fd = ::openat(directory, path, flags | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retryOnEintr([&] { return ::openat(directory, path, flags | O_CLOEXEC); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DriveTable.h"
 
 #include "NativeNames.h"
+#include "engine/DriveLetters.h"
 #include "engine/FileSystem.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ void DriveTable::rebuild()
     std::map<char, std::string> mapped;
     for (const auto* list : { &m_sources.fileMappings, &m_sources.codeMappings }) {
         for (const DriveMapping& mapping : *list) {
-            const char letter = driveLetter(mapping.letter);
+            const char letter = upperDriveLetter(mapping.letter);
             if (letter != 0)
                 mapped[letter] = mapping.directory;
         }
@@ -168,7 +169,7 @@ void DriveTable::rebuild()
 
 bool DriveTable::map(char letter, std::string_view directory)
 {
-    letter = driveLetter(letter);
+    letter = upperDriveLetter(letter);
     if (letter == 0 || directory.empty() || directory.front() != '/')
         return false;
     m_sources.codeMappings.push_back({ letter, normalizedDirectory(directory) });
@@ -178,7 +179,7 @@ bool DriveTable::map(char letter, std::string_view directory)
 
 const Drive* DriveTable::find(char letter) const
 {
-    letter = driveLetter(letter);
+    letter = upperDriveLetter(letter);
     if (letter == 0)
         return nullptr;
     for (const Drive& drive : m_drives) {
@@ -236,7 +237,7 @@ std::optional<std::string> DriveTable::toWindows(std::string_view nativePath) co
         return std::nullopt;
     std::string_view rest
         = nativePath.substr(best->root == "/" ? 1 : std::min(nativePath.size(), best->root.size() + 1));
-    return rootPath(best->letter) + windowsRelativePath(rest);
+    return driveRoot(best->letter) + windowsRelativePath(rest);
 }
 
 } // namespace orbitest

@@ -97,7 +97,6 @@ public:
     [[nodiscard]] std::optional<std::string> toWindows(std::string_view nativePath) const;
 
     // The letter's drive root as a Windows-form path: "E:\".
-    [[nodiscard]] static std::string rootPath(char letter) { return std::string(1, letter) + ":\\"; }
 
 private:
     void rebuild();

@@ -10,15 +10,15 @@
 // device's number (an optical drive's mount is found however its device node was named) and the
 // mounted part of the file system (a bind mount of one folder is not the disc). Labels come from
 // the udev links that QStorageInfo itself reads on this Qt, gathered in one pass for all drives.
+#include "ConfigDirectory.h"
 #include "DriveTable.h"
+#include "RetryOnEintr.h"
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -38,9 +38,7 @@ std::optional<std::string> readTextFile(const std::string& path)
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const ssize_t count = retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer); });
         if (count < 0) {
             const int error = errno;
             ::close(fd);
@@ -55,32 +53,63 @@ std::optional<std::string> readTextFile(const std::string& path)
     return text;
 }
 
-std::string configDirectory()
+// The drives file is a short text written by hand.
+constexpr std::size_t DrivesFileLimit = std::size_t(1) << 20;
+
+// The drives file's text. Only a regular file of at most DrivesFileLimit bytes is read: a
+// device such as /dev/zero would be read without end, a FIFO could block the start-up, and
+// anything larger is no drives file. nullopt with the warning set (empty when there is no file).
+std::optional<std::string> readDrivesText(const std::string& path, std::string& warning)
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
-    if (xdg != nullptr && xdg[0] == '/')
-        return std::string(xdg) + "/Orbitest";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            warning = "cannot read " + path + ": " + std::strerror(errno);
+        return std::nullopt;
     }
-    if (home == nullptr || home[0] == '\0')
-        return {};
-    return std::string(home) + "/.config/Orbitest";
+    struct stat st { };
+    std::optional<std::string> text;
+    if (::fstat(fd, &st) != 0) {
+        warning = "cannot read " + path + ": " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        warning = path + ": not a regular file, ignored";
+    } else {
+        // One byte more than allowed tells a file that grew past the limit since fstat.
+        std::string read(DrivesFileLimit + 1, '\0');
+        std::size_t filled = 0;
+        while (filled < read.size()) {
+            const ssize_t count = ::read(fd, read.data() + filled, read.size() - filled);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                if (count < 0)
+                    warning = "cannot read " + path + ": " + std::strerror(errno);
+                break;
+            }
+            filled += static_cast<std::size_t>(count);
+        }
+        if (filled > DrivesFileLimit) {
+            warning = path + ": larger than 1 MiB, ignored";
+        } else if (warning.empty()) {
+            read.resize(filled);
+            text = std::move(read);
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 void readDrivesFile(DriveSources& sources, std::vector<std::string>& warnings)
 {
-    const std::string directory = configDirectory();
+    const std::string directory = orbitestConfigDirectory();
     if (directory.empty())
         return;
     const std::string path = directory + "/drives";
-    const auto text = readTextFile(path);
+    std::string warning;
+    const auto text = readDrivesText(path, warning);
     if (!text) {
-        if (errno != ENOENT)
-            warnings.push_back("cannot read " + path + ": " + std::strerror(errno));
+        if (!warning.empty())
+            warnings.push_back(warning);
         return;
     }
     DrivesFile file = parseDrivesFile(*text);

@@ -1,5 +1,7 @@
 #include "DrivesFile.h"
 
+#include "engine/DriveLetters.h"
+
 #include <initializer_list>
 
 namespace orbitest {
@@ -29,15 +31,6 @@ std::string lineWarning(std::size_t lineNumber, std::initializer_list<std::strin
 
 } // namespace
 
-char driveLetter(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
-        return c;
-    return 0;
-}
-
 std::string normalizedDirectory(std::string_view directory)
 {
     while (directory.size() > 1 && directory.back() == '/')
@@ -57,6 +50,11 @@ DrivesFile parseDrivesFile(std::string_view text)
         const std::string_view line = trimmed(text.substr(start, end - start));
         start = end + 1;
         ++lineNumber;
+        if (line.find('\0') != std::string_view::npos) {
+            // Every use of the directory would end it at the NUL, short of what the line says.
+            result.warnings.push_back(lineWarning(lineNumber, { "the line holds a NUL byte and is ignored" }));
+            continue;
+        }
         if (line.empty() || line.front() == '#')
             continue;
 
@@ -67,7 +65,7 @@ DrivesFile parseDrivesFile(std::string_view text)
         }
         const std::string_view letterPart = trimmed(line.substr(0, equals));
         const std::string_view directory = trimmed(line.substr(equals + 1));
-        const char letter = letterPart.size() == 1 ? driveLetter(letterPart.front()) : 0;
+        const char letter = letterPart.size() == 1 ? upperDriveLetter(letterPart.front()) : 0;
         if (letter == 0) {
             result.warnings.push_back(lineWarning(lineNumber, { "\"", letterPart, "\" is not a drive letter A-Z" }));
             continue;

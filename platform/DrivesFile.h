@@ -23,12 +23,10 @@ struct DrivesFile {
 // starting with '#' are ignored; white space around the letter and the directory is dropped,
 // and so is a trailing CR. The letter may be given in either case. A line is malformed when it
 // has no '=', when the part before it is not one letter A-Z, or when the directory is empty or
-// not absolute; each warning names the line number and says what is wrong. When a letter is
-// mapped twice the later line wins, with a warning.
+// not absolute, and a line that holds a NUL byte (even a comment) is refused as a whole; each
+// warning names the line number and says what is wrong. When a letter is mapped twice the later
+// line wins, with a warning.
 [[nodiscard]] DrivesFile parseDrivesFile(std::string_view text);
-
-// The upper-case letter for c when it is a letter A-Z in either case, else 0.
-[[nodiscard]] char driveLetter(char c);
 
 // The directory in the form a drive root keeps: trailing slashes dropped, "/" stays "/".
 [[nodiscard]] std::string normalizedDirectory(std::string_view directory);

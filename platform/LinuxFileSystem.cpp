@@ -4,12 +4,12 @@
 #include "LinuxOpenFile.h"
 #include "Lookups.h"
 #include "NativeNames.h"
+#include "RetryOnEintr.h"
 #include "WinErrors.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <typeinfo>
@@ -88,19 +88,13 @@ public:
 
     int m_pendingDots = 0; // how many of ".", ".." are still to come (2 in a subdirectory)
     int m_volumeAttr = 0; // ReadOnly on a read-only volume, else 0
-    int m_excludeAttr = 0; // entries with any of these bits are skipped
-    std::string m_pattern; // empty: every name matches
-    bool m_sawEntry = false;
     std::string m_name; // the entry being examined
 
 private:
     // Reads the next batch of entries: false with errno 0 at the end, with errno set on failure.
     bool fill()
     {
-        ssize_t count;
-        do {
-            count = ::getdents64(m_fd, m_buffer.get(), EntryBufferSize);
-        } while (count < 0 && errno == EINTR);
+        const ssize_t count = retryOnEintr([&] { return ::getdents64(m_fd, m_buffer.get(), EntryBufferSize); });
         // A directory removed while it is listed has simply no more entries, as readdir has it
         // (Linux says ENOENT).
         if (count == 0 || (count < 0 && errno == ENOENT)) {
@@ -164,13 +158,6 @@ int deliverNext(LinuxSearchHandle& search, ListedEntry& rec)
             attr = entryAttributes(search, *entry);
             assignListedName(name, rawName);
         }
-        // The pattern is the system's match (nothing matching: FileNotFound), the mask the
-        // caller's filter over what matched (all filtered out: NoMoreFiles), as with FindFirst.
-        if (!search.m_pattern.empty() && ::fnmatch(search.m_pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
-            continue;
-        search.m_sawEntry = true;
-        if ((attr & search.m_excludeAttr) != 0)
-            continue;
         // Swapped, not copied: the two buffers are reused from entry to entry, and rec keeps its
         // last entry when the listing ends or fails.
         rec.name.swap(name);
@@ -268,7 +255,7 @@ LinuxFileSystem::LinuxFileSystem(DriveTable drives)
 {
 }
 
-int LinuxFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry& rec)
+int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
 {
     listClose(rec);
     const std::size_t lastSeparator = pattern.rfind('\\');
@@ -276,8 +263,9 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry
         return WinError::PathNotFound;
     const std::string directory = pattern.substr(0, lastSeparator + 1);
     const std::string namePattern = pattern.substr(lastSeparator + 1);
-    // A pattern without a name (the directory itself) matches nothing, as on Windows.
-    if (namePattern.empty())
+    // A pattern without a name (the directory itself) matches nothing, as on Windows; so does
+    // any other than every entry, which no walk asks for.
+    if (!matchesEverything(namePattern))
         return WinError::FileNotFound;
 
     NativePath native = m_drives.toNative(directory);
@@ -300,13 +288,11 @@ int LinuxFileSystem::listFirst(const std::string& pattern, int mask, ListedEntry
         if ((volume.f_flag & (ST_RDONLY | ST_NOATIME)) != 0)
             search->m_directory->leaveAccessTimes = false;
     }
-    search->m_excludeAttr = ~mask & (FileAttr::Hidden | FileAttr::System | FileAttr::VolumeId | FileAttr::Directory);
-    if (!matchesEverything(namePattern))
-        search->m_pattern = namePattern;
 
     const int result = deliverNext(*search, rec);
+    // Only a drive root can be without a single entry: the others deliver "." first.
     if (result == WinError::NoMoreFiles)
-        return search->m_sawEntry ? WinError::NoMoreFiles : WinError::FileNotFound;
+        return WinError::FileNotFound;
     if (result != WinError::Success)
         return result;
     m_searched = search->m_directory;

@@ -13,13 +13,11 @@ struct SearchedDirectory;
 // The engine's file system on Linux, over a drive table: Windows-form paths in, POSIX calls out.
 //
 // Listing (listFirst / listNext / listClose) keeps the Windows contract:
-// - pattern is a directory path ending with '\' followed by "*.*" or "*" (every entry) or by
-//   another wildcard pattern (matched with fnmatch, ignoring case);
+// - pattern is a directory path ending with '\' followed by "*.*" or "*": every entry (the walks
+//   list nothing else; any other pattern matches nothing, FileNotFound);
 // - a subdirectory delivers "." then ".." first; a drive root ("L:\" itself) delivers neither,
 //   and a root without a single entry fails listFirst with FileNotFound (2);
 // - entries come in the order the file system delivers them (getdents64); nothing sorts;
-// - the mask works as Delphi's FindFirst: an entry whose Hidden, System, VolumeId or Directory
-//   bit is not in the mask is skipped; 63 admits all;
 // - a native name holding '\' is reported with U+F05C in its place (NativeNames.h). A native
 //   name holding U+F05C itself cannot be told apart from one holding '\': every operation on a
 //   Windows-form path whose name may stand for either fails (listFirst with InvalidName, 123;
@@ -59,7 +57,7 @@ public:
     // Changing the table (map ...) while a search is open leaves that search as it is.
     [[nodiscard]] DriveTable& drives() { return m_drives; }
 
-    [[nodiscard]] int listFirst(const std::string& pattern, int mask, ListedEntry& rec) override;
+    [[nodiscard]] int listFirst(const std::string& pattern, ListedEntry& rec) override;
     [[nodiscard]] int listNext(ListedEntry& rec) override;
     void listClose(ListedEntry& rec) override;
 

@@ -1,6 +1,7 @@
 #include "LinuxOpenFile.h"
 
 #include "AnchoredPath.h"
+#include "RetryOnEintr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,13 +106,7 @@ std::unique_ptr<LinuxOpenFile> LinuxOpenFile::open(const std::string& nativePath
 
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openAt(int directoryFd, const char* name, bool leaveAccessTimes)
 {
-    const auto openAt = [&](int flags) {
-        int fd;
-        do {
-            fd = ::openat(directoryFd, name, flags);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    };
+    const auto openAt = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags); }); };
     const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
@@ -162,10 +157,7 @@ std::int64_t LinuxOpenFile::read(char* buffer, std::size_t length)
 {
     if (m_fd < 0)
         return -1;
-    ssize_t count;
-    do {
-        count = ::read(m_fd, buffer, length);
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
     return count < 0 ? -1 : static_cast<std::int64_t>(count);
 }
 

@@ -1,22 +1,46 @@
 #include "Printable.h"
 
+#include "Utf8.h"
+
 namespace orbitest {
 
 namespace {
 
-bool isControl(char c)
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+
+// Whether the well-formed character of length bytes at text[at] is a control character.
+bool isControl(std::string_view text, std::size_t at, std::size_t length)
 {
-    return static_cast<unsigned char>(c) < 32 || c == 127;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (length == 1)
+        return byte(at) < 32 || byte(at) == 127;
+    // U+0080 to U+009F are C2 80 to C2 9F.
+    return length == 2 && byte(at) == 0xC2 && byte(at + 1) <= 0x9F;
+}
+
+// Appends the printable form of the character or byte at text[at]; returns the bytes it took.
+std::size_t appendPrintable(std::string& out, std::string_view text, std::size_t at)
+{
+    const std::size_t length = utf8SequenceLength(text, at);
+    if (length == 0) {
+        out += Replacement;
+        return 1;
+    }
+    if (isControl(text, at, length))
+        out += Replacement;
+    else
+        out.append(text.substr(at, length));
+    return length;
 }
 
 } // namespace
 
 std::string printable(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out)
-        if (isControl(c))
-            c = '?';
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        i += appendPrintable(out, text, i);
     return out;
 }
 
@@ -24,11 +48,13 @@ std::string printableLines(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i, 2) == "\r\n" || text[i] == '\n') {
+            out += '\n';
+            i += text[i] == '\r' ? 2 : 1;
             continue;
-        out += (c == '\n' || !isControl(c)) ? c : '?';
+        }
+        i += appendPrintable(out, text, i);
     }
     return out;
 }

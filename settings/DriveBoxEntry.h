@@ -5,7 +5,7 @@
 namespace orbitest {
 
 // The kind of drive, for the icon a drive box shows beside it.
-enum class DriveBoxIcon { Fixed, Optical, Removable, Network };
+enum class DriveBoxIcon { Fixed, Optical, Removable };
 
 // One drive as a drive box lists it. The caller builds these from its drive table, one per
 // drive in letter order; the box shows "L: [LABEL]" in upper case ("L:" alone without a label).

@@ -2,12 +2,9 @@
 
 #include "SettingsTexts.h"
 
-namespace orbitest {
+#include "engine/DriveLetters.h"
 
-bool isDriveLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+namespace orbitest {
 
 void storeScanSettings(const ScanSettings& settings, SettingsStore& store)
 {
@@ -29,7 +26,7 @@ void applySettingsChoice(const SettingsChoice& choice, ScanState& state, Setting
         const bool driveChosen = isDriveLetter(choice.drive);
         if (driveChosen) {
             window.setDriveEntryCaption(appliedDriveCaption(choice.drive));
-            state.scanRoot = std::string(1, choice.drive) + ":\\";
+            state.scanRoot = driveRoot(choice.drive);
             state.settings.drive = std::string(1, choice.drive);
         }
         state.settings.turns = choice.turns;

@@ -19,9 +19,6 @@ struct SettingsChoice {
     bool markZeroLength = false; // zero-length files count as bad
 };
 
-// True when c is a drive letter A-Z in either case.
-[[nodiscard]] bool isDriveLetter(char c);
-
 // What the settings command does once the dialog's run has ended, however it ended:
 // 1. When choice.applied:
 //    - with a drive letter chosen: drive entry "CD-ROM drive = Drive " + L + ":",

@@ -3,6 +3,8 @@
 #include "SettingsError.h"
 #include "SettingsTexts.h"
 
+#include "engine/DriveLetters.h"
+
 namespace orbitest {
 
 namespace {
@@ -21,7 +23,7 @@ void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& stor
     store.openKey();
     readStoredSettings(store, state.settings);
     const ScanSettings& settings = state.settings;
-    state.scanRoot = settings.drive + ":\\";
+    state.scanRoot = driveRoot(settings.drive);
     window.setConfigPanel(CustomConfigText);
     window.setCheckPanel(checkingText(settings.turns, settings.waitSeconds));
     window.setDriveEntryCaption(loadedDriveCaption(settings.drive));

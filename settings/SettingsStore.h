@@ -14,7 +14,8 @@ class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
 
-    // True when the key exists and can be opened for reading and writing. Never raises.
+    // True when the key exists and can be opened for reading (a store that cannot be written
+    // still loads; its writes fail). Never raises.
     [[nodiscard]] virtual bool keyExists() = 0;
 
     // Opens the key for reading, never creating it. False when it cannot be opened; the reads

@@ -1,5 +1,6 @@
 #include "JsonSettingsStore.h"
 
+#include "platform/ConfigDirectory.h"
 #include "settings/SettingsError.h"
 
 #include <QDir>
@@ -9,28 +10,16 @@
 #include <QSaveFile>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <pwd.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace orbitest {
 
 namespace {
 
 constexpr char FileName[] = "settings.json";
-
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return {};
-}
 
 QString toQString(const std::string& text)
 {
@@ -52,23 +41,8 @@ std::optional<QJsonObject> readObject(const QString& path)
 
 } // namespace
 
-std::string userConfigDirectory()
-{
-    // XDG asks to ignore a relative XDG_CONFIG_HOME.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return config;
-    const std::string home = homeDirectory();
-    return home.empty() ? std::string() : home + "/.config";
-}
-
-std::string settingsKeyDirectory()
-{
-    const std::string config = userConfigDirectory();
-    return config.empty() ? std::string() : config + "/Orbitest";
-}
-
 JsonSettingsStore::JsonSettingsStore()
-    : JsonSettingsStore(settingsKeyDirectory())
+    : JsonSettingsStore(orbitestConfigDirectory())
 {
 }
 
@@ -93,11 +67,13 @@ bool JsonSettingsStore::keyExists()
 {
     const std::string path = filePath();
     std::error_code error;
-    // Only a regular file: opening a FIFO for reading could hang the load.
+    // Only a regular file: opening a FIFO for reading could hang the load. Readable is enough:
+    // a store the user may not change still holds their settings, and a later write fails with
+    // its own error.
     if (path.empty() || !std::filesystem::is_regular_file(path, error))
         return false;
     QFile file(toQString(path));
-    return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    return file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly);
 }
 
 bool JsonSettingsStore::openKey()

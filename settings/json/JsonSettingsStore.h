@@ -9,20 +9,12 @@ class QSaveFile;
 
 namespace orbitest {
 
-// The user's config directory: $XDG_CONFIG_HOME when it is set to an absolute path, else
-// ~/.config (the home directory from $HOME, else from the password database). Empty when no
-// home directory can be found.
-[[nodiscard]] std::string userConfigDirectory();
-
-// The folder that stands for the key "Orbitest": userConfigDirectory() + "/Orbitest".
-[[nodiscard]] std::string settingsKeyDirectory();
-
 // The settings store as a JSON file: the key is the folder, its values are the members of the
 // object in "settings.json" inside it, numbers for 32-bit numbers and strings for strings:
 //   {"min": 3, "wait": 2, "drive": "E", "mark": 0}
 //
-// - The key exists when settings.json is a regular file that can be opened for reading and
-//   writing.
+// - The key exists when settings.json is a regular file that can be opened for reading. A file
+//   the user may read but not write loads; every write to it then fails.
 // - openKey() reads the file once; the reads answer from that snapshot. A file that is not a
 //   JSON object (empty, garbage, an array ...) is a key whose every value is missing.
 // - readInteger: a missing value, or a number that is not a whole number in the signed 32-bit

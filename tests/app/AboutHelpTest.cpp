@@ -1,5 +1,5 @@
 // The About box and the help viewer, from the Options menu and from their shortcuts.
-#include "AppTestSupport.h"
+#include "support/AppTest.h"
 
 #include "AboutBox.h"
 #include "DirectoryTree.h"
@@ -19,12 +19,11 @@
 using namespace orbitest;
 using namespace orbitest::test;
 
-class AboutHelpTest : public QObject {
+class AboutHelpTest : public AppTest {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void aboutBoxShowsNameAndVersion();
     void aboutCloses_data();
@@ -38,22 +37,12 @@ private slots:
     void placementKeepsTheFrameOnScreen();
     void windowsOpenWhollyOnScreen_data();
     void windowsOpenWhollyOnScreen();
-
-private:
-    std::unique_ptr<TempConfig> m_config;
-    ScriptedBoxes m_boxes;
 };
 
 void AboutHelpTest::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    m_boxes = ScriptedBoxes();
+    AppTest::init();
     setHelpFile(findHelpFile(QApplication::applicationDirPath()));
-}
-
-void AboutHelpTest::cleanup()
-{
-    m_config.reset();
 }
 
 void AboutHelpTest::aboutBoxShowsNameAndVersion()

@@ -1,7 +1,7 @@
 // Ending the program: Close, Escape wherever the focus is, Ctrl+X, and a close asked for
 // while a command runs, which lets the command finish with every box cancelled.
-#include "AppTestSupport.h"
-#include "Controls.h"
+#include "support/AppTest.h"
+#include "support/Controls.h"
 
 #include "AboutBox.h"
 #include "DirectoryTree.h"
@@ -18,38 +18,17 @@
 using namespace orbitest;
 using namespace orbitest::test;
 
-class CloseTest : public QObject {
+class CloseTest : public AppTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void keysClose_data();
     void keysClose();
     void closeButton();
     void closeDuringScan_data();
     void closeDuringScan();
     void dialogsAfterTheRequestCloseAtOnce();
-
-private:
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
-    ScriptedBoxes m_boxes;
 };
-
-void CloseTest::init()
-{
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
-    m_boxes = ScriptedBoxes();
-}
-
-void CloseTest::cleanup()
-{
-    m_disc.reset();
-    m_config.reset();
-}
 
 void CloseTest::keysClose_data()
 {
@@ -100,7 +79,7 @@ void CloseTest::closeDuringScan_data()
 void CloseTest::closeDuringScan()
 {
     QFETCH(QString, how);
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
@@ -139,7 +118,7 @@ void CloseTest::closeDuringScan()
 
 void CloseTest::dialogsAfterTheRequestCloseAtOnce()
 {
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);

@@ -1,8 +1,8 @@
 // The scan commands started from the window: from the command menu and from Ctrl+O, with the
 // counters, the summary, the status texts and the scan button's caption they leave, and the
 // one start guard that refuses a command during a run or without a drive.
-#include "AppTestSupport.h"
-#include "Controls.h"
+#include "support/AppTest.h"
+#include "support/Controls.h"
 
 #include "DirectoryTree.h"
 #include "DriveBox.h"
@@ -38,13 +38,10 @@ QStringList counters(const MainWindow& window)
 
 } // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public AppTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void commandFromMenu_data();
     void commandFromMenu();
     void ctrlOStartsTheFullScan();
@@ -63,28 +60,11 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> windowOnDisc();
-
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
-    ScriptedBoxes m_boxes;
 };
-
-void CommandsTest::init()
-{
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
-    m_boxes = ScriptedBoxes();
-}
-
-void CommandsTest::cleanup()
-{
-    m_disc.reset();
-    m_config.reset();
-}
 
 std::unique_ptr<MainWindow> CommandsTest::windowOnDisc()
 {
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     return shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
 }
 
@@ -149,7 +129,7 @@ void CommandsTest::ctrlOStartsTheFullScan()
 
 void CommandsTest::zeroLengthFilesMarkedBad()
 {
-    m_config->store(3, 2, QStringLiteral("E"), 1);
+    m_config->storeSettings(3, 2, "E", 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     control<QAction>(window, "fullScanAction")->trigger();
     QCOMPARE(entries(window->state().failed), QStringList { "E:\\Data\\Sub\\c.txt" });
@@ -164,7 +144,7 @@ void CommandsTest::zeroLengthFilesMarkedBad()
 
 void CommandsTest::buttonShowsStopWhileRunning()
 {
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
@@ -213,7 +193,7 @@ void CommandsTest::ctrlORefusedWithoutDrive()
 
 void CommandsTest::ctrlORefusedDuringRun()
 {
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
@@ -235,7 +215,7 @@ void CommandsTest::storedEmptyDriveLeavesTheScanButtonDisabled()
 {
     // What APPLY without a drive used to leave: no drive is configured, so no command can start,
     // and the button that would open the command menu is not offered either.
-    m_config->store(3, 2, QString(), 0);
+    m_config->storeSettings(3, 2, "", 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Custom config"));
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
@@ -254,7 +234,7 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     auto* passedList = control<ResultList>(window, "passedList");
     QVERIFY(!scanButton->isEnabled());
     {
-        QFile inTheWay(m_config->keyFolder());
+        QFile inTheWay(QString::fromStdString(m_config->keyDirectory().string()));
         QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     }
     QTimer::singleShot(0, [] {
@@ -293,9 +273,8 @@ void CommandsTest::compareWithSelectedDirectory()
     QFETCH(QString, item);
     // The original on F: has one file and one folder more than the disc on E:.
     DiscTree original;
-    original.write(QStringLiteral("Data/extra.txt"), QByteArray("more"));
-    original.mkdir(QStringLiteral("Video"));
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    original.file("Data/extra.txt", "more").dir("Video");
+    m_config->storeSettings(3, 2, "E", 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() }, { 'F', original.path() } }), m_boxes);
     control<DriveBox>(window, "driveBox")->setDrive('F');
     window->showDriveInTree();
@@ -341,18 +320,18 @@ void CommandsTest::settingsFromShortcut()
     QCOMPARE(control<QAction>(window, "driveEntryAction")->text(), QStringLiteral("CD-ROM drive = Drive E:"));
     QVERIFY(control<QPushButton>(window, "scanButton")->isEnabled());
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
-    QVERIFY(m_config->stored().contains("\"drive\": \"E\""));
+    QVERIFY(m_config->readSettings().find("\"drive\": \"E\"") != std::string::npos);
 }
 
 void CommandsTest::discInsertedAfterStartIsScanned()
 {
     // D: is an optical drive without a disc when the window starts; then a disc is mounted.
-    m_config->store(3, 2, QStringLiteral("D"), 0);
+    m_config->storeSettings(3, 2, "D", 0);
     auto window = shownWindow(tableWith({}), m_boxes);
     window->setDriveSource([&] {
         DriveTable drives = tableWith({});
-        drives.map(EmptyDrive, m_disc->path().toStdString());
-        drives.map('G', m_disc->path().toStdString()); // and a drive attached since start-up
+        drives.map(EmptyDrive, m_disc->path());
+        drives.map('G', m_disc->path()); // and a drive attached since start-up
         return drives;
     });
     QCOMPARE(control<DriveBox>(window, "driveBox")->findData(QChar('G')), -1);

@@ -1,7 +1,7 @@
 // The content commands started from the window's command menu: Verify checksums ... against a
 // list made by sha256sum, Create checksum list ... checked by md5sum, and Compare content with
 // the directory selected in the tree. The file dialogs are answered by the test.
-#include "AppTestSupport.h"
+#include "support/AppTest.h"
 
 #include "DirectoryTree.h"
 #include "DriveBox.h"
@@ -9,9 +9,11 @@
 #include "StatusPanels.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -57,6 +59,11 @@ QStringList entries(const StringList& list)
     return out;
 }
 
+QString qtPath(const TempTree& tree)
+{
+    return QString::fromStdString(tree.path());
+}
+
 QString lastLine(const std::string& summary)
 {
     return QString::fromStdString(summary.substr(summary.rfind("\r\n") + 2));
@@ -64,7 +71,7 @@ QString lastLine(const std::string& summary)
 
 } // namespace
 
-class ContentCommandsTest : public QObject {
+class ContentCommandsTest : public AppTest {
     Q_OBJECT
 
 private slots:
@@ -77,32 +84,26 @@ private slots:
     void aCancelledDialogStartsNothing();
 
 private:
-    std::unique_ptr<MainWindow> windowOn(const std::vector<std::pair<char, QString>>& drives);
+    std::unique_ptr<MainWindow> windowOn(const std::vector<std::pair<char, std::string>>& drives);
     void trigger(MainWindow& window, const char* item);
 
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
-    ScriptedBoxes m_boxes;
     ScriptedFileDialogs m_dialogs;
 };
 
 void ContentCommandsTest::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
-    m_boxes = ScriptedBoxes();
+    AppTest::init();
     m_dialogs = ScriptedFileDialogs();
 }
 
 void ContentCommandsTest::cleanup()
 {
-    m_disc.reset();
-    m_config.reset();
+    AppTest::cleanup();
 }
 
-std::unique_ptr<MainWindow> ContentCommandsTest::windowOn(const std::vector<std::pair<char, QString>>& drives)
+std::unique_ptr<MainWindow> ContentCommandsTest::windowOn(const std::vector<std::pair<char, std::string>>& drives)
 {
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     auto window = shownWindow(tableWith(drives), m_boxes);
     window->setFileDialogs(&m_dialogs);
     return window;
@@ -117,16 +118,16 @@ void ContentCommandsTest::trigger(MainWindow& window, const char* item)
 
 void ContentCommandsTest::verifyChecksumsFromTheMenu()
 {
-    QCOMPARE(shell(m_disc->path(),
+    QCOMPARE(shell(qtPath(*m_disc),
                  QStringLiteral("find . -type f | sort | xargs sha256sum > ../SUMS && mv ../SUMS SHA256SUMS")),
         0);
-    m_disc->write(QStringLiteral("Data/a.txt"), QByteArray("jello")); // same size, other bytes
-    m_dialogs.openAnswer = m_disc->path() + QStringLiteral("/SHA256SUMS");
+    m_disc->file("Data/a.txt", "jello"); // same size, other bytes
+    m_dialogs.openAnswer = qtPath(*m_disc) + QStringLiteral("/SHA256SUMS");
     auto window = windowOn({ { 'E', m_disc->path() } });
     trigger(*window, "verifyAction");
 
     // The dialog opened in the scan root with the list found there.
-    QCOMPARE(m_dialogs.openedIn, m_disc->path());
+    QCOMPARE(m_dialogs.openedIn, qtPath(*m_disc));
     QCOMPARE(m_dialogs.openSuggested, QStringLiteral("SHA256SUMS"));
     QCOMPARE(entries(window->state().failed), QStringList { QStringLiteral("E:\\Data\\a.txt") });
     QVERIFY(entries(window->state().passed).contains(QStringLiteral("E:\\Data\\b.bin")));
@@ -148,15 +149,15 @@ void ContentCommandsTest::createChecksumListFromTheMenu()
     QCOMPARE(m_dialogs.saveSuggested, QDir::home().filePath(QStringLiteral("E.sha256")));
     QVERIFY(window->state().failed.empty());
     QCOMPARE(lastLine(m_boxes.informations.at(0)), QStringLiteral("Checksum list of 4 files (MD5) written."));
-    QCOMPARE(shell(m_disc->path(), QStringLiteral("md5sum -c --strict --quiet '%1'").arg(m_dialogs.saveAnswer)), 0);
+    QCOMPARE(shell(qtPath(*m_disc), QStringLiteral("md5sum -c --strict --quiet '%1'").arg(m_dialogs.saveAnswer)), 0);
 }
 
 void ContentCommandsTest::compareContentFromTheMenu()
 {
     // The original on F: has one byte changed and one file more than the disc on E:.
     DiscTree original;
-    original.write(QStringLiteral("Music/d.txt"), QByteArray("sonG"));
-    original.write(QStringLiteral("Data/extra.txt"), QByteArray("more"));
+    original.file("Music/d.txt", "sonG");
+    original.file("Data/extra.txt", "more");
     auto window = windowOn({ { 'E', m_disc->path() }, { 'F', original.path() } });
     control<DriveBox>(window, "driveBox")->setDrive('F');
     window->showDriveInTree();

@@ -1,6 +1,6 @@
 // The drive box and the directory tree: the tree follows the chosen drive, reads its selection
 // back in Windows form, and keeps what it showed when a drive cannot be entered.
-#include "AppTestSupport.h"
+#include "support/AppTest.h"
 
 #include "DirectoryTree.h"
 #include "DriveBox.h"
@@ -16,13 +16,10 @@
 using namespace orbitest;
 using namespace orbitest::test;
 
-class DriveTreeTest : public QObject {
+class DriveTreeTest : public AppTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void driveBoxListsTheTable();
     void choosingADriveRootsTheTree();
     void selectionReadsBackInWindowsForm_data();
@@ -33,25 +30,7 @@ private slots:
     void onlyFoldersWithSubfoldersExpand();
     void startDirectoryIsScrolledIntoView();
     void treeNeverOpensFiles();
-
-private:
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
-    ScriptedBoxes m_boxes;
 };
-
-void DriveTreeTest::init()
-{
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
-    m_boxes = ScriptedBoxes();
-}
-
-void DriveTreeTest::cleanup()
-{
-    m_disc.reset();
-    m_config.reset();
-}
 
 void DriveTreeTest::driveBoxListsTheTable()
 {
@@ -180,7 +159,7 @@ void DriveTreeTest::foldersHaveFolderIcons()
 void DriveTreeTest::onlyFoldersWithSubfoldersExpand()
 {
     // Data holds Sub; Music holds only a file; Empty holds nothing.
-    m_disc->mkdir("Empty");
+    m_disc->dir("Empty");
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     control<DriveBox>(window, "driveBox")->setDrive('E');
     window->showDriveInTree();
@@ -197,12 +176,11 @@ void DriveTreeTest::startDirectoryIsScrolledIntoView()
 {
     // Far more folders than the tree has rows, the start directory among the last of them.
     for (int i = 0; i < 60; ++i)
-        m_disc->mkdir(QStringLiteral("Folder%1").arg(i, 2, 10, QLatin1Char('0')));
-    m_disc->mkdir("Folder58/Disc1");
+        m_disc->dir(QStringLiteral("Folder%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+    m_disc->dir("Folder58/Disc1");
     MainWindow window(tableWith({ { 'E', m_disc->path() } }));
     window.setMessageBoxes(&m_boxes);
-    control<DirectoryTree>(&window, "directoryTree")
-        ->showDirectory('E', (m_disc->path() + "/Folder58/Disc1").toStdString());
+    control<DirectoryTree>(&window, "directoryTree")->showDirectory('E', m_disc->path("Folder58/Disc1"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     DirectoryTree& tree = *control<DirectoryTree>(&window, "directoryTree");
@@ -226,7 +204,7 @@ void DriveTreeTest::treeNeverOpensFiles()
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     QVERIFY(watch >= 0);
     for (const char* folder : { "", "/Data", "/Data/Sub", "/Music" })
-        QVERIFY(inotify_add_watch(watch, QFile::encodeName(m_disc->path() + folder).constData(), IN_OPEN) >= 0);
+        QVERIFY(inotify_add_watch(watch, (m_disc->path() + folder).c_str(), IN_OPEN) >= 0);
     {
         auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
         control<DriveBox>(window, "driveBox")->setDrive('E');

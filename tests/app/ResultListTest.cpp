@@ -1,6 +1,6 @@
 // The result lists: the models that show the engine's lists without copying them, the
 // tooltip that follows the user's selection, and the double click that clears it.
-#include "AppTestSupport.h"
+#include "support/AppTest.h"
 
 #include "ResultList.h"
 #include "StringListModel.h"
@@ -28,13 +28,10 @@ void fill(StringList& list, std::initializer_list<const char*> texts)
 
 } // namespace
 
-class ResultListTest : public QObject {
+class ResultListTest : public AppTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void modelFollowsTheEngineList();
     void programSelectionRaisesNoClick();
     void clickSetsThisListsHintOnly();
@@ -43,22 +40,7 @@ private slots:
     void selectionEventWithoutSelectionHidesHint();
     void hintOutlivesTheEntry();
     void rightClickOpensCountersWithoutSelecting();
-
-private:
-    std::unique_ptr<TempConfig> m_config;
-    ScriptedBoxes m_boxes;
 };
-
-void ResultListTest::init()
-{
-    m_config = std::make_unique<TempConfig>();
-    m_boxes = ScriptedBoxes();
-}
-
-void ResultListTest::cleanup()
-{
-    m_config.reset();
-}
 
 void ResultListTest::modelFollowsTheEngineList()
 {

@@ -1,8 +1,7 @@
 // Save report in the Options menu: after a scan the window saves what it shows, as text or as
 // JSON, and the saved report holds the same lists, counters and summary as orbitest-cli's report
 // of the same scan. The save dialog is replaced by a chooser that answers at once.
-#include "AppTestSupport.h"
-#include "Controls.h"
+#include "support/AppTest.h"
 
 #include <QAction>
 #include <QDate>
@@ -39,7 +38,7 @@ QJsonObject withoutDate(const QByteArray& json)
 
 } // namespace
 
-class SaveReportTest : public QObject {
+class SaveReportTest : public AppTest {
     Q_OBJECT
 
 private slots:
@@ -58,23 +57,18 @@ private:
     // Chooses target once, and counts how often the window asked.
     void chooseOnce(const std::optional<ReportTarget>& target);
 
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
     std::unique_ptr<QTemporaryDir> m_out;
-    ScriptedBoxes m_boxes;
     std::unique_ptr<MainWindow> m_window;
     int m_asked = 0;
 };
 
 void SaveReportTest::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
+    AppTest::init();
     m_out = std::make_unique<QTemporaryDir>();
-    m_boxes = ScriptedBoxes();
     m_asked = 0;
     // Mark zero-length files as bad, so the fail list has an entry (Data\Sub\c.txt).
-    m_config->store(3, 2, QStringLiteral("E"), 1);
+    m_config->storeSettings(3, 2, "E", 1);
     m_window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
 }
 
@@ -82,15 +76,15 @@ void SaveReportTest::cleanup()
 {
     m_window.reset();
     m_out.reset();
-    m_disc.reset();
-    m_config.reset();
+    AppTest::cleanup();
 }
 
 QByteArray SaveReportTest::cliReport(const QStringList& arguments)
 {
     QProcess cli;
     cli.start(QStringLiteral(ORBITEST_CLI_PATH),
-        QStringList { QStringLiteral("--map"), QStringLiteral("E=") + m_disc->path() } + arguments);
+        QStringList { QStringLiteral("--map"), QStringLiteral("E=") + QString::fromStdString(m_disc->path()) }
+            + arguments);
     if (!cli.waitForFinished(60000))
         qWarning("orbitest-cli did not finish");
     return cli.readAllStandardOutput();

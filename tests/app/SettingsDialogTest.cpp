@@ -1,5 +1,5 @@
-#include "Controls.h"
 #include "FakeWindow.h"
+#include "support/Controls.h"
 #include "support/TempConfig.h"
 
 #include "SettingsDialog.h"

@@ -1,6 +1,6 @@
 // The window as it starts: controls and their places, the design texts, and what the settings
 // load at the first activation makes of them with and without stored settings.
-#include "AppTestSupport.h"
+#include "support/AppTest.h"
 
 #include "AppLook.h"
 
@@ -19,13 +19,10 @@
 using namespace orbitest;
 using namespace orbitest::test;
 
-class StartupTest : public QObject {
+class StartupTest : public AppTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void geometry_data();
     void geometry();
     void windowIsFixedAndBlack();
@@ -40,25 +37,7 @@ private slots:
     void loadRunsOnFirstActivationOnly();
     void unreadableSettingsShowTheErrorReport();
     void titlesReadAsTheProgramSetsThem();
-
-private:
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
-    ScriptedBoxes m_boxes;
 };
-
-void StartupTest::init()
-{
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
-    m_boxes = ScriptedBoxes();
-}
-
-void StartupTest::cleanup()
-{
-    m_disc.reset();
-    m_config.reset();
-}
 
 void StartupTest::geometry_data()
 {
@@ -235,7 +214,7 @@ void StartupTest::loadWithoutStoredSettings()
 
 void StartupTest::loadWithStoredSettings()
 {
-    m_config->store(5, 7, QStringLiteral("E"), 1);
+    m_config->storeSettings(5, 7, "E", 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(0), QStringLiteral("Checking : 5 times/7 sec."));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Ready."));
@@ -253,7 +232,7 @@ void StartupTest::loadRunsOnFirstActivationOnly()
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Default config"));
     // Settings stored behind the program's back are not read at a later activation.
-    m_config->store(4, 4, QStringLiteral("E"), 0);
+    m_config->storeSettings(4, 4, "E", 0);
     QWidget other;
     other.show();
     other.activateWindow();
@@ -266,11 +245,7 @@ void StartupTest::loadRunsOnFirstActivationOnly()
 
 void StartupTest::unreadableSettingsShowTheErrorReport()
 {
-    QDir().mkpath(m_config->keyFolder());
-    QFile file(m_config->keyFolder() + QStringLiteral("/settings.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"min\": \"three\", \"wait\": 2, \"drive\": \"E\", \"mark\": 0}");
-    file.close();
+    m_config->writeSettings(R"({"min": "three", "wait": 2, "drive": "E", "mark": 0})");
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(m_boxes.errors, std::vector<std::string> { "Invalid data type for 'min'" });
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Loading config file ..."));

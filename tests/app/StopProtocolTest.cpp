@@ -1,8 +1,8 @@
 // The STOP protocol from the window: a click on the scan button during a run asks the stop
 // question; No leaves the run alone, Yes ends it with counters and summary, and the next
 // command runs in full.
-#include "AppTestSupport.h"
-#include "Controls.h"
+#include "support/AppTest.h"
+#include "support/Controls.h"
 
 #include "ResultList.h"
 #include "StatusPanels.h"
@@ -15,34 +15,13 @@
 using namespace orbitest;
 using namespace orbitest::test;
 
-class StopProtocolTest : public QObject {
+class StopProtocolTest : public AppTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void stopQuestion_data();
     void stopQuestion();
-
-private:
-    std::unique_ptr<TempConfig> m_config;
-    std::unique_ptr<DiscTree> m_disc;
-    ScriptedBoxes m_boxes;
 };
-
-void StopProtocolTest::init()
-{
-    m_config = std::make_unique<TempConfig>();
-    m_disc = std::make_unique<DiscTree>();
-    m_boxes = ScriptedBoxes();
-}
-
-void StopProtocolTest::cleanup()
-{
-    m_disc.reset();
-    m_config.reset();
-}
 
 void StopProtocolTest::stopQuestion_data()
 {
@@ -58,7 +37,7 @@ void StopProtocolTest::stopQuestion()
     QFETCH(bool, fullRun);
     const std::string fullSummary
         = "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure.";
-    m_config->store(3, 2, QStringLiteral("E"), 0);
+    m_config->storeSettings(3, 2, "E", 0);
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);

@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orbitest::test {
@@ -70,6 +73,37 @@ TEST_F(CliTest, ACompareAcrossDrivesMatchesAndReportsWhatIsMissing)
     EXPECT_TRUE(contains(run.out, "Compared drive Y: have 1 files or directory that don't match!\n"));
 }
 
+// A native reference is read where it really is: its links are resolved first, then it is
+// written on the drive whose root holds the real place, also when that root was given through
+// a link.
+TEST_F(CliTest, ANativeReferenceThroughALinkIsOnTheDriveThatHoldsItsRealPlace)
+{
+    sameTrees();
+    file(reference / "Data" / "Sub" / "new.txt");
+    fs::create_directory_symlink(reference / "Data", m_base / "link-to-data");
+    fs::create_directory_symlink(reference, m_base / "link-to-reference");
+    for (const Args& args :
+        { mapped({ "--drive", "X", "--reference", (m_base / "link-to-data").string(), "compare-size" }),
+            Args { "--map", "X=" + disc.string(), "--map", "Y=" + (m_base / "link-to-reference").string(), "--drive",
+                "X", "--reference", (m_base / "link-to-data" / "Sub" / "..").string(), "compare-size" } }) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(contains(run.out, "FAIL .-=== No matching directory or files ===-.\nFAIL Y:\\Data\\Sub\\new.txt\n"))
+            << run.out;
+        EXPECT_TRUE(contains(run.out, "Compared drive Y: have 1 files or directory that don't match!\n"));
+    }
+    const CliRun help = cli({ "--help" });
+    EXPECT_TRUE(contains(help.out, "links resolved")) << help.out;
+}
+
+TEST_F(CliTest, DotsInAReferenceStayOnItsDrive)
+{
+    sameTrees();
+    const CliRun run = cli(mapped({ "--drive", "X", "--reference", "Y:\\Data\\Sub\\..\\.\\", "compare" }));
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_TRUE(contains(run.out, "Compared drive Y: don't have any files or directory that don't match!\n"));
+}
+
 TEST_F(CliTest, AReferenceThatCannotBeListedIsNeverAPass)
 {
     sameTrees();
@@ -100,7 +134,46 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
 
     // In text, the line break in a name can never start a line of its own.
     const CliRun text = cli(mapped({ "--drive", "X", "full" }));
-    EXPECT_TRUE(contains(text.out, "PASS X:\\line?break\n"));
+    EXPECT_TRUE(contains(text.out,
+        "PASS X:\\line\xEF\xBF\xBD"
+        "break\n"));
+}
+
+// Text output is for people and terminals: no name, label or path reaches them with a control
+// character (C0, DEL or C1) or a byte that is not UTF-8; each shows as U+FFFD.
+TEST_F(CliTest, TextOutputShowsNoControlCharacters)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    // A failing name that would clear its line and print a pass in its place, and one with CSI.
+    fs::create_symlink("nowhere", disc / "bad\x1b[2K\rPASS X:good");
+    fs::create_symlink("nowhere",
+        disc
+            / ("c1\xC2\x9B"
+               "2K"));
+    file(disc / "tab\tname");
+    file(disc / "tab?name");
+    const CliRun run = cli(mapped({ "--drive", "X", "size" }));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\bad" + fffd + "[2K" + fffd + "PASS X:good\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\c1" + fffd + "2K\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "PASS X:\\tab" + fffd + "name\n"));
+    EXPECT_TRUE(contains(run.out, "PASS X:\\tab?name\n"));
+
+    // The drive table: a mapped folder, and a drives file whose bad line is quoted in a warning.
+    const fs::path odd = m_base / "odd\x1b[31m\xC2\x9B";
+    fs::create_directories(odd);
+    fs::create_directories(m_config.keyDirectory());
+    std::ofstream(m_config.keyDirectory() / "drives") << "\x1b]0;title\x07\n";
+    const CliRun drives = cli({ "--map", "Z=" + odd.string(), "--drives" });
+    EXPECT_EQ(drives.status, 0) << drives.err;
+    EXPECT_TRUE(contains(drives.out, "Z:  mapped     " + m_base.string() + "/odd" + fffd + "[31m" + fffd + "\n"))
+        << drives.out;
+    EXPECT_TRUE(contains(drives.err, fffd + "]0;title" + fffd)) << drives.err;
+    for (const std::string* text : { &run.out, &run.err, &drives.out, &drives.err }) {
+        EXPECT_EQ(text->find('\x1b'), std::string::npos);
+        EXPECT_EQ(text->find('\r'), std::string::npos);
+        EXPECT_EQ(text->find("\xC2\x9B"), std::string::npos);
+    }
 }
 
 TEST_F(CliTest, ReportFileHoldsWhatStandardOutputWouldAndReplacesTheOldOneWhole)
@@ -127,6 +200,7 @@ struct ReportTargetCase {
     std::string name;
     std::string target; // below the test's folder; @full is /dev/full
     std::string reason;
+    friend void PrintTo(const ReportTargetCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CliReportTarget : public CliTest, public ::testing::WithParamInterface<ReportTargetCase> { };
@@ -142,7 +216,11 @@ TEST_P(CliReportTarget, IsRefusedWithExitFour)
     const CliRun run = cli(mapped({ "--drive", "X", "--report", target, "full" }));
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(contains(run.err, "cannot write the report to " + target + ": " + c.reason)) << run.err;
+    // The name as the terminal gets it: a byte that is not UTF-8 shows as U+FFFD.
+    std::string shown = target;
+    if (const auto at = shown.find('\xFF'); at != std::string::npos)
+        shown.replace(at, 1, "\xEF\xBF\xBD");
+    EXPECT_TRUE(contains(run.err, "cannot write the report to " + shown + ": " + c.reason)) << run.err;
     EXPECT_FALSE(fs::exists(m_base / "missing"));
 }
 
@@ -151,6 +229,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
         ReportTargetCase { "AFolder", "folder", "Filename refers to a directory" },
         ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
         ReportTargetCase { "FullDevice", "@full", "No space left" }),
+    [](const auto& info) { return info.param.name; });
+
+struct UnwritableOutputCase {
+    std::string name;
+    bool drives; // --drives instead of a scan
+    Output output;
+    std::string reason;
+    friend void PrintTo(const UnwritableOutputCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CliUnwritableOutput : public CliTest, public ::testing::WithParamInterface<UnwritableOutputCase> { };
+
+// Standard output that cannot take the report (a full disk, a pipe nobody reads, a closed
+// descriptor) is exit 4 with the reason, never a silent pass.
+TEST_P(CliUnwritableOutput, IsExitFourWithAMessage)
+{
+    const UnwritableOutputCase& c = GetParam();
+    file(disc / "f");
+    const Args args = c.drives ? mapped({ "--drives" }) : mapped({ "--drive", "X", "full" });
+    const CliRun run = cliWithOutput(args, c.output);
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_TRUE(contains(run.err, "orbitest-cli: cannot write to standard output: " + c.reason)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUnwritableOutput,
+    ::testing::Values(UnwritableOutputCase { "FullDevice", false, Output::FullDevice, "No space left on device" },
+        UnwritableOutputCase { "ClosedPipe", false, Output::ClosedPipe, "Broken pipe" },
+        UnwritableOutputCase { "Closed", false, Output::Closed, "Bad file descriptor" },
+        UnwritableOutputCase { "DrivesToAFullDevice", true, Output::FullDevice, "No space left" }),
     [](const auto& info) { return info.param.name; });
 
 // A device named as the report is written to, never replaced by a file.
@@ -219,6 +326,7 @@ struct UsageCase {
     std::string name;
     Args args;
     std::string message;
+    friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CliUsage : public CliTest, public ::testing::WithParamInterface<UsageCase> { };
@@ -255,6 +363,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
         UsageCase {
             "ReferenceUnknownDrive", { "--drive", "X", "--reference", "Q:\\Data", "compare" }, "unknown drive Q:" },
         UsageCase { "ReferenceRelative", { "--drive", "X", "--reference", "Data", "compare" }, "Windows form" },
+        // The drive's own folders only: ".." never leads out of the drive's root.
+        UsageCase {
+            "ReferenceClimbsOutOfItsDrive", { "--drive", "X", "--reference", "Y:\\..", "compare" }, "leaves drive Y:" },
+        UsageCase { "ReferenceClimbsOutFromBelow",
+            { "--drive", "X", "--reference", "y:\\Data\\..\\..\\reference", "compare" }, "leaves drive Y:" },
+        UsageCase { "ReferenceClimbsOutWithSlashes", { "--drive", "X", "--reference", "Y:\\Data/../..", "compare" },
+            "leaves drive Y:" },
         UsageCase { "ReferenceForAScan", { "--drive", "X", "--reference", "Y:\\", "full" }, "only for compare" },
         UsageCase { "MapToMissing", { "--map", "Z=@missing", "--drive", "Z", "dirs" }, "not a directory" },
         UsageCase { "MapToFile", { "--map", "Z=@file", "--drive", "Z", "dirs" }, "not a directory" }),
@@ -269,6 +384,21 @@ TEST_F(CliTest, DrivesListsTheMappingsAndHelpExplains)
     const CliRun help = cli({ "--help" });
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(contains(help.out, "Usage: orbitest-cli [options] COMMAND"));
+}
+
+// Settings the user can read but not change are the settings: here the stored mark fails an
+// empty file, as it would for their owner.
+TEST_F(CliTest, ASettingsStoreThatCanOnlyBeReadIsUsed)
+{
+    file(disc / "empty", "");
+    m_config.storeSettings(3, 2, "X", 1);
+    const fs::path key = m_config.keyDirectory();
+    ::chmod(m_config.settingsFile().c_str(), 0444);
+    ::chmod(key.c_str(), 0555);
+    const CliRun run = cli(mapped({ "size" }), true);
+    ::chmod(key.c_str(), 0755);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "FAIL X:\\empty\n")) << run.out;
 }
 
 TEST_F(CliTest, TheDirectoryScanOfAnUnreadableDirectoryFailsIt)

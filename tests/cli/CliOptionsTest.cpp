@@ -44,6 +44,22 @@ TEST(CliOptions, VersionAndHelpWinAndTwoDashesEndTheOptions)
     EXPECT_EQ(parseArguments({ "--json", "--", "full" }).options.command, ScanCommand::FullScan);
 }
 
+// What --help says of the settings holds: --turns counts as the walk does (the first failed
+// existence check starts the count, N more are tolerated, the next fails a directory), and a
+// setting left out comes from the stored settings before the built-in default.
+TEST(CliOptions, HelpSaysHowTurnsCountAndWhereDefaultsComeFrom)
+{
+    const std::string help = usageText();
+    EXPECT_NE(help.find("the first starts the count, N more are tolerated, the next"), std::string::npos) << help;
+    EXPECT_EQ(help.find("tolerated before a directory fails"), std::string::npos);
+    std::size_t stored = 0;
+    for (std::size_t at = help.find("default: the stored setting"); at != std::string::npos;
+         at = help.find("default: the stored setting", at + 1))
+        ++stored;
+    EXPECT_EQ(stored, 4u) << "--drive, --turns, --wait, --mark-zero";
+    EXPECT_EQ(help.find("default 3)"), std::string::npos);
+}
+
 TEST(CliOptions, ValuesKeepBytesThatAreNotUtf8)
 {
     const std::string directory = "/tmp/caf\xe9 \xff\xfe";
@@ -58,6 +74,7 @@ struct BadCase {
     std::string name;
     Args args;
     std::string errorPart;
+    friend void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BadArguments : public ::testing::TestWithParam<BadCase> { };

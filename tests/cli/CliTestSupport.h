@@ -10,9 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orbitest::test {
@@ -25,6 +30,9 @@ struct CliRun {
     std::string out;
     std::string err;
 };
+
+// Where the program's standard output goes when it cannot be written.
+enum class Output { FullDevice, Closed, ClosedPipe };
 
 // The disc (disc/) and reference (reference/) trees in a temporary folder, and a config folder
 // of the test's own, so that no drives file or settings of the user take part.
@@ -53,6 +61,47 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return std::make_unique<ChildProcess>(
             unprivileged ? asNobody(argv) : argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+    }
+
+    // Runs the program with a standard output that cannot take what it writes: /dev/full, no
+    // descriptor at all, or a pipe whose reading end is already closed. Standard error goes to a
+    // file of the test's folder.
+    CliRun cliWithOutput(const Args& args, Output output) const
+    {
+        const std::string errPath = (m_base / "err").string();
+        const std::string config = "XDG_CONFIG_HOME=" + m_config.root().string();
+        std::vector<std::string> argv { ORBITEST_CLI_PATH };
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& a : argv)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, 2);
+            if (output == Output::FullDevice)
+                ::dup2(::open("/dev/full", O_WRONLY), 1);
+            if (output == Output::Closed)
+                ::close(1);
+            if (output == Output::ClosedPipe) {
+                int ends[2];
+                if (::pipe(ends) != 0)
+                    ::_exit(125);
+                ::close(ends[0]);
+                ::dup2(ends[1], 1);
+            }
+            ::putenv(const_cast<char*>(config.c_str()));
+            ::execv(ORBITEST_CLI_PATH, pointers.data());
+            ::_exit(127);
+        }
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        CliRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        std::ifstream in(errPath, std::ios::binary);
+        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
     }
 
     static CliRun finish(ChildProcess& child)

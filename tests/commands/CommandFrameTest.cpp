@@ -10,6 +10,7 @@ struct DriveCase {
     std::string drive;
     std::string scanRoot;
     bool configured;
+    friend void PrintTo(const DriveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const DriveCase driveCases[] = {

@@ -59,6 +59,7 @@ struct CrossDriveCase {
     Strings unmatched; // what follows the marker line
     std::string summary; // the whole summary
     CounterCaptions counters { "Directory: 2/2", "Files: 2/2", "Directory: 0/2", "Files: 0/2" };
+    friend void PrintTo(const CrossDriveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const CrossDriveCase crossDriveCases[] = {
@@ -260,7 +261,7 @@ public:
         : m_inner(inner)
     {
     }
-    int listFirst(const std::string& p, int m, ListedEntry& r) override { return m_inner.listFirst(p, m, r); }
+    int listFirst(const std::string& p, ListedEntry& r) override { return m_inner.listFirst(p, r); }
     int listNext(ListedEntry& r) override { return m_inner.listNext(r); }
     void listClose(ListedEntry& r) override { m_inner.listClose(r); }
     bool isDirectory(const std::string& p) override { return m_inner.isDirectory(p); }

@@ -14,6 +14,7 @@ struct ScanCase {
     ScanCommand command;
     CounterCaptions counters;
     std::string summary;
+    friend void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 };
 
 void twelveDirectories(MemoryFileSystem& fs)

@@ -4,14 +4,11 @@ namespace orbitest::test {
 namespace {
 
 struct RoundCase {
+    const char* name;
     double part, whole;
     long long expected;
+    friend void PrintTo(const RoundCase& c, std::ostream* out) { *out << c.part << '/' << c.whole; }
 };
-
-void PrintTo(const RoundCase& c, std::ostream* out)
-{
-    *out << c.part << '/' << c.whole;
-}
 
 class RoundPercent : public ::testing::TestWithParam<RoundCase> { };
 
@@ -21,9 +18,16 @@ TEST_P(RoundPercent, RoundsHalfToEven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundPercent,
-    ::testing::Values(RoundCase { 1, 8, 12 }, RoundCase { 3, 8, 38 }, RoundCase { 8, 8, 100 }, RoundCase { 5, 8, 62 },
-        RoundCase { 7, 8, 88 }, RoundCase { 1, 3, 33 }, RoundCase { 2, 3, 67 }, RoundCase { 5, 4, 125 },
-        RoundCase { 0, 7, 0 }));
+    ::testing::Values(RoundCase { .name = "OneEighth", .part = 1, .whole = 8, .expected = 12 },
+        RoundCase { .name = "ThreeEighths", .part = 3, .whole = 8, .expected = 38 },
+        RoundCase { .name = "Whole", .part = 8, .whole = 8, .expected = 100 },
+        RoundCase { .name = "FiveEighths", .part = 5, .whole = 8, .expected = 62 },
+        RoundCase { .name = "SevenEighths", .part = 7, .whole = 8, .expected = 88 },
+        RoundCase { .name = "OneThirdDown", .part = 1, .whole = 3, .expected = 33 },
+        RoundCase { .name = "TwoThirdsUp", .part = 2, .whole = 3, .expected = 67 },
+        RoundCase { .name = "MoreThanWhole", .part = 5, .whole = 4, .expected = 125 },
+        RoundCase { .name = "Nothing", .part = 0, .whole = 7, .expected = 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RoundHalfEven, RoundsBothSignsToTheNearestAndHalvesToEven)
 {

@@ -67,10 +67,10 @@ public:
         , m_trace(trace)
     {
     }
-    int listFirst(const std::string& pattern, int mask, ListedEntry& rec) override
+    int listFirst(const std::string& pattern, ListedEntry& rec) override
     {
         m_trace.push_back("list(" + shortened(pattern.substr(0, pattern.size() - 3)) + ")");
-        return m_fs.listFirst(pattern, mask, rec);
+        return m_fs.listFirst(pattern, rec);
     }
     int listNext(ListedEntry& rec) override
     {
@@ -119,6 +119,11 @@ private:
 };
 
 enum class Pass { Directories, Size, Full };
+
+void PrintTo(Pass pass, std::ostream* out)
+{
+    *out << (pass == Pass::Directories ? "directory walk" : pass == Pass::Size ? "size pass" : "full pass");
+}
 
 struct TraceCase {
     const char* title;

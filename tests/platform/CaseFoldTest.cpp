@@ -13,6 +13,7 @@ struct DirectoryCase {
     const char* title;
     const char* path;
     bool directory;
+    friend void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class IsDirectoryTest : public TreeTest, public ::testing::WithParamInterface<DirectoryCase> {
@@ -93,7 +94,7 @@ TEST_F(IsDirectoryFreshnessTest, ListedEntryThatCannotBeLookedAtCountsAsThereAnd
     const NobodyRun run = runAsNobody([this] {
         auto fs = fileSystem();
         ListedEntry rec;
-        const long listing = fs.listFirst("X:\\data\\sub\\*.*", FileAttr::AnyFile, rec);
+        const long listing = fs.listFirst("X:\\data\\sub\\*.*", rec);
         return std::vector<long> { fs.isDirectory("X:\\DATA\\SUB"), fs.isDirectory("X:\\data\\sub"),
             fs.isDirectory("X:\\DATA\\NOTHING"), listing };
     });

@@ -110,7 +110,7 @@ TEST_F(DeepTreeTest, OpensTheBottomFileWhileItsDirectoryIsListed)
 {
     auto fs = fileSystem();
     ListedEntry rec;
-    ASSERT_EQ(fs.listFirst(m_levels.back() + "*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst(m_levels.back() + "*.*", rec), 0);
     auto file = fs.openRead(m_levels.back() + "f.txt");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(readAll(*file), fileContent(Levels - 1));
@@ -136,7 +136,7 @@ TEST_P(DeepTreeFailureTest, FailsAsItWouldNearTheRoot)
     auto fs = fileSystem();
     const std::string path = m_levels.back() + GetParam().name;
     ListedEntry rec;
-    EXPECT_EQ(fs.listFirst(path + "\\*.*", FileAttr::AnyFile, rec), GetParam().listCode);
+    EXPECT_EQ(fs.listFirst(path + "\\*.*", rec), GetParam().listCode);
     EXPECT_EQ(rec.handle, nullptr);
     EXPECT_FALSE(fs.isDirectory(path));
     EXPECT_FALSE(fs.isDirectory(asciiUpper(path)));

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,31 +149,42 @@ TEST(DriveTable, AutomaticDrivesNeverTakeAOrBAndStopAtZ)
     EXPECT_EQ(table.drives().size(), 24u);
 }
 
-TEST(DriveTable, FromSystemReadsTheDrivesFileAndReportsBadLines)
-{
-    char templ[] = "/tmp/orbitest-config-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    const std::string config = templ;
-    ASSERT_EQ(::mkdir((config + "/Orbitest").c_str(), 0755), 0);
+// A config folder of its own for DriveTable::fromSystem, with the drives file to be made by the
+// test.
+class DrivesFileOnDisk : public ::testing::Test {
+protected:
+    DrivesFileOnDisk()
     {
-        FILE* file = std::fopen((config + "/Orbitest/drives").c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("# test\nQ=/tmp\nnonsense\n", file);
-        std::fclose(file);
+        char templ[] = "/tmp/orbitest-config-XXXXXX";
+        m_config = ::mkdtemp(templ);
+        ::mkdir((m_config + "/Orbitest").c_str(), 0755);
+        if (const char* saved = std::getenv("XDG_CONFIG_HOME"))
+            m_saved = saved;
+        ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
     }
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ~DrivesFileOnDisk() override
+    {
+        if (m_saved)
+            ::setenv("XDG_CONFIG_HOME", m_saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_config, ignored);
+    }
 
+    [[nodiscard]] std::string path() const { return m_config + "/Orbitest/drives"; }
+
+    void write(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
+
+private:
+    std::string m_config;
+    std::optional<std::string> m_saved;
+};
+
+TEST_F(DrivesFileOnDisk, FromSystemReadsTheDrivesFileAndReportsBadLines)
+{
+    write("# test\nQ=/tmp\nnonsense\n");
     const DriveTable table = DriveTable::fromSystem();
-
-    if (saved != nullptr)
-        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
-    std::remove((config + "/Orbitest/drives").c_str());
-    ::rmdir((config + "/Orbitest").c_str());
-    ::rmdir(config.c_str());
 
     ASSERT_NE(table.find('Q'), nullptr);
     EXPECT_EQ(table.find('Q')->root, "/tmp");
@@ -179,6 +194,53 @@ TEST(DriveTable, FromSystemReadsTheDrivesFileAndReportsBadLines)
     EXPECT_NE(table.warnings()[0].find("line 3"), std::string::npos) << table.warnings()[0];
     EXPECT_NE(table.warnings()[0].find("/Orbitest/drives"), std::string::npos) << table.warnings()[0];
 }
+
+TEST_F(DrivesFileOnDisk, OneMebibyteIsReadWhole)
+{
+    std::string text = "Q=/tmp\n";
+    text.resize(1 << 20, '#');
+    write(text);
+    const DriveTable table = DriveTable::fromSystem();
+    EXPECT_NE(table.find('Q'), nullptr);
+    EXPECT_TRUE(table.warnings().empty()) << ::testing::PrintToString(table.warnings());
+}
+
+struct UnreadableDrivesFile {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* warning;
+};
+
+class DrivesFileRefused : public DrivesFileOnDisk, public ::testing::WithParamInterface<UnreadableDrivesFile> { };
+
+// Only a regular file of at most 1 MiB is read: a device would be read without end, a FIFO
+// could block the start-up, and a huge file is no drives file.
+TEST_P(DrivesFileRefused, WithAWarningAndNoMappings)
+{
+    GetParam().make(path());
+    const DriveTable table = DriveTable::fromSystem();
+    EXPECT_EQ(table.find('Q'), nullptr);
+    ASSERT_EQ(table.warnings().size(), 1u);
+    EXPECT_NE(table.warnings()[0].find(path() + ": " + GetParam().warning), std::string::npos) << table.warnings()[0];
+    EXPECT_NE(table.find('C'), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrivesFileRefused,
+    ::testing::Values(
+        UnreadableDrivesFile { "LinkToDevZero",
+            [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }, "not a regular file" },
+        UnreadableDrivesFile {
+            "Fifo", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "not a regular file" },
+        UnreadableDrivesFile {
+            "Folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "not a regular file" },
+        UnreadableDrivesFile { "LargerThanOneMebibyte",
+            [](const std::string& path) {
+                std::string text = "Q=/tmp\n";
+                text.resize((1 << 20) + 1, '#');
+                std::ofstream(path, std::ios::binary) << text;
+            },
+            "larger than 1 MiB" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orbitest

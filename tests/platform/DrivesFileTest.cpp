@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace orbitest {
 namespace {
 
+using namespace std::string_literals;
+
 struct DrivesFileCase {
     const char* title;
-    const char* text;
+    std::string text;
     std::vector<std::pair<char, std::string>> mappings;
     std::vector<std::string> warningsContain; // one fragment per expected warning, in order
+    friend void PrintTo(const DrivesFileCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ParseDrivesFileTest : public ::testing::TestWithParam<DrivesFileCase> { };
@@ -39,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseDrivesFileTest,
         DrivesFileCase {
             "notALetter", "1=/dir\nFF=/dir\n=/dir\n\xC3\xA9=/dir\n", {}, { "line 1", "line 2", "line 3", "line 4" } },
         DrivesFileCase { "relativeOrEmptyDirectory", "F=relative\nG=\n", {}, { "line 1", "line 2" } },
-        DrivesFileCase { "letterMappedTwice", "F=/one\nf=/two\n", { { 'F', "/two" } }, { "line 2" } }),
+        DrivesFileCase { "letterMappedTwice", "F=/one\nf=/two\n", { { 'F', "/two" } }, { "line 2" } },
+        // A NUL would end the directory's name short of what the line says.
+        DrivesFileCase { "nulByte", "F=/srv\0/elsewhere\nG=/ok\n\0\n"s, { { 'G', "/ok" } },
+            { "line 1: the line holds a NUL byte", "line 3: the line holds a NUL byte" } }),
     [](const auto& info) { return std::string(info.param.title); });
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_P(OpenWhileListingTest, OpensWhatThePathNames)
 {
     auto fs = fileSystem();
     ListedEntry rec;
-    ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\a\\*.*", rec), 0);
     EXPECT_EQ(sizeOf(fs, GetParam().path), GetParam().size);
     fs.listClose(rec);
     EXPECT_EQ(sizeOf(fs, GetParam().path), GetParam().size) << "after the listing";
@@ -65,7 +65,7 @@ TEST_F(ListedDirectoryTest, EveryOpenReallyOpensTheFile)
 {
     auto fs = fileSystem();
     ListedEntry rec;
-    ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\a\\*.*", rec), 0);
     ASSERT_EQ(sizeOf(fs, "X:\\a\\same"), 3);
 
     ASSERT_EQ(::unlink(tree.path("a/same").c_str()), 0);
@@ -81,7 +81,7 @@ TEST_F(ListedDirectoryTest, SearchEndedWithoutListCloseLendsNoDescriptor)
     auto fs = fileSystem();
     {
         ListedEntry rec;
-        ASSERT_EQ(fs.listFirst("X:\\a\\*.*", FileAttr::AnyFile, rec), 0);
+        ASSERT_EQ(fs.listFirst("X:\\a\\*.*", rec), 0);
     } // the handle goes without listClose, and its descriptor number is free again
     const int other = ::open(tree.path("b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);
@@ -117,7 +117,7 @@ TEST_F(CheckWhileListingTest, EachEntryAnswersAsWithoutAListing)
     auto fs = fileSystem();
     auto unlisted = fileSystem();
     ListedEntry rec;
-    int code = fs.listFirst("X:\\d\\*.*", FileAttr::AnyFile, rec);
+    int code = fs.listFirst("X:\\d\\*.*", rec);
     std::size_t checked = 0;
     for (; code == 0; code = fs.listNext(rec)) {
         if (rec.name == "." || rec.name == "..")
@@ -138,7 +138,7 @@ TEST_F(CheckWhileListingTest, EntryRemovedAfterItWasListedIsNoDirectory)
 {
     auto fs = fileSystem();
     ListedEntry rec;
-    int code = fs.listFirst("X:\\d\\*.*", FileAttr::AnyFile, rec);
+    int code = fs.listFirst("X:\\d\\*.*", rec);
     while (code == 0 && rec.name != "sub")
         code = fs.listNext(rec);
     ASSERT_EQ(code, 0);

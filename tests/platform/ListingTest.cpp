@@ -74,7 +74,7 @@ TEST_F(ListingTest, DirectoryRemovedWhileListedEndsNormally)
     tree.dir("gone");
     auto fs = fileSystem();
     ListedEntry rec;
-    ASSERT_EQ(fs.listFirst("X:\\gone\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\gone\\*.*", rec), 0);
     ASSERT_EQ(::rmdir(tree.path("gone").c_str()), 0);
     EXPECT_EQ(fs.listNext(rec), 0);
     EXPECT_EQ(rec.name, "..");
@@ -129,39 +129,9 @@ TEST_F(ListingTest, Attributes)
             { "linktofile", File }, { "plain", File }, { "subdir", Dir } }));
 }
 
-struct MaskCase {
-    const char* title;
-    int mask;
-    std::vector<std::string> names; // sorted
-};
-
-class ListingMaskTest : public TreeTest, public ::testing::WithParamInterface<MaskCase> { };
-
-TEST_P(ListingMaskTest, MaskSkipsEntriesWithExcludedBits)
-{
-    tree.dir("m");
-    tree.file("m/file");
-    tree.file("m/.hidden");
-    tree.dir("m/dir");
-    auto fs = fileSystem();
-
-    const Listing listing = listAll(fs, "X:\\m\\*.*", GetParam().mask);
-
-    std::vector<std::string> names;
-    for (const Listed& entry : listing.entries)
-        names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, GetParam().names);
-}
-
-INSTANTIATE_TEST_SUITE_P(Masks, ListingMaskTest,
-    ::testing::Values(MaskCase { "all", FileAttr::AnyFile, { ".", "..", ".hidden", "dir", "file" } },
-        MaskCase { "filesOnly", FileAttr::Archive | FileAttr::ReadOnly, { "file" } },
-        MaskCase { "noHidden", FileAttr::Archive | FileAttr::Directory, { ".", "..", "dir", "file" } },
-        MaskCase { "hiddenFiles", FileAttr::Archive | FileAttr::Hidden, { ".hidden", "file" } }),
-    [](const auto& info) { return std::string(info.param.title); });
-
-TEST_F(ListingTest, PatternsOtherThanStarDotStarMatchNamesIgnoringCase)
+// "*.*" and "*" list every entry. The walks ask for nothing else, so any other pattern matches
+// nothing.
+TEST_F(ListingTest, OnlyEveryEntryIsListed)
 {
     tree.file("a.txt");
     tree.file("B.TXT");
@@ -169,15 +139,15 @@ TEST_F(ListingTest, PatternsOtherThanStarDotStarMatchNamesIgnoringCase)
     auto fs = fileSystem();
 
     EXPECT_EQ(listAll(fs, "X:\\*").entries.size(), 3u);
-    const Listing txt = listAll(fs, "X:\\*.txt");
-    EXPECT_EQ(sortedByName(txt.entries), (std::vector<Listed> { { "B.TXT", File }, { "a.txt", File } }));
-    EXPECT_EQ(listAll(fs, "X:\\*.none").endCode, WinError::FileNotFound);
+    EXPECT_EQ(listAll(fs, "X:\\*.*").entries.size(), 3u);
+    EXPECT_EQ(listAll(fs, "X:\\*.txt").endCode, WinError::FileNotFound);
 }
 
 struct FailureCase {
     const char* title;
     const char* pattern;
     int code;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ListingFailureTest : public TreeTest, public ::testing::WithParamInterface<FailureCase> { };
@@ -192,7 +162,7 @@ TEST_P(ListingFailureTest, ListFirstFailsWithTheWindowsCode)
     ASSERT_EQ(fs.drives().find('D')->kind, DriveKind::Optical);
 
     ListedEntry rec;
-    EXPECT_EQ(fs.listFirst(GetParam().pattern, FileAttr::AnyFile, rec), GetParam().code);
+    EXPECT_EQ(fs.listFirst(GetParam().pattern, rec), GetParam().code);
     EXPECT_EQ(rec.handle, nullptr);
     fs.listClose(rec);
 }
@@ -239,7 +209,7 @@ TEST_F(ListingTest, ListCloseIsHarmlessAndEndsTheSearch)
     ListedEntry rec;
     fs.listClose(rec); // nothing open
 
-    ASSERT_EQ(fs.listFirst("X:\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\*.*", rec), 0);
     fs.listClose(rec);
     fs.listClose(rec);
     const int afterClose = fs.listNext(rec);
@@ -255,15 +225,15 @@ TEST_F(ListingTest, ListFirstClosesTheSearchHeldBefore)
     auto fs = fileSystem();
     ListedEntry rec;
 
-    ASSERT_EQ(fs.listFirst("X:\\one\\*.*", FileAttr::AnyFile, rec), 0);
-    ASSERT_EQ(fs.listFirst("X:\\two\\*.*", FileAttr::AnyFile, rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\one\\*.*", rec), 0);
+    ASSERT_EQ(fs.listFirst("X:\\two\\*.*", rec), 0);
     std::vector<std::string> names { rec.name };
     while (fs.listNext(rec) == 0)
         names.push_back(rec.name);
     EXPECT_EQ(names, (std::vector<std::string> { ".", "..", "only" }));
 
     // A failed start leaves no search open.
-    EXPECT_EQ(fs.listFirst("X:\\none\\*.*", FileAttr::AnyFile, rec), WinError::PathNotFound);
+    EXPECT_EQ(fs.listFirst("X:\\none\\*.*", rec), WinError::PathNotFound);
     EXPECT_EQ(rec.handle, nullptr);
 }
 
@@ -335,7 +305,7 @@ TEST_F(ListingTest, NameHoldingThePrivateUseCharacterFailsInsteadOfBeingTakenFor
 
     // The same while the root is listed, when the file system knows the entry just delivered.
     ListedEntry rec;
-    for (int code = fs.listFirst("X:\\*.*", FileAttr::AnyFile, rec); code == 0; code = fs.listNext(rec)) {
+    for (int code = fs.listFirst("X:\\*.*", rec); code == 0; code = fs.listNext(rec)) {
         const std::string path = "X:\\" + rec.name;
         if (rec.attributes & FileAttr::Directory)
             EXPECT_TRUE(fs.isDirectory("X:\\" + asciiUpper(rec.name))) << rec.name;

@@ -135,7 +135,7 @@ std::vector<long> readEverything(LinuxFileSystem& fs, const std::function<long(c
 {
     long bytes = 0;
     ListedEntry rec;
-    for (int code = fs.listFirst("X:\\dir\\*.*", FileAttr::AnyFile, rec); code == 0; code = fs.listNext(rec)) {
+    for (int code = fs.listFirst("X:\\dir\\*.*", rec); code == 0; code = fs.listNext(rec)) {
         if (rec.attributes & FileAttr::Directory)
             continue;
         if (auto file = fs.openRead("X:\\dir\\" + rec.name))

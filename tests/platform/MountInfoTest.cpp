@@ -6,8 +6,10 @@ namespace orbitest {
 namespace {
 
 struct DecodeCase {
+    const char* name;
     const char* raw;
     const char* decoded;
+    friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecodeMountFieldTest : public ::testing::TestWithParam<DecodeCase> { };
@@ -18,10 +20,15 @@ TEST_P(DecodeMountFieldTest, DecodesOctalEscapes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, DecodeMountFieldTest,
-    ::testing::Values(DecodeCase { "/media/cd", "/media/cd" }, DecodeCase { "/media/My\\040Disc", "/media/My Disc" },
-        DecodeCase { "a\\011b\\012c", "a\tb\nc" }, DecodeCase { "back\\134slash", "back\\slash" },
-        DecodeCase { "\\040\\040", "  " }, DecodeCase { "short\\04", "short\\04" },
-        DecodeCase { "notoctal\\089", "notoctal\\089" }, DecodeCase { "end\\", "end\\" }));
+    ::testing::Values(DecodeCase { .name = "Plain", .raw = "/media/cd", .decoded = "/media/cd" },
+        DecodeCase { .name = "Space", .raw = "/media/My\\040Disc", .decoded = "/media/My Disc" },
+        DecodeCase { .name = "TabAndNewline", .raw = "a\\011b\\012c", .decoded = "a\tb\nc" },
+        DecodeCase { .name = "Backslash", .raw = "back\\134slash", .decoded = "back\\slash" },
+        DecodeCase { .name = "OnlyEscapes", .raw = "\\040\\040", .decoded = "  " },
+        DecodeCase { .name = "ShortEscapeKept", .raw = "short\\04", .decoded = "short\\04" },
+        DecodeCase { .name = "NotOctalKept", .raw = "notoctal\\089", .decoded = "notoctal\\089" },
+        DecodeCase { .name = "BackslashAtTheEnd", .raw = "end\\", .decoded = "end\\" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseMountInfo, ReadsFieldsAroundOptionalFields)
 {

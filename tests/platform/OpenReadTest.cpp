@@ -100,6 +100,7 @@ TEST_F(OpenReadTest, LinkToDirectoryOpensWithSizeZero)
 struct OpenFailureCase {
     const char* title;
     const char* path;
+    friend void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class OpenFailureTest : public TreeTest, public ::testing::WithParamInterface<OpenFailureCase> { };

@@ -25,6 +25,7 @@ struct ToNativeCase {
     const char* windows;
     int error;
     const char* native;
+    friend void PrintTo(const ToNativeCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ToNativeTest : public ::testing::TestWithParam<ToNativeCase> { };
@@ -66,6 +67,7 @@ struct ToWindowsCase {
     const char* title;
     const char* native;
     const char* windows; // nullptr: not on any drive
+    friend void PrintTo(const ToWindowsCase& c, std::ostream* out) { *out << c.title; }
 };
 
 class ToWindowsTest : public ::testing::TestWithParam<ToWindowsCase> { };

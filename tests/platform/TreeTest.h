@@ -50,11 +50,11 @@ struct Listing {
     int endCode = 0;
 };
 
-inline Listing listAll(FileSystem& fs, const std::string& pattern, int mask = FileAttr::AnyFile)
+inline Listing listAll(FileSystem& fs, const std::string& pattern)
 {
     Listing result;
     ListedEntry rec;
-    int code = fs.listFirst(pattern, mask, rec);
+    int code = fs.listFirst(pattern, rec);
     while (code == 0) {
         result.entries.push_back({ rec.name, rec.attributes });
         code = fs.listNext(rec);

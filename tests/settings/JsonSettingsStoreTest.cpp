@@ -1,5 +1,7 @@
+#include "support/AsNobody.h"
 #include "support/TempConfig.h"
 
+#include "platform/ConfigDirectory.h"
 #include "settings/SettingsError.h"
 #include "settings/json/JsonSettingsStore.h"
 
@@ -32,11 +34,11 @@ TEST_F(JsonSettingsStoreTest, RelativeConfigHomeFallsBackToTheHomeDirectory)
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("XDG_CONFIG_HOME", "relative/config", 1);
     setenv("HOME", config.root().c_str(), 1);
-    EXPECT_EQ(settingsKeyDirectory(), (config.root() / ".config" / "Orbitest").string());
+    EXPECT_EQ(orbitestConfigDirectory(), (config.root() / ".config" / "Orbitest").string());
     setenv("HOME", oldHome.c_str(), 1);
 }
 
-TEST_F(JsonSettingsStoreTest, KeyExistsOnlyForAReadableWritableRegularFile)
+TEST_F(JsonSettingsStoreTest, KeyExistsOnlyForAReadableRegularFile)
 {
     JsonSettingsStore store;
     EXPECT_FALSE(store.keyExists());
@@ -53,6 +55,53 @@ TEST_F(JsonSettingsStoreTest, KeyExistsOnlyForAReadableWritableRegularFile)
 
     config.writeSettings("{}");
     EXPECT_TRUE(store.keyExists());
+}
+
+// Readable is enough to load: settings the user may not change (a store made read-only, or
+// one kept by an administrator) still hold, and only a write fails, naming its value.
+TEST_F(JsonSettingsStoreTest, AStoreThatCanOnlyBeReadLoadsAndAWriteFails)
+{
+    namespace fs = std::filesystem;
+    config.writeSettings(R"({"min": 4, "wait": 2, "drive": "E", "mark": 1})");
+    fs::permissions(config.root(),
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+            | fs::perms::others_exec);
+    fs::permissions(config.settingsFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(config.keyDirectory(),
+        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
+    const std::string key = config.keyDirectory().string();
+    const test::NobodyRun run = test::runAsNobody([key] {
+        JsonSettingsStore store(key);
+        std::vector<long> results { store.keyExists(), store.openKey() };
+        results.push_back(store.readString("drive") == "E" && store.readInteger("mark") == 1);
+        try {
+            store.writeString("drive", "F");
+            results.push_back(0);
+        } catch (const SettingsError& error) {
+            results.push_back(std::string(error.what()) == "Failed to set data for 'drive'");
+        }
+        return results;
+    });
+    // Also where the folder would let the file be replaced: a file its user may not write is not
+    // written behind their back.
+    fs::permissions(config.keyDirectory(), fs::perms::all);
+    const test::NobodyRun replace = test::runAsNobody([key] {
+        JsonSettingsStore store(key);
+        try {
+            store.writeString("drive", "F");
+        } catch (const SettingsError&) {
+            return std::vector<long> { 1 };
+        }
+        return std::vector<long> { 0 };
+    });
+    fs::permissions(config.keyDirectory(), fs::perms::owner_all);
+    if (!run.skipReason.empty())
+        GTEST_SKIP() << run.skipReason;
+    ASSERT_EQ(run.failure, "");
+    EXPECT_EQ(run.results, (std::vector<long> { 1, 1, 1, 1 })) << "keyExists, openKey, read, write fails";
+    EXPECT_EQ(replace.results, (std::vector<long> { 1 })) << replace.failure;
+    EXPECT_NE(config.readSettings().find("\"drive\": \"E\""), std::string::npos);
 }
 
 TEST_F(JsonSettingsStoreTest, ReadsAnswerFromTheFileAsOpened)

@@ -179,6 +179,7 @@ struct InterruptCase {
     const char* failingValue;
     std::int32_t storedTurns; // what min holds afterwards
     std::int32_t storedWait;
+    friend void PrintTo(const InterruptCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class InterruptedApply : public SettingsApplyTest, public testing::WithParamInterface<InterruptCase> { };
@@ -221,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, InterruptedApply,
 struct RoundTripCase {
     const char* name;
     SettingsChoice choice;
+    friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ApplyRoundTrip : public SettingsApplyTest, public testing::WithParamInterface<RoundTripCase> { };

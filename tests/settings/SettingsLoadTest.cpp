@@ -36,6 +36,7 @@ struct LoadCase {
     std::string configPanel;
     std::string activity;
     int gauge;
+    friend void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // What a load from stored settings leaves, for the table's successful stored cases.
@@ -217,8 +218,10 @@ TEST_F(SettingsLoadTrace, LaterActivationsKeepTheSettingsInMemory)
 }
 
 struct ErrorTextCase {
+    const char* name;
     const char* message;
     const char* shown;
+    friend void PrintTo(const ErrorTextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StandardErrorText : public testing::TestWithParam<ErrorTextCase> { };
@@ -229,11 +232,19 @@ TEST_P(StandardErrorText, AppendsAFullStopAfterCharactersAboveIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,
-    testing::Values(ErrorTextCase { "Failed to get data for 'min'", "Failed to get data for 'min'" },
-        ErrorTextCase { "Invalid data type for 'drive'", "Invalid data type for 'drive'" },
-        ErrorTextCase { "Disk full", "Disk full." }, ErrorTextCase { "Done.", "Done." }, ErrorTextCase { "a-", "a-" },
-        ErrorTextCase { "path/", "path/." }, ErrorTextCase { "", "" },
-        ErrorTextCase { "caf\xc3\xa9", "caf\xc3\xa9." }));
+    testing::Values(ErrorTextCase { .name = "EndsWithQuote",
+                        .message = "Failed to get data for 'min'",
+                        .shown = "Failed to get data for 'min'" },
+        ErrorTextCase { .name = "EndsWithQuoteToo",
+            .message = "Invalid data type for 'drive'",
+            .shown = "Invalid data type for 'drive'" },
+        ErrorTextCase { .name = "EndsWithLetter", .message = "Disk full", .shown = "Disk full." },
+        ErrorTextCase { .name = "EndsWithFullStop", .message = "Done.", .shown = "Done." },
+        ErrorTextCase { .name = "EndsWithHyphen", .message = "a-", .shown = "a-" },
+        ErrorTextCase { .name = "EndsWithSlash", .message = "path/", .shown = "path/." },
+        ErrorTextCase { .name = "Empty", .message = "", .shown = "" },
+        ErrorTextCase { .name = "EndsWithMultibyteCharacter", .message = "caf\xc3\xa9", .shown = "caf\xc3\xa9." }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orbitest

@@ -83,7 +83,7 @@ public:
     }
     Node& at(const std::string& path) { return m_nodes.at(path); }
 
-    int listFirst(const std::string& pattern, int, ListedEntry& rec) override
+    int listFirst(const std::string& pattern, ListedEntry& rec) override
     {
         listClose(rec);
         const std::string dir = pattern.substr(0, pattern.size() - 3);

@@ -33,10 +33,10 @@ public:
     {
     }
 
-    int listFirst(const std::string& pattern, int mask, ListedEntry& entry) override
+    int listFirst(const std::string& pattern, ListedEntry& entry) override
     {
         ++m_gate.calls;
-        return m_inner.listFirst(pattern, mask, entry);
+        return m_inner.listFirst(pattern, entry);
     }
     int listNext(ListedEntry& entry) override
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the window's tests share: a fresh config folder, a small disc tree mapped as a drive,
-// scripted message boxes and a window built over them.
+// What the window's tests share: the fixture with a fresh config folder, a small disc tree
+// mapped as a drive and scripted message boxes, and a window built over them.
 
 #include "Controls.h"
 #include "DirectoryTree.h"
@@ -12,18 +12,17 @@
 #include "ResultList.h"
 #include "StatusPanels.h"
 #include "support/ScriptedView.h"
+#include "support/TempConfig.h"
+#include "support/TempTree.h"
 
 #include <QAction>
-#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QObject>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -48,96 +47,49 @@ struct ScriptedBoxes final : RecordingBoxes {
     std::function<void()> onConfirm;
 };
 
-// $XDG_CONFIG_HOME pointed at a temporary folder for as long as the object lives, so no test
-// reads or writes the user's settings.
-class TempConfig {
-public:
-    TempConfig()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        m_hadOld = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
-    }
-    ~TempConfig()
-    {
-        if (m_hadOld)
-            qputenv("XDG_CONFIG_HOME", m_old);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-    TempConfig(const TempConfig&) = delete;
-    TempConfig& operator=(const TempConfig&) = delete;
-
-    [[nodiscard]] QString keyFolder() const { return m_dir.path() + QStringLiteral("/Orbitest"); }
-
-    // Stores settings as the settings dialog would.
-    void store(int turns, int wait, const QString& drive, int mark) const
-    {
-        QDir().mkpath(keyFolder());
-        QFile file(keyFolder() + QStringLiteral("/settings.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("{\"min\": %1, \"wait\": %2, \"drive\": \"%3\", \"mark\": %4}")
-                       .arg(turns)
-                       .arg(wait)
-                       .arg(drive)
-                       .arg(mark)
-                       .toUtf8());
-    }
-
-    [[nodiscard]] QByteArray stored() const
-    {
-        QFile file(keyFolder() + QStringLiteral("/settings.json"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-    bool m_hadOld = false;
-};
-
-// A disc tree in a temporary folder:
+// The disc tree of the window's tests:
 //   Data\            a.txt (5 bytes), b.bin (3000 bytes: two blocks)
 //   Data\Sub\        c.txt (empty)
 //   Music\           d.txt (4 bytes)
 // That is 3 directories below the root and 4 files.
-class DiscTree {
+class DiscTree final : public TempTree {
 public:
     DiscTree()
     {
-        QDir root(m_dir.path());
-        root.mkpath(QStringLiteral("Data/Sub"));
-        root.mkpath(QStringLiteral("Music"));
-        write(QStringLiteral("Data/a.txt"), QByteArray("hello"));
-        write(QStringLiteral("Data/b.bin"), QByteArray(3000, 'x'));
-        write(QStringLiteral("Data/Sub/c.txt"), QByteArray());
-        write(QStringLiteral("Music/d.txt"), QByteArray("song"));
+        file("Data/a.txt", "hello");
+        file("Data/b.bin", std::string(3000, 'x'));
+        file("Data/Sub/c.txt");
+        file("Music/d.txt", "song");
     }
+};
 
-    [[nodiscard]] QString path() const { return m_dir.path(); }
+// The fixture of the window's tests: before each test function a fresh config folder
+// (m_config), the disc tree (m_disc) and fresh scripted boxes (m_boxes); after it, the folders
+// are gone. A test class derives from it and declares its test functions as private slots;
+// QtTest runs init() and cleanup() from here. A class that needs more before each test
+// declares an init() of its own that calls AppTest::init() first.
+class AppTest : public QObject {
+    Q_OBJECT
 
-    void write(const QString& relative, const QByteArray& bytes) const
-    {
-        QFile file(m_dir.path() + QLatin1Char('/') + relative);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+protected slots:
+    void init();
+    void cleanup();
 
-    void mkdir(const QString& relative) const { QDir(m_dir.path()).mkpath(relative); }
-
-private:
-    QTemporaryDir m_dir;
+protected:
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<DiscTree> m_disc;
+    ScriptedBoxes m_boxes;
 };
 
 // A drive table of the root (C:), an optical drive D: without a disc, and the given mappings;
 // nothing of the machine's own.
-inline DriveTable tableWith(const std::vector<std::pair<char, QString>>& mappings)
+inline DriveTable tableWith(const std::vector<std::pair<char, std::string>>& mappings)
 {
     DriveSources sources;
     sources.opticalDevices.push_back({ "sr0", "11:0" });
     DriveTable drives = DriveTable::build(sources);
     for (const auto& [letter, directory] : mappings)
-        drives.map(letter, directory.toStdString());
+        drives.map(letter, directory);
     return drives;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orbitest {
+
+// The program names every drive by a letter, A to Z, and writes paths in the Windows form
+// below the drive's root ("E:\DATA\FILE.TXT"). The rules for letters and roots live here, once.
+
+// True when c is a drive letter: A-Z in either case.
+[[nodiscard]] constexpr bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The drive letter c in upper case; '\0' when c is not a drive letter.
+[[nodiscard]] constexpr char upperDriveLetter(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    return isDriveLetter(c) ? c : '\0';
+}
+
+// The root of the drive named drive, as the walks start from it: drive + ":\" ("E:\" for E).
+// The letter keeps its case; a stored drive setting of two characters gives a root of two.
+[[nodiscard]] inline std::string driveRoot(std::string_view drive)
+{
+    return std::string(drive) + ":\\";
+}
+
+[[nodiscard]] inline std::string driveRoot(char letter)
+{
+    return driveRoot(std::string_view(&letter, 1));
+}
+
+} // namespace orbitest
