@@ -124,8 +124,7 @@ void MainWindow::runCommand(ScanCommand command)
         command, [&] { return commands().canStart(command); }, [this, command] { commands().run(command); });
 }
 
-bool MainWindow::runOnWorker(
-    SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run)
+bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run)
 {
     if (m_worker->running())
         return false; // the guard: one command at a time, however it is asked for

@@ -54,7 +54,8 @@ void MainWindow::verifyChecksums()
     });
     if (list.empty())
         return;
-    const bool ran = runOnWorker(ContentCommand::Verify, [&] { return content.canStart(); },
+    const bool ran = runOnWorker(
+        ContentCommand::Verify, [&] { return content.canStart(); },
         [&content, list] { (void)content.verify({ .checksumList = list, .strict = false }); });
     // A list that cannot be read stops the command before it starts anything.
     if (ran && !content.lastOutcome().error.empty())
@@ -102,13 +103,17 @@ void MainWindow::createChecksumList()
         .writer = &writer,
         .listEntry = drives().toWindows(native).value_or(std::string()),
     };
-    runOnWorker(ContentCommand::Hash, [&] { return content.canStart(); }, [&content, &options] { (void)content.hash(options); });
+    runOnWorker(
+        ContentCommand::Hash, [&] { return content.canStart(); },
+        [&content, &options] { (void)content.hash(options); });
 }
 
 void MainWindow::compareContent()
 {
     ContentCommands& content = *m_session.content();
-    runOnWorker(ContentCommand::CompareContent, [&] { return content.canStartCompare(); }, [&content] { (void)content.compareContent(); });
+    runOnWorker(
+        ContentCommand::CompareContent, [&] { return content.canStartCompare(); },
+        [&content] { (void)content.compareContent(); });
 }
 
 } // namespace orbitest

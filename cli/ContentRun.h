@@ -32,7 +32,6 @@ public:
     // guard refuses it; once it has run, lastOutcome().error says whether its input stopped it.
     bool start(CommandWorker& worker, ScanSession& session, ContentCommand command);
 
-
 private:
     void run(ContentCommands& content, ContentCommand command);
 
