@@ -189,6 +189,7 @@ struct StopCase {
     bool answer;
     ScanClickResult result;
     bool stopped;
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StopQuestion : public CommandWorkerTest, public testing::WithParamInterface<StopCase> { };

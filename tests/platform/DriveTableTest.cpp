@@ -209,6 +209,7 @@ struct UnreadableDrivesFile {
     const char* name;
     std::function<void(const std::string& path)> make;
     const char* warning;
+    friend void PrintTo(const UnreadableDrivesFile& c, std::ostream* out) { *out << c.name; }
 };
 
 class DrivesFileRefused : public DrivesFileOnDisk, public ::testing::WithParamInterface<UnreadableDrivesFile> { };
