@@ -34,6 +34,11 @@ namespace {
 constexpr int FrameMs = 16;
 // How often the window looks whether a read has been waiting for the disc.
 constexpr int WaitLookMs = 250;
+// A list view lays out all its rows again after every insert, so showing appended entries
+// costs in proportion to the lists' length. Up to this many rows the lists change with every
+// take; beyond it, once every rows / ListRowsPerFrame frames, which keeps that cost a small and
+// constant share of a run however long the lists grow (a tree of a million files).
+constexpr std::size_t ListRowsPerFrame = 25'000;
 
 } // namespace
 
@@ -66,6 +71,9 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
     connect(m_frameTimer, &QTimer::timeout, this, &MainWindow::takeUpdate);
+    m_listTimer = new QTimer(this);
+    m_listTimer->setSingleShot(true);
+    connect(m_listTimer, &QTimer::timeout, this, [this] { showLists(true); });
     m_waitTimer = new QTimer(this);
     m_waitTimer->setInterval(WaitLookMs);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
@@ -177,8 +185,11 @@ void MainWindow::takeUpdate()
     }
     m_taking = true;
     m_lastTake.restart();
-    const ScanUpdate update = m_worker->takeUpdate();
+    ScanUpdate update = m_worker->takeUpdate();
     showUpdate(update);
+    // A box and the command's end show the lists as they are.
+    if (update.box || update.finished)
+        showLists(true);
     if (update.box) {
         noteBox(*update.box);
         bool answer = false;
@@ -201,12 +212,11 @@ void MainWindow::takeUpdate()
         m_frameTimer->start(FrameMs);
 }
 
-void MainWindow::showUpdate(const ScanUpdate& update)
+void MainWindow::showUpdate(ScanUpdate& update)
 {
-    if (!update.passed.empty())
-        m_passedModel->apply(update.passed);
-    if (!update.failed.empty())
-        m_failedModel->apply(update.failed);
+    m_pendingPassed.takeLater(update.passed);
+    m_pendingFailed.takeLater(update.failed);
+    showLists(false);
     if (update.progress)
         gauge->setProgress(*update.progress);
     if (update.color)
@@ -222,6 +232,33 @@ void MainWindow::showUpdate(const ScanUpdate& update)
         if (const auto& caption = update.counter(item))
             setCounter(item, *caption);
     }
+}
+
+void MainWindow::showLists(bool now)
+{
+    if (m_pendingPassed.empty() && m_pendingFailed.empty())
+        return;
+    const auto startsWithClear = [](const ListChanges& changes) {
+        return !changes.empty() && changes.changes.front().kind == ListChange::Kind::Clear;
+    };
+    // Short lists, and lists a new command has cleared, change at once (takeUpdate keeps to frames).
+    const std::size_t rows = m_passedModel->count() + m_failedModel->count();
+    const qint64 due = FrameMs * static_cast<qint64>(rows / ListRowsPerFrame);
+    const qint64 since = m_listsShown.isValid() ? m_listsShown.elapsed() : due;
+    now = now || startsWithClear(m_pendingPassed) || startsWithClear(m_pendingFailed);
+    if (!now && since < due) {
+        if (!m_listTimer->isActive())
+            m_listTimer->start(static_cast<int>(due - since));
+        return;
+    }
+    m_listTimer->stop();
+    m_listsShown.restart();
+    if (!m_pendingPassed.empty())
+        m_passedModel->apply(m_pendingPassed);
+    if (!m_pendingFailed.empty())
+        m_failedModel->apply(m_pendingFailed);
+    m_pendingPassed = {};
+    m_pendingFailed = {};
 }
 
 void MainWindow::showWaiting()

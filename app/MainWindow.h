@@ -209,7 +209,9 @@ private:
     void updateAnnounced();
     // Takes what the worker published and shows it; shows a box the worker waits on.
     void takeUpdate();
-    void showUpdate(const ScanUpdate& update);
+    void showUpdate(ScanUpdate& update);
+    // Shows the list changes taken so far: now, or once the lists are due (see ListRowsPerFrame).
+    void showLists(bool now);
     // Shows in the gauge for how long the disc has been waited for, once a read waits a second.
     void showWaiting();
     void setCounter(Counter item, const std::string& caption);
@@ -247,6 +249,10 @@ private:
     StringListModel* m_failedModel = nullptr;
     HelpViewer* m_help = nullptr;
     QTimer* m_frameTimer = nullptr; // the next take, a frame after the last
+    QTimer* m_listTimer = nullptr; // shows list changes that wait for their turn
+    QElapsedTimer m_listsShown; // since the lists last changed on screen
+    ListChanges m_pendingPassed; // list changes taken from the worker and not yet shown
+    ListChanges m_pendingFailed;
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_lastTake;
     QElapsedTimer m_clock;

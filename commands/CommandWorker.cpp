@@ -3,6 +3,7 @@
 #include "ScanSession.h"
 
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace orbitest {
@@ -33,6 +34,27 @@ void ListChanges::selectLast()
     if (!changes.empty() && changes.back().kind == ListChange::Kind::SelectLast)
         return;
     changes.push_back({ ListChange::Kind::SelectLast, 0 });
+}
+
+void ListChanges::takeLater(ListChanges& later)
+{
+    // A clear is always the first change of its list of changes; it drops what came before.
+    if (!later.changes.empty() && later.changes.front().kind == ListChange::Kind::Clear) {
+        changes.clear();
+        appended.clear();
+    }
+    for (const ListChange& change : later.changes) {
+        if (change.kind == ListChange::Kind::Append && !changes.empty()
+            && changes.back().kind == ListChange::Kind::Append)
+            changes.back().value += change.value;
+        else if (change.kind != ListChange::Kind::SelectLast || changes.empty()
+            || changes.back().kind != ListChange::Kind::SelectLast)
+            changes.push_back(change);
+    }
+    appended.insert(
+        appended.end(), std::make_move_iterator(later.appended.begin()), std::make_move_iterator(later.appended.end()));
+    later.changes.clear();
+    later.appended.clear();
 }
 
 // The worker's scan view: gauge and activity published, yields honour the front end's requests.

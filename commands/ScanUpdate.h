@@ -36,6 +36,9 @@ struct ListChanges {
     void remove(std::size_t index);
     void clear();
     void selectLast();
+    // Adds later, the changes made after these, so that applying the result equals applying
+    // these and then later. later is left empty.
+    void takeLater(ListChanges& later);
 };
 
 // A message box the running command waits on; the front end's thread shows it and answers.

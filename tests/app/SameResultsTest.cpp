@@ -116,6 +116,15 @@ std::vector<TreeCase> treeCases()
         }
     }
     cases.push_back(std::move(many));
+    // More entries than the window shows every frame: it holds list changes back between frames.
+    TreeCase longLists { .name = "lists longer than the window shows every frame", .entries = {} };
+    for (int d = 0; d < 20; ++d) {
+        const std::string folder = "Long" + std::to_string(d) + "/";
+        longLists.entries.push_back({ folder, 0 });
+        for (int f = 0; f < 1400; ++f)
+            longLists.entries.push_back({ folder + (f % 97 == 0 ? "damaged" : "f") + std::to_string(f), 1 });
+    }
+    cases.push_back(std::move(longLists));
     return cases;
 }
 

@@ -304,5 +304,57 @@ TEST_F(CommandWorkerTest, OnlyOneCommandAtATime)
     EXPECT_EQ(boxes.informations.size(), 2u);
 }
 
+// Changes taken one after another and held by a front end until it shows them: the merged
+// changes rebuild the same list as the two applied in turn.
+struct HeldChangesCase {
+    const char* name;
+    std::function<void(ListChanges&)> first;
+    std::function<void(ListChanges&)> later;
+    friend void PrintTo(const HeldChangesCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HeldChanges : public testing::TestWithParam<HeldChangesCase> { };
+
+TEST_P(HeldChanges, RebuildTheSameList)
+{
+    const std::vector<std::string> start { "x", "y", "z" };
+    ListChanges first;
+    ListChanges later;
+    GetParam().first(first);
+    GetParam().later(later);
+    std::vector<std::string> inTurn = start;
+    applyChanges(inTurn, first);
+    applyChanges(inTurn, later);
+
+    ListChanges merged = first;
+    ListChanges taken = later;
+    merged.takeLater(taken);
+    std::vector<std::string> atOnce = start;
+    applyChanges(atOnce, merged);
+    EXPECT_EQ(atOnce, inTurn);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(taken.appended.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldChanges,
+    testing::Values(HeldChangesCase { .name = "AppendsAfterAppends",
+                        .first = [](ListChanges& c) { c.append("a"), c.selectLast(), c.append("b"); },
+                        .later = [](ListChanges& c) { c.append("c"), c.selectLast(); } },
+        HeldChangesCase { .name = "RemovesKeepTheirPlace",
+            .first = [](ListChanges& c) { c.append("a"), c.remove(0); },
+            .later = [](ListChanges& c) { c.remove(1), c.append("b"), c.remove(2); } },
+        HeldChangesCase { .name = "ALaterClearDropsWhatCameBefore",
+            .first = [](ListChanges& c) { c.append("a"), c.remove(1); },
+            .later = [](ListChanges& c) { c.clear(), c.append("b"), c.append("c"); } },
+        HeldChangesCase { .name = "AClearFirstIsKept",
+            .first = [](ListChanges& c) { c.clear(), c.append("a"); },
+            .later = [](ListChanges& c) { c.append("b"), c.remove(0); } },
+        HeldChangesCase {
+            .name = "NothingLater", .first = [](ListChanges& c) { c.append("a"); }, .later = [](ListChanges&) {} },
+        HeldChangesCase { .name = "NothingFirst",
+            .first = [](ListChanges&) {},
+            .later = [](ListChanges& c) { c.remove(2), c.append("a"); } }),
+    [](const testing::TestParamInfo<HeldChangesCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace orbitest::test
