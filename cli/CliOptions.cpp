@@ -17,12 +17,12 @@ namespace {
 constexpr char CommandNames[] = "dirs, size, full, compare, compare-size, verify, hash or compare-content";
 
 // The options, in the order --help lists them. A name with a value name takes a value.
-struct OptionSpec {
+struct OptionDefinition {
     const char* name;
     const char* valueName; // nullptr for a flag
 };
 
-constexpr OptionSpec Options[] = {
+constexpr OptionDefinition Options[] = {
     { "drive", "L" },
     { "map", "L=DIR" },
     { "reference", "P" },
@@ -72,9 +72,9 @@ std::optional<int> settingValue(const std::string& text)
 
 bool takesValue(const std::string& name)
 {
-    for (const OptionSpec& spec : Options)
-        if (name == spec.name)
-            return spec.valueName != nullptr;
+    for (const OptionDefinition& definition : Options)
+        if (name == definition.name)
+            return definition.valueName != nullptr;
     return false;
 }
 
@@ -243,10 +243,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
     }
 
     QCommandLineParser parser;
-    for (const OptionSpec& spec : Options) {
-        QCommandLineOption option(QString::fromLatin1(spec.name));
-        if (spec.valueName)
-            option.setValueName(QString::fromLatin1(spec.valueName));
+    for (const OptionDefinition& definition : Options) {
+        QCommandLineOption option(QString::fromLatin1(definition.name));
+        if (definition.valueName)
+            option.setValueName(QString::fromLatin1(definition.valueName));
         parser.addOption(option);
     }
     QStringList list { QStringLiteral("orbitest-cli") };
@@ -287,12 +287,10 @@ std::optional<ScanCommand> commandNamed(const std::string& name)
 
 std::optional<ContentCommand> contentCommandNamed(const std::string& name)
 {
-    if (name == "verify")
-        return ContentCommand::Verify;
-    if (name == "hash")
-        return ContentCommand::Hash;
-    if (name == "compare-content")
-        return ContentCommand::CompareContent;
+    for (const ContentCommand command :
+        { ContentCommand::Verify, ContentCommand::Hash, ContentCommand::CompareContent })
+        if (name == commandName(command))
+            return command;
     return std::nullopt;
 }
 

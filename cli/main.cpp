@@ -6,6 +6,7 @@
 #include "ReferencePath.h"
 #include "StopSignal.h"
 #include "TerminalView.h"
+#include "WriteAll.h"
 #include "report/Printable.h"
 
 #include "commands/CommandWorker.h"
@@ -139,22 +140,15 @@ int reportError(const std::string& text)
     return ReportNotWritten;
 }
 
-// Writes text to fd (standard output or standard error), one call after another until all of it
-// is out. Returns the error text, empty when every byte was written: a full disk, a pipe that
-// nobody reads any more (SIGPIPE is ignored, so the write fails instead of ending the program) or
-// a closed descriptor is never taken for a written report.
+// Writes text to fd (standard output or standard error); the error text, empty when every byte
+// was written, so that a report that could not be written is never taken for one that was.
 std::string writeStandard(int fd, std::string_view text)
 {
-    const char* name = fd == STDOUT_FILENO ? "standard output" : "standard error";
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return std::string("cannot write to ") + name + ": " + std::strerror(written < 0 ? errno : EIO);
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
+    const int error = writeAll(fd, text);
+    if (error == 0)
+        return {};
+    return std::string("cannot write to ") + (fd == STDOUT_FILENO ? "standard output" : "standard error") + ": "
+        + std::strerror(error);
 }
 
 // Prints text on standard output: Passed, or ReportNotWritten with the reason on standard error.

@@ -50,6 +50,19 @@ void writeCounters(CommandFrame::Run& run, const ScanState& state, long long dir
 
 } // namespace
 
+const char* commandName(ContentCommand command)
+{
+    switch (command) {
+    case ContentCommand::Verify:
+        return "verify";
+    case ContentCommand::Hash:
+        return "hash";
+    case ContentCommand::CompareContent:
+        return "compare-content";
+    }
+    return "";
+}
+
 ContentCommands::ContentCommands(ScanState& state, ScanEngine& engine, ScanCommands& commands, FileSystem& fs,
     FileSystem& referenceFs, DigestFactory& digests)
     : m_state(state)

@@ -20,6 +20,10 @@ enum class ContentCommand {
     CompareContent, // compare every file's bytes with the reference directory's
 };
 
+// The command's name on orbitest-cli's command line and in reports: "verify", "hash" or
+// "compare-content".
+[[nodiscard]] const char* commandName(ContentCommand command);
+
 // Where the list that Hash makes goes: a file the user chose, or standard output.
 class ChecksumListWriter {
 public:

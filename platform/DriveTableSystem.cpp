@@ -78,9 +78,7 @@ std::optional<std::string> readDrivesText(const std::string& path, std::string& 
         std::string read(DrivesFileLimit + 1, '\0');
         std::size_t filled = 0;
         while (filled < read.size()) {
-            const ssize_t count = ::read(fd, read.data() + filled, read.size() - filled);
-            if (count < 0 && errno == EINTR)
-                continue;
+            const ssize_t count = retryOnEintr([&] { return ::read(fd, read.data() + filled, read.size() - filled); });
             if (count <= 0) {
                 if (count < 0)
                     warning = "cannot read " + path + ": " + std::strerror(errno);

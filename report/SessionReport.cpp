@@ -21,17 +21,7 @@ ContentReport contentReportOf(const ContentOutcome& outcome)
 
 const char* commandName(SessionCommand command)
 {
-    if (const auto* scan = std::get_if<ScanCommand>(&command))
-        return commandName(*scan);
-    switch (std::get<ContentCommand>(command)) {
-    case ContentCommand::Verify:
-        return "verify";
-    case ContentCommand::Hash:
-        return "hash";
-    case ContentCommand::CompareContent:
-        return "compare-content";
-    }
-    return "";
+    return std::visit([](auto each) { return commandName(each); }, command);
 }
 
 Report reportOf(const ScanSession& session, SessionCommand command)

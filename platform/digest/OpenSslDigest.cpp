@@ -70,12 +70,7 @@ private:
 
 } // namespace
 
-OpenSslDigestFactory::OpenSslDigestFactory()
-{
-    for (HashAlgorithm algorithm :
-        { HashAlgorithm::Md5, HashAlgorithm::Sha1, HashAlgorithm::Sha256, HashAlgorithm::Sha512 })
-        m_algorithms[static_cast<std::size_t>(algorithm)] = EVP_MD_fetch(nullptr, fetchName(algorithm), nullptr);
-}
+OpenSslDigestFactory::OpenSslDigestFactory() = default;
 
 OpenSslDigestFactory::~OpenSslDigestFactory()
 {
@@ -85,7 +80,10 @@ OpenSslDigestFactory::~OpenSslDigestFactory()
 
 std::unique_ptr<Digest> OpenSslDigestFactory::create(HashAlgorithm algorithm)
 {
-    return std::make_unique<EvpDigest>(m_algorithms[static_cast<std::size_t>(algorithm)]);
+    const auto index = static_cast<std::size_t>(algorithm);
+    std::call_once(
+        m_fetched[index], [&] { m_algorithms[index] = EVP_MD_fetch(nullptr, fetchName(algorithm), nullptr); });
+    return std::make_unique<EvpDigest>(m_algorithms[index]);
 }
 
 } // namespace orbitest

@@ -3,14 +3,16 @@
 #include "commands/Digest.h"
 
 #include <array>
+#include <mutex>
 
 struct evp_md_st;
 
 namespace orbitest {
 
 // Digests computed by OpenSSL's libcrypto (EVP), which uses the processor's SHA instructions
-// where it has them. The four algorithms are looked up once, when the factory is made; its
-// digests may be used on any thread, and outlive it.
+// where it has them. Each algorithm is looked up once, when its first digest is made (so a
+// program that never hashes never loads libcrypto's providers); digests may be used on any
+// thread, and outlive the factory.
 class OpenSslDigestFactory final : public DigestFactory {
 public:
     OpenSslDigestFactory();
@@ -23,6 +25,7 @@ public:
 
 private:
     std::array<evp_md_st*, 4> m_algorithms {};
+    std::array<std::once_flag, 4> m_fetched;
 };
 
 } // namespace orbitest

@@ -38,7 +38,7 @@ struct Options {
     {                                                                                                                  \
         templ, offsetof(Options, field), 0                                                                             \
     }
-const fuse_opt optionSpecs[] = {
+const fuse_opt optionTable[] = {
     FAULTFS_OPTION("--source=%s", source),
     FAULTFS_OPTION("--source %s", source),
     FAULTFS_OPTION("source=%s", source),
@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
 {
     Resources r;
     r.args = FUSE_ARGS_INIT(argc, argv);
-    if (fuse_opt_parse(&r.args, &r.options, optionSpecs, nullptr) != 0)
+    if (fuse_opt_parse(&r.args, &r.options, optionTable, nullptr) != 0)
         return usageError("cannot read the options");
     if (fuse_parse_cmdline(&r.args, &r.cmdline) != 0)
         return exitUsage;
