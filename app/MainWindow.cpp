@@ -353,11 +353,14 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_worker->running()) {
-        // The command runs to its end; every box it would show closes at once, and the window
-        // closes when it has returned (runCommand).
+        // Closing would end the run: it is asked as STOP asks. Yes stops the run and the window
+        // closes once the command has returned (runCommand), every box it would still show closed
+        // at once; No leaves the run as it was.
+        event->ignore();
+        if (m_closeRequested || !askToStop())
+            return;
         m_closeRequested = true;
         m_boxes.setCancelAll(true);
-        event->ignore();
         return;
     }
     event->accept();

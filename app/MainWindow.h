@@ -82,6 +82,8 @@ public:
     void showDriveInTree();
     void openOptionsMenu();
     void closeWindow();
+    // Escape: closes an open drop-down or menu, else the window.
+    void escapePressed();
     void openHelp();
     void scanButtonClicked();
     void runDirectoryScan();
@@ -200,6 +202,9 @@ private:
     bool runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run);
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
+    // The stop question of a running command (none once a stop is confirmed); true when the
+    // command is stopping.
+    bool askToStop();
     // Reads the drive table again from the drive source, while no command runs.
     void refreshDrives();
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;

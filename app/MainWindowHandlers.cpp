@@ -13,6 +13,7 @@
 #include "settings/json/JsonSettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
@@ -48,7 +49,7 @@ void MainWindow::connectHandlers()
     connect(helpShortcut, &QAction::triggered, this, &MainWindow::openHelp);
     connect(aboutShortcut, &QAction::triggered, this, &MainWindow::openAbout);
     connect(exitShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
-    connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
+    connect(escapeShortcut, &QAction::triggered, this, &MainWindow::escapePressed);
     connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
     connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
 
@@ -109,6 +110,16 @@ void MainWindow::closeWindow()
     close();
 }
 
+void MainWindow::escapePressed()
+{
+    // A drop-down or menu that is open takes its Escape for itself: it closes, and only it.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    close();
+}
+
 void MainWindow::openHelp()
 {
     guarded([&] {
@@ -121,14 +132,25 @@ void MainWindow::openHelp()
 void MainWindow::scanButtonClicked()
 {
     guarded([&] {
-        // While a command runs this asks the stop question at once, with the worker held at its
-        // next yield point until it is answered.
-        const ScanClickResult result = m_worker->scanButtonClicked(m_boxes);
-        if (result == ScanClickResult::MenuRequested)
-            commandMenu->popup(menuPoint(scanButton));
-        else if (result == ScanClickResult::StopRequested)
-            m_running.stopped = true;
+        if (!m_worker->running()) {
+            if (m_worker->scanButtonClicked(m_boxes) == ScanClickResult::MenuRequested)
+                commandMenu->popup(menuPoint(scanButton));
+            return;
+        }
+        askToStop();
     });
+}
+
+bool MainWindow::askToStop()
+{
+    // Asks the stop question at once, with the worker held at its next yield point until it is
+    // answered; once a stop has been confirmed it asks nothing again.
+    if (m_worker->scanButtonClicked(m_boxes) != ScanClickResult::StopRequested)
+        return false;
+    m_running.stopped = true;
+    // "Stopping ..." at once, also while a read still waits for the disc.
+    takeUpdate();
+    return true;
 }
 
 void MainWindow::runDirectoryScan()

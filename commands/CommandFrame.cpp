@@ -109,6 +109,11 @@ void CommandFrame::Run::showSummary(const std::string& text)
         m_frame.m_boxes.plain(note);
 }
 
+void CommandFrame::Run::showEndActivity(bool stopped)
+{
+    m_frame.m_state.setActivity(stopped ? StoppedActivity : DoneActivity);
+}
+
 void CommandFrame::Run::finish()
 {
     m_finished = true;

@@ -73,6 +73,8 @@ public:
         // The summary in an information box, then each of the state's notes in a plain box;
         // returns when the last box is closed.
         void showSummary(const std::string& text);
+        // Activity := "Done.", or with stopped "Stopped: not every entry checked.".
+        void showEndActivity(bool stopped);
         // Caption := "Scaning ...".
         void finish();
 

@@ -10,6 +10,10 @@ inline constexpr char RunningCaption[] = "STOP!";
 
 // Written by every command at its end (the directory-structure scan leaves it to its walk).
 inline constexpr char DoneActivity[] = "Done.";
+// In place of DoneActivity at the end of a command a stop ended early.
+inline constexpr char StoppedActivity[] = "Stopped: not every entry checked.";
+// What the front ends show from a confirmed stop until the command has returned.
+inline constexpr char StoppingActivity[] = "Stopping ...";
 
 inline constexpr char SizeScanActivity[] = "Doing Size scan ...";
 inline constexpr char FullScanActivity[] = "Doing FULL scan ...";

@@ -1,5 +1,6 @@
 #include "CommandWorker.h"
 
+#include "CommandTexts.h"
 #include "ScanSession.h"
 
 #include <exception>
@@ -236,6 +237,8 @@ bool CommandWorker::start(bool canStart, std::function<void()> run)
     const std::string& root = m_session.state().scanRoot;
     m_scanDrive.store(root.empty() ? ' ' : root.front(), std::memory_order_relaxed);
     m_running = true;
+    m_stopConfirmed = false;
+    m_stoppingShown = false;
     m_thread = std::thread([this, run = std::move(run)] { runCommand(run); });
     return true;
 }
@@ -269,6 +272,15 @@ ScanUpdate CommandWorker::takeUpdate()
         update = std::move(m_pending);
         m_pending = ScanUpdate();
         m_wakeArmed = true;
+    }
+    if (update.activity)
+        m_activity = *update.activity;
+    if (m_stopConfirmed && update.finished) {
+        if (m_stoppingShown)
+            update.activity = m_activity;
+    } else if (m_stopConfirmed && (update.activity || !m_stoppingShown)) {
+        m_stoppingShown = true;
+        update.activity = StoppingActivity;
     }
     if (update.finished) {
         m_thread.join();
@@ -329,6 +341,8 @@ ScanClickResult CommandWorker::scanButtonClicked(MessageBoxes& boxes)
 {
     if (!m_running)
         return m_session.commands().canStart() ? ScanClickResult::MenuRequested : ScanClickResult::Refused;
+    if (m_stopConfirmed)
+        return ScanClickResult::StopRequested;
     requestPause();
     bool yes = false;
     try {
@@ -338,6 +352,7 @@ ScanClickResult CommandWorker::scanButtonClicked(MessageBoxes& boxes)
         throw;
     }
     resume(yes);
+    m_stopConfirmed = yes;
     return yes ? ScanClickResult::StopRequested : ScanClickResult::StopDeclined;
 }
 
@@ -348,6 +363,7 @@ void CommandWorker::noteAttentionLocked()
 
 void CommandWorker::requestStop()
 {
+    m_stopConfirmed = m_running;
     {
         std::lock_guard lock(m_mutex);
         m_stopPending = true;

@@ -65,7 +65,9 @@ public:
     [[nodiscard]] bool running() const { return m_running; }
 
     // Everything published since the last take. When it carries finished, the worker has ended:
-    // running() is false and the session's state is the front end's again.
+    // running() is false and the session's state is the front end's again. From a confirmed stop
+    // until the end, the activity reads "Stopping ..." (the walks' own texts are held back); the
+    // finished update carries the command's last activity again.
     [[nodiscard]] ScanUpdate takeUpdate();
     // Waits until a box or the end of the command waits to be taken, or timeout; true if so.
     bool waitForUrgent(std::chrono::milliseconds timeout);
@@ -75,8 +77,11 @@ public:
     // The scan button's click. Idle: MenuRequested when a command can start, Refused otherwise
     // (the front end opens the menu). Running: pauses the worker at its next yield point, asks the
     // stop question through boxes on this thread at once (also while a read blocks), and on Yes
-    // has the worker set stopRequested at that yield point; the worker then goes on.
+    // has the worker set stopRequested at that yield point; the worker then goes on. Once a stop
+    // has been confirmed, a click asks nothing again and answers StopRequested.
     ScanClickResult scanButtonClicked(MessageBoxes& boxes);
+    // A stop of the running command has been confirmed (a Yes, or requestStop).
+    [[nodiscard]] bool stopConfirmed() const { return m_running && m_stopConfirmed; }
 
     // stopRequested := true at the worker's next yield point, as a Yes would; for a stop signal.
     void requestStop();
@@ -120,6 +125,9 @@ private:
 
     std::thread m_thread;
     bool m_running = false; // front end's thread only
+    bool m_stopConfirmed = false; // front end's thread only, as the next two
+    bool m_stoppingShown = false; // takeUpdate has handed out "Stopping ..."
+    std::string m_activity; // the latest activity the walks published
     StallWatch m_stall; // front end's thread only
 
     mutable std::mutex m_mutex;

@@ -102,11 +102,12 @@ bool ScanCommands::compare(bool fullRead, const char* activity)
         .failedCount = static_cast<long long>(s.failed.count()),
         .failedInWalk = f0,
         .failedInScan = static_cast<long long>(n),
-        .compared = m_outcome.compared });
+        .compared = m_outcome.compared,
+        .unfinished = s.unfinished });
     run.showSummary(m_outcome.summary);
     s.gauge.setProgress(0); // 18
     run.clearStop();
-    s.setActivity(DoneActivity);
+    run.showEndActivity(m_outcome.stopped);
     run.finish();
     return true;
 }

@@ -110,6 +110,7 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     facts.missing = static_cast<long long>(m_outcome.missing.size());
     facts.notCovered = static_cast<long long>(m_outcome.notCovered.size());
     facts.badLines = static_cast<long long>(m_outcome.badLines.size());
+    facts.unfinished = m_state.unfinished;
     return facts;
 }
 
@@ -171,7 +172,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     }
     m_outcome.summary = verifySummary(summaryFacts(counts), listEntry, options.strict);
     run.showSummary(m_outcome.summary);
-    m_state.setActivity(DoneActivity);
+    run.showEndActivity(m_outcome.stopped);
     run.finish();
     return true;
 }
@@ -194,7 +195,7 @@ bool ContentCommands::hash(const HashOptions& options)
     }
     m_outcome.summary = checksumListSummary(summaryFacts(counts), options.algorithm, m_outcome.listWritten, writeError);
     run.showSummary(m_outcome.summary);
-    m_state.setActivity(DoneActivity);
+    run.showEndActivity(m_outcome.stopped);
     run.finish();
     return true;
 }
@@ -234,7 +235,7 @@ bool ContentCommands::compareContent()
     m_outcome.summary = contentCompareSummary(summaryFacts(counts), reference.currentDrive());
     run.showSummary(m_outcome.summary);
     m_state.gauge.setProgress(0);
-    m_state.setActivity(DoneActivity);
+    run.showEndActivity(m_outcome.stopped);
     run.finish();
     return true;
 }

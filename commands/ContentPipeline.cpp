@@ -74,6 +74,21 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed)
     }
 }
 
+void ContentPipeline::abandonFile(const std::string& entry)
+{
+    if (!m_reading || m_reading->entry != entry)
+        return;
+    // Its pieces may already wait in a buffer: the job stays until the worker is done with them.
+    m_reading->abandoned = true;
+    m_reading->readPassed = false;
+    if (m_reading->task)
+        closePiece(true);
+    else
+        m_reading->done.store(true, std::memory_order_release);
+    m_pending.push_back(std::move(m_reading));
+    sortDone();
+}
+
 void ContentPipeline::settle()
 {
     if (!m_filling->pieces.empty()) {
@@ -117,7 +132,8 @@ void ContentPipeline::sortDone()
     while (!m_pending.empty() && m_pending.front()->done.load(std::memory_order_acquire)) {
         const std::unique_ptr<Job> job = std::move(m_pending.front());
         m_pending.pop_front();
-        m_sorter.sort(job->entry, job->readPassed, job->result);
+        if (!job->abandoned)
+            m_sorter.sort(job->entry, job->readPassed, job->result);
     }
 }
 

@@ -75,6 +75,8 @@ public:
     [[nodiscard]] char* blockBuffer() override;
     void blockRead(std::size_t count) override;
     void sortFile(const std::string& entry, bool passed) override;
+    // The file being read is dropped: its work lets go of what it holds, and it is never sorted.
+    void abandonFile(const std::string& entry) override;
     void settle() override;
 
 private:
@@ -82,6 +84,7 @@ private:
         std::string entry;
         std::unique_ptr<ContentTask> task;
         bool readPassed = false;
+        bool abandoned = false; // a stop ended the read: sorted into neither list
         ContentResult result;
         bool workFailed = false; // the worker's alone
         std::atomic<bool> done { false };

@@ -2,6 +2,8 @@
 
 #include "Summaries.h"
 
+#include <utility>
+
 namespace orbitest {
 
 namespace {
@@ -16,9 +18,9 @@ std::string number(long long n)
 std::string scanLines(const ContentSummaryFacts& f)
 {
     const bool clean = f.directoryFailures == 0 && f.fileFailures == 0 && f.missing == 0 && f.badLines == 0;
-    if (clean)
-        return cleanScanLine("On drive ", f.scannedDrive, f.totalBytes);
-    return damageLines(f.scannedDrive, f.totalBytes, f.directoryFailures, f.fileFailures);
+    std::string text = clean ? cleanScanLine("On drive ", f.scannedDrive, f.totalBytes)
+                             : damageLines(f.scannedDrive, f.totalBytes, f.directoryFailures, f.fileFailures);
+    return withStopLines(std::move(text), false, f.unfinished);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ struct ContentSummaryFacts {
     long long missing = 0;
     long long notCovered = 0;
     long long badLines = 0; // lines of a checksum list that are not checksum lines
+    std::string unfinished; // the file whose read a stop ended, if any: named after the scan's lines
 };
 
 // The summaries begin as the full scan's: "On drive L: scaned B Bytes and it has no errors on

@@ -1,6 +1,7 @@
 // The directory-structure, size and full scans. Each follows the frame: "STOP!", the walks,
 // stopRequested := false, the counters, the summary box, "Done.", "Scaning ...". A stopped
-// command goes through all of it too, with the lists as they stand.
+// command goes through all of it too, with the lists as they stand; its summary and activity
+// say that it was stopped, so that it never reads as a clean pass.
 #include "ScanCommands.h"
 
 #include "CommandTexts.h"
@@ -73,9 +74,11 @@ bool ScanCommands::runDirectoryScan()
     const auto p = static_cast<long long>(m_state.workList.count());
     const auto f = static_cast<long long>(m_state.failed.count());
     run.writeCounters(directoryScanCounters({ .workList = p, .failed = f }));
-    m_outcome.summary = directoryScanSummary(scannedDrive(), f);
+    m_outcome.summary = directoryScanSummary(scannedDrive(), f, m_outcome.stopped);
     run.showSummary(m_outcome.summary);
-    // The walk has just written "Done." itself.
+    // The walk has just written "Done." itself; a stopped walk says that it was stopped.
+    if (m_outcome.stopped)
+        run.showEndActivity(true);
     run.finish();
     return true;
 }
@@ -109,9 +112,11 @@ bool ScanCommands::fileScan(bool fullRead, const char* activity)
         .scannedDrive = scannedDrive(),
         .totalBytes = m_state.totalBytes,
         .failed = f,
-        .failedInWalk = directoryFailures });
+        .failedInWalk = directoryFailures,
+        .stopped = m_outcome.stopped,
+        .unfinished = m_state.unfinished });
     run.showSummary(m_outcome.summary);
-    m_state.setActivity(DoneActivity);
+    run.showEndActivity(m_outcome.stopped);
     run.finish();
     return true;
 }

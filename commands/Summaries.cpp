@@ -1,5 +1,7 @@
 #include "Summaries.h"
 
+#include <utility>
+
 namespace orbitest {
 
 namespace {
@@ -20,20 +22,35 @@ std::string cleanScanLine(const char* firstWords, char l, std::int64_t b)
         + " Bytes and it has no errors on directory or file structure.";
 }
 
-std::string directoryScanSummary(char l, long long f)
+std::string unfinishedLine(const std::string& entry)
 {
-    if (f >= 1)
-        return std::string("On ") + l + ": drive you have " + std::to_string(f) + ". directory that are damaged !";
-    return std::string("Drive ") + l + ": has no errors on directory structure.";
+    return entry + " was not finished: the stop came during its read.";
+}
+
+std::string withStopLines(std::string text, bool stopped, const std::string& unfinished)
+{
+    if (!unfinished.empty())
+        text += LineBreak + unfinishedLine(unfinished);
+    if (stopped)
+        text += LineBreak + std::string(StoppedLine);
+    return text;
+}
+
+std::string directoryScanSummary(char l, long long f, bool stopped)
+{
+    std::string text = f >= 1
+        ? std::string("On ") + l + ": drive you have " + std::to_string(f) + ". directory that are damaged !"
+        : std::string("Drive ") + l + ": has no errors on directory structure.";
+    return withStopLines(std::move(text), stopped, {});
 }
 
 std::string fileScanSummary(const FileScanSummaryFacts& facts)
 {
     const char l = facts.scannedDrive;
     const std::int64_t b = facts.totalBytes;
-    if (facts.failed == 0)
-        return cleanScanLine(facts.sizeScan ? "ON drive " : "On drive ", l, b);
-    return damageLines(l, b, facts.failedInWalk, facts.failed - facts.failedInWalk);
+    std::string text = facts.failed == 0 ? cleanScanLine(facts.sizeScan ? "ON drive " : "On drive ", l, b)
+                                         : damageLines(l, b, facts.failedInWalk, facts.failed - facts.failedInWalk);
+    return withStopLines(std::move(text), facts.stopped, facts.unfinished);
 }
 
 std::string compareSummary(const CompareSummaryFacts& facts)
@@ -43,7 +60,7 @@ std::string compareSummary(const CompareSummaryFacts& facts)
     std::string text = clean ? cleanScanLine("On drive ", facts.scannedDrive, facts.totalBytes)
                              : damageLines(facts.scannedDrive, facts.totalBytes, facts.failedInWalk,
                                  facts.failedInScan - facts.failedInWalk);
-    text += LineBreak;
+    text = withStopLines(std::move(text), false, facts.unfinished) + LineBreak;
     if (!facts.compared)
         return text + "Compared drive " + g + ": compare was not completed!";
     if (clean)

@@ -15,8 +15,18 @@ namespace orbitest {
 // directories. directory and files. file(s) that are damaged !".
 [[nodiscard]] std::string damageLines(char l, std::int64_t b, long long directories, long long files);
 
-// The directory-structure scan; f = the directories that failed.
-[[nodiscard]] std::string directoryScanSummary(char l, long long f);
+// The line that ends the summary of a scan a stop ended before it had looked at everything.
+inline constexpr char StoppedLine[] = "The scan was stopped: not every entry was checked!";
+// The line that names the file whose read a stop ended: "ENTRY was not finished: the stop came
+// during its read."
+[[nodiscard]] std::string unfinishedLine(const std::string& entry);
+// text, then the unfinished line where a file was left unfinished, then with stopped the stopped
+// line, each after CR LF.
+[[nodiscard]] std::string withStopLines(std::string text, bool stopped, const std::string& unfinished);
+
+// The directory-structure scan; f = the directories that failed; stopped: a stop ended the walk
+// (the stopped line follows).
+[[nodiscard]] std::string directoryScanSummary(char l, long long f, bool stopped = false);
 
 // What a size or full scan knows when it builds its summary.
 struct FileScanSummaryFacts {
@@ -25,6 +35,8 @@ struct FileScanSummaryFacts {
     std::int64_t totalBytes = 0; // B
     long long failed = 0; // entries of failed after the pass
     long long failedInWalk = 0; // the directories that failed in the walk
+    bool stopped = false; // a stop ended the walks: the stopped line follows
+    std::string unfinished; // the file whose read the stop ended, if any
 };
 
 // The size and the full scan's summary.
@@ -39,6 +51,7 @@ struct CompareSummaryFacts {
     long long failedInWalk = 0; // F0: directories that failed in the walk
     long long failedInScan = 0; // N: failures of the whole scan, ahead of the marker
     bool compared = false; // the comparison went over every reference entry
+    std::string unfinished; // the file whose read a stop ended, if any: named ahead of the last line
 };
 
 // The compare commands' summary. With only the marker in failed the "no errors ... don't have

@@ -89,6 +89,7 @@ void ScanEngine::scanDirectoryStructure()
     s.passed.clear();
     s.failed.clear();
     s.notes.clear();
+    s.unfinished.clear();
     s.setActivity("Scaning directory structure ...");
     s.yield();
 

@@ -7,7 +7,9 @@
 // block read fails, a block takes longer than the wait setting, the bytes read exceed the size
 // measured, the read ends before the size measured was delivered, or closing fails. The bytes
 // themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
-// them, the sorting of the files.
+// them, the sorting of the files. A stop request seen between two blocks ends the read there:
+// the file goes to neither list and is named in unfinished, so that a stop on a large file of
+// a damaged disc takes effect at once instead of after the rest of the file.
 #include "WorkListLoop.h"
 
 #include <algorithm>
@@ -102,7 +104,12 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     // what the page cache still holds of the file.
     if (!file->dropCachedPages())
         m_readFromMemory.note(entry);
+    bool stopped = false;
     do {
+        if (s.stopRequested) {
+            stopped = true;
+            break;
+        }
         // A content check's buffer may take a moment to come free; that wait is no read's.
         char* buffer = m_content ? m_content->blockBuffer() : m_block;
         // Only the read call itself is timed: a yield that paints, or a paused terminal, never
@@ -131,6 +138,16 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         s.yield();
     } while (blockCount != 0 && !readFailed);
 
+    if (stopped) {
+        // Stopped before its next block: the file was neither passed nor failed.
+        (void)file->close();
+        if (m_content)
+            m_content->abandonFile(entry);
+        s.unfinished = entry;
+        s.gauge.setColor(GaugeColor::Green);
+        s.gauge.setProgress(savedProgress);
+        return;
+    }
     // A read that ends before the size measured was delivered has lost bytes.
     if (!readFailed && readTotal < fileSize)
         readFailed = true;

@@ -28,7 +28,8 @@ public:
     // fullRead a read to the end in 2048-byte blocks under the per-block time limit, from the
     // medium (the file's cached pages dropped first). Each file goes to passed or failed;
     // totalBytes sums the sizes. Expects the directory walk's lists. Files that had to be read
-    // from memory after all are named in one entry of notes.
+    // from memory after all are named in one entry of notes. A stop request ends the read of the
+    // file in hand at its next block: that file goes to neither list and is left in unfinished.
     void scanFiles(bool fullRead);
     // The full-read pass with a content check, which sorts every file the pass meets (see
     // ContentCheck). When it returns, every file is sorted.

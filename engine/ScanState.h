@@ -63,6 +63,9 @@ struct ScanState {
     // What the user should know about the last command beyond its lists and summary (files that
     // were read from memory); cleared when the directory walk clears the lists.
     std::vector<std::string> notes;
+    // The file whose read a confirmed stop ended before its end: it stands in neither list.
+    // Empty when none; cleared with the lists.
+    std::string unfinished;
 
     [[nodiscard]] const std::string& activity() const { return m_activity; }
     void setActivity(std::string text);

@@ -1,5 +1,5 @@
-// Ending the program: Close, Escape wherever the focus is, Ctrl+X, and a close asked for
-// while a command runs, which lets the command finish with every box cancelled.
+// Ending the program: Close, Escape wherever the focus is (but not on an open drop-down or menu),
+// Ctrl+X, and a close asked for while a command runs, which asks the stop question.
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
@@ -10,6 +10,7 @@
 #include "StatusPanels.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +26,8 @@ private slots:
     void keysClose_data();
     void keysClose();
     void closeButton();
+    void escapeOnAnOpenPopup_data();
+    void escapeOnAnOpenPopup();
     void closeDuringScan_data();
     void closeDuringScan();
     void dialogsAfterTheRequestCloseAtOnce();
@@ -68,52 +71,112 @@ void CloseTest::closeButton()
     QVERIFY(!window->isVisible());
 }
 
+void CloseTest::escapeOnAnOpenPopup_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("drive box drop-down") << "driveBox";
+    QTest::newRow("command menu") << "scanButton";
+    QTest::newRow("Options menu") << "optionsButton";
+}
+
+// Escape on an open drop-down or menu closes that, and only that.
+void CloseTest::escapeOnAnOpenPopup()
+{
+    QFETCH(QString, popup);
+    m_config->storeSettings(3, 2, "E", 0);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    QSignalSpy closed(window.get(), &MainWindow::closed);
+    if (popup == QLatin1String("driveBox"))
+        control<QComboBox>(window, "driveBox")->showPopup();
+    else
+        QTest::mouseClick(control<QPushButton>(window, qPrintable(popup)), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QWidget* open = QApplication::activePopupWidget();
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(window->isVisible());
+    // The next Escape, with nothing open, closes the window.
+    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
+    QCOMPARE(closed.count(), 1);
+}
+
 void CloseTest::closeDuringScan_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Close button") << "closeButton";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("close box") << "close";
+    QTest::addColumn<bool>("answer");
+    for (const char* how : { "closeButton", "Escape", "Ctrl+X", "close box" }) {
+        QTest::addRow("%s, Yes", how) << QString::fromLatin1(how) << true;
+        QTest::addRow("%s, No", how) << QString::fromLatin1(how) << false;
+    }
 }
 
+// Close during a run asks the stop question. Yes stops the run at once (the file in hand is not
+// read to its end) and the program ends when the command has returned; No leaves the run as it
+// was, with STOP working.
 void CloseTest::closeDuringScan()
 {
     QFETCH(QString, how);
+    QFETCH(bool, answer);
     m_config->storeSettings(3, 2, "E", 0);
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     QSignalSpy closed(window.get(), &MainWindow::closed);
-    m_boxes.answer = true;
-    bool visibleAfterRequest = false;
+    m_boxes.answer = answer;
+    bool visibleAfterAnswer = false;
     int closedDuringRun = -1;
+    std::size_t confirmsAfterClose = 0;
     whileRunning(control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         if (how == QLatin1String("closeButton"))
             QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
         else if (how == QLatin1String("Escape"))
             QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
+        else if (how == QLatin1String("Ctrl+X"))
+            QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_X, Qt::ControlModifier);
         else
             window->close();
-        // The request is taken at once, while the open still waits.
-        QVERIFY(window->closeRequested());
-        visibleAfterRequest = window->isVisible();
+        confirmsAfterClose = m_boxes.confirms.size();
+        QCOMPARE(window->closeRequested(), answer);
+        visibleAfterAnswer = window->isVisible();
         closedDuringRun = closed.count();
-        // The stop question, had the user pressed STOP now, closes at once as if cancelled.
-        QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+        if (answer) {
+            // Stopping: a click on STOP! asks nothing again.
+            QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Stopping ..."));
+            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+        } else {
+            // STOP still works after a No.
+            m_boxes.answer = true;
+            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+        }
         release(gate);
     });
 
-    QVERIFY(window->closeRequested());
-    QVERIFY(visibleAfterRequest);
+    QCOMPARE(confirmsAfterClose, std::size_t(1));
+    QCOMPARE(m_boxes.confirms.front(), std::string("Do you wish terminate scaning drive E: ?"));
+    QVERIFY(visibleAfterAnswer);
     QCOMPARE(closedDuringRun, 0);
-    // The command ran to its end: every file was checked, though no box was shown.
-    QCOMPARE(window->state().passed.count(), std::size_t(7));
-    QCOMPARE(control<QAction>(window, "passedFiles")->text(), QStringLiteral("Files: 4/4"));
-    QVERIFY(m_boxes.informations.empty());
-    QVERIFY(m_boxes.confirms.empty());
-    QCOMPARE(closed.count(), 1);
-    QVERIFY(!window->isVisible());
+    // Either way the run was stopped during the open of b.bin: it stands in neither list, and
+    // what came after it was never checked.
+    const auto passed = window->state().passed.items();
+    const auto failed = window->state().failed.items();
+    QVERIFY(std::find(passed.begin(), passed.end(), "E:\\Data\\b.bin") == passed.end());
+    QVERIFY(std::find(failed.begin(), failed.end(), "E:\\Data\\b.bin") == failed.end());
+    QVERIFY(std::find(passed.begin(), passed.end(), "E:\\Music\\d.txt") == passed.end());
+    if (answer) {
+        // Yes: no more questions, no summary, and the program ends with the command.
+        QCOMPARE(m_boxes.confirms.size(), std::size_t(1));
+        QVERIFY(m_boxes.informations.empty());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->isVisible());
+    } else {
+        QCOMPARE(m_boxes.confirms.size(), std::size_t(2));
+        QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(m_boxes.informations.front()).endsWith(QStringLiteral("checked!")));
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(window->isVisible());
+    }
 }
 
 void CloseTest::dialogsAfterTheRequestCloseAtOnce()
@@ -123,6 +186,7 @@ void CloseTest::dialogsAfterTheRequestCloseAtOnce()
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     QSignalSpy closed(window.get(), &MainWindow::closed);
+    m_boxes.answer = true; // Yes to the stop question the close asks
     // Should the About box not close by itself, this closes it so the test fails instead of hanging.
     bool rescued = false;
     QTimer rescue;

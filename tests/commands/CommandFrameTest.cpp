@@ -88,7 +88,10 @@ TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
     EXPECT_FALSE(state.stopRequested);
     // Stopped in the root's listing: A, its first entry, was accepted but never listed.
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 0/0", "Directory: 0/2", "Files: 0/0"));
-    EXPECT_EQ(lastSummary(), "Drive E: has no errors on directory structure.");
+    // The summary does not read as a clean pass.
+    EXPECT_EQ(lastSummary(),
+        "Drive E: has no errors on directory structure.\r\nThe scan was stopped: not every entry was checked!");
+    EXPECT_EQ(state.activity(), "Stopped: not every entry checked.");
 }
 
 } // namespace

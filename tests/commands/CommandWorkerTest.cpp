@@ -166,6 +166,8 @@ protected:
             const ScanUpdate update = worker.takeUpdate();
             applyChanges(shownPassed, update.passed);
             applyChanges(shownFailed, update.failed);
+            if (update.activity)
+                shownActivities.push_back(*update.activity);
             if (update.box)
                 worker.answerBox(showBox(boxes, *update.box));
             if (update.finished)
@@ -180,10 +182,12 @@ protected:
     RecordingBoxes boxes;
     std::vector<std::string> shownPassed;
     std::vector<std::string> shownFailed;
+    std::vector<std::string> shownActivities;
 };
 
 // The stop question: the worker pauses at its next yield point and makes no file-system call
-// until the question is answered; Yes stops the walk after the file in hand, No lets it go on.
+// until the question is answered; Yes ends the read of the file in hand at its next block and
+// stops the walk, No lets it go on.
 struct StopCase {
     const char* name;
     bool answer;
@@ -224,13 +228,28 @@ TEST_P(StopQuestion, PausesTheWorkerUntilAnswered)
     EXPECT_TRUE(paused);
     EXPECT_EQ(callsLater, callsWhenPaused) << "the worker went on while the question was open";
     EXPECT_EQ(asking.confirms, std::vector<std::string> { CommandFrame::stopQuestion('E') });
+    // Once stopping, a click asks nothing again.
+    EXPECT_EQ(worker.stopConfirmed(), c.stopped);
+    if (c.stopped) {
+        EXPECT_EQ(worker.scanButtonClicked(asking), ScanClickResult::StopRequested);
+    }
+    EXPECT_EQ(asking.confirms.size(), std::size_t(1));
 
     runToEnd();
     EXPECT_EQ(session.commands().lastOutcome().stopped, c.stopped);
     const std::vector<std::string>& passed = session.state().passed.items();
-    // The file in hand is read to its end either way; the ones after it only without a stop.
-    EXPECT_TRUE(contains(passed, "E:\\A\\slow"));
+    // After a Yes the file in hand is neither passed nor failed, and named; the ones after it are
+    // checked only without a stop.
+    EXPECT_EQ(contains(passed, "E:\\A\\slow"), !c.stopped);
+    EXPECT_FALSE(contains(session.state().failed.items(), "E:\\A\\slow"));
+    EXPECT_EQ(session.state().unfinished, c.stopped ? "E:\\A\\slow" : "");
     EXPECT_EQ(contains(passed, "E:\\A\\a2"), !c.stopped);
+    // From the Yes on the activity reads "Stopping ..."; the end says that the run was stopped.
+    ASSERT_FALSE(shownActivities.empty());
+    EXPECT_EQ(shownActivities.back(), c.stopped ? "Stopped: not every entry checked." : "Done.");
+    if (c.stopped) {
+        EXPECT_EQ(shownActivities.front(), "Stopping ...");
+    }
     EXPECT_FALSE(session.state().stopRequested);
     EXPECT_EQ(shownPassed, passed);
     EXPECT_EQ(shownFailed, session.state().failed.items());

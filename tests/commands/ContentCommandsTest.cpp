@@ -311,7 +311,12 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
     stopWhenActivityIs("Testing b.txt ...");
     ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha1, .writer = &writer, .listEntry = {} }));
     EXPECT_EQ(writer.writes, 0); // an incomplete list is never written
-    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list was not completed!");
+    // b.txt was stopped during its read: named, in neither list.
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
+        "E:\\Dir\\b.txt was not finished: the stop came during its read.\r\nChecksum list was not completed!");
+    EXPECT_EQ(state.unfinished, "E:\\Dir\\b.txt");
+    for (const StringList* list : { &state.passed, &state.failed })
+        EXPECT_EQ(std::count(list->items().begin(), list->items().end(), "E:\\Dir\\b.txt"), 0);
 }
 
 class CompareContentTest : public ContentTest {

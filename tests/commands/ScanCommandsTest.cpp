@@ -190,6 +190,56 @@ TEST_F(CommandsFixture, StopDuringTheWalkThenTheNextCommandRunsInFull)
     EXPECT_EQ(lastSummary(), cleanFileScan("On drive ", "1200"));
 }
 
+// A stop during the read of a file: that file is in neither list and named, the counters count
+// what the lists hold, and the summary and the activity say that not everything was checked.
+struct StoppedScanCase {
+    const char* name;
+    ScanCommand command;
+    const char* stopAt; // the activity at whose first yield STOP is confirmed
+    const char* summary;
+    const char* passedFiles;
+};
+
+void PrintTo(const StoppedScanCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoppedScan : public CommandsFixture, public ::testing::WithParamInterface<StoppedScanCase> { };
+
+TEST_P(StoppedScan, NeverReadsAsACleanPass)
+{
+    const StoppedScanCase& c = GetParam();
+    fs.addDir("E:\\D\\");
+    fs.addFile("E:\\D\\a", 100);
+    fs.addFile("E:\\D\\big", 20480);
+    fs.addFile("E:\\D\\z", 100);
+    stopWhenActivityIs(c.stopAt);
+    ASSERT_TRUE(commands.run(c.command));
+    EXPECT_TRUE(commands.lastOutcome().stopped);
+    EXPECT_EQ(lastSummary(), c.summary);
+    EXPECT_EQ(commands.counters().passedFiles, c.passedFiles);
+    EXPECT_EQ(state.activity(), "Stopped: not every entry checked.");
+    EXPECT_EQ(std::count(state.passed.items().begin(), state.passed.items().end(), "E:\\D\\big"), 0);
+    EXPECT_TRUE(state.failed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StoppedScan,
+    ::testing::Values(
+        StoppedScanCase { "FullScanDuringARead", ScanCommand::FullScan, "Testing big ...",
+            "On drive E: scaned 20580 Bytes and it has no errors on directory or file structure.\r\n"
+            "E:\\D\\big was not finished: the stop came during its read.\r\n"
+            "The scan was stopped: not every entry was checked!",
+            "Files: 1/1" },
+        StoppedScanCase { "SizeScanBeforeTheFiles", ScanCommand::SizeScan, "Doing Size scan ...",
+            "ON drive E: scaned 0 Bytes and it has no errors on directory or file structure.\r\n"
+            "The scan was stopped: not every entry was checked!",
+            "Files: 0/0" },
+        StoppedScanCase { "DirectoryScan", ScanCommand::DirectoryStructure, "Scaning directory structure ...",
+            "Drive E: has no errors on directory structure.\r\nThe scan was stopped: not every entry was checked!",
+            "Files: 0/0" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
 {
     twoDirectoriesTenFiles(fs);

@@ -234,8 +234,9 @@ TEST_F(FilePass, AListingErrorMidDirectoryKeepsTheFilesSortedBefore)
     EXPECT_EQ(list(state.failed), (Strings { "X:\\A\\bad", "X:\\A\\" }));
 }
 
-TEST_F(FilePass, StopDuringAReadFinishesThatFileThenEnds)
+TEST_F(FilePass, StopDuringAReadEndsItAtTheNextBlockAndListsTheFileNowhere)
 {
+    fs.addFile("X:\\done", 10);
     fs.addFile("X:\\big", 20480);
     fs.addFile("X:\\next", 10);
     view.onYield = [&](int) {
@@ -243,12 +244,18 @@ TEST_F(FilePass, StopDuringAReadFinishesThatFileThenEnds)
             state.stopRequested = true;
     };
     scan(true);
-    EXPECT_EQ(fs.at("X:\\big").reads, 11);
-    EXPECT_EQ(list(state.passed), Strings { "X:\\big" });
+    // Ten blocks were left unread; the file is neither passed nor failed, but named.
+    EXPECT_EQ(fs.at("X:\\big").reads, 3);
+    EXPECT_EQ(list(state.passed), Strings { "X:\\done" });
+    EXPECT_EQ(list(state.failed), Strings {});
+    EXPECT_EQ(state.unfinished, "X:\\big");
     EXPECT_EQ(fs.at("X:\\next").opens, 0);
     EXPECT_EQ(state.activity(), "Doing FULL scan ...");
     EXPECT_EQ(state.gauge.progress(), 0);
     EXPECT_EQ(state.gauge.color(), GaugeColor::Yellow);
+    // The next walk forgets it.
+    engine.scanDirectoryStructure();
+    EXPECT_EQ(state.unfinished, "");
 }
 
 TEST_F(FilePass, StopAlreadySetRunsOnlyTheEndSteps)
