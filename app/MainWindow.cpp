@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -371,6 +372,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape on an open drop-down or menu is that popup's: it closes the popup, and never
+    // reaches the window's Escape, which closes the program. The popup wanting the key keeps the
+    // shortcut from acting; the key press then goes to the popup.
+    if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()) {
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return false;
+        }
+    }
     if (m_closeRequested && event->type() == QEvent::Show) {
         if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal())
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);

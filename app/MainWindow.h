@@ -82,8 +82,6 @@ public:
     void showDriveInTree();
     void openOptionsMenu();
     void closeWindow();
-    // Escape: closes an open drop-down or menu, else the window.
-    void escapePressed();
     void openHelp();
     void scanButtonClicked();
     void runDirectoryScan();

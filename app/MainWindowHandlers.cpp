@@ -13,7 +13,6 @@
 #include "settings/json/JsonSettingsStore.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
@@ -49,7 +48,7 @@ void MainWindow::connectHandlers()
     connect(helpShortcut, &QAction::triggered, this, &MainWindow::openHelp);
     connect(aboutShortcut, &QAction::triggered, this, &MainWindow::openAbout);
     connect(exitShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
-    connect(escapeShortcut, &QAction::triggered, this, &MainWindow::escapePressed);
+    connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
     connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
     connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
 
@@ -107,16 +106,6 @@ void MainWindow::openOptionsMenu()
 
 void MainWindow::closeWindow()
 {
-    close();
-}
-
-void MainWindow::escapePressed()
-{
-    // A drop-down or menu that is open takes its Escape for itself: it closes, and only it.
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-        popup->close();
-        return;
-    }
     close();
 }
 

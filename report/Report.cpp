@@ -27,6 +27,8 @@ void writeSavedText(std::ostream& out, const Report& report)
         out << "Date: " << report.date << '\n';
     if (report.stopped)
         out << "Stopped before the end\n";
+    if (!report.unfinished.empty())
+        out << "Not finished: " << printable(report.unfinished) << '\n';
     for (const auto& message : report.messages)
         out << "Message: " << printableLines(message) << '\n';
     out << '\n';
@@ -75,7 +77,11 @@ void writeJson(std::ostream& out, const Report& report)
         << ",\"failedFiles\":" << jsonString(c.failedFiles) << '}' << ",\"totalBytes\":" << report.totalBytes
         << ",\"summary\":" << jsonString(report.summary) << ",\"messages\":";
     writeArray(out, report.messages);
-    out << ",\"stopped\":" << (report.stopped ? "true" : "false");
+    out << ",\"stopped\":" << (report.stopped ? "true" : "false") << ",\"unfinished\":";
+    if (report.unfinished.empty())
+        out << "null";
+    else
+        out << jsonString(report.unfinished);
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
     if (report.content)

@@ -33,7 +33,8 @@ struct Report {
     std::int64_t totalBytes = 0;
     std::string summary; // CR LF between its lines
     std::vector<std::string> messages;
-    bool stopped = false; // a stop signal arrived
+    bool stopped = false; // a stop signal arrived, or STOP was confirmed
+    std::string unfinished; // the file whose read the stop ended: in neither list; empty if none
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
 };
@@ -45,11 +46,13 @@ void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
 // report", the command, the drive with its scan root, the date, whether it was stopped, the
-// texts of the boxes the command showed), a blank line, then what writeText writes.
+// texts of the boxes the command showed, the file a stop left unfinished), a blank line, then what
+// writeText writes.
 void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
-// date is left out when it is not known. A content command's adds "content": {"ok": N,
+// date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null.
+// A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
 // [...], "checksumList": "..."}.
 void writeJson(std::ostream& out, const Report& report);

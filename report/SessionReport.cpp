@@ -35,6 +35,7 @@ Report reportOf(const ScanSession& session, SessionCommand command)
     report.failed = state.failed.items();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
+    report.unfinished = state.unfinished;
     if (std::holds_alternative<ContentCommand>(command) && session.content()) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
         report.summary = outcome.summary;

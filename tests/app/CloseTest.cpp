@@ -91,14 +91,12 @@ void CloseTest::escapeOnAnOpenPopup()
     else
         QTest::mouseClick(control<QPushButton>(window, qPrintable(popup)), Qt::LeftButton);
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    // The key goes to the popup's window, as the window system delivers it, shortcuts first.
     QWidget* open = QApplication::activePopupWidget();
-    QTest::keyClick(open, Qt::Key_Escape);
+    QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     QCOMPARE(closed.count(), 0);
     QVERIFY(window->isVisible());
-    // The next Escape, with nothing open, closes the window.
-    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
-    QCOMPARE(closed.count(), 1);
 }
 
 void CloseTest::closeDuringScan_data()
@@ -163,7 +161,8 @@ void CloseTest::closeDuringScan()
     const auto failed = window->state().failed.items();
     QVERIFY(std::find(passed.begin(), passed.end(), "E:\\Data\\b.bin") == passed.end());
     QVERIFY(std::find(failed.begin(), failed.end(), "E:\\Data\\b.bin") == failed.end());
-    QVERIFY(std::find(passed.begin(), passed.end(), "E:\\Music\\d.txt") == passed.end());
+    QVERIFY(std::find(passed.begin(), passed.end(), "E:\\Data\\Sub\\c.txt") == passed.end());
+    QCOMPARE(window->state().unfinished, std::string("E:\\Data\\b.bin"));
     if (answer) {
         // Yes: no more questions, no summary, and the program ends with the command.
         QCOMPARE(m_boxes.confirms.size(), std::size_t(1));

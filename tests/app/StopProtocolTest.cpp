@@ -1,6 +1,6 @@
 // The STOP protocol from the window: a click on the scan button during a run asks the stop
-// question; No leaves the run alone, Yes ends it with counters and summary, and the next
-// command runs in full.
+// question; No leaves the run alone, Yes ends it (the file in hand at its next block) with
+// counters and a summary that says it was stopped, and the next command runs in full.
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
@@ -63,6 +63,7 @@ void StopProtocolTest::stopQuestion()
         callsAtAnswer = gate.calls;
     };
     QString captionWhileBlocked;
+    QString activityAfterYes;
     whileRunning(control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("STOP!"));
@@ -70,6 +71,12 @@ void StopProtocolTest::stopQuestion()
         QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Testing b.bin ..."));
         captionWhileBlocked = control<StatusPanels>(window, "statusBar")->panelText(1);
         QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+        if (answer) {
+            // From the Yes until the command has returned the activity says that it stops, and a
+            // second click on STOP! asks nothing.
+            activityAfterYes = control<StatusPanels>(window, "statusBar")->panelText(1);
+            QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
+        }
     });
 
     QVERIFY(askedWhileBlocked);
@@ -80,9 +87,21 @@ void StopProtocolTest::stopQuestion()
     QCOMPARE(m_boxes.confirms, std::vector<std::string> { "Do you wish terminate scaning drive E: ?" });
     QVERIFY(!window->state().stopRequested);
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
-    // A stopped command still writes its counters and shows its summary.
+    // A stopped command still writes its counters and shows its summary, which says that it was
+    // stopped during the read of b.bin; b.bin stands in neither list.
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QCOMPARE(m_boxes.informations.front() == fullSummary, fullRun);
+    const auto& passed = window->state().passed.items();
+    QCOMPARE(std::count(passed.begin(), passed.end(), "E:\\Data\\b.bin"), fullRun ? 1 : 0);
+    QVERIFY(window->state().failed.empty());
+    if (!fullRun) {
+        QCOMPARE(activityAfterYes, QStringLiteral("Stopping ..."));
+        QVERIFY(QString::fromStdString(m_boxes.informations.front())
+                    .endsWith(QStringLiteral("E:\\Data\\b.bin was not finished: the stop came during its read.\r\n"
+                                             "The scan was stopped: not every entry was checked!")));
+        QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1),
+            QStringLiteral("Stopped: not every entry checked."));
+    }
     QCOMPARE(window->state().passed.count() == 7, fullRun);
     QCOMPARE(static_cast<std::size_t>(control<ResultList>(window, "passedList")->model()->rowCount()),
         window->state().passed.count());

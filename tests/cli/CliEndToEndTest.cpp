@@ -130,7 +130,7 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
         "\"failed\":[],\"counters\":{\"passedDirectories\":\"Directory: 1/1\",\"passedFiles\":\"Files: 3/3\","
         "\"failedDirectories\":\"Directory: 0/1\",\"failedFiles\":\"Files: 0/3\"},\"totalBytes\":12,"
         "\"summary\":\"On drive X: scaned 12 Bytes and it has no errors on directory or file structure.\","
-        "\"messages\":[],\"stopped\":false,\"date\":\""));
+        "\"messages\":[],\"stopped\":false,\"unfinished\":null,\"date\":\""));
 
     // In text, the line break in a name can never start a line of its own.
     const CliRun text = cli(mapped({ "--drive", "X", "full" }));
@@ -411,7 +411,8 @@ TEST_F(CliTest, TheDirectoryScanOfAnUnreadableDirectoryFailsIt)
     EXPECT_TRUE(contains(run.out, "On X: drive you have 1. directory that are damaged !\n"));
 }
 
-// SIGTERM acts as a confirmed STOP: the file in hand is finished, the report is printed, exit 3.
+// SIGTERM acts as a confirmed STOP: the read of the file in hand ends at its next block, that file
+// is named as not finished, the report is printed and says that the scan was stopped, exit 3.
 TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
 {
     // Sparse files, so reading them costs time but no disk.
@@ -426,8 +427,10 @@ TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
     child->signal(SIGTERM);
     const CliRun run = finish(*child);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(contains(run.out, "\"stopped\":true,\"date\":")) << run.out;
+    EXPECT_TRUE(contains(run.out, "\"stopped\":true,\"unfinished\":\"X:\\\\big")) << run.out;
     EXPECT_TRUE(contains(run.out, "\"summary\":\"On drive X: scaned "));
+    EXPECT_TRUE(contains(run.out, " was not finished: the stop came during its read.\\r\\n"
+                                  "The scan was stopped: not every entry was checked!\",")) << run.out;
     // Stopped early: not every file got into a list.
     EXPECT_FALSE(contains(run.out, "Files: 60/60"));
 }

@@ -307,10 +307,11 @@ void PrintTo(const StopCase& c, std::ostream* os)
 
 class CliStop : public ::testing::TestWithParam<StopCase> { };
 
-// b1.bin takes four reads of 0.7 s each. The signal comes during one of them: the file is
-// still read to its end and passes, then the scan stops: b2.bin and a\deep\d.txt are
-// never checked, the report is printed, and the exit status is 3.
-TEST_P(CliStop, DuringASlowReadFinishesTheFileAndReports)
+// b1.bin takes four reads of 0.7 s each. The signal comes during one of them: the read ends at
+// the next block, b1.bin stands in neither list and is named as not finished, b2.bin and
+// a\deep\d.txt are never checked, the report is printed and says that the scan was stopped, and
+// the exit status is 3.
+TEST_P(CliStop, DuringASlowReadEndsTheReadAndReports)
 {
     TempTree source;
     buildDisc(source);
@@ -329,10 +330,14 @@ TEST_P(CliStop, DuringASlowReadFinishesTheFileAndReports)
     QJsonObject report;
     ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
     EXPECT_TRUE(boolean(report["stopped"]));
+    EXPECT_EQ(text(report["unfinished"]), B1);
     expectReport(report,
-        CliCase { "", nullptr, nullptr, nullptr, {}, 3, { A, B, Deep, RootTxt, Z, B1 }, {},
-            { "Directory: 4/4", "Files: 3/3", "Directory: 0/4", "Files: 0/3" }, 8010,
-            "On drive X: scaned 8010 Bytes and it has no errors on directory or file structure.", {} });
+        CliCase { "", nullptr, nullptr, nullptr, {}, 3, { A, B, Deep, RootTxt, Z }, {},
+            { "Directory: 4/4", "Files: 2/2", "Directory: 0/4", "Files: 0/2" }, 8010,
+            "On drive X: scaned 8010 Bytes and it has no errors on directory or file structure.\r\n" + B1
+                + " was not finished: the stop came during its read.\r\n"
+                  "The scan was stopped: not every entry was checked!",
+            {} });
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliStop,
