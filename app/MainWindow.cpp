@@ -161,6 +161,9 @@ bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>
     gauge->setWaitSeconds(0);
     m_running.date = reportDate();
     m_lastCommand = m_running;
+    // A drive chosen in the settings dialog during the run applies from now on.
+    state().settings.drive = m_settingsDuringRun.drive;
+    state().scanRoot = m_scanRootDuringRun;
     enableSaveReport();
     if (m_closeRequested)
         close();

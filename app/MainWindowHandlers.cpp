@@ -178,19 +178,20 @@ void MainWindow::openSettings()
             return;
         }
         // The worker owns the scan state: the dialog works on a copy of the settings as the window
-        // last knew them, and the worker takes what was applied at its next yield point, where the
-        // dialog of a single-threaded program would have written it.
+        // last knew them. Turns, wait and mark reach the worker at its next yield point, where the
+        // dialog of a single-threaded program would have written them; the run's drive and scan
+        // root stay what they were when it started (its lists, summary and report are of that
+        // drive), and a new drive takes effect once the command has returned.
         ScanState copy;
         copy.settings = m_settingsDuringRun;
         copy.scanRoot = m_scanRootDuringRun;
         const auto handOver = qScopeGuard([&] {
-            const bool rootChanged = copy.scanRoot != m_scanRootDuringRun;
             m_settingsDuringRun = copy.settings;
             m_scanRootDuringRun = copy.scanRoot;
-            m_worker->changeState([settings = copy.settings, root = copy.scanRoot, rootChanged](ScanState& s) {
-                s.settings = settings;
-                if (rootChanged)
-                    s.scanRoot = root;
+            m_worker->changeState([settings = copy.settings](ScanState& s) {
+                s.settings.turns = settings.turns;
+                s.settings.waitSeconds = settings.waitSeconds;
+                s.settings.markZeroLength = settings.markZeroLength;
             });
         });
         runSettingsDialog(this, copy, driveBoxEntries(m_drives), *this, store, m_choice);

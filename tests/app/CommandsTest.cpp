@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -57,6 +58,7 @@ private slots:
     void compareWithSelectedDirectory();
     void settingsFromShortcut_data();
     void settingsFromShortcut();
+    void driveChosenDuringARunAppliesFromTheNextCommand();
 
 private:
     std::unique_ptr<MainWindow> windowOnDisc();
@@ -259,6 +261,49 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QCOMPARE(scanButton->text(), QStringLiteral("Scaning ..."));
     QVERIFY(scanButton->isEnabled());
+}
+
+// A drive chosen in the settings dialog while a command runs: the run keeps the drive it started
+// with (its lists, summary and saved report name it), the next command scans the new one.
+void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
+{
+    TempTree other;
+    other.file("other.txt", "x");
+    m_config->storeSettings(3, 2, "E", 0);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\b.bin";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() }, { 'G', other.path() } }), gate, m_boxes);
+    QString savedReport;
+    window->setReportFileChooser([&](QWidget*, const QString&) {
+        savedReport = QString::fromStdString((m_config->root() / "report.txt").string());
+        return std::optional<ReportTarget>(ReportTarget { savedReport, ReportFormat::Text });
+    });
+    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+                dialog->setDriveValue('G');
+                control<QPushButton>(dialog, "applyButton")->click();
+            }
+        });
+        control<QAction>(window, "settingsShortcut")->trigger();
+        release(gate);
+    });
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive E: scaned 3009")));
+    for (const std::string& entry : window->state().passed.items())
+        QVERIFY2(entry.starts_with("E:\\"), entry.c_str());
+    control<QAction>(window, "saveReportAction")->trigger();
+    QFile report(savedReport);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    QVERIFY2(text.contains(QStringLiteral("Drive: E: (E:\\)")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("On drive E: scaned 3009")));
+
+    // The next command scans G:.
+    control<QAction>(window, "fullScanAction")->trigger();
+    QCOMPARE(window->state().scanRoot, std::string("G:\\"));
+    QVERIFY(QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive G: scaned 1 Bytes")));
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()
