@@ -2,6 +2,7 @@
 
 #include "engine/DriveLetters.h"
 
+#include "platform/DriveReadiness.h"
 #include "platform/NativeNames.h"
 #include "platform/WinErrors.h"
 
@@ -20,9 +21,6 @@
 namespace orbitest {
 
 namespace {
-
-constexpr int InvalidDrive = 15; // ERROR_INVALID_DRIVE
-constexpr int NotReady = 21; // ERROR_NOT_READY
 
 bool isBelow(const QString& path, const QString& root)
 {
@@ -187,11 +185,10 @@ void DirectoryTree::wheelEvent(QWheelEvent* event)
 
 std::string DirectoryTree::enterableRoot(char letter) const
 {
+    // A drive that is not there says so, and where it points.
+    if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, letter))
+        throw std::runtime_error(notReady->text);
     const Drive* drive = m_drives.find(letter);
-    if (!drive)
-        throw std::runtime_error(ioErrorText(InvalidDrive).toStdString());
-    if (drive->root.empty())
-        throw std::runtime_error(ioErrorText(NotReady).toStdString());
     // Entering the drive is listing its root: a drive whose root cannot be opened is refused
     // here, before the tree lets go of what it shows.
     DIR* dir = ::opendir(drive->root.c_str());

@@ -37,9 +37,9 @@ public:
     // Gives the tree the drive of letter. Acts only when letter is in A..Z (either case) and
     // differs from the tree's own drive: the tree is rebuilt rooted at the drive's root with the
     // root selected. A drive that cannot be entered (unknown, no disc or mount, a root that cannot
-    // be opened) raises std::runtime_error "I/O error N" with the Windows error number (15 no
-    // such drive, 21 not ready, 5 access denied, 3 path not found ...), and the tree keeps what
-    // it showed.
+    // be opened) raises std::runtime_error: a drive that is not there the text of driveNotReady
+    // ("Drive D: is not ready: ... (I/O error 21)"), else "I/O error N" with the Windows error
+    // number (5 access denied, 1117 I/O error ...); the tree keeps what it showed.
     void setDrive(char letter);
 
     // Roots the tree at the drive letter and selects nativeDirectory, which must lie below that

@@ -8,6 +8,7 @@
 #include "StatusPanels.h"
 #include "StringListModel.h"
 
+#include "platform/DriveReadiness.h"
 #include "platform/MonotonicClock.h"
 #include "platform/digest/OpenSslDigest.h"
 #include "report/ReportFile.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <stdexcept>
 #include <utility>
 
 namespace orbitest {
@@ -139,8 +141,13 @@ bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>
         return false; // the guard: one command at a time, however it is asked for
     bool started = false;
     guarded([&] {
-        if (canStart())
+        if (canStart()) {
             refreshDrives();
+            // A drive that is not there is said to be so; nothing of it is counted as damaged.
+            const std::string& root = state().scanRoot;
+            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, root.empty() ? '\0' : root[0]))
+                throw std::runtime_error(notReady->text);
+        }
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;

@@ -1,11 +1,17 @@
 #include "WidgetMessageBoxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace orbitest {
 
 namespace {
+
+// What a title bar takes besides its title: the window's icon, three buttons and margins.
+constexpr int TitleBarRoom = 180;
 
 QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
     const std::string& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
@@ -16,6 +22,14 @@ QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, cons
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(icon, title, shown, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    // A box sizes itself to its text; a short one ("I/O error 5.") would cut its own title
+    // beside the window manager's buttons. A strut across the bottom keeps it wide enough.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth
+            = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + TitleBarRoom;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+            grid->columnCount());
+    }
     box.setDefaultButton(defaultButton);
     if (buttons.testFlag(QMessageBox::No))
         box.setEscapeButton(QMessageBox::No);

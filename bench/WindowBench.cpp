@@ -2,8 +2,8 @@
 // platform:
 //  1. a full scan of the generated 900 MB tree started from the window's menu, beside the same
 //     scan by orbitest-cli as a process of its own (target: the window at most 1.1x);
-//  2. STOP clicked during the read of a 400 MB file: how long after that file is sorted the
-//     walk has ended (target: within 100 ms).
+//  2. STOP clicked during the read of a 400 MB file: how long after the click the stop question
+//     is asked (target: within 100 ms); a Yes then ends that read at its next block.
 //
 //   QT_QPA_PLATFORM=offscreen orbitest_window_bench [--dir DIR] [--runs N] [--cli PATH]
 //       [--shape TOP,SUB,FILES,MEAN]
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     double worst = 0;
     for (int i = 0; i < runs; ++i)
         worst = std::max(worst, stopLatency(stopTree));
-    std::printf("STOP during a 400 MB read: the walk ended %.1f ms after the file was sorted (worst of %d, "
+    std::printf("STOP during a 400 MB read: the stop question came %.1f ms after the click (worst of %d, "
                 "target <= 100)\n",
         worst, runs);
     rusage usage {};

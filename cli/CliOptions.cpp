@@ -344,8 +344,9 @@ Options:
   --help         print this text and exit
 
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched;
-2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
-still printed; the file being read is finished first, a second signal ends the program at once);
+2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
+or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
+signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
 )";
 }

@@ -12,6 +12,7 @@
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveReadiness.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "platform/digest/OpenSslDigest.h"
@@ -240,6 +241,11 @@ int scan(const CliOptions& options, DriveTable drives)
     const char drive = driveSetting[0];
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
+    // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one.
+    if (const std::optional<DriveNotReady> notReady = driveNotReady(drives, drive)) {
+        complain(notReady->text);
+        return UsageError;
+    }
     FixedReferenceDirectory reference;
     const bool needsReference
         = options.content ? *options.content == ContentCommand::CompareContent : isCompare(options.command);

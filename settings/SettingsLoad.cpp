@@ -5,6 +5,8 @@
 
 #include "engine/DriveLetters.h"
 
+#include <exception>
+
 namespace orbitest {
 
 namespace {
@@ -71,10 +73,20 @@ void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store
     state.gauge.setProgress(10);
     state.yield();
 
-    if (store.keyExists())
-        loadFromStore(state, window, store);
-    else
+    // A store that exists but cannot be read leaves no half-loaded settings behind: the load
+    // goes on as with none stored and ends cleanly; then its error goes on to the error report.
+    std::exception_ptr failure;
+    if (store.keyExists()) {
+        try {
+            loadFromStore(state, window, store);
+        } catch (const SettingsError&) {
+            failure = std::current_exception();
+            store.closeKey();
+            loadDefaults(state, window);
+        }
+    } else {
         loadDefaults(state, window);
+    }
 
     store.closeKey();
     state.gauge.setProgress(0);
@@ -82,6 +94,8 @@ void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store
     if (window.driveEntryCaption() == NoDriveCaption)
         window.setScanEnabled(false);
     state.stopRequested = false;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store)

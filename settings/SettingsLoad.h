@@ -30,13 +30,16 @@ void readStoredSettings(SettingsStore& store, ScanSettings& settings);
 //    panel 0 "Checking : 3 times/2 sec."; scanRoot and the drive entry stay as they are.
 // 3. Gauge 0, activity "Ready."; scan button disabled when the drive entry still reads
 //    "CD-ROM drive = None"; stopRequested := false.
-// A value that cannot be read ends the load right there: the SettingsError escapes with its
-// text for the window's standard error report, and nothing after the failing read is done
-// (activity stays "Loading config file ...", gauge 10). The key is closed in every case.
+// A value that cannot be read (a missing or mistyped value, a file that is not JSON) makes the
+// load go on as if no settings were stored (the defaults, "Default config", scan button
+// disabled) and end with step 3; then the SettingsError escapes with its text for the window's
+// standard error report. So nothing half-read stays in memory, the gauge and activity come to
+// rest, and the settings dialog offers the defaults; the stored file is left as it is until the
+// dialog is applied. The key is closed in every case.
 void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store);
 
 // Runs the load once per run of the program: the first window activation loads, later ones
-// (after a dialog or message box, after switching applications) do nothing. A load that failed
+// (after a dialog or message box, after switching applications) do nothing. A load that raised
 // is not tried again either.
 class SettingsLoader {
 public:

@@ -59,6 +59,8 @@ private slots:
     void settingsFromShortcut_data();
     void settingsFromShortcut();
     void driveChosenDuringARunAppliesFromTheNextCommand();
+    void aDriveThatIsNotThereIsNotScanned_data();
+    void aDriveThatIsNotThereIsNotScanned();
 
 private:
     std::unique_ptr<MainWindow> windowOnDisc();
@@ -304,6 +306,35 @@ void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
     control<QAction>(window, "fullScanAction")->trigger();
     QCOMPARE(window->state().scanRoot, std::string("G:\\"));
     QVERIFY(QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive G: scaned 1 Bytes")));
+}
+
+void CommandsTest::aDriveThatIsNotThereIsNotScanned_data()
+{
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("optical drive without a disc")
+        << "D" << "Drive D: is not ready: no disc is mounted in it (I/O error 21)";
+    QTest::newRow("mapped folder that is not there") << "W" << "Drive W: is not ready: %1 is not there (I/O error 3)";
+}
+
+// A drive that is not there is said to be not ready, with where it points; no command runs on
+// it, so nothing of it is counted as damaged.
+void CommandsTest::aDriveThatIsNotThereIsNotScanned()
+{
+    QFETCH(QString, drive);
+    QFETCH(QString, error);
+    const std::string gone = (m_config->root() / "unmounted").string();
+    m_config->storeSettings(3, 2, drive.toStdString(), 0);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() }, { 'W', gone } }), m_boxes);
+    for (const char* action : { "fullScanAction", "directoryScanAction" })
+        control<QAction>(window, action)->trigger();
+    const std::string expected = error.arg(QString::fromStdString(gone)).toStdString();
+    QCOMPARE(m_boxes.errors, (std::vector<std::string> { expected, expected }));
+    QVERIFY(m_boxes.informations.empty());
+    QVERIFY(window->state().failed.empty());
+    QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 0);
+    QCOMPARE(counters(*window), (QStringList { "Directory: 0/0", "Files: 0/0", "Directory: 0/0", "Files: 0/0" }));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()

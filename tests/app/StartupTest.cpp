@@ -8,12 +8,15 @@
 #include "DriveBox.h"
 #include "GaugeWidget.h"
 #include "ResultList.h"
+#include "SettingsDialog.h"
 #include "StatusPanels.h"
+#include "WidgetMessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace orbitest;
@@ -35,6 +38,8 @@ private slots:
     void loadWithoutStoredSettings();
     void loadWithStoredSettings();
     void loadRunsOnFirstActivationOnly();
+    void shortErrorBoxesKeepTheirTitleWhole();
+    void unreadableSettingsShowTheErrorReport_data();
     void unreadableSettingsShowTheErrorReport();
     void titlesReadAsTheProgramSetsThem();
 };
@@ -243,12 +248,64 @@ void StartupTest::loadRunsOnFirstActivationOnly()
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
 }
 
+// A box with a short text ("I/O error 5.") is still wide enough for its title beside the window
+// manager's buttons.
+void StartupTest::shortErrorBoxesKeepTheirTitleWhole()
+{
+    WidgetMessageBoxes boxes(nullptr);
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+            box->accept();
+        }
+    });
+    nameApplication();
+    boxes.errorReport("I/O error 5.");
+    QVERIFY(titleWidth > 0);
+    // Room for an icon and three buttons of about title height each, and margins.
+    QVERIFY2(width >= titleWidth + 160, qPrintable(QStringLiteral("%1 < %2 + 160").arg(width).arg(titleWidth)));
+}
+
+void StartupTest::unreadableSettingsShowTheErrorReport_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a value of the wrong type")
+        << R"({"min": "three", "wait": 7, "drive": "E", "mark": 0})" << "Invalid data type for 'min'";
+    QTest::newRow("a file that is not JSON") << "{\"min\": 5, \"wai" << "Failed to get data for 'min'";
+}
+
+// A store that cannot be read: its error box, then the load ends cleanly (gauge and activity at
+// rest) and the settings dialog offers the defaults, not what was half read.
 void StartupTest::unreadableSettingsShowTheErrorReport()
 {
-    m_config->writeSettings(R"({"min": "three", "wait": 2, "drive": "E", "mark": 0})");
+    QFETCH(QString, stored);
+    QFETCH(QString, error);
+    m_config->writeSettings(stored.toStdString());
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    QCOMPARE(m_boxes.errors, std::vector<std::string> { "Invalid data type for 'min'" });
-    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Loading config file ..."));
+    QCOMPARE(m_boxes.errors, std::vector<std::string> { error.toStdString() });
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Ready."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(0), QStringLiteral("Checking : 3 times/2 sec."));
+    QCOMPARE(control<GaugeWidget>(window, "gauge")->progress(), 0);
+    QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
+    int turns = 0;
+    int wait = 0;
+    char drive = 'x';
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+            turns = control<QSpinBox>(dialog, "turnsSpin")->value();
+            wait = control<QSpinBox>(dialog, "waitSpin")->value();
+            drive = dialog->driveValue();
+            dialog->reject();
+        }
+    });
+    control<QAction>(window, "settingsShortcut")->trigger();
+    QCOMPARE(turns, 3);
+    QCOMPARE(wait, 2);
+    QCOMPARE(drive, '\0');
 }
 
 void StartupTest::titlesReadAsTheProgramSetsThem()

@@ -39,6 +39,20 @@ TEST_F(CliTest, ACleanFullScanPrintsEveryEntryCountersAndSummary)
         "On drive X: scaned 7 Bytes and it has no errors on directory or file structure.\n"));
 }
 
+// A drive mapped to a folder that is not there is not a damaged disc: it is said to be not ready,
+// with where it points, nothing is scanned and the exit status is 2.
+TEST_F(CliTest, ADriveWhoseFolderIsNotThereIsNotReady)
+{
+    const fs::path gone = m_base / "unmounted";
+    fs::create_directories(m_config.keyDirectory());
+    std::ofstream(m_config.keyDirectory() / "drives") << "W=" << gone.string() << "\n";
+    const CliRun run = cli({ "--drive", "W", "--json", "full" });
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, "Drive W: is not ready: " + gone.string() + " is not there (I/O error 3)"))
+        << run.err;
+}
+
 TEST_F(CliTest, FailuresGiveExitOneAndFailLines)
 {
     file(disc / "good", "ok");

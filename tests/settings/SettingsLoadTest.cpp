@@ -47,12 +47,12 @@ LoadCase stored(
         "CD-ROM drive = " + drive + ":", true, checkingText(turns, wait), "Custom config", "Ready.", 0 };
 }
 
-// What a load that fails leaves: the design texts, the gauge at 10, the settings read so far.
-LoadCase failed(const char* name, std::string contents, std::string error, std::int32_t turns = 0,
-    std::int32_t wait = 0, std::string drive = "")
+// What a load that fails leaves: the error raised, and the state of a load without stored
+// settings (no half-read value in memory, the gauge and the activity at rest).
+LoadCase failed(const char* name, std::string contents, std::string error)
 {
-    return { name, Stored::File, std::move(contents), std::move(error), turns, wait, drive, false, "",
-        "CD-ROM drive = None", true, "Check time : 5 sec.", "Default config", "Loading config file ...", 10 };
+    return { name, Stored::File, std::move(contents), std::move(error), 3, 2, Nul, false, "", "CD-ROM drive = None",
+        false, "Checking : 3 times/2 sec.", "Default config", "Ready.", 0 };
 }
 
 LoadCase defaults(const char* name, Stored how, std::string contents = "")
@@ -86,12 +86,11 @@ const LoadCase loadCases[] = {
     failed(
         "TurnsTooLarge", R"({"min": 2147483648, "wait": 2, "drive": "E", "mark": 0})", "Failed to get data for 'min'"),
     failed("TurnsNotWhole", R"({"min": 2.5, "wait": 2, "drive": "E", "mark": 0})", "Failed to get data for 'min'"),
-    failed("WaitMissing", R"({"min": 5, "drive": "E", "mark": 0})", "Failed to get data for 'wait'", 5),
-    failed("WaitNull", R"({"min": 5, "wait": null, "drive": "E", "mark": 0})", "Invalid data type for 'wait'", 5),
-    failed("DriveNumber", R"({"min": 5, "wait": 7, "drive": 69, "mark": 0})", "Invalid data type for 'drive'", 5, 7),
-    failed("OnlyMarkMissing", R"({"min": 5, "wait": 7, "drive": "E"})", "Failed to get data for 'mark'", 5, 7, "E"),
-    failed("MarkBoolean", R"({"min": 5, "wait": 7, "drive": "E", "mark": true})", "Invalid data type for 'mark'", 5, 7,
-        "E"),
+    failed("WaitMissing", R"({"min": 5, "drive": "E", "mark": 0})", "Failed to get data for 'wait'"),
+    failed("WaitNull", R"({"min": 5, "wait": null, "drive": "E", "mark": 0})", "Invalid data type for 'wait'"),
+    failed("DriveNumber", R"({"min": 5, "wait": 7, "drive": 69, "mark": 0})", "Invalid data type for 'drive'"),
+    failed("OnlyMarkMissing", R"({"min": 5, "wait": 7, "drive": "E"})", "Failed to get data for 'mark'"),
+    failed("MarkBoolean", R"({"min": 5, "wait": 7, "drive": "E", "mark": true})", "Invalid data type for 'mark'"),
 };
 
 class SettingsLoadTest : public testing::TestWithParam<LoadCase> {
@@ -135,8 +134,8 @@ TEST_P(SettingsLoadTest, LoadLeavesItsState)
     EXPECT_EQ(window.configPanel, c.configPanel);
     EXPECT_EQ(window.activity, c.activity);
     EXPECT_EQ(state.gauge.progress(), c.gauge);
-    // A failed load stops before its last step, so the stop request is only cleared on success.
-    EXPECT_EQ(state.stopRequested, !c.error.empty());
+    // Every load ends with its last step, also one that failed.
+    EXPECT_FALSE(state.stopRequested);
 }
 
 TEST_P(SettingsLoadTest, LoadStoredSettingsReadsTheSame)
@@ -202,7 +201,7 @@ TEST_F(SettingsLoadTrace, LoadsOncePerRunAlsoAfterAFailure)
     config.writeSettings(R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})");
     EXPECT_FALSE(loader.loadOnce(state, window, store));
     EXPECT_EQ(state.scanRoot, "");
-    EXPECT_EQ(window.activity, "Loading config file ...");
+    EXPECT_EQ(window.activity, "Ready.");
 }
 
 TEST_F(SettingsLoadTrace, LaterActivationsKeepTheSettingsInMemory)
