@@ -96,13 +96,18 @@ ContentCommands::PassCounts ContentCommands::scanWithContent(ContentSorter& sort
     return counts;
 }
 
-ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) const
+ContentSummaryFacts ContentCommands::summaryFacts() const
 {
     ContentSummaryFacts facts;
     facts.scannedDrive = scannedDrive();
     facts.totalBytes = m_state.totalBytes;
-    facts.directoryFailures = counts.directoryFailures;
-    facts.fileFailures = counts.failedAfterPass - counts.directoryFailures;
+    // The damage line counts what the fail list holds, below the marker line too (missing and
+    // unreadable listed files, lines of the list that are not checksum lines).
+    for (const std::string& entry : m_state.failed.items()) {
+        if (entry == CompareMarker)
+            continue;
+        ++(!entry.empty() && entry.back() == '\\' ? facts.directoryFailures : facts.fileFailures);
+    }
     facts.completed = m_outcome.completed;
     facts.ok = m_outcome.ok;
     facts.mismatched = static_cast<long long>(m_outcome.mismatched.size());
@@ -110,6 +115,7 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     facts.missing = static_cast<long long>(m_outcome.missing.size());
     facts.notCovered = static_cast<long long>(m_outcome.notCovered.size());
     facts.badLines = static_cast<long long>(m_outcome.badLines.size());
+    facts.zeroLength = static_cast<long long>(m_outcome.zeroLength.size());
     facts.unfinished = m_state.unfinished;
     return facts;
 }
@@ -170,7 +176,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
         appendBelowMarker(belowMarker);
         m_outcome.completed = true;
     }
-    m_outcome.summary = verifySummary(summaryFacts(counts), listEntry, options.strict);
+    m_outcome.summary = verifySummary(summaryFacts(), listEntry, options.strict);
     run.showSummary(m_outcome.summary);
     run.showEndActivity(m_outcome.stopped);
     run.finish();
@@ -193,7 +199,7 @@ bool ContentCommands::hash(const HashOptions& options)
         writeError = options.writer->write(sorter.listText());
         m_outcome.listWritten = writeError.empty();
     }
-    m_outcome.summary = checksumListSummary(summaryFacts(counts), options.algorithm, m_outcome.listWritten, writeError);
+    m_outcome.summary = checksumListSummary(summaryFacts(), options.algorithm, m_outcome.listWritten, writeError);
     run.showSummary(m_outcome.summary);
     run.showEndActivity(m_outcome.stopped);
     run.finish();
@@ -232,7 +238,7 @@ bool ContentCommands::compareContent()
             appendBelowMarker(missing);
         }
     }
-    m_outcome.summary = contentCompareSummary(summaryFacts(counts), reference.currentDrive());
+    m_outcome.summary = contentCompareSummary(summaryFacts(), referenceRoot);
     run.showSummary(m_outcome.summary);
     m_state.gauge.setProgress(0);
     run.showEndActivity(m_outcome.stopped);

@@ -58,6 +58,7 @@ struct ContentOutcome {
     std::vector<std::string> missing; // listed (or reference) files the disc does not hold, and
                                       // disc files the reference does not hold
     std::vector<std::string> notCovered; // verify: files the list does not name
+    std::vector<std::string> zeroLength; // empty files that "Mark 0 Length" failed
     std::vector<std::size_t> badLines; // verify: the list's lines that are not checksum lines
     bool listWritten = false; // hash
 };
@@ -112,7 +113,7 @@ private:
     PassCounts scanWithContent(ContentSorter& sorter, const char* activity);
     void appendBelowMarker(const std::vector<std::string>& entries);
     [[nodiscard]] char scannedDrive() const;
-    [[nodiscard]] ContentSummaryFacts summaryFacts(const PassCounts& counts) const;
+    [[nodiscard]] ContentSummaryFacts summaryFacts() const;
 
     ScanState& m_state;
     ScanEngine& m_engine;

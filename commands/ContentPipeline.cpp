@@ -89,6 +89,14 @@ void ContentPipeline::abandonFile(const std::string& entry)
     sortDone();
 }
 
+void ContentPipeline::markedZeroLength(const std::string& entry)
+{
+    m_reading = std::make_unique<Job>();
+    m_reading->entry = entry;
+    m_reading->result.verdict = ContentVerdict::ZeroLength;
+    m_pieceBegin = m_filling->used;
+}
+
 void ContentPipeline::settle()
 {
     if (!m_filling->pieces.empty()) {

@@ -21,6 +21,7 @@ enum class ContentVerdict {
     Unreadable, // the bytes could not all be read (the file's, or its counterpart's)
     Missing, // the file's counterpart does not exist
     NotCovered, // there was nothing to check the file against
+    ZeroLength, // an empty file that "Mark 0 Length" counts as bad, whatever its content
 };
 
 struct ContentResult {
@@ -77,6 +78,8 @@ public:
     void sortFile(const std::string& entry, bool passed) override;
     // The file being read is dropped: its work lets go of what it holds, and it is never sorted.
     void abandonFile(const std::string& entry) override;
+    // The next sortFile of entry is of an empty file failed for its length: ZeroLength.
+    void markedZeroLength(const std::string& entry) override;
     void settle() override;
 
 private:

@@ -9,7 +9,9 @@ namespace orbitest {
 void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
     ContentVerdict verdict, bool notCoveredFails)
 {
-    if (!readPassed)
+    // A file the pass failed counts as unreadable whatever its work found, unless it failed for
+    // being empty under "Mark 0 Length": that file was read, and is named for what it is.
+    if (!readPassed && verdict != ContentVerdict::ZeroLength)
         verdict = ContentVerdict::Unreadable;
     bool passes = false;
     switch (verdict) {
@@ -29,6 +31,9 @@ void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string&
         break;
     case ContentVerdict::Missing:
         outcome.missing.push_back(entry);
+        break;
+    case ContentVerdict::ZeroLength:
+        outcome.zeroLength.push_back(entry);
         break;
     }
     StringList& list = passes ? state.passed : state.failed;

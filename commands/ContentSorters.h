@@ -13,7 +13,8 @@ namespace orbitest {
 
 // Sorts entry by its outcome: Ok (and NotCovered, unless notCoveredFails) to passed, everything
 // else to failed, each list's last entry selected; records it in outcome. A file the pass could
-// not read counts as unreadable whatever its work found.
+// not read counts as unreadable whatever its work found; an empty file "Mark 0 Length" failed
+// counts as ZeroLength.
 void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
     ContentVerdict verdict, bool notCoveredFails);
 

@@ -11,8 +11,9 @@ namespace orbitest {
 struct ContentSummaryFacts {
     char scannedDrive = '\0'; // L
     std::int64_t totalBytes = 0; // B
-    long long directoryFailures = 0; // directories that failed in the walk
-    long long fileFailures = 0; // entries the file pass failed (files, and directories it could not list)
+    long long directoryFailures = 0; // directories in failed
+    long long fileFailures = 0; // every other entry of failed but the marker line: what the summary's
+                                // damage line counts is what the fail list holds
     bool completed = false; // nothing stopped the command before it had looked at everything
     long long ok = 0;
     long long mismatched = 0;
@@ -20,6 +21,7 @@ struct ContentSummaryFacts {
     long long missing = 0;
     long long notCovered = 0;
     long long badLines = 0; // lines of a checksum list that are not checksum lines
+    long long zeroLength = 0; // empty files "Mark 0 Length" failed
     std::string unfinished; // the file whose read a stop ended, if any: named after the scan's lines
 };
 
@@ -32,20 +34,22 @@ struct ContentSummaryFacts {
 //   "Checksum list LIST: all N listed files match!"
 //   "Checksum list LIST: M files don't match, U can't be read, K are missing!"
 //   "Checksum list LIST: verify was not completed!"
-// then "N lines of the list are not checksum lines!" where there are any, and "N files are not in
-// the list." (strict: "... and count as damaged !") where there are any.
+// then "N lines of the list are not checksum lines!" where there are any, "N files are empty and
+// marked as bad (Mark 0 Length)!" where there are any, and "N files are not in the list."
+// (strict: "... and count as damaged !") where there are any.
 [[nodiscard]] std::string verifySummary(const ContentSummaryFacts& facts, const std::string& list, bool strict);
 
 // hash: "Checksum list of N files (SHA256) written." (with ", without the D damaged ones!" when
-// files failed), "Checksum list was not completed!" after a stop, or "Checksum list not written:
+// files failed, empty files marked as bad among them), "Checksum list was not completed!" after a stop, or "Checksum list not written:
 // ERROR".
 [[nodiscard]] std::string checksumListSummary(
     const ContentSummaryFacts& facts, HashAlgorithm algorithm, bool written, const std::string& writeError);
 
-// compare-content with drive G:
-//   "Compared drive G: all N files have the same content!"
-//   "Compared drive G: M files don't have the same content, K are missing!"
-//   "Compared drive G: compare was not completed!"
-[[nodiscard]] std::string contentCompareSummary(const ContentSummaryFacts& facts, char referenceDrive);
+// compare-content with the reference directory R (Windows form, "C:\Ref\Disc1"):
+//   "Compared with R: all N files have the same content!"
+//   "Compared with R: M files don't have the same content, K are missing!"
+//   "Compared with R: compare was not completed!"
+// then the line of empty files marked as bad, as verify's.
+[[nodiscard]] std::string contentCompareSummary(const ContentSummaryFacts& facts, const std::string& reference);
 
 } // namespace orbitest

@@ -18,7 +18,8 @@ namespace orbitest {
 //      or failed before its read) gets this call alone.
 // The check, not the pass, then appends the file to passed or failed and selects that list's
 // last entry, at once or later but always in the order of the sortFile calls, so the lists come
-// out in the order of the pass. A file whose read a stop ended gets abandonFile(entry) instead of
+// out in the order of the pass. A file of length 0 that "Mark 0 Length" fails gets
+// markedZeroLength(entry) just before its sortFile(entry, false). A file whose read a stop ended gets abandonFile(entry) instead of
 // sortFile: it goes to neither list. settle() sorts whatever is still pending; the pass calls it before
 // a directory fails and at its end. Every call comes on the thread that runs the pass; time spent
 // in blockBuffer() is not counted against the per-block time limit.
@@ -30,6 +31,7 @@ public:
     virtual void blockRead(std::size_t count) = 0;
     virtual void sortFile(const std::string& entry, bool passed) = 0;
     virtual void abandonFile(const std::string& entry) = 0;
+    virtual void markedZeroLength(const std::string& entry) = 0;
     virtual void settle() = 0;
 };
 

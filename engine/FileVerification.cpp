@@ -64,6 +64,8 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     const bool passesNow = !markedBad && (!fullRead || fileSize == 0);
     // A content check's sorting cannot be withdrawn: it hears of a passing file once it is closed.
     if (markedBad) {
+        if (m_content)
+            m_content->markedZeroLength(entry);
         failFile(entry);
     } else {
         if (passesNow && !m_content)

@@ -55,6 +55,8 @@ void writeContent(std::ostream& out, const ContentReport& content)
     writeArray(out, content.missing);
     out << ",\"notCovered\":";
     writeArray(out, content.notCovered);
+    out << ",\"zeroLength\":";
+    writeArray(out, content.zeroLength);
     out << ",\"badLines\":[";
     for (std::size_t i = 0; i < content.badLines.size(); ++i)
         out << (i ? "," : "") << content.badLines[i];

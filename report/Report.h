@@ -18,6 +18,7 @@ struct ContentReport {
     std::vector<std::string> unreadable;
     std::vector<std::string> missing;
     std::vector<std::string> notCovered;
+    std::vector<std::string> zeroLength; // empty files "Mark 0 Length" failed
     std::vector<std::size_t> badLines; // verify: line numbers of the list that are not checksum lines
     std::string checksumList; // verify: the list checked against
 };
@@ -52,9 +53,9 @@ void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
 // date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null.
-// A content command's adds "content": {"ok": N,
-// "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
-// [...], "checksumList": "..."}.
+// A content command's adds "content": {"ok": N, "mismatched": [...], "unreadable": [...],
+// "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines": [...],
+// "checksumList": "..."}.
 void writeJson(std::ostream& out, const Report& report);
 
 } // namespace orbitest

@@ -12,6 +12,7 @@ ContentReport contentReportOf(const ContentOutcome& outcome)
     report.unreadable = outcome.unreadable;
     report.missing = outcome.missing;
     report.notCovered = outcome.notCovered;
+    report.zeroLength = outcome.zeroLength;
     report.badLines = outcome.badLines;
     report.checksumList = outcome.checksumList;
     return report;

@@ -168,7 +168,7 @@ void ContentCommandsTest::compareContentFromTheMenu()
         (QStringList { QStringLiteral("E:\\Music\\d.txt"), QStringLiteral(".-=== No matching directory or files ===-."),
             QStringLiteral("F:\\Data\\extra.txt") }));
     QCOMPARE(lastLine(m_boxes.informations.at(0)),
-        QStringLiteral("Compared drive F: 1 files don't have the same content, 1 are missing!"));
+        QStringLiteral("Compared with F:\\: 1 files don't have the same content, 1 are missing!"));
     QCOMPARE(window->state().scanRoot, std::string("E:\\"));
 }
 

@@ -169,7 +169,7 @@ TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(contains(run.out,
         ",\"content\":{\"ok\":4,\"mismatched\":[\"X:\\\\a.txt\"],\"unreadable\":[],"
-        "\"missing\":[\"X:\\\\Sub\\\\empty\"],\"notCovered\":[\"X:\\\\extra\"],\"badLines\":[],"
+        "\"missing\":[\"X:\\\\Sub\\\\empty\"],\"notCovered\":[\"X:\\\\extra\"],\"zeroLength\":[],\"badLines\":[],"
         "\"checksumList\":\"X:\\\\SHA256SUMS\"}}\n"))
         << run.out;
 }
@@ -257,7 +257,7 @@ TEST_F(CliContentTest, CompareContentFindsChangedBytesAndFilesMissingOnEitherSid
     discTree(reference);
     CliRun run = cli(mapped({ "--drive", "X", "--reference", "Y:\\", "compare-content" }));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "Compared drive Y: all 6 files have the same content!\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Compared with Y:\\: all 6 files have the same content!\n")) << run.out;
 
     std::ofstream(reference / "Sub" / "b.bin", std::ios::binary) << std::string(4999, 'b') << 'B';
     std::ofstream(disc / "only on disc") << "d";
@@ -268,7 +268,7 @@ TEST_F(CliContentTest, CompareContentFindsChangedBytesAndFilesMissingOnEitherSid
     EXPECT_TRUE(contains(fails, "FAIL X:\\Sub\\b.bin\n")) << fails;
     EXPECT_TRUE(contains(fails, "FAIL X:\\only on disc\n")) << fails;
     EXPECT_TRUE(contains(fails, "FAIL " + Marker + "\nFAIL Y:\\Sub\\only in reference\n")) << fails;
-    EXPECT_TRUE(contains(run.out, "Compared drive Y: 1 files don't have the same content, 2 are missing!\n"));
+    EXPECT_TRUE(contains(run.out, "Compared with Y:\\: 1 files don't have the same content, 2 are missing!\n"));
 }
 
 struct UsageCase {

@@ -178,8 +178,10 @@ TEST_F(ContentTest, VerifySummariesCountersAndActivities)
     fs.at("E:\\SHA256SUMS").size = static_cast<std::int64_t>(fs.at("E:\\SHA256SUMS").content.size());
     ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = true }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
+    // The damage line counts every failure the fail list holds: a.txt, the two files not in the
+    // list, gone and the list's bad line.
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
-        "You have 0. directory and 3. file(s) that are damaged !\r\n"
+        "You have 0. directory and 5. file(s) that are damaged !\r\n"
         "Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 1 are missing!\r\n"
         "1 lines of the list are not checksum lines!\r\n"
         "2 files are not in the list and count as damaged !");
@@ -258,6 +260,29 @@ TEST_F(ContentTest, ListsAreFoundInTheirOrderIgnoringCase)
     EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\sha1sums");
     fs.addContentFile("E:\\SHA256SUMS", "");
     EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\SHA256SUMS");
+}
+
+// With "Mark 0 Length" an empty listed file whose checksum matches fails for its length, and the
+// summary says so instead of calling it unreadable; its numbers count what the fail list holds.
+TEST_F(ContentTest, AnEmptyFileMarkedBadIsNamedForWhatItIs)
+{
+    disc(allListed() + line("Dir/empty", ""));
+    fs.addContentFile("E:\\Dir\\empty", "");
+    state.settings.markZeroLength = true;
+    ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = false }));
+    EXPECT_EQ(state.failed.items(), Strings { "E:\\Dir\\empty" });
+    EXPECT_EQ(outcome().zeroLength, Strings { "E:\\Dir\\empty" });
+    EXPECT_EQ(outcome().unreadable, Strings {});
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
+        "You have 0. directory and 1. file(s) that are damaged !\r\n"
+        "Checksum list E:\\SHA256SUMS: 0 files don't match, 0 can't be read, 0 are missing!\r\n"
+        "1 files are empty and marked as bad (Mark 0 Length)!");
+
+    // hash leaves it out of the list it writes, and counts it among the damaged.
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(writer.written.find("Dir/empty"), std::string::npos);
+    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2),
+        "Checksum list of 4 files (SHA256) written, without the 1 damaged ones!");
 }
 
 TEST_F(ContentTest, AStopLeavesTheVerifyNotCompleted)
@@ -342,7 +367,7 @@ TEST_F(CompareContentTest, SameTreesMatch)
     EXPECT_EQ(outcome().ok, 3);
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
-        "Compared drive C: all 3 files have the same content!");
+        "Compared with C:\\Ref: all 3 files have the same content!");
     EXPECT_FALSE(content.somethingFailed());
 }
 
@@ -363,8 +388,8 @@ TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
     EXPECT_EQ(outcome().missing, (Strings { "E:\\Dir\\only on disc", "C:\\Ref\\Dir\\only in reference" }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
-        "You have 0. directory and 3. file(s) that are damaged !\r\n"
-        "Compared drive C: 2 files don't have the same content, 2 are missing!");
+        "You have 0. directory and 4. file(s) that are damaged !\r\n"
+        "Compared with C:\\Ref: 2 files don't have the same content, 2 are missing!");
 }
 
 TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotCompleted)
@@ -375,7 +400,7 @@ TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotComple
     ASSERT_TRUE(content.compareContent());
     EXPECT_FALSE(outcome().completed);
     EXPECT_EQ(boxes.plains.size(), 1u);
-    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared drive C: compare was not completed!");
+    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared with C:\\Ref: compare was not completed!");
     EXPECT_TRUE(content.somethingFailed());
     EXPECT_FALSE(state.stopRequested);
 }
