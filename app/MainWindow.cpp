@@ -7,6 +7,7 @@
 #include "ResultList.h"
 #include "StatusPanels.h"
 #include "StringListModel.h"
+#include "WindowPlacement.h"
 
 #include "platform/DriveReadiness.h"
 #include "platform/MonotonicClock.h"
@@ -375,6 +376,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    rememberWindowPlace(pos());
     if (m_help)
         m_help->close();
     emit closed();

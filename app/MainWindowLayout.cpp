@@ -8,6 +8,7 @@
 #include "ResultList.h"
 #include "StatusPanels.h"
 #include "StringListModel.h"
+#include "WindowPlacement.h"
 
 #include "commands/CommandTexts.h"
 
@@ -84,7 +85,9 @@ void MainWindow::buildWindow()
     setWindowTitle(QStringLiteral("Orbitest     ") + QLatin1String(OrbitestCopyright));
     setWindowIcon(programIcon());
     setFixedSize(488, 344);
-    move(198, 112);
+    // Where the user left it last time, else where it was designed to open; either way wholly on
+    // the screen, also when the screen is small or scaled (QT_SCALE_FACTOR).
+    placeOnScreen(this, rememberedWindowPlace().value_or(QPoint(198, 112)));
     setFont(pointFont(QStringLiteral("MS Sans Serif"), 8, false));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace orbitest {
@@ -23,5 +25,22 @@ namespace orbitest {
 // The frame is not known before a window is shown; it is taken to be that of `over`, else of
 // any window of the program already on screen, and none when no window manager draws one.
 void placeCentred(QWidget* window, const QWidget* over);
+
+// Where a frame of frameSize whose top-left corner should be at wanted goes: moved as little as
+// needed to lie wholly inside available; a frame larger than available keeps its top-left corner
+// (and so its title bar) on it. Screen coordinates.
+[[nodiscard]] QPoint keptOnScreen(QPoint wanted, QSize frameSize, const QRect& available);
+
+// Moves window, a top-level not yet shown, so that its frame's top-left corner is at wanted, kept
+// inside the available area of the screen that holds wanted (the primary screen when none does).
+// The frame is estimated as placeCentred does, else from the style's title bar and border.
+void placeOnScreen(QWidget* window, QPoint wanted);
+
+// The main window's place (its frame's top-left corner) as remembered in Orbitest's config folder
+// ("window.json": {"x": 198, "y": 112}); nullopt when none is remembered or it cannot be read.
+[[nodiscard]] std::optional<QPoint> rememberedWindowPlace();
+// Remembers place for the next run. A place that cannot be stored is left unremembered without a
+// word: it only spares the user a move.
+void rememberWindowPlace(QPoint place);
 
 } // namespace orbitest

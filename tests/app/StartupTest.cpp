@@ -11,13 +11,17 @@
 #include "SettingsDialog.h"
 #include "StatusPanels.h"
 #include "WidgetMessageBoxes.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
+
+#include <filesystem>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -39,6 +43,10 @@ private slots:
     void loadWithStoredSettings();
     void loadRunsOnFirstActivationOnly();
     void shortErrorBoxesKeepTheirTitleWhole();
+    void placementKeepsTheMainWindowOnScreen_data();
+    void placementKeepsTheMainWindowOnScreen();
+    void theWindowOpensWhereItWasLeft_data();
+    void theWindowOpensWhereItWasLeft();
     void unreadableSettingsShowTheErrorReport_data();
     void unreadableSettingsShowTheErrorReport();
     void titlesReadAsTheProgramSetsThem();
@@ -246,6 +254,66 @@ void StartupTest::loadRunsOnFirstActivationOnly()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Default config"));
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
+}
+
+void StartupTest::placementKeepsTheMainWindowOnScreen_data()
+{
+    // The main window's frame (488 x 344 and a 1-pixel border with a 27-pixel title bar) at its
+    // designed place 198, 112 or where it was left, on screens as they are in logical pixels.
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("as designed on 1024 x 768") << QPoint(198, 112) << QRect(0, 0, 1024, 768) << QPoint(198, 112);
+    QTest::newRow("QT_SCALE_FACTOR=2 on 1280 x 800 with a panel")
+        << QPoint(198, 112) << QRect(0, 12, 640, 388) << QPoint(150, 28);
+    QTest::newRow("QT_SCALE_FACTOR=1.5 on 1024 x 600") << QPoint(198, 112) << QRect(0, 0, 682, 400) << QPoint(192, 28);
+    QTest::newRow("left beyond the right edge") << QPoint(5000, 300) << QRect(0, 0, 1024, 768) << QPoint(534, 300);
+    QTest::newRow("left above and left of the screen") << QPoint(-300, -40) << QRect(0, 0, 1024, 768) << QPoint(0, 0);
+    QTest::newRow("a second screen to the right") << QPoint(1900, 700) << QRect(1024, 0, 1280, 1024)
+                                                  << QPoint(1814, 652);
+    QTest::newRow("a screen smaller than the window: the title bar stays on it")
+        << QPoint(198, 112) << QRect(0, 0, 400, 300) << QPoint(0, 0);
+}
+
+void StartupTest::placementKeepsTheMainWindowOnScreen()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    const QSize frame(490, 372);
+    const QPoint placed = keptOnScreen(wanted, frame, available);
+    QCOMPARE(placed, expected);
+    if (frame.width() <= available.width() && frame.height() <= available.height())
+        QVERIFY(available.contains(QRect(placed, frame)));
+    else
+        QVERIFY(available.contains(placed));
+}
+
+void StartupTest::theWindowOpensWhereItWasLeft_data()
+{
+    QTest::addColumn<QPoint>("leftAt");
+    QTest::addColumn<bool>("onScreen");
+    QTest::newRow("on the screen") << QPoint(60, 50) << true;
+    QTest::newRow("off the screen") << QPoint(9000, 7000) << false;
+}
+
+// Its place is remembered in the config folder when the window closes, and the next window opens
+// there, kept on the screen.
+void StartupTest::theWindowOpensWhereItWasLeft()
+{
+    QFETCH(QPoint, leftAt);
+    QFETCH(bool, onScreen);
+    {
+        auto first = shownWindow(tableWith({}), m_boxes);
+        first->move(leftAt);
+        first->close();
+    }
+    QVERIFY(std::filesystem::exists(m_config->keyDirectory() / "window.json"));
+    auto second = shownWindow(tableWith({}), m_boxes);
+    const QRect available = second->screen()->availableGeometry();
+    QVERIFY(available.contains(second->frameGeometry()));
+    if (onScreen)
+        QCOMPARE(second->pos(), leftAt);
 }
 
 // A box with a short text ("I/O error 5.") is still wide enough for its title beside the window
