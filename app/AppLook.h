@@ -32,6 +32,15 @@ void setBackground(QWidget* widget, const QColor& color);
 // The widget's text colour (WindowText and Text roles).
 void setTextColor(QWidget* widget, const QColor& color);
 
+// The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same) to 21 (black on white).
+[[nodiscard]] double contrastRatio(const QColor& a, const QColor& b);
+
+// A background on which text of the colour `text` reads: `preferred` (the palette's) when the two
+// differ by at least 4.5:1, else the classic button face (Silver) the program's colours were
+// chosen for, else white or black, whichever differs more. So a colour of the design stays
+// readable under a dark palette.
+[[nodiscard]] QColor readableBackground(const QColor& text, const QColor& preferred);
+
 // Colours the program uses by their classic names.
 inline const QColor Silver { 192, 192, 192 };
 inline const QColor Lime { 0, 255, 0 };

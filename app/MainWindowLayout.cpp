@@ -149,7 +149,8 @@ void MainWindow::buildStatusBar()
     statusBar->setObjectName(QStringLiteral("statusBar"));
     statusBar->setGeometry(0, 325, 488, 19);
     statusBar->setFont(pixelFont(QStringLiteral("Times New Roman"), 13, true));
-    statusBar->setPalette(controlPalette(QApplication::palette().color(QPalette::Window), Navy));
+    // Navy on the palette's own background, unless that is too dark to read it on (a dark scheme).
+    statusBar->setPalette(controlPalette(readableBackground(Navy, QApplication::palette().color(QPalette::Window)), Navy));
     statusBar->setAutoFillBackground(true);
     statusBar->setPanelText(0, QStringLiteral("Check time : 5 sec."));
     statusBar->setPanelText(1, QStringLiteral("Redy."));

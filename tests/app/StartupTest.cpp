@@ -45,6 +45,9 @@ private slots:
     void shortErrorBoxesKeepTheirTitleWhole();
     void placementKeepsTheMainWindowOnScreen_data();
     void placementKeepsTheMainWindowOnScreen();
+    void readableBackgroundRule_data();
+    void readableBackgroundRule();
+    void statusBarReadsUnderADarkPalette();
     void theWindowOpensWhereItWasLeft_data();
     void theWindowOpensWhereItWasLeft();
     void unreadableSettingsShowTheErrorReport_data();
@@ -287,6 +290,48 @@ void StartupTest::placementKeepsTheMainWindowOnScreen()
         QVERIFY(available.contains(QRect(placed, frame)));
     else
         QVERIFY(available.contains(placed));
+}
+
+void StartupTest::readableBackgroundRule_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("palette");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("navy on a light palette: the palette's") << Navy << QColor(0xef, 0xef, 0xef) << QColor(0xef, 0xef, 0xef);
+    QTest::newRow("navy on Fusion's dark scheme: silver") << Navy << QColor(0x35, 0x35, 0x35) << Silver;
+    QTest::newRow("navy on black: silver") << Navy << QColor(Qt::black) << Silver;
+    QTest::newRow("navy on a mid grey: silver") << Navy << QColor(0x80, 0x80, 0x80) << Silver;
+    QTest::newRow("white text on silver: black") << QColor(Qt::white) << QColor(0xc8, 0xc8, 0xc8) << QColor(Qt::black);
+}
+
+void StartupTest::readableBackgroundRule()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, palette);
+    QFETCH(QColor, expected);
+    const QColor chosen = readableBackground(text, palette);
+    QCOMPARE(chosen, expected);
+    QVERIFY(contrastRatio(text, chosen) >= 4.5);
+}
+
+// Under a dark palette the status bar's navy text still stands on a background it can be read on.
+void StartupTest::statusBarReadsUnderADarkPalette()
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    for (QPalette::ColorRole role : { QPalette::Window, QPalette::Base, QPalette::Button })
+        dark.setColor(role, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    QApplication::setPalette(dark);
+    {
+        MainWindow window(tableWith({}));
+        const auto* panel = control<QLabel>(&window, "Panel1");
+        const QPalette shown = panel->palette();
+        const double ratio = contrastRatio(shown.color(QPalette::WindowText), shown.color(QPalette::Window));
+        QApplication::setPalette(saved);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    }
+    QApplication::setPalette(saved);
 }
 
 void StartupTest::theWindowOpensWhereItWasLeft_data()
