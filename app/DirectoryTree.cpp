@@ -75,8 +75,17 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == 0 && m_files->filePath(mapToSource(index)) == m_root)
-            return m_rootName;
+        if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
+            const QString path = m_files->filePath(mapToSource(index));
+            if (path == m_root)
+                return m_rootName;
+            // Names three levels down show two letters in so narrow a tree: the full path reads
+            // in the item's tooltip, in the program's own form ("E:\Data\Disc1").
+            if (role == Qt::ToolTipRole && isBelow(path, m_root)) {
+                QString below = path.mid(m_root == QLatin1String("/") ? 1 : m_root.size() + 1);
+                return m_rootName + below.replace(QLatin1Char('/'), QLatin1Char('\\'));
+            }
+        }
         return QSortFilterProxyModel::data(index, role);
     }
 

@@ -7,6 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace orbitest {
 
 namespace {
@@ -19,14 +21,22 @@ public:
     {
     }
 
+    // Rows are of one size, which the view asks of its first row alone; as wide as the longest
+    // entry, so the list scrolls sideways to the end of every path.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(m_height);
+        if (const auto* model = qobject_cast<const StringListModel*>(index.model())) {
+            const int longest = option.fontMetrics.horizontalAdvance(model->longestText()) + TextMargins;
+            size.setWidth(std::max(size.width(), longest));
+        }
         return size;
     }
 
 private:
+    // The item's margins about its text, as the style draws them, with room to spare.
+    static constexpr int TextMargins = 12;
     int m_height;
 };
 

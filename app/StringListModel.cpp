@@ -23,6 +23,28 @@ QVariant StringListModel::data(const QModelIndex& index, int role) const
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString StringListModel::longestText() const
+{
+    if (m_longestSize == 0 || m_longest >= m_texts.size())
+        return {};
+    const std::string_view text = m_texts.at(m_longest);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::size_t StringListModel::relocateLongest()
+{
+    // The longest entry itself went: the longest that is left takes its place.
+    std::size_t row = 0;
+    m_longestSize = 0;
+    for (std::size_t i = 0; i < m_texts.size(); ++i) {
+        if (m_texts.at(i).size() > m_longestSize) {
+            m_longestSize = m_texts.at(i).size();
+            row = i;
+        }
+    }
+    return row;
+}
+
 void StringListModel::apply(const ListChanges& changes)
 {
     std::size_t nextText = 0;
@@ -32,8 +54,14 @@ void StringListModel::apply(const ListChanges& changes)
         case ListChange::Kind::Append: {
             const int first = static_cast<int>(m_texts.size());
             beginInsertRows(QModelIndex(), first, first + static_cast<int>(change.value) - 1);
-            for (std::size_t i = 0; i < change.value; ++i)
-                m_texts.append(changes.appended[nextText++]);
+            for (std::size_t i = 0; i < change.value; ++i) {
+                const std::string& text = changes.appended[nextText++];
+                if (text.size() > m_longestSize) {
+                    m_longestSize = text.size();
+                    m_longest = m_texts.size();
+                }
+                m_texts.append(text);
+            }
             endInsertRows();
             break;
         }
@@ -43,11 +71,16 @@ void StringListModel::apply(const ListChanges& changes)
                 beginRemoveRows(QModelIndex(), row, row);
                 m_texts.removeAt(change.value);
                 endRemoveRows();
+                // The longest entry stays measured; it only has to be found again.
+                if (m_longestSize > 0 && change.value <= m_longest)
+                    m_longest = change.value < m_longest ? m_longest - 1 : relocateLongest();
             }
             break;
         case ListChange::Kind::Clear:
             beginResetModel();
             m_texts.clear();
+            m_longest = 0;
+            m_longestSize = 0;
             endResetModel();
             selectLast = false;
             break;

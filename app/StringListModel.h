@@ -29,6 +29,9 @@ public:
 
     [[nodiscard]] std::size_t count() const { return m_texts.size(); }
     [[nodiscard]] std::string_view at(std::size_t row) const { return m_texts.at(row); }
+    // The longest entry of the list (by its bytes): what the views measure for how wide a row must
+    // scroll.
+    [[nodiscard]] QString longestText() const;
 
 signals:
     // The engine asked for its last entry to be selected and shown (on an empty list: for
@@ -36,7 +39,12 @@ signals:
     void lastRowSelected();
 
 private:
+    // The row of the longest entry left, after the longest one was removed.
+    std::size_t relocateLongest();
+
     TextStore m_texts;
+    std::size_t m_longest = 0; // the row of the longest entry, while m_longestSize > 0
+    std::size_t m_longestSize = 0;
 };
 
 } // namespace orbitest

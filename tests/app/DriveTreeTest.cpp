@@ -30,6 +30,7 @@ private slots:
     void onlyFoldersWithSubfoldersExpand();
     void startDirectoryIsScrolledIntoView();
     void treeNeverOpensFiles();
+    void itemsShowTheirFullPathAsTooltip();
 };
 
 void DriveTreeTest::driveBoxListsTheTable()
@@ -229,5 +230,18 @@ void DriveTreeTest::treeNeverOpensFiles()
     QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
 }
 
+// The tree is narrow: each item's tooltip is its full path, in the program's own form.
+void DriveTreeTest::itemsShowTheirFullPathAsTooltip()
+{
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    control<DriveBox>(window, "driveBox")->setDrive('E');
+    window->showDriveInTree();
+    DirectoryTree& tree = *control<DirectoryTree>(window, "directoryTree");
+    QTRY_VERIFY((tree.expandAll(), treeItem(tree, "E:\\Data\\Sub").isValid()));
+    for (const char* folder : { "E:\\", "E:\\Data", "E:\\Data\\Sub", "E:\\Music" })
+        QCOMPARE(treeItem(tree, folder).data(Qt::ToolTipRole).toString(), QString::fromLatin1(folder));
+}
+
 QTEST_MAIN(DriveTreeTest)
 #include "DriveTreeTest.moc"
+

@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace orbitest;
@@ -40,7 +41,41 @@ private slots:
     void selectionEventWithoutSelectionHidesHint();
     void hintOutlivesTheEntry();
     void rightClickOpensCountersWithoutSelecting();
+    void longEntriesScrollIntoView_data();
+    void longEntriesScrollIntoView();
 };
+
+void ResultListTest::longEntriesScrollIntoView_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("removeShortFirst");
+    QTest::newRow("pass list") << "passedList" << false;
+    QTest::newRow("fail list") << "failedList" << false;
+    QTest::newRow("pass list, the first entry removed") << "passedList" << true;
+}
+
+// A path longer than the list is wide scrolls into view sideways, to its last letter, whatever
+// entry came first.
+void ResultListTest::longEntriesScrollIntoView()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, removeShortFirst);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    StringList& entries = list == QLatin1String("passedList") ? window->state().passed : window->state().failed;
+    const std::string longEntry = "E:\\Photos\\2024\\Summer holiday in the mountains\\Day 12 - the long walk "
+                                  "over the ridge\\IMG_20240812_154233_panorama.jpg";
+    fill(entries, { "E:\\A\\", "E:\\B\\" });
+    entries.append(longEntry);
+    if (removeShortFirst)
+        entries.removeAt(0);
+    auto* view = control<ResultList>(window, qPrintable(list));
+    QCoreApplication::processEvents();
+    view->doItemsLayout();
+    const int textWidth = view->fontMetrics().horizontalAdvance(QString::fromStdString(longEntry));
+    QScrollBar* bar = view->horizontalScrollBar();
+    QVERIFY2(bar->maximum() + view->viewport()->width() >= textWidth,
+        qPrintable(QStringLiteral("%1 + %2 < %3").arg(bar->maximum()).arg(view->viewport()->width()).arg(textWidth)));
+}
 
 void ResultListTest::modelFollowsTheEngineList()
 {
