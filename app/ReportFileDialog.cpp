@@ -18,6 +18,15 @@ QString suffixOf(const QString& filter)
 
 } // namespace
 
+ReportFormat reportFormatFor(const QString& path, const QString& chosenFilter)
+{
+    if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+        return ReportFormat::Json;
+    if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+        return ReportFormat::Text;
+    return chosenFilter == JsonFilter ? ReportFormat::Json : ReportFormat::Text;
+}
+
 std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& suggestedPath)
 {
     // The QPointer because the window may go while the dialog runs.
@@ -32,8 +41,8 @@ std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& sug
         [d = dialog.data()](const QString& filter) { d->setDefaultSuffix(suffixOf(filter)); });
     if (dialog->exec() != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return ReportTarget { dialog->selectedFiles().constFirst(),
-        dialog->selectedNameFilter() == JsonFilter ? ReportFormat::Json : ReportFormat::Text };
+    const QString path = dialog->selectedFiles().constFirst();
+    return ReportTarget { path, reportFormatFor(path, dialog->selectedNameFilter()) };
 }
 
 } // namespace orbitest

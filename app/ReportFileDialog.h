@@ -21,8 +21,13 @@ struct ReportTarget {
 // function of their own in the dialog's place.
 using ReportFileChooser = std::function<std::optional<ReportTarget>(QWidget* parent, const QString& suggestedPath)>;
 
-// The save dialog: a file name and a type, "Text report (*.txt)" or "JSON report (*.json)"; the
-// type chosen decides the form, and a name typed without an extension gets the type's.
+// The save dialog: a file name and a type, "Text report (*.txt)" or "JSON report (*.json)". A name
+// typed with the extension .json or .txt is saved in that form, whatever type is chosen; a name
+// without either gets the chosen type's form (and, typed without an extension, its extension).
 [[nodiscard]] std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& suggestedPath);
+
+// The form a report saved as path takes: JSON for a name ending in ".json", text for ".txt"
+// (either in any case), else the one of the chosen type filter (JSON for "JSON report (*.json)").
+[[nodiscard]] ReportFormat reportFormatFor(const QString& path, const QString& chosenFilter);
 
 } // namespace orbitest

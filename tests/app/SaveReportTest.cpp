@@ -3,6 +3,8 @@
 // of the same scan. The save dialog is replaced by a chooser that answers at once.
 #include "support/AppTest.h"
 
+#include "ReportFileDialog.h"
+
 #include <QAction>
 #include <QDate>
 #include <QFile>
@@ -11,6 +13,10 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -50,6 +56,8 @@ private slots:
     void waitsForACommandToEnd();
     void cancellingTheDialogWritesNothing();
     void aReportThatCannotBeWrittenIsReported();
+    void theTypedExtensionDecidesTheForm_data();
+    void theTypedExtensionDecidesTheForm();
 
 private:
     // orbitest-cli over the same disc and stored settings; its standard output.
@@ -191,6 +199,45 @@ void SaveReportTest::aReportThatCannotBeWrittenIsReported()
                  .startsWith(QStringLiteral("cannot write the report to ") + path + QStringLiteral(": ")),
         m_boxes.errors.front().c_str());
     QVERIFY(!QFile::exists(path));
+}
+
+void SaveReportTest::theTypedExtensionDecidesTheForm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("savedAs");
+    QTest::addColumn<int>("format");
+    const QString text = QStringLiteral("Text report (*.txt)");
+    const QString json = QStringLiteral("JSON report (*.json)");
+    QTest::newRow(".json typed, text type chosen") << "disc.json" << text << "disc.json" << int(ReportFormat::Json);
+    QTest::newRow(".txt typed, JSON type chosen") << "disc.txt" << json << "disc.txt" << int(ReportFormat::Text);
+    QTest::newRow(".JSON in capitals") << "DISC.JSON" << text << "DISC.JSON" << int(ReportFormat::Json);
+    QTest::newRow("no extension, JSON type") << "disc" << json << "disc.json" << int(ReportFormat::Json);
+    QTest::newRow("no extension, text type") << "disc" << text << "disc.txt" << int(ReportFormat::Text);
+    QTest::newRow("another extension, JSON type") << "disc.log" << json << "disc.log" << int(ReportFormat::Json);
+}
+
+// Save report takes the form from the extension typed, and from the type chosen only without one.
+void SaveReportTest::theTypedExtensionDecidesTheForm()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, savedAs);
+    QFETCH(int, format);
+    QTemporaryDir folder;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->selectNameFilter(filter);
+        emit dialog->filterSelected(filter);
+        dialog->selectFile(folder.filePath(typed));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<ReportTarget> target = chooseReportFile(nullptr, folder.filePath(QStringLiteral("x.txt")));
+    QVERIFY(target);
+    QCOMPARE(QFileInfo(target->path).fileName(), savedAs);
+    QCOMPARE(int(target->format), format);
 }
 
 QTEST_MAIN(SaveReportTest)
