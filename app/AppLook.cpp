@@ -56,6 +56,11 @@ constexpr double ReadableContrast = 4.5;
 
 } // namespace
 
+QString withMnemonic(const QString& caption)
+{
+    return caption.isEmpty() ? caption : QLatin1Char('&') + caption;
+}
+
 double contrastRatio(const QColor& a, const QColor& b)
 {
     const double la = relativeLuminance(a);

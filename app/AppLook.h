@@ -32,6 +32,9 @@ void setBackground(QWidget* widget, const QColor& color);
 // The widget's text colour (WindowText and Text roles).
 void setTextColor(QWidget* widget, const QColor& color);
 
+// A button's caption with its first letter as the access key (Alt and that letter): "&Close".
+[[nodiscard]] QString withMnemonic(const QString& caption);
+
 // The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same) to 21 (black on white).
 [[nodiscard]] double contrastRatio(const QColor& a, const QColor& b);
 

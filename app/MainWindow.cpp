@@ -3,6 +3,7 @@
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 #include "GaugeWidget.h"
+#include "AppLook.h"
 #include "HelpViewer.h"
 #include "ResultList.h"
 #include "StatusPanels.h"
@@ -236,7 +237,7 @@ void MainWindow::showUpdate(ScanUpdate& update)
     if (update.activity)
         statusBar->setPanelText(1, QString::fromStdString(*update.activity));
     if (update.scanCaption) {
-        scanButton->setText(QString::fromStdString(*update.scanCaption));
+        scanButton->setText(withMnemonic(QString::fromStdString(*update.scanCaption)));
         updateScanButton();
     }
     for (Counter item :

@@ -32,6 +32,7 @@ namespace orbitest {
 
 class DirectoryTree;
 class DriveBox;
+class FocusMarker;
 class GaugeWidget;
 class HelpViewer;
 class ResultList;
@@ -138,6 +139,7 @@ private:
     QPushButton* closeButton = nullptr;
     StatusPanels* statusBar = nullptr;
     ResultList* workListView = nullptr;
+    FocusMarker* focusMarker = nullptr; // rings the tree or a list while it has the focus
 
     // The command menu, opened by the scan button.
     QMenu* commandMenu = nullptr;
@@ -185,6 +187,8 @@ private:
     void buildListMenus();
     void buildHiddenMenu();
     void setTabOrder();
+    // Rings the tree or the list that now has the focus; the ring goes with the focus.
+    void showFocus(QWidget* now);
     void connectHandlers();
     void showInitialDirectory();
 

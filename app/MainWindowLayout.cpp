@@ -4,6 +4,7 @@
 #include "AppLook.h"
 #include "DirectoryTree.h"
 #include "DriveBox.h"
+#include "FocusMarker.h"
 #include "GaugeWidget.h"
 #include "ResultList.h"
 #include "StatusPanels.h"
@@ -51,7 +52,8 @@ QLabel* windowLabel(QWidget* parent, const char* name, const QString& text, cons
 
 QPushButton* windowButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
 {
-    auto* button = new QPushButton(caption, parent);
+    // The caption's first letter is its access key: Alt+S, Alt+O, Alt+C.
+    auto* button = new QPushButton(withMnemonic(caption), parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     button->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
@@ -137,6 +139,9 @@ void MainWindow::buildControls()
     optionsButton = windowButton(this, "optionsButton", QStringLiteral("Options ..."), QRect(308, 296, 83, 25));
     closeButton = windowButton(this, "closeButton", QStringLiteral("Close"), QRect(400, 296, 75, 25));
 
+    focusMarker = new FocusMarker(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocus(now); });
+
     // Only the lists, the tree, the drive box and the buttons take the focus.
     for (QWidget* w :
         std::initializer_list<QWidget*> { passedLabel, failedLabel, passedOkLabel, failedFailLabel, gauge })
@@ -155,6 +160,17 @@ void MainWindow::buildStatusBar()
     statusBar->setPanelText(0, QStringLiteral("Check time : 5 sec."));
     statusBar->setPanelText(1, QStringLiteral("Redy."));
     statusBar->setPanelText(2, QStringLiteral("Default config"));
+}
+
+void MainWindow::showFocus(QWidget* now)
+{
+    for (QWidget* ringed : std::initializer_list<QWidget*> { directoryTree, passedList, failedList }) {
+        if (now && (now == ringed || ringed->isAncestorOf(now))) {
+            focusMarker->follow(ringed);
+            return;
+        }
+    }
+    focusMarker->follow(nullptr);
 }
 
 void MainWindow::setTabOrder()

@@ -124,6 +124,16 @@ QLabel* makeLabel(QWidget* parent, const QString& text, QRect geometry, int pixe
 // Labels size themselves to their text, should it need more room than designed: a centred
 // label widens around its centre, the others to the right and downwards. They never shrink
 // below the designed box.
+// text with an '&' before the first letter of its first word `word`: that letter is the label's
+// access key.
+QString withAccessKey(QString text, const QString& word)
+{
+    const qsizetype at = text.indexOf(word);
+    if (at >= 0)
+        text.insert(at, QLatin1Char('&'));
+    return text;
+}
+
 void fitToText(QLabel* label)
 {
     QRect box = label->geometry();
@@ -191,7 +201,7 @@ void SettingsDialog::buildControls(const std::vector<DriveBoxEntry>& drives)
     bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bevel->setGeometry(4, 4, 341, 165);
 
-    applyButton = new QPushButton(QStringLiteral("APPLY"), this);
+    applyButton = new QPushButton(QStringLiteral("&APPLY"), this);
     applyButton->setObjectName(QStringLiteral("applyButton"));
     QFont buttonFont(QStringLiteral("MS Sans Serif"));
     buttonFont.setPointSize(8);
@@ -210,7 +220,7 @@ void SettingsDialog::buildControls(const std::vector<DriveBoxEntry>& drives)
     turnsSpin = makeSpinBox(this, QRect(112, 24, 41, 27));
     turnsSpin->setObjectName(QStringLiteral("turnsSpin"));
 
-    markZeroCheck = new QCheckBox(QString::fromLatin1(MarkZeroText), this);
+    markZeroCheck = new QCheckBox(QLatin1Char('&') + QString::fromLatin1(MarkZeroText), this);
     markZeroCheck->setObjectName(QStringLiteral("markZeroCheck"));
     // The program's default face, MS Sans Serif, is substituted by a much wider one on Linux,
     // which would cut the caption; an Arial-metric face keeps it inside its box.
@@ -238,15 +248,21 @@ void SettingsDialog::buildControls(const std::vector<DriveBoxEntry>& drives)
         if ((turnsText.fits && waitText.fits) || pixels == SmallestLabelPixels)
             break;
     }
-    turnsLabel = makeLabel(this, turnsText.text, turnsBox, pixels);
+    // Each label is its control's access key (Alt+T, Alt+W, Alt+D), on a letter of its own words;
+    // the '&' takes no room where the label draws it.
+    turnsLabel = makeLabel(this, withAccessKey(turnsText.text, QStringLiteral("TURNS")), turnsBox, pixels);
     turnsLabel->setObjectName(QStringLiteral("turnsLabel"));
+    turnsLabel->setBuddy(turnsSpin);
     fitToText(turnsLabel);
-    waitLabel = makeLabel(this, waitText.text, waitBox, pixels);
+    waitLabel = makeLabel(this, withAccessKey(waitText.text, QStringLiteral("WAIT")), waitBox, pixels);
     waitLabel->setObjectName(QStringLiteral("waitLabel"));
+    waitLabel->setBuddy(waitSpin);
     fitToText(waitLabel);
-    driveLabel = makeLabel(this, QLatin1String(DriveLabelText), QRect(16, 104, 153, 15), pixels);
+    driveLabel = makeLabel(
+        this, withAccessKey(QLatin1String(DriveLabelText), QStringLiteral("DRIVE")), QRect(16, 104, 153, 15), pixels);
     driveLabel->setObjectName(QStringLiteral("driveLabel"));
     driveLabel->setAlignment(Qt::AlignCenter);
+    driveLabel->setBuddy(driveBox);
     fitToText(driveLabel);
 
     // Labels are painted on the form itself, beneath every control, so where a long line runs

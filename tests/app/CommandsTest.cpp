@@ -107,7 +107,7 @@ void CommandsTest::commandFromMenu()
 
     QCOMPARE(::counters(*window), counters);
     QCOMPARE(m_boxes.informations, std::vector<std::string> { summary.toStdString() });
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
     QCOMPARE(control<ResultList>(window, "passedList")->model()->rowCount(), passed);
     QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 0);
@@ -162,9 +162,9 @@ void CommandsTest::buttonShowsStopWhileRunning()
         activity = control<StatusPanels>(window, "statusBar")->panelText(1);
         release(gate);
     });
-    QCOMPARE(caption, QStringLiteral("STOP!"));
+    QCOMPARE(caption, QStringLiteral("&STOP!"));
     QCOMPARE(activity, QStringLiteral("Testing b.bin ..."));
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
 void CommandsTest::scanButtonOpensTheCommandMenu()
@@ -178,7 +178,7 @@ void CommandsTest::scanButtonOpensTheCommandMenu()
     control<QMenu>(window, "commandMenu")->close();
     // Closing the menu without a choice starts nothing.
     QVERIFY(m_boxes.informations.empty());
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     QCOMPARE(control<QAction>(window, "passedDirectories")->text(), QStringLiteral("Directory: 0/0"));
 }
 
@@ -192,7 +192,7 @@ void CommandsTest::ctrlORefusedWithoutDrive()
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.errors.empty());
     QCOMPARE(window->state().passed.count(), std::size_t(0));
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
 void CommandsTest::ctrlORefusedDuringRun()
@@ -255,13 +255,13 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     bool stopOffered = false;
     whileRunning(control<QAction>(window, "scanShortcut"), [&] {
         QVERIFY(waitUntilBlocked(gate));
-        QTRY_COMPARE(scanButton->text(), QStringLiteral("STOP!"));
+        QTRY_COMPARE(scanButton->text(), QStringLiteral("&STOP!"));
         stopOffered = scanButton->isEnabled();
         release(gate);
     });
     QVERIFY(stopOffered);
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
-    QCOMPARE(scanButton->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(scanButton->text(), QStringLiteral("&Scaning ..."));
     QVERIFY(scanButton->isEnabled());
 }
 
@@ -334,7 +334,7 @@ void CommandsTest::aDriveThatIsNotThereIsNotScanned()
     QVERIFY(window->state().failed.empty());
     QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 0);
     QCOMPARE(counters(*window), (QStringList { "Directory: 0/0", "Files: 0/0", "Directory: 0/0", "Files: 0/0" }));
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
 void CommandsTest::compareWithSelectedDirectory_data()
@@ -367,7 +367,7 @@ void CommandsTest::compareWithSelectedDirectory()
         std::string("On E: drive scaned 3009 Bytes.\r\nYou have 0. directory and 0. file(s) that are damaged !\r\n"
                     "Compared drive F: have 2 files or directory that don't match!"));
     QCOMPARE(window->state().scanRoot, std::string("E:\\"));
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
 void CommandsTest::settingsFromShortcut_data()

@@ -135,7 +135,7 @@ void ContentCommandsTest::verifyChecksumsFromTheMenu()
     QCOMPARE(lastLine(m_boxes.informations.front()),
         QStringLiteral("Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 0 are missing!"));
     QCOMPARE(control<QAction>(window.get(), "failedFiles")->text(), QStringLiteral("Files: 1/5"));
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
 }
 
@@ -179,7 +179,7 @@ void ContentCommandsTest::aCancelledDialogStartsNothing()
     trigger(*window, "checksumListAction");
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(window->state().passed.empty());
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
 QTEST_MAIN(ContentCommandsTest)

@@ -78,7 +78,33 @@ private slots:
     void settingsCommandClampsStoredValues();
     void closingWithoutApplyChangesNothing();
     void secondRunShowsWhatTheFailedStoreDidNotKeep();
+    void accessKeysReachTheControls_data();
+    void accessKeysReachTheControls();
 };
+
+void SettingsDialogTest::accessKeysReachTheControls_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Alt+T: turns") << int(Qt::Key_T) << "turnsSpin";
+    QTest::newRow("Alt+W: wait") << int(Qt::Key_W) << "waitSpin";
+    QTest::newRow("Alt+D: drive") << int(Qt::Key_D) << "driveBox";
+    QTest::newRow("Alt+M: mark") << int(Qt::Key_M) << "markZeroCheck";
+}
+
+// Each control of the dialog has an access key on a letter of its caption or label.
+void SettingsDialogTest::accessKeysReachTheControls()
+{
+    QFETCH(int, key);
+    QFETCH(QString, control);
+    ScanSettings s = settings(3, 2, "E", false);
+    SettingsChoice choice;
+    SettingsDialog dialog(s, choice, machineDrives());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(dialog.windowHandle(), static_cast<Qt::Key>(key), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), control);
+}
 
 void SettingsDialogTest::layout_data()
 {
@@ -131,15 +157,15 @@ void SettingsDialogTest::looks()
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(dialog.size(), QSize(350, 174));
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(control<QPushButton>(&dialog, "applyButton")->text(), QString("APPLY"));
+    QCOMPARE(control<QPushButton>(&dialog, "applyButton")->text(), QString("&APPLY"));
     QVERIFY(control<QPushButton>(&dialog, "applyButton")->isDefault());
     // The long labels are broken into lines where a blank was.
     QCOMPARE(control<QLabel>(&dialog, "turnsLabel")->text().replace('\n', ' '),
-        QString("CHOOSE SCAN TURNS ON EACH FILE            OR DIRECTORY"));
+        QString("CHOOSE SCAN &TURNS ON EACH FILE            OR DIRECTORY"));
     QCOMPARE(control<QLabel>(&dialog, "waitLabel")->text().replace('\n', ' '),
-        QString("CHOOSE TIME IN SECONDS TO WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
-    QCOMPARE(control<QLabel>(&dialog, "driveLabel")->text(), QString("CHOOSE DRIVE TO SCAN"));
-    QCOMPARE(control<QCheckBox>(&dialog, "markZeroCheck")->text(), QString("Mark 0 Length files as scaned bad files."));
+        QString("CHOOSE TIME IN SECONDS TO &WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
+    QCOMPARE(control<QLabel>(&dialog, "driveLabel")->text(), QString("CHOOSE &DRIVE TO SCAN"));
+    QCOMPARE(control<QCheckBox>(&dialog, "markZeroCheck")->text(), QString("&Mark 0 Length files as scaned bad files."));
     QCOMPARE(control<QLabel>(&dialog, "driveLabel")->palette().color(QPalette::WindowText), QColor(0, 255, 255));
     QCOMPARE(control<QSpinBox>(&dialog, "turnsSpin")->palette().color(QPalette::Text), QColor(Qt::red));
     QCOMPARE(control<QSpinBox>(&dialog, "waitSpin")->minimum(), 1);
@@ -172,7 +198,8 @@ void SettingsDialogTest::labelsReadWhole()
     const auto* label = dialog.findChild<QLabel*>(name);
     QVERIFY(label);
 
-    QString text = label->text();
+    // As the label draws it: its access key's '&' takes no room.
+    QString text = label->text().remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, label->font());
     QTextOption option(label->alignment());
@@ -209,7 +236,8 @@ void SettingsDialogTest::labelsReadWhole()
         }
     }
     // Every word, in order.
-    QCOMPARE(words, label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
+    QCOMPARE(words,
+        label->text().remove(QLatin1Char('&')).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
 }
 
 void SettingsDialogTest::formActivate_data()

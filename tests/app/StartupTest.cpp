@@ -6,6 +6,7 @@
 
 #include "DirectoryTree.h"
 #include "DriveBox.h"
+#include "FocusMarker.h"
 #include "GaugeWidget.h"
 #include "ResultList.h"
 #include "SettingsDialog.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QPushButton>
 
 #include <filesystem>
@@ -45,6 +47,10 @@ private slots:
     void shortErrorBoxesKeepTheirTitleWhole();
     void placementKeepsTheMainWindowOnScreen_data();
     void placementKeepsTheMainWindowOnScreen();
+    void focusIsRingedWhereItCannotBeSeen_data();
+    void focusIsRingedWhereItCannotBeSeen();
+    void accessKeysReachTheControls_data();
+    void accessKeysReachTheControls();
     void readableBackgroundRule_data();
     void readableBackgroundRule();
     void statusBarReadsUnderADarkPalette();
@@ -101,9 +107,9 @@ void StartupTest::windowIsFixedAndBlack()
 void StartupTest::designTexts()
 {
     MainWindow window(tableWith({}));
-    QCOMPARE(control<QPushButton>(&window, "scanButton")->text(), QStringLiteral("Scaning ..."));
-    QCOMPARE(control<QPushButton>(&window, "optionsButton")->text(), QStringLiteral("Options ..."));
-    QCOMPARE(control<QPushButton>(&window, "closeButton")->text(), QStringLiteral("Close"));
+    QCOMPARE(control<QPushButton>(&window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
+    QCOMPARE(control<QPushButton>(&window, "optionsButton")->text(), QStringLiteral("&Options ..."));
+    QCOMPARE(control<QPushButton>(&window, "closeButton")->text(), QStringLiteral("&Close"));
     QCOMPARE(control<QLabel>(&window, "passedLabel")->text(), QStringLiteral("Tested Directory/Files Pass:"));
     QCOMPARE(control<QLabel>(&window, "failedLabel")->text(), QStringLiteral("Tested Directory/Files Pass:"));
     QCOMPARE(control<QLabel>(&window, "passedOkLabel")->text(), QStringLiteral("O.K."));
@@ -290,6 +296,66 @@ void StartupTest::placementKeepsTheMainWindowOnScreen()
         QVERIFY(available.contains(QRect(placed, frame)));
     else
         QVERIFY(available.contains(placed));
+}
+
+void StartupTest::focusIsRingedWhereItCannotBeSeen_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("ringed");
+    QTest::newRow("directory tree") << "directoryTree" << true;
+    QTest::newRow("pass list") << "passedList" << true;
+    QTest::newRow("fail list") << "failedList" << true;
+    QTest::newRow("Close, which draws its own") << "closeButton" << false;
+}
+
+// The tree and the lists draw the focus as a thin dark frame, unseen on the black window: a
+// white ring in the margin about them shows where the focus is.
+void StartupTest::focusIsRingedWhereItCannotBeSeen()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, ringed);
+    auto window = shownWindow(tableWith({}), m_boxes);
+    auto* target = window->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    auto* marker = control<FocusMarker>(window, "focusMarker");
+    QCOMPARE(marker->isVisible(), ringed);
+    if (!ringed)
+        return;
+    QVERIFY(marker->geometry().contains(target->geometry()));
+    QVERIFY(marker->geometry() != target->geometry());
+    QVERIFY(contrastRatio(FocusMarker::color(), Qt::black) >= 4.5);
+    // The ring covers none of the control.
+    QVERIFY(!marker->mask().intersects(target->geometry().translated(-marker->pos())));
+}
+
+void StartupTest::accessKeysReachTheControls_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Alt+S") << "scanButton" << "&Scaning ..." << int(Qt::Key_S);
+    QTest::newRow("Alt+O") << "optionsButton" << "&Options ..." << int(Qt::Key_O);
+    QTest::newRow("Alt+C") << "closeButton" << "&Close" << int(Qt::Key_C);
+}
+
+// The buttons' captions keep their letters, with the first one their access key.
+void StartupTest::accessKeysReachTheControls()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(int, key);
+    m_config->storeSettings(3, 2, "E", 0);
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    auto* pushButton = control<QPushButton>(window, qPrintable(button));
+    QCOMPARE(pushButton->text(), caption);
+    QSignalSpy clicked(pushButton, &QPushButton::clicked);
+    QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(key), Qt::AltModifier);
+    // An access key presses the button as a click does, a moment later.
+    QTRY_COMPARE(clicked.count(), 1);
+    if (auto* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 void StartupTest::readableBackgroundRule_data()

@@ -66,7 +66,7 @@ void StopProtocolTest::stopQuestion()
     QString activityAfterYes;
     whileRunning(control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
-        QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("STOP!"));
+        QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&STOP!"));
         // What was set before the open that waits reaches the screen while it waits.
         QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Testing b.bin ..."));
         captionWhileBlocked = control<StatusPanels>(window, "statusBar")->panelText(1);
@@ -86,7 +86,7 @@ void StopProtocolTest::stopQuestion()
     QCOMPARE(captionWhileBlocked, QStringLiteral("Testing b.bin ..."));
     QCOMPARE(m_boxes.confirms, std::vector<std::string> { "Do you wish terminate scaning drive E: ?" });
     QVERIFY(!window->state().stopRequested);
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     // A stopped command still writes its counters and shows its summary, which says that it was
     // stopped during the read of b.bin; b.bin stands in neither list.
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
