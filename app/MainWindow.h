@@ -80,6 +80,8 @@ public:
 
     // Handlers, by the controls and events that raise them.
     void loadSettingsOnce();
+    // The drives file's warnings, in one box; loadSettingsOnce shows them after the load.
+    void showDrivesFileWarnings();
     void showDriveInTree();
     void openOptionsMenu();
     void closeWindow();

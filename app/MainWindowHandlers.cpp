@@ -84,6 +84,19 @@ void MainWindow::loadSettingsOnce()
     });
     // The load wrote the activity panel's text through the state: show it now.
     takeUpdate();
+    showDrivesFileWarnings();
+}
+
+void MainWindow::showDrivesFileWarnings()
+{
+    // Once, at start: a line of the drives file that was not taken leaves a drive the user mapped
+    // out of the drive box, which must not go unnoticed.
+    if (m_drives.warnings().empty())
+        return;
+    std::string text = "Some lines of the drives file were not taken:";
+    for (const std::string& warning : m_drives.warnings())
+        text += "\r\n" + warning;
+    m_boxes.plain(text);
 }
 
 void MainWindow::showDriveInTree()

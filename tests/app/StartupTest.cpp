@@ -24,6 +24,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -51,6 +52,7 @@ private slots:
     void focusIsRingedWhereItCannotBeSeen();
     void accessKeysReachTheControls_data();
     void accessKeysReachTheControls();
+    void drivesFileWarningsAreShownOnce();
     void readableBackgroundRule_data();
     void readableBackgroundRule();
     void statusBarReadsUnderADarkPalette();
@@ -356,6 +358,23 @@ void StartupTest::accessKeysReachTheControls()
     QTRY_COMPARE(clicked.count(), 1);
     if (auto* popup = QApplication::activePopupWidget())
         popup->close();
+}
+
+// A line of the drives file that is not taken leaves a drive out of the box: the window says so,
+// once, at start.
+void StartupTest::drivesFileWarningsAreShownOnce()
+{
+    std::filesystem::create_directories(m_config->keyDirectory());
+    std::ofstream(m_config->keyDirectory() / "drives") << "E=" << m_disc->path() << "\nF=relative/disc\n";
+    auto window = shownWindow(DriveTable::fromSystem(), m_boxes);
+    QCOMPARE(m_boxes.plains.size(), std::size_t(1));
+    const QString shown = QString::fromStdString(m_boxes.plains.front());
+    QVERIFY2(shown.startsWith(QStringLiteral("Some lines of the drives file were not taken:")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("line 2")) && shown.contains(QStringLiteral("relative/disc")), qPrintable(shown));
+    // Later activations show nothing again.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window.get(), &activate);
+    QCOMPARE(m_boxes.plains.size(), std::size_t(1));
 }
 
 void StartupTest::readableBackgroundRule_data()
