@@ -45,25 +45,46 @@ DriveBoxIcon iconOf(DriveKind kind)
 
 } // namespace
 
+QString driveBoxTooltip(const DriveBoxEntry& drive)
+{
+    QString text = QChar::fromLatin1(drive.letter) + QStringLiteral(": ");
+    if (drive.where.empty())
+        text += drive.icon == DriveBoxIcon::Optical ? QStringLiteral("no disc is mounted") : QStringLiteral("not ready");
+    else
+        text += QString::fromStdString(drive.where);
+    if (!drive.label.empty())
+        text += QStringLiteral(" (volume label ") + QString::fromStdString(drive.label) + QLatin1Char(')');
+    return text;
+}
+
 std::vector<DriveBoxEntry> driveBoxEntries(const DriveTable& drives)
 {
     std::vector<DriveBoxEntry> entries;
     for (const Drive& drive : drives.drives())
-        entries.push_back({ drive.letter, drive.label, iconOf(drive.kind) });
+        entries.push_back({ drive.letter, drive.label, iconOf(drive.kind), drive.root });
     return entries;
 }
 
 DriveBox::DriveBox(const DriveTable& drives, QWidget* parent)
     : QComboBox(parent)
 {
+    showChosenTooltip();
     setDrives(drives);
 }
 
 DriveBox::DriveBox(const std::vector<DriveBoxEntry>& entries, QWidget* parent)
     : QComboBox(parent)
 {
+    showChosenTooltip();
     setEntries(entries);
     setCurrentIndex(-1);
+}
+
+void DriveBox::showChosenTooltip()
+{
+    // The closed box tells where its chosen drive points too.
+    connect(this, &QComboBox::currentIndexChanged, this,
+        [this](int index) { setToolTip(index < 0 ? QString() : itemData(index, Qt::ToolTipRole).toString()); });
 }
 
 void DriveBox::setDrives(const DriveTable& drives)
@@ -84,6 +105,7 @@ void DriveBox::insertEntry(int index, const DriveBoxEntry& entry)
 {
     insertItem(
         index, style()->standardIcon(driveIcon(entry.icon)), driveBoxText(entry), QChar::fromLatin1(entry.letter));
+    setItemData(index, driveBoxTooltip(entry), Qt::ToolTipRole);
 }
 
 void DriveBox::chooseAddingMissing(char letter)

@@ -15,10 +15,14 @@ namespace orbitest {
 
 // The text a drive box shows for a drive: "E: [LABEL]", upper case; "E:" when it has no label.
 [[nodiscard]] QString driveBoxText(const DriveBoxEntry& drive);
+// An entry's tooltip: where the letter points and its volume label, "E: /media/disc (volume label
+// DATA)"; "D: no disc is mounted" for an optical drive without one.
+[[nodiscard]] QString driveBoxTooltip(const DriveBoxEntry& drive);
 // The style's icon for a kind of drive, as the drive boxes show it.
 [[nodiscard]] QStyle::StandardPixmap driveIcon(DriveBoxIcon icon);
 
-// The drive box: one entry "E: [LABEL]" per drive of the drive table, in letter order.
+// The drive box: one entry "E: [LABEL]" per drive of the drive table, in letter order, each with
+// where it points as its tooltip (and the box with the chosen one's).
 // activated (the user's choice) is what the window listens to; setting the drive from the
 // program raises nothing.
 class DriveBox : public QComboBox {
@@ -44,6 +48,7 @@ public:
 
 private:
     void insertEntry(int index, const DriveBoxEntry& entry);
+    void showChosenTooltip();
 };
 
 } // namespace orbitest

@@ -13,6 +13,8 @@ struct DriveBoxEntry {
     char letter = 0; // 'A'..'Z'
     std::string label; // the volume label, UTF-8; empty when there is none
     DriveBoxIcon icon = DriveBoxIcon::Fixed;
+    std::string where; // the directory the letter stands for (a mount point, a mapped folder), UTF-8;
+                       // empty when nothing is mounted
 };
 
 } // namespace orbitest

@@ -2,6 +2,8 @@
 // back in Windows form, and keeps what it showed when a drive cannot be entered.
 #include "support/AppTest.h"
 
+#include "SettingsDialog.h"
+
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 
@@ -21,6 +23,7 @@ class DriveTreeTest : public AppTest {
 
 private slots:
     void driveBoxListsTheTable();
+    void driveEntriesShowWhereTheyPoint();
     void choosingADriveRootsTheTree();
     void selectionReadsBackInWindowsForm_data();
     void selectionReadsBackInWindowsForm();
@@ -40,6 +43,28 @@ void DriveTreeTest::driveBoxListsTheTable()
     for (int i = 0; i < control<DriveBox>(&window, "driveBox")->count(); ++i)
         shown << control<DriveBox>(&window, "driveBox")->itemText(i);
     QCOMPARE(shown, (QStringList { "C:", "D:", "E:" }));
+}
+
+// Each entry's tooltip says where its letter points (and the volume label), in the window's box
+// and in the settings dialog's.
+void DriveTreeTest::driveEntriesShowWhereTheyPoint()
+{
+    MainWindow window(tableWith({ { 'E', m_disc->path() } }));
+    const QStringList expected { "C: /", "D: no disc is mounted", QString::fromStdString("E: " + m_disc->path()) };
+    auto* box = control<DriveBox>(&window, "driveBox");
+    SettingsChoice choice;
+    ScanSettings settings;
+    SettingsDialog dialog(settings, choice, driveBoxEntries(window.drives()));
+    for (DriveBox* each : { box, control<DriveBox>(&dialog, "driveBox") }) {
+        QStringList tips;
+        for (int i = 0; i < each->count(); ++i)
+            tips << each->itemData(i, Qt::ToolTipRole).toString();
+        QCOMPARE(tips, expected);
+    }
+    box->setDrive('E');
+    QCOMPARE(box->toolTip(), expected.back());
+    DriveBoxEntry labelled { 'F', "DATA_2024", DriveBoxIcon::Optical, "/media/cdrom" };
+    QCOMPARE(driveBoxTooltip(labelled), QStringLiteral("F: /media/cdrom (volume label DATA_2024)"));
 }
 
 void DriveTreeTest::choosingADriveRootsTheTree()

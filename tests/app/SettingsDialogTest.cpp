@@ -33,8 +33,8 @@ namespace {
 
 std::vector<DriveBoxEntry> machineDrives()
 {
-    return { { 'C', "", DriveBoxIcon::Fixed }, { 'D', "Data disc", DriveBoxIcon::Optical },
-        { 'E', "", DriveBoxIcon::Optical }, { 'F', "usb", DriveBoxIcon::Removable } };
+    return { { 'C', "", DriveBoxIcon::Fixed, "/" }, { 'D', "Data disc", DriveBoxIcon::Optical, "/media/cdrom" },
+        { 'E', "", DriveBoxIcon::Optical, "" }, { 'F', "usb", DriveBoxIcon::Removable, "/media/usb" } };
 }
 
 ScanSettings settings(std::int32_t turns, std::int32_t wait, std::string drive, bool mark)
