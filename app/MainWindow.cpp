@@ -21,7 +21,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -285,10 +290,58 @@ void MainWindow::refreshDrives()
     if (!m_driveSource || m_worker->running())
         return;
     m_drives = m_driveSource();
+    for (const auto& [letter, folder] : m_droppedFolders)
+        m_drives.map(letter, folder);
+    useDrives();
+}
+
+void MainWindow::useDrives()
+{
     if (m_fs)
         m_fs->drives() = m_drives;
     m_referenceFs->drives() = m_drives;
     driveBox->setDrives(m_drives);
+}
+
+QString MainWindow::droppedFolder(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile())
+        return {};
+    const QFileInfo folder(mime->urls().front().toLocalFile());
+    return folder.isDir() ? folder.canonicalFilePath() : QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_worker->running() && !droppedFolder(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString folder = droppedFolder(event->mimeData());
+    if (m_worker->running() || folder.isEmpty())
+        return;
+    event->acceptProposedAction();
+    guarded([&] {
+        const std::string path = QFile::encodeName(folder).toStdString();
+        char letter = '\0';
+        for (const Drive& drive : m_drives.drives())
+            if (drive.root == path)
+                letter = drive.letter;
+        for (char free = 'D'; letter == '\0' && free <= 'Z'; ++free)
+            if (!m_drives.find(free))
+                letter = free;
+        if (letter == '\0')
+            throw std::runtime_error("No drive letter is free for " + path);
+        if (!m_drives.find(letter) || m_drives.find(letter)->root != path) {
+            m_droppedFolders.emplace_back(letter, path);
+            m_drives.map(letter, path);
+            useDrives();
+        }
+        driveBox->setDrive(letter);
+        showDriveInTree();
+    });
 }
 
 QPoint MainWindow::menuPoint(const QWidget* button) const

@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QEventLoop;
+class QMimeData;
 class QTimer;
 
 namespace orbitest {
@@ -123,6 +124,11 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A folder or a mounted disc dropped onto the window is mapped to a free letter for this run
+    // of the program (the drives file is left as it is) and chosen in the drive box; one already
+    // a drive is chosen. Nothing is taken while a command runs.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -209,8 +215,13 @@ private:
     // The stop question of a running command (none once a stop is confirmed); true when the
     // command is stopping.
     bool askToStop();
-    // Reads the drive table again from the drive source, while no command runs.
+    // Reads the drive table again from the drive source, while no command runs; the folders dropped
+    // onto the window keep their letters.
     void refreshDrives();
+    // Gives every part that reads the drives the table m_drives now holds.
+    void useDrives();
+    // The local folder a drag carries, or empty.
+    [[nodiscard]] static QString droppedFolder(const QMimeData* mime);
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
     void showSelectionHint(ResultList* list);
 
@@ -241,6 +252,7 @@ private:
     [[nodiscard]] QString suggestedReportPath() const;
 
     std::function<DriveTable()> m_driveSource;
+    std::vector<std::pair<char, std::string>> m_droppedFolders; // mapped for this run by a drop
     WidgetMessageBoxes m_widgetBoxes;
     MessageBoxRelay m_boxes;
     DriveTable m_drives;

@@ -95,6 +95,7 @@ void MainWindow::buildWindow()
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 }
 
 void MainWindow::buildControls()

@@ -8,8 +8,14 @@
 #include "DriveBox.h"
 
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QIcon>
 #include <QScrollBar>
+
+#include <filesystem>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -24,6 +30,7 @@ class DriveTreeTest : public AppTest {
 private slots:
     void driveBoxListsTheTable();
     void driveEntriesShowWhereTheyPoint();
+    void aDroppedFolderIsMappedForThisRun();
     void choosingADriveRootsTheTree();
     void selectionReadsBackInWindowsForm_data();
     void selectionReadsBackInWindowsForm();
@@ -265,6 +272,54 @@ void DriveTreeTest::itemsShowTheirFullPathAsTooltip()
     QTRY_VERIFY((tree.expandAll(), treeItem(tree, "E:\\Data\\Sub").isValid()));
     for (const char* folder : { "E:\\", "E:\\Data", "E:\\Data\\Sub", "E:\\Music" })
         QCOMPARE(treeItem(tree, folder).data(Qt::ToolTipRole).toString(), QString::fromLatin1(folder));
+}
+
+namespace {
+
+// Drags urls onto the window and drops them there; true when the window took the drag.
+bool dropOnto(QWidget* window, const QList<QUrl>& urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// A folder dropped onto the window gets a free letter for this run and is chosen; the drives file
+// is not touched, the same folder dropped again keeps its letter, and a file is refused.
+void DriveTreeTest::aDroppedFolderIsMappedForThisRun()
+{
+    TempTree other;
+    other.file("Disc/readme.txt", "x");
+    const QString folder = QFileInfo(QString::fromStdString(other.path("Disc"))).canonicalFilePath();
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    auto* box = control<DriveBox>(window, "driveBox");
+    const int entries = box->count();
+
+    QVERIFY(dropOnto(window.get(), { QUrl::fromLocalFile(folder) }));
+    QCOMPARE(box->drive(), 'F');
+    QCOMPARE(box->count(), entries + 1);
+    QCOMPARE(box->toolTip(), QStringLiteral("F: ") + folder);
+    QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("F:\\"));
+    QVERIFY(!std::filesystem::exists(m_config->keyDirectory() / "drives"));
+    QVERIFY(m_boxes.errors.empty());
+
+    box->setDrive('E');
+    window->showDriveInTree();
+    QVERIFY(dropOnto(window.get(), { QUrl::fromLocalFile(folder) }));
+    QCOMPARE(box->drive(), 'F');
+    QCOMPARE(box->count(), entries + 1);
+
+    QVERIFY(!dropOnto(window.get(), { QUrl::fromLocalFile(QString::fromStdString(other.path("Disc/readme.txt"))) }));
+    QCOMPARE(box->count(), entries + 1);
 }
 
 QTEST_MAIN(DriveTreeTest)
