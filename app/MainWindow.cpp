@@ -7,6 +7,7 @@
 #include "HelpViewer.h"
 #include "ResultList.h"
 #include "StatusPanels.h"
+#include "RunNotifier.h"
 #include "StringListModel.h"
 #include "WindowPlacement.h"
 
@@ -89,6 +90,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
     // Called on the worker's thread: only a queued call crosses over.
+    m_notifyRunEnded = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
     m_worker->setWake([this] { QMetaObject::invokeMethod(this, &MainWindow::updateAnnounced, Qt::QueuedConnection); });
 
     connectHandlers();
@@ -210,6 +212,9 @@ void MainWindow::takeUpdate()
         showLists(true);
     if (update.box) {
         noteBox(*update.box);
+        // A summary while the user works in another window: the run has ended, and they are told.
+        if (update.box->kind == BoxRequest::Kind::Information && !isActiveWindow())
+            notifyRunEnded(*update.box);
         bool answer = false;
         guarded([&] { answer = showBox(m_boxes, *update.box); });
         m_worker->answerBox(answer);
@@ -250,6 +255,13 @@ void MainWindow::showUpdate(ScanUpdate& update)
         if (const auto& caption = update.counter(item))
             setCounter(item, *caption);
     }
+}
+
+void MainWindow::notifyRunEnded(const BoxRequest& summary)
+{
+    const QString text = QString::fromStdString(summary.text);
+    m_notifyRunEnded(QStringLiteral("Orbitest: ") + QString::fromStdString(m_running.drive) + QStringLiteral(": scan ended"),
+        text.section(QStringLiteral("\r\n"), 0, 0));
 }
 
 void MainWindow::showLists(bool now)

@@ -104,6 +104,13 @@ public:
     void failedListDoubleClicked();
     void saveReport();
 
+    // What tells the user, away in another window, that a run has ended (notifyRunEnded unless a
+    // test puts its own): the title and the summary's first line.
+    void setRunNotifier(std::function<void(const QString&, const QString&)> notifier)
+    {
+        m_notifyRunEnded = std::move(notifier);
+    }
+
     // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
     void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
 
@@ -230,6 +237,9 @@ private:
     // Takes what the worker published and shows it; shows a box the worker waits on.
     void takeUpdate();
     void showUpdate(ScanUpdate& update);
+    // The summary of a run that ended while the window was not the active one: urgency hint and
+    // desktop notification.
+    void notifyRunEnded(const BoxRequest& summary);
     // Shows the list changes taken so far: now, or once the lists are due (see ListRowsPerFrame).
     void showLists(bool now);
     // Shows in the gauge for how long the disc has been waited for, once a read waits a second.
@@ -287,6 +297,7 @@ private:
     CommandRecord m_running; // the command that runs now
     std::optional<CommandRecord> m_lastCommand; // the last one that ended
     ReportFileChooser m_chooseReportFile = chooseReportFile;
+    std::function<void(const QString&, const QString&)> m_notifyRunEnded;
 };
 
 } // namespace orbitest

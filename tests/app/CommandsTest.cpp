@@ -59,6 +59,8 @@ private slots:
     void settingsFromShortcut_data();
     void settingsFromShortcut();
     void driveChosenDuringARunAppliesFromTheNextCommand();
+    void aRunEndingInTheBackgroundIsAnnounced_data();
+    void aRunEndingInTheBackgroundIsAnnounced();
     void aDriveThatIsNotThereIsNotScanned_data();
     void aDriveThatIsNotThereIsNotScanned();
 
@@ -306,6 +308,40 @@ void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
     control<QAction>(window, "fullScanAction")->trigger();
     QCOMPARE(window->state().scanRoot, std::string("G:\\"));
     QVERIFY(QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive G: scaned 1 Bytes")));
+}
+
+void CommandsTest::aRunEndingInTheBackgroundIsAnnounced_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("the user works in another window") << true;
+    QTest::newRow("the window is the active one") << false;
+}
+
+// A run that ends while the user works in another window is announced (urgency hint and desktop
+// notification with the summary's first line); one the user watches is not.
+void CommandsTest::aRunEndingInTheBackgroundIsAnnounced()
+{
+    QFETCH(bool, elsewhere);
+    auto window = windowOnDisc();
+    std::vector<std::pair<QString, QString>> announced;
+    window->setRunNotifier([&](const QString& title, const QString& text) { announced.emplace_back(title, text); });
+    QWidget other;
+    if (elsewhere) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window->isActiveWindow());
+    }
+    control<QAction>(window, "fullScanAction")->trigger();
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    if (!elsewhere) {
+        QVERIFY(announced.empty());
+        return;
+    }
+    QCOMPARE(announced.size(), std::size_t(1));
+    QCOMPARE(announced.front().first, QStringLiteral("Orbitest: E: scan ended"));
+    QCOMPARE(announced.front().second,
+        QStringLiteral("On drive E: scaned 3009 Bytes and it has no errors on directory or file structure."));
 }
 
 void CommandsTest::aDriveThatIsNotThereIsNotScanned_data()
