@@ -11,7 +11,7 @@ packages=(
   squashfs-tools e2fsprogs
   libssl-dev
   xvfb xauth fonts-liberation2 hyperfine
-  dpkg-dev desktop-file-utils appstream man-db groff-base
+  dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
 if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq

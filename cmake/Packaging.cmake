@@ -10,12 +10,15 @@ set(CPACK_PACKAGE_NAME orbitest)
 set(CPACK_PACKAGE_VENDOR "Orbitest authors")
 set(CPACK_PACKAGE_CONTACT "${ORBITEST_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check that a CD, DVD or BD can be read back")
+# Lines of at most 79 columns: the control file indents each by one blank, and Debian's tools
+# show descriptions in 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Orbitest walks a disc's directory tree, opens every file and, for a full scan, reads every
-file to its end in 2048-byte blocks under a per-block time limit, straight from the medium.
-Every directory and file goes to a list of entries that passed or a list of entries that
-failed; two compare commands also list what the folder the disc was burned from holds that
-the disc lacks. The package holds the desktop program orbitest and orbitest-cli, which runs
+  "Orbitest walks a disc's directory tree, opens every file and, for a full
+scan, reads every file to its end in 2048-byte blocks under a per-block time
+limit, straight from the medium. Every directory and file goes to a list of
+entries that passed or a list of entries that failed; two compare commands
+also list what the folder the disc was burned from holds that the disc lacks.
+The package holds the desktop program orbitest and orbitest-cli, which runs
 the same scans from a terminal or a script.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack from a configured and built tree into a temporary folder
-# and checks it: its name, that it holds exactly the files of package-files.txt below /usr, and
-# that its Depends, worked out by dpkg-shlibdeps, names the Qt 6 libraries.
+# and checks it: its name, that it holds exactly the files of package-files.txt below /usr, that
+# its Depends, worked out by dpkg-shlibdeps, names the Qt 6 libraries, and that lintian finds
+# neither an error nor a warning in it (an override must carry its reason in the package).
 #   deb-contents.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (.ci/setup.sh installs it)"; exit 77; }
 done
 out=$(mktemp -d /tmp/orbitest-deb-XXXXXX)
@@ -28,5 +29,6 @@ for library in libc6 libqt6core6 libqt6widgets6; do
 done
 [ "$(dpkg-deb -f "$deb" Package)" = orbitest ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log"; fail "lintian"; }
 echo "package $(basename "$deb"): ok"
 echo "Depends: $depends"
