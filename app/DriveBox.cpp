@@ -49,7 +49,8 @@ QString driveBoxTooltip(const DriveBoxEntry& drive)
 {
     QString text = QChar::fromLatin1(drive.letter) + QStringLiteral(": ");
     if (drive.where.empty())
-        text += drive.icon == DriveBoxIcon::Optical ? QStringLiteral("no disc is mounted") : QStringLiteral("not ready");
+        text
+            += drive.icon == DriveBoxIcon::Optical ? QStringLiteral("no disc is mounted") : QStringLiteral("not ready");
     else
         text += QString::fromStdString(drive.where);
     if (!drive.label.empty())

@@ -1,13 +1,13 @@
 #include "MainWindow.h"
 
+#include "AppLook.h"
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 #include "GaugeWidget.h"
-#include "AppLook.h"
 #include "HelpViewer.h"
 #include "ResultList.h"
-#include "StatusPanels.h"
 #include "RunNotifier.h"
+#include "StatusPanels.h"
 #include "StringListModel.h"
 #include "WindowPlacement.h"
 
@@ -27,10 +27,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 
@@ -90,7 +90,8 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
     // Called on the worker's thread: only a queued call crosses over.
-    m_notifyRunEnded = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
+    m_notifyRunEnded
+        = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
     m_worker->setWake([this] { QMetaObject::invokeMethod(this, &MainWindow::updateAnnounced, Qt::QueuedConnection); });
 
     connectHandlers();
@@ -260,7 +261,8 @@ void MainWindow::showUpdate(ScanUpdate& update)
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
 {
     const QString text = QString::fromStdString(summary.text);
-    m_notifyRunEnded(QStringLiteral("Orbitest: ") + QString::fromStdString(m_running.drive) + QStringLiteral(": scan ended"),
+    m_notifyRunEnded(
+        QStringLiteral("Orbitest: ") + QString::fromStdString(m_running.drive) + QStringLiteral(": scan ended"),
         text.section(QStringLiteral("\r\n"), 0, 0));
 }
 

@@ -156,7 +156,8 @@ void MainWindow::buildStatusBar()
     statusBar->setGeometry(0, 325, 488, 19);
     statusBar->setFont(pixelFont(QStringLiteral("Times New Roman"), 13, true));
     // Navy on the palette's own background, unless that is too dark to read it on (a dark scheme).
-    statusBar->setPalette(controlPalette(readableBackground(Navy, QApplication::palette().color(QPalette::Window)), Navy));
+    statusBar->setPalette(
+        controlPalette(readableBackground(Navy, QApplication::palette().color(QPalette::Window)), Navy));
     statusBar->setAutoFillBackground(true);
     statusBar->setPanelText(0, QStringLiteral("Check time : 5 sec."));
     statusBar->setPanelText(1, QStringLiteral("Redy."));

@@ -34,7 +34,8 @@ QMargins frameOf(const QWidget* window)
 QString windowPlaceFile()
 {
     const std::string folder = orbitestConfigDirectory();
-    return folder.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(folder)) + QStringLiteral("/window.json");
+    return folder.empty() ? QString()
+                          : QFile::decodeName(QByteArray::fromStdString(folder)) + QStringLiteral("/window.json");
 }
 
 QMargins frameEstimate(const QWidget* window, const QWidget* over)
@@ -76,7 +77,8 @@ QRect placedOnScreen(QSize size, QPoint centre, QMargins frame, const QRect& ava
 
 QPoint keptOnScreen(QPoint wanted, QSize frameSize, const QRect& available)
 {
-    const int x = std::max(available.left(), std::min(wanted.x(), available.left() + available.width() - frameSize.width()));
+    const int x
+        = std::max(available.left(), std::min(wanted.x(), available.left() + available.width() - frameSize.width()));
     const int y
         = std::max(available.top(), std::min(wanted.y(), available.top() + available.height() - frameSize.height()));
     return { x, y };

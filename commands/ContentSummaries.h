@@ -40,8 +40,8 @@ struct ContentSummaryFacts {
 [[nodiscard]] std::string verifySummary(const ContentSummaryFacts& facts, const std::string& list, bool strict);
 
 // hash: "Checksum list of N files (SHA256) written." (with ", without the D damaged ones!" when
-// files failed, empty files marked as bad among them), "Checksum list was not completed!" after a stop, or "Checksum list not written:
-// ERROR".
+// files failed, empty files marked as bad among them), "Checksum list was not completed!" after a stop, or "Checksum
+// list not written: ERROR".
 [[nodiscard]] std::string checksumListSummary(
     const ContentSummaryFacts& facts, HashAlgorithm algorithm, bool written, const std::string& writeError);
 

@@ -19,10 +19,10 @@ namespace orbitest {
 // The check, not the pass, then appends the file to passed or failed and selects that list's
 // last entry, at once or later but always in the order of the sortFile calls, so the lists come
 // out in the order of the pass. A file of length 0 that "Mark 0 Length" fails gets
-// markedZeroLength(entry) just before its sortFile(entry, false). A file whose read a stop ended gets abandonFile(entry) instead of
-// sortFile: it goes to neither list. settle() sorts whatever is still pending; the pass calls it before
-// a directory fails and at its end. Every call comes on the thread that runs the pass; time spent
-// in blockBuffer() is not counted against the per-block time limit.
+// markedZeroLength(entry) just before its sortFile(entry, false). A file whose read a stop ended gets
+// abandonFile(entry) instead of sortFile: it goes to neither list. settle() sorts whatever is still pending; the pass
+// calls it before a directory fails and at its end. Every call comes on the thread that runs the pass; time spent in
+// blockBuffer() is not counted against the per-block time limit.
 class ContentCheck {
 public:
     virtual ~ContentCheck() = default;

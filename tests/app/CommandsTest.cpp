@@ -307,7 +307,8 @@ void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
     // The next command scans G:.
     control<QAction>(window, "fullScanAction")->trigger();
     QCOMPARE(window->state().scanRoot, std::string("G:\\"));
-    QVERIFY(QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive G: scaned 1 Bytes")));
+    QVERIFY(
+        QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive G: scaned 1 Bytes")));
 }
 
 void CommandsTest::aRunEndingInTheBackgroundIsAnnounced_data()
@@ -348,9 +349,10 @@ void CommandsTest::aDriveThatIsNotThereIsNotScanned_data()
 {
     QTest::addColumn<QString>("drive");
     QTest::addColumn<QString>("error");
-    QTest::newRow("optical drive without a disc")
-        << "D" << "Drive D: is not ready: no disc is mounted in it (I/O error 21)";
-    QTest::newRow("mapped folder that is not there") << "W" << "Drive W: is not ready: %1 is not there (I/O error 3)";
+    QTest::newRow("optical drive without a disc") << "D"
+                                                  << "Drive D: is not ready: no disc is mounted in it (I/O error 21)";
+    QTest::newRow("mapped folder that is not there") << "W"
+                                                     << "Drive W: is not ready: %1 is not there (I/O error 3)";
 }
 
 // A drive that is not there is said to be not ready, with where it points; no command runs on

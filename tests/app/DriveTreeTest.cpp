@@ -10,10 +10,10 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QUrl>
 #include <QIcon>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -143,8 +143,8 @@ void DriveTreeTest::emptyDriveIsAnIoError()
     QVERIFY(control<DirectoryTree>(window, "directoryTree")->selectDirectory("E:\\Music"));
     control<DriveBox>(window, "driveBox")->setDrive(EmptyDrive);
     window->showDriveInTree();
-    QCOMPARE(m_boxes.errors,
-        std::vector<std::string> { "Drive D: is not ready: no disc is mounted in it (I/O error 21)" });
+    QCOMPARE(
+        m_boxes.errors, std::vector<std::string> { "Drive D: is not ready: no disc is mounted in it (I/O error 21)" });
     QCOMPARE(control<DirectoryTree>(window, "directoryTree")->drive(), 'E');
     QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("E:\\Music"));
     QCOMPARE(control<DriveBox>(window, "driveBox")->drive(), 'E');
@@ -324,4 +324,3 @@ void DriveTreeTest::aDroppedFolderIsMappedForThisRun()
 
 QTEST_MAIN(DriveTreeTest)
 #include "DriveTreeTest.moc"
-

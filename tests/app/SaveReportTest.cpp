@@ -8,13 +8,13 @@
 #include <QAction>
 #include <QDate>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 

@@ -165,7 +165,8 @@ void SettingsDialogTest::looks()
     QCOMPARE(control<QLabel>(&dialog, "waitLabel")->text().replace('\n', ' '),
         QString("CHOOSE TIME IN SECONDS TO &WAIT IF CD IS          DIRTY OR LESS REFLECTIVE"));
     QCOMPARE(control<QLabel>(&dialog, "driveLabel")->text(), QString("CHOOSE &DRIVE TO SCAN"));
-    QCOMPARE(control<QCheckBox>(&dialog, "markZeroCheck")->text(), QString("&Mark 0 Length files as scaned bad files."));
+    QCOMPARE(
+        control<QCheckBox>(&dialog, "markZeroCheck")->text(), QString("&Mark 0 Length files as scaned bad files."));
     QCOMPARE(control<QLabel>(&dialog, "driveLabel")->palette().color(QPalette::WindowText), QColor(0, 255, 255));
     QCOMPARE(control<QSpinBox>(&dialog, "turnsSpin")->palette().color(QPalette::Text), QColor(Qt::red));
     QCOMPARE(control<QSpinBox>(&dialog, "waitSpin")->minimum(), 1);

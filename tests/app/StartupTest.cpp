@@ -19,9 +19,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -280,8 +280,8 @@ void StartupTest::placementKeepsTheMainWindowOnScreen_data()
     QTest::newRow("QT_SCALE_FACTOR=1.5 on 1024 x 600") << QPoint(198, 112) << QRect(0, 0, 682, 400) << QPoint(192, 28);
     QTest::newRow("left beyond the right edge") << QPoint(5000, 300) << QRect(0, 0, 1024, 768) << QPoint(534, 300);
     QTest::newRow("left above and left of the screen") << QPoint(-300, -40) << QRect(0, 0, 1024, 768) << QPoint(0, 0);
-    QTest::newRow("a second screen to the right") << QPoint(1900, 700) << QRect(1024, 0, 1280, 1024)
-                                                  << QPoint(1814, 652);
+    QTest::newRow("a second screen to the right")
+        << QPoint(1900, 700) << QRect(1024, 0, 1280, 1024) << QPoint(1814, 652);
     QTest::newRow("a screen smaller than the window: the title bar stays on it")
         << QPoint(198, 112) << QRect(0, 0, 400, 300) << QPoint(0, 0);
 }
@@ -337,9 +337,12 @@ void StartupTest::accessKeysReachTheControls_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("key");
-    QTest::newRow("Alt+S") << "scanButton" << "&Scaning ..." << int(Qt::Key_S);
-    QTest::newRow("Alt+O") << "optionsButton" << "&Options ..." << int(Qt::Key_O);
-    QTest::newRow("Alt+C") << "closeButton" << "&Close" << int(Qt::Key_C);
+    QTest::newRow("Alt+S") << "scanButton"
+                           << "&Scaning ..." << int(Qt::Key_S);
+    QTest::newRow("Alt+O") << "optionsButton"
+                           << "&Options ..." << int(Qt::Key_O);
+    QTest::newRow("Alt+C") << "closeButton"
+                           << "&Close" << int(Qt::Key_C);
 }
 
 // The buttons' captions keep their letters, with the first one their access key.
@@ -370,7 +373,8 @@ void StartupTest::drivesFileWarningsAreShownOnce()
     QCOMPARE(m_boxes.plains.size(), std::size_t(1));
     const QString shown = QString::fromStdString(m_boxes.plains.front());
     QVERIFY2(shown.startsWith(QStringLiteral("Some lines of the drives file were not taken:")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("line 2")) && shown.contains(QStringLiteral("relative/disc")), qPrintable(shown));
+    QVERIFY2(
+        shown.contains(QStringLiteral("line 2")) && shown.contains(QStringLiteral("relative/disc")), qPrintable(shown));
     // Later activations show nothing again.
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window.get(), &activate);
@@ -382,7 +386,8 @@ void StartupTest::readableBackgroundRule_data()
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QColor>("palette");
     QTest::addColumn<QColor>("expected");
-    QTest::newRow("navy on a light palette: the palette's") << Navy << QColor(0xef, 0xef, 0xef) << QColor(0xef, 0xef, 0xef);
+    QTest::newRow("navy on a light palette: the palette's")
+        << Navy << QColor(0xef, 0xef, 0xef) << QColor(0xef, 0xef, 0xef);
     QTest::newRow("navy on Fusion's dark scheme: silver") << Navy << QColor(0x35, 0x35, 0x35) << Silver;
     QTest::newRow("navy on black: silver") << Navy << QColor(Qt::black) << Silver;
     QTest::newRow("navy on a mid grey: silver") << Navy << QColor(0x80, 0x80, 0x80) << Silver;
@@ -456,7 +461,8 @@ void StartupTest::shortErrorBoxesKeepTheirTitleWhole()
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             width = box->width();
-            titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+            titleWidth
+                = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
             box->accept();
         }
     });
@@ -471,9 +477,10 @@ void StartupTest::unreadableSettingsShowTheErrorReport_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a value of the wrong type")
-        << R"({"min": "three", "wait": 7, "drive": "E", "mark": 0})" << "Invalid data type for 'min'";
-    QTest::newRow("a file that is not JSON") << "{\"min\": 5, \"wai" << "Failed to get data for 'min'";
+    QTest::newRow("a value of the wrong type") << R"({"min": "three", "wait": 7, "drive": "E", "mark": 0})"
+                                               << "Invalid data type for 'min'";
+    QTest::newRow("a file that is not JSON") << "{\"min\": 5, \"wai"
+                                             << "Failed to get data for 'min'";
 }
 
 // A store that cannot be read: its error box, then the load ends cleanly (gauge and activity at

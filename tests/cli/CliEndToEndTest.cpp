@@ -443,8 +443,10 @@ TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(contains(run.out, "\"stopped\":true,\"unfinished\":\"X:\\\\big")) << run.out;
     EXPECT_TRUE(contains(run.out, "\"summary\":\"On drive X: scaned "));
-    EXPECT_TRUE(contains(run.out, " was not finished: the stop came during its read.\\r\\n"
-                                  "The scan was stopped: not every entry was checked!\",")) << run.out;
+    EXPECT_TRUE(contains(run.out,
+        " was not finished: the stop came during its read.\\r\\n"
+        "The scan was stopped: not every entry was checked!\","))
+        << run.out;
     // Stopped early: not every file got into a list.
     EXPECT_FALSE(contains(run.out, "Files: 60/60"));
 }

@@ -400,7 +400,8 @@ TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotComple
     ASSERT_TRUE(content.compareContent());
     EXPECT_FALSE(outcome().completed);
     EXPECT_EQ(boxes.plains.size(), 1u);
-    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared with C:\\Ref: compare was not completed!");
+    EXPECT_EQ(
+        lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared with C:\\Ref: compare was not completed!");
     EXPECT_TRUE(content.somethingFailed());
     EXPECT_FALSE(state.stopRequested);
 }

@@ -225,12 +225,11 @@ TEST_P(StoppedScan, NeverReadsAsACleanPass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, StoppedScan,
-    ::testing::Values(
-        StoppedScanCase { "FullScanDuringARead", ScanCommand::FullScan, "Testing big ...",
-            "On drive E: scaned 20580 Bytes and it has no errors on directory or file structure.\r\n"
-            "E:\\D\\big was not finished: the stop came during its read.\r\n"
-            "The scan was stopped: not every entry was checked!",
-            "Files: 1/1" },
+    ::testing::Values(StoppedScanCase { "FullScanDuringARead", ScanCommand::FullScan, "Testing big ...",
+                          "On drive E: scaned 20580 Bytes and it has no errors on directory or file structure.\r\n"
+                          "E:\\D\\big was not finished: the stop came during its read.\r\n"
+                          "The scan was stopped: not every entry was checked!",
+                          "Files: 1/1" },
         StoppedScanCase { "SizeScanBeforeTheFiles", ScanCommand::SizeScan, "Doing Size scan ...",
             "ON drive E: scaned 0 Bytes and it has no errors on directory or file structure.\r\n"
             "The scan was stopped: not every entry was checked!",
