@@ -105,6 +105,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
 
 MainWindow::~MainWindow()
 {
+    disconnect(m_focusFollower);
     qApp->removeEventFilter(this);
     // A command still running is abandoned and waited for before anything it uses goes.
     m_worker.reset();

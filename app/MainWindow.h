@@ -298,6 +298,8 @@ private:
     std::optional<CommandRecord> m_lastCommand; // the last one that ended
     ReportFileChooser m_chooseReportFile = chooseReportFile;
     std::function<void(const QString&, const QString&)> m_notifyRunEnded;
+    // Cut first when the window goes: its controls' deletion moves the focus.
+    QMetaObject::Connection m_focusFollower;
 };
 
 } // namespace orbitest

@@ -141,7 +141,8 @@ void MainWindow::buildControls()
     closeButton = windowButton(this, "closeButton", QStringLiteral("Close"), QRect(400, 296, 75, 25));
 
     focusMarker = new FocusMarker(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocus(now); });
+    m_focusFollower
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocus(now); });
 
     // Only the lists, the tree, the drive box and the buttons take the focus.
     for (QWidget* w :
