@@ -1,7 +1,9 @@
 // Checksum lists as coreutils writes them (sha256sum, md5sum, with and without --tag).
 #include "ChecksumList.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace orbitest {
 
@@ -58,11 +60,39 @@ std::optional<std::string> unescaped(std::string_view name)
     return out;
 }
 
-std::string_view withoutDotSlash(std::string_view name)
+// The name as the system would resolve it, lexically: see parseChecksumLine.
+std::string normalName(std::string_view name)
 {
-    while (name.size() > 2 && name.substr(0, 2) == "./")
-        name.remove_prefix(2);
-    return name;
+    const bool absolute = !name.empty() && name.front() == '/';
+    const bool trailing = name.size() > 1 && name.back() == '/';
+    std::vector<std::string_view> parts;
+    while (!name.empty()) {
+        const std::size_t end = name.find('/');
+        const std::string_view part = name.substr(0, end);
+        name.remove_prefix(end == std::string_view::npos ? name.size() : end + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+            continue;
+        }
+        if (part == ".." && absolute)
+            continue; // "/.." is "/"
+        parts.push_back(part);
+    }
+    std::string out;
+    if (parts.empty())
+        return out;
+    if (absolute)
+        out += '/';
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        out += parts[i];
+    }
+    if (trailing)
+        out += '/';
+    return out;
 }
 
 ChecksumLine unparsable()
@@ -71,7 +101,8 @@ ChecksumLine unparsable()
 }
 
 // The name as it stands in the line, decoded when the line is escaped.
-ChecksumLine entryLine(std::string_view rawName, bool escaped, HashAlgorithm algorithm, std::string_view hex)
+ChecksumLine entryLine(
+    std::string_view rawName, bool escaped, HashAlgorithm algorithm, std::string_view hex, bool byLength = false)
 {
     std::string name;
     if (escaped) {
@@ -82,7 +113,7 @@ ChecksumLine entryLine(std::string_view rawName, bool escaped, HashAlgorithm alg
     } else {
         name = std::string(rawName);
     }
-    name = std::string(withoutDotSlash(name));
+    name = normalName(name);
     if (name.empty())
         return unparsable();
     ChecksumLine line;
@@ -90,6 +121,7 @@ ChecksumLine entryLine(std::string_view rawName, bool escaped, HashAlgorithm alg
     line.entry.name = std::move(name);
     line.entry.algorithm = algorithm;
     line.entry.digest = lowerHex(hex);
+    line.algorithmByLength = byLength;
     return line;
 }
 
@@ -121,27 +153,38 @@ std::optional<ChecksumLine> tagLine(std::string_view rest, bool escaped)
     return entryLine(rest.substr(open + 1, close - open - 1), escaped, *algorithm, tail);
 }
 
-// HASH, one space, then an optional mode mark (' ' text, '*' binary), then NAME.
-ChecksumLine coreutilsLine(std::string_view rest, bool escaped)
+// HASH, one space, then a mode mark (' ' text, '*' binary) and NAME, or NAME alone in the
+// reversed form; form as UntaggedForm says.
+ChecksumLine coreutilsLine(
+    std::string_view rest, bool escaped, UntaggedForm& form, std::optional<HashAlgorithm> named)
 {
     const std::size_t digits = hexRun(rest);
-    const std::optional<HashAlgorithm> algorithm = algorithmOfHexLength(digits);
+    const bool byName = named && hexLength(*named) == digits;
+    const std::optional<HashAlgorithm> algorithm = byName ? named : algorithmOfHexLength(digits);
     if (!algorithm || digits + 1 >= rest.size() || rest[digits] != ' ')
         return unparsable();
     std::size_t nameStart = digits + 1;
-    if (rest[nameStart] == ' ' || rest[nameStart] == '*')
+    const bool reversed
+        = rest.size() - nameStart == 1 || (rest[nameStart] != ' ' && rest[nameStart] != '*');
+    if (reversed) {
+        if (form == UntaggedForm::Coreutils)
+            return unparsable(); // no mixing: a name beginning with a space cannot be slipped in
+        form = UntaggedForm::Reversed;
+    } else if (form != UntaggedForm::Reversed) {
+        form = UntaggedForm::Coreutils;
         ++nameStart;
-    return entryLine(rest.substr(nameStart), escaped, *algorithm, rest.substr(0, digits));
+    }
+    return entryLine(rest.substr(nameStart), escaped, *algorithm, rest.substr(0, digits), !byName);
 }
 
 } // namespace
 
-ChecksumLine parseChecksumLine(std::string_view line)
+ChecksumLine parseChecksumLine(std::string_view line, UntaggedForm& form, std::optional<HashAlgorithm> named)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (line.empty() || line.front() == '#')
-        return { ChecksumLineKind::Ignored, {} };
+        return { ChecksumLineKind::Ignored, {}, false };
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
         line.remove_prefix(1);
     const bool escaped = !line.empty() && line.front() == '\\';
@@ -149,11 +192,19 @@ ChecksumLine parseChecksumLine(std::string_view line)
         line.remove_prefix(1);
     if (std::optional<ChecksumLine> tagged = tagLine(line, escaped))
         return *tagged;
-    return coreutilsLine(line, escaped);
+    return coreutilsLine(line, escaped, form, named);
 }
 
-ChecksumList parseChecksumList(std::string_view text)
+ChecksumLine parseChecksumLine(std::string_view line)
 {
+    UntaggedForm form = UntaggedForm::Undecided;
+    return parseChecksumLine(line, form);
+}
+
+ChecksumList parseChecksumList(std::string_view text, std::string_view fileName)
+{
+    const std::optional<HashAlgorithm> named = algorithmOfListName(fileName);
+    UntaggedForm form = UntaggedForm::Undecided;
     ChecksumList list;
     std::size_t number = 0;
     while (!text.empty()) {
@@ -161,12 +212,19 @@ ChecksumList parseChecksumList(std::string_view text)
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ChecksumLine parsed = parseChecksumLine(line);
+        ChecksumLine parsed = parseChecksumLine(line, form, named);
         if (parsed.kind == ChecksumLineKind::Entry) {
             parsed.entry.line = number;
+            const HashAlgorithm algorithm = parsed.entry.algorithm;
+            if (parsed.algorithmByLength
+                && std::find(list.assumedByLength.begin(), list.assumedByLength.end(), algorithm)
+                    == list.assumedByLength.end())
+                list.assumedByLength.push_back(algorithm);
             list.entries.push_back(std::move(parsed.entry));
         } else if (parsed.kind == ChecksumLineKind::Unparsable) {
-            list.unparsable.push_back(number);
+            if (list.unparsable.size() < KeptUnparsableLines)
+                list.unparsable.push_back(number);
+            ++list.unparsableCount;
         }
     }
     return list;

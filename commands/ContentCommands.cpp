@@ -14,29 +14,58 @@
 #include "ContentTexts.h"
 #include "Counters.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace orbitest {
 
 namespace {
 
-// The failed directories' list names ("dir/sub/"; the scan root's is ""), for telling a listed
-// file below one of them (unreadable) from one that is not there (missing).
-std::vector<std::string> failedDirectoryNames(const ScanState& state, std::size_t count)
-{
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& entry = state.failed[i];
-        if (!entry.empty() && entry.back() == '\\' && isBelow(entry, state.scanRoot))
-            names.push_back(listName(entry, state.scanRoot));
+// The entries that failed before the after-pass phase, by list name ("dir/sub"; the scan
+// root's is ""), for telling a listed file below one of them (unreadable) from one that is not
+// there (missing). A directory whose type the listing did not give and that could not be asked
+// fails as a file, without its trailing '\': any failed entry above a listed name counts.
+class FailedAbove {
+public:
+    FailedAbove(const ScanState& state, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& entry = state.failed[i];
+            if (!isBelow(entry, state.scanRoot))
+                continue;
+            std::string name = listName(entry, state.scanRoot);
+            if (!name.empty() && name.back() == '/')
+                name.pop_back();
+            m_names.push_back(std::move(name));
+        }
+        m_index.reserve(m_names.size());
+        for (const std::string& name : m_names)
+            m_index.insert(name);
     }
-    return names;
-}
 
-bool below(const std::string& name, const std::vector<std::string>& directories)
-{
-    for (const std::string& directory : directories)
-        if (name.compare(0, directory.size(), directory) == 0)
+    // True when a failed entry stands above name: costs one lookup a part of name.
+    [[nodiscard]] bool holdsAbove(std::string_view name) const
+    {
+        if (m_index.empty())
+            return false;
+        if (m_index.count(std::string_view()))
             return true;
-    return false;
+        for (std::size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1))
+            if (m_index.count(name.substr(0, slash)))
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> m_names;
+    std::unordered_set<std::string_view> m_index; // over m_names
+};
+
+// The file name at the end of a Windows-form entry.
+std::string_view fileNameOf(std::string_view entry)
+{
+    const std::size_t slash = entry.rfind('\\');
+    return slash == std::string_view::npos ? entry : entry.substr(slash + 1);
 }
 
 // The full scan's counters, from the lists as the file pass left them.
@@ -109,7 +138,8 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     facts.unreadable = static_cast<long long>(m_outcome.unreadable.size());
     facts.missing = static_cast<long long>(m_outcome.missing.size());
     facts.notCovered = static_cast<long long>(m_outcome.notCovered.size());
-    facts.badLines = static_cast<long long>(m_outcome.badLines.size());
+    facts.badLines = m_outcome.badLineCount;
+    facts.noChecksumLines = m_outcome.noChecksumLines;
     return facts;
 }
 
@@ -123,6 +153,58 @@ void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
         m_state.failed.append(entry);
         m_state.failed.selectLast();
     }
+}
+
+bool ContentCommands::refuses(HashAlgorithm algorithm, const std::string& listEntry)
+{
+    const std::string reason = m_digests.refusal(algorithm);
+    if (reason.empty())
+        return false;
+    m_outcome.error = refusedDigestText(algorithm, reason);
+    if (!listEntry.empty())
+        m_outcome.error.insert(m_outcome.error.find(':'), ", which the checksum list " + listEntry + " holds");
+    return true;
+}
+
+void ContentCommands::noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry)
+{
+    for (const HashAlgorithm algorithm : assumed)
+        m_state.notes.push_back("The checksum list " + listEntry + " does not name its algorithm: "
+            + std::string(tagName(algorithm)) + " was assumed for its checksums of " + std::to_string(hexLength(algorithm))
+            + " hex digits.");
+}
+
+// Step 4 of verify: the entries below the marker. The list itself when it holds no checksum
+// line, its bad lines, then every listed name the pass never met: unreadable below an entry that
+// failed, missing otherwise. Yields at every name, as the walks do at every entry; false when a
+// stop ended it there.
+bool ContentCommands::appendWhatIsNotThere(const VerifySorter& sorter, const std::string& listEntry,
+    const std::vector<std::size_t>& badLines, std::size_t failedInPass)
+{
+    bool markerWritten = false;
+    const auto append = [&](const std::string& entry) {
+        if (!markerWritten)
+            m_state.failed.append(CompareMarker);
+        markerWritten = true;
+        m_state.failed.append(entry);
+        m_state.failed.selectLast();
+    };
+    if (m_outcome.noChecksumLines)
+        append(listEntry);
+    for (const std::size_t line : badLines) {
+        m_outcome.badLines.push_back(line);
+        append(listEntry + ':' + std::to_string(line));
+    }
+    const FailedAbove failed(m_state, failedInPass);
+    for (const std::string& name : sorter.namesNotMet()) {
+        m_state.yield();
+        if (m_state.stopRequested)
+            return false;
+        std::string entry = entryOfListName(m_state.scanRoot, name);
+        append(entry);
+        (failed.holdsAbove(name) ? m_outcome.unreadable : m_outcome.missing).push_back(std::move(entry));
+    }
+    return true;
 }
 
 bool ContentCommands::verify(const VerifyOptions& options)
@@ -143,31 +225,26 @@ bool ContentCommands::verify(const VerifyOptions& options)
         m_outcome.listUnreadable = true;
         return false;
     }
-    const ChecksumList list = parseChecksumList(text.text);
+    ChecksumList list = parseChecksumList(text.text, fileNameOf(listEntry));
     text = {};
+    for (const ChecksumEntry& entry : list.entries)
+        if (refuses(entry.algorithm, listEntry))
+            return false;
     m_outcome.checksumList = listEntry;
+    m_outcome.noChecksumLines = list.entries.empty();
+    m_outcome.badLineCount = static_cast<long long>(list.unparsableCount);
 
     CommandFrame::Run run(m_commands.frame());
-    VerifySorter sorter(m_state, m_outcome, m_digests, list, listEntry, options.strict);
+    VerifySorter sorter(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
     const PassCounts counts = scanWithContent(sorter, VerifyActivity);
+    noteAssumedAlgorithms(list.assumedByLength, listEntry);
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
         m_state.setActivity(LookingForMissingActivity);
-        std::vector<std::string> belowMarker;
-        for (const std::size_t line : list.unparsable) {
-            m_outcome.badLines.push_back(line);
-            belowMarker.push_back(listEntry + ':' + std::to_string(line));
-        }
-        const std::vector<std::string> failedDirectories
-            = failedDirectoryNames(m_state, static_cast<std::size_t>(counts.directoryFailures));
-        for (const std::string& name : sorter.namesNotMet()) {
-            const std::string entry = entryOfListName(m_state.scanRoot, name);
-            (below(name, failedDirectories) ? m_outcome.unreadable : m_outcome.missing).push_back(entry);
-            belowMarker.push_back(entry);
-        }
-        appendBelowMarker(belowMarker);
-        m_outcome.completed = true;
+        m_outcome.completed = appendWhatIsNotThere(
+            sorter, listEntry, list.unparsable, static_cast<std::size_t>(counts.failedAfterPass));
+        m_outcome.stopped = run.clearStop();
     }
     m_outcome.summary = verifySummary(summaryFacts(counts), listEntry, options.strict);
     run.showSummary(m_outcome.summary);
@@ -181,6 +258,8 @@ bool ContentCommands::hash(const HashOptions& options)
     if (!canStart() || !options.writer)
         return false;
     m_outcome = {};
+    if (refuses(options.algorithm, {}))
+        return false;
     CommandFrame::Run run(m_commands.frame());
     ChecksumListSorter sorter(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
     const PassCounts counts = scanWithContent(sorter, ChecksumListActivity);

@@ -13,6 +13,8 @@
 
 namespace orbitest {
 
+class VerifySorter;
+
 // The three content commands, by what they do.
 enum class ContentCommand {
     Verify, // check the disc against a checksum list
@@ -58,7 +60,9 @@ struct ContentOutcome {
     std::vector<std::string> missing; // listed (or reference) files the disc does not hold, and
                                       // disc files the reference does not hold
     std::vector<std::string> notCovered; // verify: files the list does not name
-    std::vector<std::size_t> badLines; // verify: the list's lines that are not checksum lines
+    std::vector<std::size_t> badLines; // verify: the first lines of the list that are not checksum lines
+    long long badLineCount = 0; // verify: all lines of the list that are not checksum lines
+    bool noChecksumLines = false; // verify: the list holds not one checksum line, so it fails
     bool listWritten = false; // hash
 };
 
@@ -86,13 +90,21 @@ public:
 
     // Checks every file against the list (VerifyOptions). A listed file passes when it reads
     // cleanly and hashes to every value the list gives it; it fails when a value differs, when it
-    // cannot be read, or when it is missing. Lines of the list that are not checksum lines fail
-    // too, as "LIST:LINE" entries. Files the list does not name pass as not covered (strict: fail);
-    // the list itself is never expected to name itself.
+    // cannot be read (also when it lies below a directory that failed), or when it is missing.
+    // Lines of the list that are not checksum lines fail too, as "LIST:LINE" entries (the first
+    // KeptUnparsableLines of them; the summary counts them all), and a list without a single
+    // checksum line fails as the entry LIST. Files the list does not name pass as not covered
+    // (strict: fail); the list itself is never expected to name itself. Where the list does not
+    // say its algorithm and only a checksum's length told it, a note says which was assumed.
+    //
+    // A checksum the digest factory cannot compute is never taken for damage: when the list
+    // holds one, the command does not start (lastOutcome().error names the algorithm); when one
+    // fails during the pass, the pass stops there with that error, and the file is in no list.
     bool verify(const VerifyOptions& options);
 
     // Reads every file and, unless stopped, writes a list of every file that passed, sorted by
-    // name, in coreutils' form, through options.writer. Files that fail are left out of it.
+    // name, in coreutils' form, through options.writer. Files that fail are left out of it. An
+    // algorithm the digest factory cannot compute is refused as verify's is.
     bool hash(const HashOptions& options);
 
     // Reads every file of the disc and compares its bytes with the file of the same relative path
@@ -110,6 +122,10 @@ private:
         long long failedAfterPass = 0;
     };
     PassCounts scanWithContent(ContentSorter& sorter, const char* activity);
+    [[nodiscard]] bool refuses(HashAlgorithm algorithm, const std::string& listEntry);
+    void noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry);
+    bool appendWhatIsNotThere(const VerifySorter& sorter, const std::string& listEntry,
+        const std::vector<std::size_t>& badLines, std::size_t failedInPass);
     void appendBelowMarker(const std::vector<std::string>& entries);
     [[nodiscard]] char scannedDrive() const;
     [[nodiscard]] ContentSummaryFacts summaryFacts(const PassCounts& counts) const;

@@ -33,6 +33,18 @@ std::string listName(std::string_view entry, std::string_view root)
     return name;
 }
 
+bool hasEscapedBackslash(std::string_view entry)
+{
+    return entry.find(EscapedBackslash) != std::string_view::npos;
+}
+
+std::string literalListName(std::string_view entry, std::string_view root)
+{
+    std::string name(entry.substr(std::min(root.size(), entry.size())));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
 std::string entryOfListName(std::string_view root, std::string_view name)
 {
     std::string entry(root);

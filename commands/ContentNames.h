@@ -13,6 +13,14 @@ namespace orbitest {
 // and every U+F05C into '\'. Expects entry to begin with root (which ends with '\').
 [[nodiscard]] std::string listName(std::string_view entry, std::string_view root);
 
+// True when entry holds U+F05C, the listing's stand-in for a backslash in a native name.
+[[nodiscard]] bool hasEscapedBackslash(std::string_view entry);
+
+// The name entry has in a list made at root when its U+F05C characters are the native name's
+// own (a native name may hold U+F05C itself, which the listing cannot tell from a backslash):
+// listName with every U+F05C kept.
+[[nodiscard]] std::string literalListName(std::string_view entry, std::string_view root);
+
 // The entry a list's name stands for below root: the reverse of listName.
 [[nodiscard]] std::string entryOfListName(std::string_view root, std::string_view name);
 

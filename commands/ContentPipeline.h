@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HashAlgorithm.h"
+
 #include "engine/ContentCheck.h"
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +29,9 @@ enum class ContentVerdict {
 struct ContentResult {
     ContentVerdict verdict = ContentVerdict::NotCovered;
     std::string digest; // the checksum, where the work computed one
+    // The algorithm whose checksum could not be computed (the digest library refused it): the
+    // verdict then says nothing about the file.
+    std::optional<HashAlgorithm> refused = std::nullopt;
 };
 
 // The work on one file's bytes. Made on the pass's thread, then used on the pipeline's own.

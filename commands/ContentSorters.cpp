@@ -36,8 +36,24 @@ void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string&
     list.selectLast();
 }
 
-VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ChecksumList& list,
-    std::string listEntry, bool strict)
+std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason)
+{
+    return "Cannot compute " + std::string(tagName(algorithm)) + " checksums: " + reason + ".";
+}
+
+bool stopOnRefusedDigest(
+    ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result)
+{
+    if (!result.refused)
+        return false;
+    if (outcome.error.empty())
+        outcome.error = refusedDigestText(*result.refused, digests.refusal(*result.refused));
+    state.stopRequested = true;
+    return true;
+}
+
+VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+    std::vector<ChecksumEntry> entries, std::string listEntry, bool strict)
     : m_state(state)
     , m_outcome(outcome)
     , m_digests(digests)
@@ -45,17 +61,18 @@ VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFact
     , m_listEntry(std::move(listEntry))
     , m_strict(strict)
 {
-    for (const ChecksumEntry& e : list.entries) {
-        auto [it, added] = m_expected.try_emplace(e.name);
+    for (ChecksumEntry& e : entries) {
+        auto [it, added] = m_listed.try_emplace(std::move(e.name));
         if (added)
-            m_order.push_back(e.name);
-        auto& byAlgorithm = it->second;
+            m_order.push_back(&*it);
+        auto& byAlgorithm = it->second.expected;
         auto same = std::find_if(byAlgorithm.begin(), byAlgorithm.end(),
             [&](const ExpectedDigests& x) { return x.algorithm == e.algorithm; });
         if (same == byAlgorithm.end())
-            byAlgorithm.push_back({ e.algorithm, { e.digest } });
+            byAlgorithm.push_back({ e.algorithm, { std::move(e.digest) } });
         else
-            same->digests.push_back(e.digest);
+            same->digests.push_back(std::move(e.digest));
+        e = {}; // the list's memory goes as the index grows
     }
 }
 
@@ -63,15 +80,19 @@ std::unique_ptr<ContentTask> VerifySorter::taskFor(const std::string& entry)
 {
     if (entry == m_listEntry)
         return nullptr; // a list cannot hold its own checksum
-    const auto it = m_expected.find(listName(entry, m_root));
-    if (it == m_expected.end())
+    const auto it = m_listed.find(listName(entry, m_root));
+    if (it == m_listed.end())
         return nullptr;
-    return std::make_unique<VerifyTask>(m_digests, it->second);
+    return std::make_unique<VerifyTask>(m_digests, it->second.expected);
 }
 
 void VerifySorter::sort(const std::string& entry, bool readPassed, const ContentResult& result)
 {
-    m_met.insert(listName(entry, m_root));
+    if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
+        return;
+    markMet(listName(entry, m_root));
+    if (!readPassed && hasEscapedBackslash(entry))
+        markMet(literalListName(entry, m_root)); // the name may hold U+F05C itself: one failure, not two
     if (entry == m_listEntry && readPassed) {
         m_state.passed.append(entry);
         m_state.passed.selectLast();
@@ -80,12 +101,18 @@ void VerifySorter::sort(const std::string& entry, bool readPassed, const Content
     sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, m_strict);
 }
 
+void VerifySorter::markMet(const std::string& name)
+{
+    if (const auto it = m_listed.find(name); it != m_listed.end())
+        it->second.met = true;
+}
+
 std::vector<std::string> VerifySorter::namesNotMet() const
 {
     std::vector<std::string> names;
-    for (const std::string& name : m_order)
-        if (!m_met.count(name))
-            names.push_back(name);
+    for (const auto* listed : m_order)
+        if (!listed->second.met)
+            names.push_back(listed->first);
     return names;
 }
 
@@ -104,11 +131,13 @@ std::unique_ptr<ContentTask> ChecksumListSorter::taskFor(const std::string& entr
 {
     if (entry == m_listEntry)
         return nullptr; // the list being made is never in itself
-    return std::make_unique<HashTask>(m_digests.create(m_algorithm));
+    return std::make_unique<HashTask>(m_digests.create(m_algorithm), m_algorithm);
 }
 
 void ChecksumListSorter::sort(const std::string& entry, bool readPassed, const ContentResult& result)
 {
+    if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
+        return;
     if (entry == m_listEntry && readPassed) {
         m_state.passed.append(entry);
         m_state.passed.selectLast();

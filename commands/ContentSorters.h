@@ -17,11 +17,22 @@ namespace orbitest {
 void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
     ContentVerdict verdict, bool notCoveredFails);
 
+// The error of a checksum that cannot be computed: "Cannot compute MD5 checksums: REASON."
+[[nodiscard]] std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason);
+
+// What a sorter does with a result whose checksum could not be computed (result.refused): the
+// error goes to outcome (the first one only), the walks are asked to stop, and the entry goes to
+// neither list, so no file counts as damaged for a digest the system refuses. False, doing
+// nothing, for any other result.
+bool stopOnRefusedDigest(
+    ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result);
+
 // verify: every listed file against its checksums.
 class VerifySorter final : public ContentSorter {
 public:
-    VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ChecksumList& list,
-        std::string listEntry, bool strict);
+    // entries: the list's, taken over.
+    VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+        std::vector<ChecksumEntry> entries, std::string listEntry, bool strict);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
     // Listed names the pass never met, in the list's order.
@@ -34,9 +45,14 @@ private:
     std::string m_root;
     std::string m_listEntry;
     bool m_strict;
-    std::unordered_map<std::string, std::vector<ExpectedDigests>> m_expected;
-    std::vector<std::string> m_order; // listed names, each once, in the list's order
-    std::unordered_set<std::string> m_met;
+    struct Listed {
+        std::vector<ExpectedDigests> expected;
+        bool met = false; // the pass has sorted a file of this name
+    };
+    void markMet(const std::string& name);
+
+    std::unordered_map<std::string, Listed> m_listed;
+    std::vector<const std::pair<const std::string, Listed>*> m_order; // m_listed's entries, in the list's order
 };
 
 // hash: a checksum of every file.

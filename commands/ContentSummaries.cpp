@@ -15,7 +15,8 @@ std::string number(long long n)
 
 std::string scanLines(const ContentSummaryFacts& f)
 {
-    const bool clean = f.directoryFailures == 0 && f.fileFailures == 0 && f.missing == 0 && f.badLines == 0;
+    const bool clean = f.directoryFailures == 0 && f.fileFailures == 0 && f.missing == 0 && f.badLines == 0
+        && !f.noChecksumLines;
     if (clean)
         return cleanScanLine("On drive ", f.scannedDrive, f.totalBytes);
     return damageLines(f.scannedDrive, f.totalBytes, f.directoryFailures, f.fileFailures);
@@ -28,7 +29,9 @@ std::string verifySummary(const ContentSummaryFacts& f, const std::string& list,
     std::string text = scanLines(f) + LineBreak + "Checksum list " + list + ": ";
     if (!f.completed)
         return text + "verify was not completed!";
-    if (f.mismatched == 0 && f.unreadable == 0 && f.missing == 0)
+    if (f.noChecksumLines)
+        text += "no properly formatted checksum lines found!";
+    else if (f.mismatched == 0 && f.unreadable == 0 && f.missing == 0)
         text += "all " + number(f.ok) + " listed files match!";
     else
         text += number(f.mismatched) + " files don't match, " + number(f.unreadable) + " can't be read, "

@@ -20,16 +20,19 @@ struct ContentSummaryFacts {
     long long missing = 0;
     long long notCovered = 0;
     long long badLines = 0; // lines of a checksum list that are not checksum lines
+    bool noChecksumLines = false; // the checksum list holds none
 };
 
 // The summaries begin as the full scan's: "On drive L: scaned B Bytes and it has no errors on
 // directory or file structure." when nothing failed and nothing is missing (and no line of a
 // list was unreadable), else "On L: drive scaned B Bytes." CR LF "You have D. directory and F.
-// file(s) that are damaged !". A line of the command's own follows, after CR LF.
+// file(s) that are damaged !". A line of the command's own follows, after CR LF. A checksum
+// list that holds no checksum line counts as damage, as its bad lines do.
 
 // verify against the list named list:
 //   "Checksum list LIST: all N listed files match!"
 //   "Checksum list LIST: M files don't match, U can't be read, K are missing!"
+//   "Checksum list LIST: no properly formatted checksum lines found!" (a list without one fails)
 //   "Checksum list LIST: verify was not completed!"
 // then "N lines of the list are not checksum lines!" where there are any, and "N files are not in
 // the list." (strict: "... and count as damaged !") where there are any.

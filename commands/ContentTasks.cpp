@@ -26,7 +26,7 @@ ContentResult VerifyTask::finish(bool readPassed)
     for (std::size_t i = 0; i < m_digests.size(); ++i) {
         const std::string digest = m_digests[i]->finish();
         if (digest.empty())
-            return { ContentVerdict::Unreadable, {} };
+            return { ContentVerdict::Unreadable, {}, m_expected[i].algorithm };
         const auto& wanted = m_expected[i].digests;
         if (std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return w != digest; }))
             result.verdict = ContentVerdict::Mismatched;
@@ -42,7 +42,7 @@ ContentResult HashTask::finish(bool readPassed)
         return { ContentVerdict::Unreadable, {} };
     std::string digest = m_digest->finish();
     if (digest.empty())
-        return { ContentVerdict::Unreadable, {} };
+        return { ContentVerdict::Unreadable, {}, m_algorithm };
     return { ContentVerdict::Ok, std::move(digest) };
 }
 

@@ -20,7 +20,8 @@ struct ExpectedDigests {
 };
 
 // Checks a file against the checksums a list gives it: Ok when every one matches, Mismatched
-// when one does not, Unreadable when the read failed or a checksum could not be computed.
+// when one does not, Unreadable when the read failed. A checksum that could not be computed is
+// named in the result's refused (the verdict is then Unreadable and means nothing).
 class VerifyTask final : public ContentTask {
 public:
     VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expected);
@@ -32,12 +33,13 @@ private:
     std::vector<std::unique_ptr<Digest>> m_digests; // one per entry of m_expected
 };
 
-// Computes one checksum: Ok with the digest, Unreadable when the read failed or the checksum
-// could not be computed.
+// Computes one checksum: Ok with the digest, Unreadable when the read failed; a checksum that
+// could not be computed is named in the result's refused, as above.
 class HashTask final : public ContentTask {
 public:
-    explicit HashTask(std::unique_ptr<Digest> digest)
+    HashTask(std::unique_ptr<Digest> digest, HashAlgorithm algorithm)
         : m_digest(std::move(digest))
+        , m_algorithm(algorithm)
     {
     }
     void update(const char* data, std::size_t length) override { m_digest->update(data, length); }
@@ -45,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<Digest> m_digest;
+    HashAlgorithm m_algorithm;
 };
 
 // Compares a file's bytes with those of the reference file at reference, read through fs as the

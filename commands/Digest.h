@@ -24,6 +24,14 @@ class DigestFactory {
 public:
     virtual ~DigestFactory() = default;
     [[nodiscard]] virtual std::unique_ptr<Digest> create(HashAlgorithm algorithm) = 0;
+    // Why digests of algorithm cannot be computed here (a library that refuses the algorithm,
+    // as one in FIPS mode refuses MD5); empty when they can. The default makes the digest of no
+    // bytes and gives a general reason when that fails.
+    [[nodiscard]] virtual std::string refusal(HashAlgorithm algorithm)
+    {
+        const std::unique_ptr<Digest> digest = create(algorithm);
+        return digest && !digest->finish().empty() ? std::string() : std::string("the digest cannot be computed");
+    }
 };
 
 } // namespace orbitest

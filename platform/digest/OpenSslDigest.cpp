@@ -1,5 +1,6 @@
 #include "OpenSslDigest.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 namespace orbitest {
@@ -17,8 +18,22 @@ const char* fetchName(HashAlgorithm algorithm)
         return "SHA256";
     case HashAlgorithm::Sha512:
         return "SHA512";
+    case HashAlgorithm::Blake2b512:
+        return "BLAKE2B-512";
     }
     return "SHA256";
+}
+
+// The text of libcrypto's last error on this thread, empty when there is none; clears the queue.
+std::string lastError()
+{
+    const unsigned long code = ERR_peek_last_error();
+    ERR_clear_error();
+    if (code == 0)
+        return {};
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return text;
 }
 
 // One EVP context; every failure of libcrypto makes finish() empty.
@@ -78,12 +93,34 @@ OpenSslDigestFactory::~OpenSslDigestFactory()
         EVP_MD_free(algorithm);
 }
 
-std::unique_ptr<Digest> OpenSslDigestFactory::create(HashAlgorithm algorithm)
+EVP_MD* OpenSslDigestFactory::fetched(HashAlgorithm algorithm)
 {
     const auto index = static_cast<std::size_t>(algorithm);
-    std::call_once(
-        m_fetched[index], [&] { m_algorithms[index] = EVP_MD_fetch(nullptr, fetchName(algorithm), nullptr); });
-    return std::make_unique<EvpDigest>(m_algorithms[index]);
+    std::call_once(m_fetched[index], [&] {
+        ERR_clear_error();
+        m_algorithms[index] = EVP_MD_fetch(nullptr, fetchName(algorithm), nullptr);
+        if (!m_algorithms[index])
+            m_fetchErrors[index] = lastError();
+    });
+    return m_algorithms[index];
+}
+
+std::unique_ptr<Digest> OpenSslDigestFactory::create(HashAlgorithm algorithm)
+{
+    return std::make_unique<EvpDigest>(fetched(algorithm));
+}
+
+std::string OpenSslDigestFactory::refusal(HashAlgorithm algorithm)
+{
+    const auto refused = [algorithm](const std::string& error) {
+        return "OpenSSL refuses " + std::string(tagName(algorithm)) + (error.empty() ? "" : " (" + error + ")");
+    };
+    if (!fetched(algorithm))
+        return refused(m_fetchErrors[static_cast<std::size_t>(algorithm)]);
+    ERR_clear_error();
+    if (!create(algorithm)->finish().empty())
+        return {};
+    return refused(lastError());
 }
 
 } // namespace orbitest

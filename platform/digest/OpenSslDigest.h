@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 
 struct evp_md_st;
 
@@ -22,10 +23,18 @@ public:
 
     // A digest that reports failure (an empty finish) when libcrypto does not offer algorithm.
     [[nodiscard]] std::unique_ptr<Digest> create(HashAlgorithm algorithm) override;
+    // Empty when libcrypto computes algorithm; else libcrypto's own error text, as in
+    // "OpenSSL refuses MD5 (error:0308010C:digital envelope routines::unsupported)" for a
+    // configuration that allows only FIPS algorithms.
+    [[nodiscard]] std::string refusal(HashAlgorithm algorithm) override;
 
 private:
-    std::array<evp_md_st*, 4> m_algorithms {};
-    std::array<std::once_flag, 4> m_fetched;
+    // The algorithm, looked up on the first call.
+    evp_md_st* fetched(HashAlgorithm algorithm);
+
+    std::array<evp_md_st*, HashAlgorithmCount> m_algorithms {};
+    std::array<std::string, HashAlgorithmCount> m_fetchErrors; // libcrypto's text where a lookup failed
+    std::array<std::once_flag, HashAlgorithmCount> m_fetched;
 };
 
 } // namespace orbitest

@@ -8,6 +8,8 @@
 #include "commands/ContentTexts.h"
 #include "platform/digest/OpenSslDigest.h"
 
+#include <set>
+
 namespace orbitest::test {
 namespace {
 
@@ -26,6 +28,26 @@ public:
     std::string written;
     std::string error;
     int writes = 0;
+};
+
+// A digest that cannot be computed, as libcrypto's when it refuses the algorithm.
+class RefusedDigest final : public Digest {
+public:
+    void update(const char*, std::size_t) override { }
+    std::string finish() override { return {}; }
+};
+
+// libcrypto's digests, except for the algorithms refused (a FIPS configuration refuses MD5).
+class RefusingDigests final : public DigestFactory {
+public:
+    std::unique_ptr<Digest> create(HashAlgorithm algorithm) override
+    {
+        if (refused.count(algorithm))
+            return std::make_unique<RefusedDigest>();
+        return real.create(algorithm);
+    }
+    std::set<HashAlgorithm> refused;
+    OpenSslDigestFactory real;
 };
 
 class ContentTest : public CommandsFixture {
@@ -63,7 +85,9 @@ public:
 
     const ContentOutcome& outcome() const { return content.lastOutcome(); }
 
-    OpenSslDigestFactory digests;
+    using CommandsFixture::fs; // for the cases of the tables
+
+    RefusingDigests digests;
     ContentCommands content;
     MemoryListWriter writer;
 };
@@ -72,6 +96,7 @@ public:
 struct VerifyCase {
     std::string name;
     std::function<std::string(ContentTest&)> list;
+    std::function<void(ContentTest&)> change = {}; // done to the disc once it holds the list
     bool strict = false;
     Strings failed;
     Strings mismatched = {};
@@ -92,6 +117,8 @@ TEST_P(VerifyTable, ExactVerdicts)
 {
     const VerifyCase& c = GetParam();
     disc(c.list(*this));
+    if (c.change)
+        c.change(*this);
     ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = c.strict }));
     const ContentOutcome& o = outcome();
     EXPECT_EQ(o.checksumList, "E:\\SHA256SUMS");
@@ -151,6 +178,82 @@ INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
         VerifyCase { .name = "TheListNamingItselfIsNotChecked",
             .list = [](ContentTest& t) { return t.allListed() + t.line("SHA256SUMS", "anything"); },
             .failed = {} },
+        VerifyCase { .name = "EmptyListFails",
+            .list = [](ContentTest&) { return std::string(); },
+            .change = [](ContentTest& t) { t.fs.addContentFile("E:\\SHA256SUMS", ""); },
+            .failed = { marker, "E:\\SHA256SUMS" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "CommentsOnlyFail",
+            .list = [](ContentTest&) { return std::string("# SHA256 sums\n\n# none yet\n"); },
+            .failed = { marker, "E:\\SHA256SUMS" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "BadLinesOnlyFailAsTheListAndItsLines",
+            .list = [](ContentTest&) { return std::string("one\ntwo\n"); },
+            .failed = { marker, "E:\\SHA256SUMS", "E:\\SHA256SUMS:1", "E:\\SHA256SUMS:2" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
+            .badLines = { 1, 2 } },
+        VerifyCase { .name = "NamesAsTheSystemResolvesThem",
+            .list =
+                [](ContentTest& t) {
+                    return t.line("Dir//b.txt", "bravo") + t.line("Dir/./c d.txt", "charlie")
+                        + t.line("Dir/../a.txt", "alpha") + t.line("../a.txt", "alpha");
+                },
+            .failed = { marker, "E:\\..\\a.txt" },
+            .missing = { "E:\\..\\a.txt" } },
+        VerifyCase { .name = "ReversedListOfOneSpace",
+            .list =
+                [](ContentTest& t) {
+                    return t.sum("alpha") + " a.txt\n" + t.sum("bravo") + " Dir/b.txt\n" + t.sum("charlie")
+                        + " Dir/c d.txt\n";
+                },
+            .failed = {} },
+        VerifyCase { .name = "ReversedLinesAfterACoreutilsLineAreBad",
+            .list = [](ContentTest& t) { return t.line("a.txt", "alpha") + t.sum("bravo") + " Dir/b.txt\n"; },
+            .failed = { marker, "E:\\SHA256SUMS:2" },
+            .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
+            .badLines = { 2 } },
+        // Below a directory that failed, listed files cannot be read; they are not missing.
+        VerifyCase { .name = "BelowADirectoryThatCannotBeListed",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Locked/x.txt", "x"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addDir("E:\\Locked\\");
+                    t.fs.addContentFile("E:\\Locked\\x.txt", "x");
+                    t.fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+                },
+            .failed = { "E:\\Locked\\", marker, "E:\\Locked\\x.txt" },
+            .unreadable = { "E:\\Locked\\x.txt" } },
+        // A listing without entry types that could not ask the entry: it fails as a file.
+        VerifyCase { .name = "BelowADirectoryThatFailedAsAFile",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Odd/deep/x.txt", "x"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addContentFile("E:\\Odd", "");
+                    t.fs.at("E:\\Odd").faults.openFailsFrom = 1;
+                },
+            .failed = { "E:\\Odd", marker, "E:\\Odd\\deep\\x.txt" },
+            .unreadable = { "E:\\Odd", "E:\\Odd\\deep\\x.txt" } },
+        VerifyCase { .name = "ANameThatIsOnlyAPrefixIsNoDirectory",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Odder/x.txt", "x"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addContentFile("E:\\Odd", "");
+                    t.fs.at("E:\\Odd").faults.openFailsFrom = 1;
+                },
+            .failed = { "E:\\Odd", marker, "E:\\Odder\\x.txt" },
+            .unreadable = { "E:\\Odd" },
+            .missing = { "E:\\Odder\\x.txt" } },
+        // A native name that holds U+F05C itself reads as one with a backslash, and fails to
+        // open: one unreadable file, not also a missing one.
+        VerifyCase { .name = "NameHoldingThePrivateUseBackslash",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("x\xEF\x81\x9Cy", "odd"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addContentFile("E:\\x\xEF\x81\x9Cy", "odd");
+                    t.fs.at("E:\\x\xEF\x81\x9Cy").faults.openFailsFrom = 1;
+                },
+            .failed = { "E:\\x\xEF\x81\x9Cy" },
+            .unreadable = { "E:\\x\xEF\x81\x9Cy" } },
         VerifyCase { .name = "CaseMatters",
             .list = [](ContentTest& t) { return t.line("A.TXT", "alpha"); },
             .failed = { marker, "E:\\A.TXT" },
@@ -185,16 +288,13 @@ TEST_F(ContentTest, VerifySummariesCountersAndActivities)
         "2 files are not in the list and count as damaged !");
 }
 
-TEST_F(ContentTest, ListedFilesThatCannotBeReadAndThoseBelowAFailedDirectory)
+TEST_F(ContentTest, AListedFileThatCannotBeReadFailsAsUnreadable)
 {
-    disc(allListed() + line("Locked/x.txt", "x"));
-    fs.addDir("E:\\Locked\\");
-    fs.addContentFile("E:\\Locked\\x.txt", "x");
-    fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+    disc(allListed());
     fs.at("E:\\Dir\\b.txt").faults.readErrorAt = 2;
     ASSERT_TRUE(content.verify({}));
-    EXPECT_EQ(state.failed.items(), (Strings { "E:\\Locked\\", "E:\\Dir\\b.txt", marker, "E:\\Locked\\x.txt" }));
-    EXPECT_EQ(outcome().unreadable, (Strings { "E:\\Dir\\b.txt", "E:\\Locked\\x.txt" }));
+    EXPECT_EQ(state.failed.items(), Strings { "E:\\Dir\\b.txt" });
+    EXPECT_EQ(outcome().unreadable, Strings { "E:\\Dir\\b.txt" });
     EXPECT_TRUE(outcome().missing.empty());
 }
 
@@ -210,7 +310,9 @@ TEST_F(ContentTest, FilesPendingOnTheWorkerAreSortedBeforeTheirDirectoryFails)
     ASSERT_TRUE(content.verify({}));
     EXPECT_EQ(state.failed.items(), (Strings { "E:\\Dir\\b.txt", "E:\\Dir\\", marker, "E:\\Dir\\c d.txt" }));
     EXPECT_EQ(outcome().mismatched, Strings { "E:\\Dir\\b.txt" });
-    EXPECT_EQ(outcome().missing, Strings { "E:\\Dir\\c d.txt" });
+    // Its directory failed in the pass: the file was never looked for, so it is not missing.
+    EXPECT_EQ(outcome().unreadable, Strings { "E:\\Dir\\c d.txt" });
+    EXPECT_TRUE(outcome().missing.empty());
 }
 
 TEST_F(ContentTest, EscapedNamesMatchFilesWithBackslashesAndNewlines)
@@ -244,6 +346,154 @@ TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
     EXPECT_TRUE(outcome().listUnreadable);
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
+}
+
+// As sha256sum -c: a list without a single checksum line is no proof of anything.
+TEST_F(ContentTest, AListWithoutChecksumLinesFailsSayingSo)
+{
+    disc();
+    fs.addDir("C:\\Lists\\");
+    fs.addContentFile("C:\\Lists\\empty.sha256", "");
+    ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\empty.sha256", .strict = false }));
+    EXPECT_TRUE(outcome().noChecksumLines);
+    EXPECT_TRUE(outcome().completed);
+    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Lists\\empty.sha256" }));
+    EXPECT_EQ(lastSummary(),
+        "On E: drive scaned 17 Bytes.\r\n"
+        "You have 0. directory and 0. file(s) that are damaged !\r\n"
+        "Checksum list C:\\Lists\\empty.sha256: no properly formatted checksum lines found!\r\n"
+        "3 files are not in the list.");
+}
+
+// A digest the system refuses (a FIPS configuration refuses MD5) says nothing about the disc:
+// the command does not start, naming the algorithm, and no file counts as damaged.
+TEST_F(ContentTest, AnAlgorithmTheDigestsRefuseIsAnErrorBeforeAnythingIsRead)
+{
+    disc(checksumLine(sum("alpha", HashAlgorithm::Md5), "a.txt") + line("Dir/b.txt", "bravo"));
+    digests.refused = { HashAlgorithm::Md5 };
+    EXPECT_FALSE(content.verify({}));
+    EXPECT_EQ(outcome().error,
+        "Cannot compute MD5 checksums, which the checksum list E:\\SHA256SUMS holds: the digest cannot be "
+        "computed.");
+    EXPECT_FALSE(outcome().listUnreadable);
+    EXPECT_FALSE(content.hash({ .algorithm = HashAlgorithm::Md5, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(outcome().error, "Cannot compute MD5 checksums: the digest cannot be computed.");
+    EXPECT_EQ(writer.writes, 0);
+    EXPECT_TRUE(state.passed.empty());
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_TRUE(boxes.informations.empty());
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+}
+
+struct MidRunCase {
+    std::string name;
+    std::function<bool(ContentTest&)> run;
+};
+
+void PrintTo(const MidRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedMidRun : public ContentTest, public ::testing::WithParamInterface<MidRunCase> { };
+
+// Refused only once the pass has begun: the pass stops with the error, and the file in hand is
+// in neither list.
+TEST_P(RefusedMidRun, EndsTheRunWithTheErrorAndNoDamage)
+{
+    disc(allListed());
+    view.onYield = [this](int) {
+        if (state.activity() == "Testing b.txt ...")
+            digests.refused = { HashAlgorithm::Sha256 };
+    };
+    ASSERT_TRUE(GetParam().run(*this));
+    EXPECT_EQ(outcome().error, "Cannot compute SHA256 checksums: the digest cannot be computed.");
+    EXPECT_FALSE(outcome().completed);
+    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_TRUE(outcome().unreadable.empty());
+    EXPECT_TRUE(outcome().mismatched.empty());
+    EXPECT_EQ(writer.writes, 0);
+    EXPECT_FALSE(state.stopRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedMidRun,
+    ::testing::Values(MidRunCase { "Verify", [](ContentTest& t) { return t.content.verify({}); } },
+        MidRunCase { "Hash",
+            [](ContentTest& t) {
+                return t.content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &t.writer, .listEntry = {} });
+            } }),
+    [](const auto& info) { return info.param.name; });
+
+// b2sum writes 128 hex digits as sha512sum does: the list's name tells them apart, and where it
+// does not, a note says which was assumed.
+TEST_F(ContentTest, Blake2bListsByTheirNameOrTag)
+{
+    disc();
+    fs.addDir("C:\\Lists\\");
+    const std::string b2 = checksumLine(sum("alpha", HashAlgorithm::Blake2b512), "a.txt")
+        + checksumLine(sum("bravo", HashAlgorithm::Blake2b512), "Dir/b.txt");
+    fs.addContentFile("C:\\Lists\\B2SUMS", b2);
+    fs.addContentFile("C:\\Lists\\disc.b2", b2);
+    fs.addContentFile("C:\\Lists\\tagged.txt", "BLAKE2b (a.txt) = " + sum("alpha", HashAlgorithm::Blake2b512) + "\n");
+    fs.addContentFile("C:\\Lists\\unnamed.txt", b2);
+    for (const char* list : { "C:\\Lists\\B2SUMS", "C:\\Lists\\disc.b2", "C:\\Lists\\tagged.txt" }) {
+        boxes.plains.clear();
+        ASSERT_TRUE(content.verify({ .checksumList = list, .strict = false })) << list;
+        EXPECT_TRUE(outcome().mismatched.empty()) << list;
+        EXPECT_GE(outcome().ok, 1) << list;
+        EXPECT_TRUE(boxes.plains.empty()) << list;
+    }
+    boxes.plains.clear();
+    ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\unnamed.txt", .strict = false }));
+    EXPECT_EQ(outcome().mismatched, (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
+    EXPECT_EQ(boxes.plains,
+        Strings { "The checksum list C:\\Lists\\unnamed.txt does not name its algorithm: SHA512 was assumed for its "
+                  "checksums of 128 hex digits." });
+
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Blake2b512, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(writer.written.substr(0, 129), sum("bravo", HashAlgorithm::Blake2b512) + " ");
+    EXPECT_NE(lastSummary().find("Checksum list of 3 files (BLAKE2b) written."), std::string::npos);
+}
+
+// A list of bad lines keeps the first ones by number and counts them all.
+TEST_F(ContentTest, ManyBadLinesAreCountedAndTheFirstKept)
+{
+    std::string list = allListed();
+    for (int i = 0; i < 150; ++i)
+        list += "not a checksum line\n";
+    disc(list);
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(outcome().badLines.size(), KeptUnparsableLines);
+    EXPECT_EQ(outcome().badLineCount, 150);
+    ASSERT_EQ(state.failed.count(), 1 + KeptUnparsableLines);
+    EXPECT_EQ(state.failed[1], "E:\\SHA256SUMS:4");
+    EXPECT_EQ(state.failed[KeptUnparsableLines], "E:\\SHA256SUMS:103");
+    EXPECT_NE(lastSummary().find("\r\n150 lines of the list are not checksum lines!"), std::string::npos);
+}
+
+// The look for missing files yields at every name and ends at a stop, as the walks do.
+TEST_F(ContentTest, AStopWhileLookingForMissingFilesEndsIt)
+{
+    std::string list = allListed();
+    for (int i = 0; i < 50; ++i)
+        list += line("gone" + std::to_string(i), "");
+    disc(list);
+    int yields = 0;
+    view.onYield = [&](int) {
+        if (state.activity() == LookingForMissingActivity && ++yields == 10) {
+            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
+        }
+    };
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(yields, 10);
+    EXPECT_FALSE(outcome().completed);
+    EXPECT_TRUE(outcome().stopped);
+    EXPECT_LT(outcome().missing.size(), 10u);
+    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_NE(lastSummary().find("verify was not completed!"), std::string::npos);
+    EXPECT_FALSE(state.stopRequested);
 }
 
 TEST_F(ContentTest, ListsAreFoundInTheirOrderIgnoringCase)
