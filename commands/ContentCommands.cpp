@@ -227,8 +227,11 @@ bool ContentCommands::verify(const VerifyOptions& options)
     }
     ChecksumList list = parseChecksumList(text.text, fileNameOf(listEntry));
     text = {};
+    std::vector<bool> used(HashAlgorithmCount);
     for (const ChecksumEntry& entry : list.entries)
-        if (refuses(entry.algorithm, listEntry))
+        used[static_cast<std::size_t>(entry.algorithm)] = true;
+    for (std::size_t i = 0; i < HashAlgorithmCount; ++i)
+        if (used[i] && refuses(static_cast<HashAlgorithm>(i), listEntry))
             return false;
     m_outcome.checksumList = listEntry;
     m_outcome.noChecksumLines = list.entries.empty();

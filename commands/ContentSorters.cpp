@@ -52,6 +52,49 @@ bool stopOnRefusedDigest(
     return true;
 }
 
+namespace {
+
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : c - 'a' + 10;
+}
+
+// Appends a record of Listed::digests: the algorithm, then the bytes of hex (lower-case hex, as
+// the list's parser leaves it).
+void appendDigestRecord(std::string& records, HashAlgorithm algorithm, const std::string& hex)
+{
+    records += static_cast<char>(algorithm);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        records += static_cast<char>(hexValue(hex[i]) * 16 + hexValue(hex[i + 1]));
+}
+
+// The records as a task expects them: by algorithm, in hex.
+std::vector<ExpectedDigests> expectedDigests(std::string_view records)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::vector<ExpectedDigests> expected;
+    while (!records.empty()) {
+        const auto algorithm = static_cast<HashAlgorithm>(records.front());
+        const std::size_t bytes = hexLength(algorithm) / 2;
+        std::string hex;
+        hex.reserve(2 * bytes);
+        for (const char c : records.substr(1, bytes)) {
+            hex += Hex[static_cast<unsigned char>(c) >> 4];
+            hex += Hex[static_cast<unsigned char>(c) & 15];
+        }
+        records.remove_prefix(std::min(records.size(), 1 + bytes));
+        auto same = std::find_if(
+            expected.begin(), expected.end(), [&](const ExpectedDigests& x) { return x.algorithm == algorithm; });
+        if (same == expected.end())
+            expected.push_back({ algorithm, { std::move(hex) } });
+        else
+            same->digests.push_back(std::move(hex));
+    }
+    return expected;
+}
+
+} // namespace
+
 VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
     std::vector<ChecksumEntry> entries, std::string listEntry, bool strict)
     : m_state(state)
@@ -61,19 +104,16 @@ VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFact
     , m_listEntry(std::move(listEntry))
     , m_strict(strict)
 {
+    m_listed.reserve(entries.size());
     for (ChecksumEntry& e : entries) {
         auto [it, added] = m_listed.try_emplace(std::move(e.name));
         if (added)
             m_order.push_back(&*it);
-        auto& byAlgorithm = it->second.expected;
-        auto same = std::find_if(byAlgorithm.begin(), byAlgorithm.end(),
-            [&](const ExpectedDigests& x) { return x.algorithm == e.algorithm; });
-        if (same == byAlgorithm.end())
-            byAlgorithm.push_back({ e.algorithm, { std::move(e.digest) } });
-        else
-            same->digests.push_back(std::move(e.digest));
+        appendDigestRecord(it->second.digests, e.algorithm, e.digest);
         e = {}; // the list's memory goes as the index grows
     }
+    entries = {};
+    m_order.shrink_to_fit();
 }
 
 std::unique_ptr<ContentTask> VerifySorter::taskFor(const std::string& entry)
@@ -83,7 +123,7 @@ std::unique_ptr<ContentTask> VerifySorter::taskFor(const std::string& entry)
     const auto it = m_listed.find(listName(entry, m_root));
     if (it == m_listed.end())
         return nullptr;
-    return std::make_unique<VerifyTask>(m_digests, it->second.expected);
+    return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests));
 }
 
 void VerifySorter::sort(const std::string& entry, bool readPassed, const ContentResult& result)

@@ -45,8 +45,9 @@ private:
     std::string m_root;
     std::string m_listEntry;
     bool m_strict;
+    // What the list expects of one name, kept small: a list may hold millions of names.
     struct Listed {
-        std::vector<ExpectedDigests> expected;
+        std::string digests; // one record a line: the algorithm's number, then the digest's bytes
         bool met = false; // the pass has sorted a file of this name
     };
     void markMet(const std::string& name);
