@@ -213,7 +213,7 @@ private:
     {
         const auto algorithm = algorithmNamed(text);
         if (!algorithm)
-            return fail("--algorithm needs sha256, sha512, sha1 or md5, not '" + text + "'");
+            return fail("--algorithm needs sha256, sha512, sha1, md5 or blake2b, not '" + text + "'");
         m_result.options.algorithm = *algorithm;
     }
 
@@ -335,8 +335,9 @@ Options:
   --manifest PATH
                  verify: the checksum list (native path or Windows form)
   --strict       verify: files the list does not name fail
-  --algorithm sha256|sha512|sha1|md5
-                 hash: the checksum of the list (default: sha256)
+  --algorithm sha256|sha512|sha1|md5|blake2b
+                 hash: the checksum of the list (default: sha256; a BLAKE2b list is
+                 best named B2SUMS or *.b2, so that verify tells it from SHA-512)
   --output FILE  hash: write the list to FILE (replaced whole); default: standard output,
                  and the report then goes to standard error
   --drives       print the drive table and exit

@@ -55,6 +55,14 @@ std::string findChecksumList(FileSystem& fs, const std::string& root)
     return {};
 }
 
+std::string checksumListNamesText()
+{
+    std::string text;
+    for (const std::string_view name : ChecksumListNames)
+        text.append(text.empty() ? "" : ", ").append(name);
+    return text;
+}
+
 ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry)
 {
     ChecksumListText list;

@@ -7,12 +7,14 @@
 
 namespace orbitest {
 
-// The names a checksum list is looked for under in a scan root, in this order; the first four
-// and the two ".txt" names match without regard to case (a disc's ISO 9660 names may have been
-// upper- or lower-cased), the two patterns by their ending. Of several names ending alike the
-// first in byte order is taken.
-inline constexpr const char* ChecksumListNames[]
-    = { "SHA256SUMS", "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "sha256sum.txt", "md5sum.txt", "*.sha256", "*.md5" };
+// The names a checksum list is looked for under in a scan root, in this order; the names match
+// without regard to case (a disc's ISO 9660 names may have been upper- or lower-cased), the
+// patterns by their ending. Of several names ending alike the first in byte order is taken.
+inline constexpr const char* ChecksumListNames[] = { "SHA256SUMS", "SHA512SUMS", "SHA1SUMS", "MD5SUMS", "sha256sum.txt",
+    "md5sum.txt", "*.sha256", "*.md5", "B2SUMS", "*.b2" };
+
+// The names above as a message lists them: "SHA256SUMS, SHA512SUMS, ..., *.b2".
+[[nodiscard]] std::string checksumListNamesText();
 
 // The entry of the checksum list in root (a directory entry ending with '\'); empty when root
 // holds none or cannot be listed. Lists root with fs, on a search of its own.

@@ -215,8 +215,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     const std::string listEntry
         = options.checksumList.empty() ? findChecksumList(m_fs, m_state.scanRoot) : options.checksumList;
     if (listEntry.empty()) {
-        m_outcome.error = "No checksum list in " + m_state.scanRoot
-            + " (SHA256SUMS, SHA512SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt, md5sum.txt, *.sha256, *.md5).";
+        m_outcome.error = "No checksum list in " + m_state.scanRoot + " (" + checksumListNamesText() + ").";
         return false;
     }
     ChecksumListText text = readChecksumListFile(m_fs, listEntry);

@@ -110,6 +110,32 @@ INSTANTIATE_TEST_SUITE_P(Lists, CliVerify,
             .status = 0,
             .failLines = "",
             .lastLine = "Checksum list X:\\md5sum.txt: all 6 listed files match!" },
+        VerifyCase { .name = "B2sumByTheListsName",
+            .listCommand = std::string(FindAll) + "b2sum",
+            .listName = "B2SUMS",
+            .status = 0,
+            .failLines = "",
+            .lastLine = "Checksum list X:\\B2SUMS: all 6 listed files match!" },
+        VerifyCase { .name = "B2sumTagForm",
+            .listCommand = std::string(FindAll) + "b2sum --tag",
+            .listName = "checksums.txt",
+            .extra = { "--manifest", "X:\\checksums.txt" },
+            .status = 0,
+            .failLines = "",
+            .lastLine = "Checksum list X:\\checksums.txt: all 6 listed files match!" },
+        // md5 -r's form: checksum, one space, name; the escaped names keep their backslash.
+        VerifyCase { .name = "BsdReversedForm",
+            .listCommand = std::string(FindAll) + "sha256sum | sed 's/^\\(\\\\\\?[0-9a-f]*\\)  /\\1 /'",
+            .listName = "SHA256SUMS",
+            .status = 0,
+            .failLines = "",
+            .lastLine = "Checksum list X:\\SHA256SUMS: all 6 listed files match!" },
+        VerifyCase { .name = "EmptyListFails",
+            .listCommand = "true",
+            .listName = "SHA256SUMS",
+            .status = 1,
+            .failLines = "FAIL " + Marker + "\nFAIL X:\\SHA256SUMS\n",
+            .lastLine = "Checksum list X:\\SHA256SUMS: no properly formatted checksum lines found!" },
         VerifyCase { .name = "SameSizeChange",
             .listCommand = std::string(FindAll) + "sha256sum",
             .listName = "SHA256SUMS",
@@ -271,6 +297,43 @@ TEST_F(CliContentTest, CompareContentFindsChangedBytesAndFilesMissingOnEitherSid
     EXPECT_TRUE(contains(run.out, "Compared drive Y: 1 files don't have the same content, 2 are missing!\n"));
 }
 
+// A libcrypto that refuses an algorithm (here every one: a configuration that allows FIPS
+// algorithms only, with no FIPS provider) is a settings error naming it, before anything is read.
+TEST_F(CliContentTest, AnAlgorithmOpenSslRefusesIsASettingsError)
+{
+    discTree(disc);
+    makeList(std::string(FindAll) + "md5sum", "MD5SUMS");
+    const fs::path config = m_base / "fips.cnf";
+    std::ofstream(config) << "openssl_conf = init\n[init]\nalg_section = algorithms\n[algorithms]\n"
+                             "default_properties = fips=yes\n";
+    const auto run = [&](const Args& args) {
+        Args argv { "/usr/bin/env", "OPENSSL_CONF=" + config.string(), ORBITEST_CLI_PATH };
+        for (const std::string& a : mapped(args))
+            argv.push_back(a);
+        ChildProcess child(argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+        return finish(child);
+    };
+    const CliRun verify = run({ "--drive", "X", "verify" });
+    EXPECT_EQ(verify.status, 2) << verify.out << verify.err;
+    EXPECT_EQ(verify.out, "");
+    EXPECT_TRUE(contains(verify.err, "Cannot compute MD5 checksums, which the checksum list X:\\MD5SUMS holds: OpenSSL "
+                                     "refuses MD5"))
+        << verify.err;
+    const CliRun hash = run({ "--drive", "X", "hash", "--algorithm", "blake2b" });
+    EXPECT_EQ(hash.status, 2) << hash.out << hash.err;
+    EXPECT_EQ(hash.out, "");
+    EXPECT_TRUE(contains(hash.err, "Cannot compute BLAKE2b checksums: OpenSSL refuses BLAKE2b")) << hash.err;
+}
+
+TEST_F(CliContentTest, HashWithBlake2bMakesWhatB2sumAccepts)
+{
+    discTree(disc);
+    const fs::path list = m_base / "B2SUMS";
+    const CliRun run = cli(mapped({ "--drive", "X", "hash", "--algorithm", "blake2b", "--output", list.string() }));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sh("cd '" + disc.string() + "' && b2sum -c --strict --quiet '" + list.string() + "'"), 0);
+}
+
 struct UsageCase {
     std::string name;
     Args args;
@@ -294,7 +357,7 @@ TEST_P(CliContentUsage, IsRefusedBeforeAnythingIsScanned)
 
 INSTANTIATE_TEST_SUITE_P(Options, CliContentUsage,
     ::testing::Values(UsageCase { "UnknownAlgorithm", { "--drive", "X", "hash", "--algorithm", "crc32" },
-                          "--algorithm needs sha256, sha512, sha1 or md5, not 'crc32'" },
+                          "--algorithm needs sha256, sha512, sha1, md5 or blake2b, not 'crc32'" },
         UsageCase { "StrictForHash", { "--drive", "X", "hash", "--strict" }, "--strict is only for verify" },
         UsageCase { "OutputForVerify", { "--drive", "X", "verify", "--output", "x" }, "--output is only for hash" },
         UsageCase { "ManifestForFull", { "--drive", "X", "full", "--manifest", "x" }, "--manifest is only for verify" },

@@ -340,7 +340,7 @@ TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
     EXPECT_FALSE(content.verify({}));
     EXPECT_EQ(outcome().error,
         "No checksum list in E:\\ (SHA256SUMS, SHA512SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt, md5sum.txt, *.sha256, "
-        "*.md5).");
+        "*.md5, B2SUMS, *.b2).");
     EXPECT_FALSE(outcome().listUnreadable);
     EXPECT_FALSE(content.verify({ .checksumList = "C:\\Lists\\none.md5", .strict = false }));
     EXPECT_TRUE(outcome().listUnreadable);
@@ -499,6 +499,9 @@ TEST_F(ContentTest, AStopWhileLookingForMissingFilesEndsIt)
 TEST_F(ContentTest, ListsAreFoundInTheirOrderIgnoringCase)
 {
     disc();
+    fs.addContentFile("E:\\disc.b2", "");
+    fs.addContentFile("E:\\b2sums", "");
+    EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\b2sums");
     fs.addContentFile("E:\\zz.md5", "");
     fs.addContentFile("E:\\aa.MD5", "");
     EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\aa.MD5");

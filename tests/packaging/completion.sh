@@ -43,7 +43,7 @@ expect()
 
 expect "" "compare compare-content compare-size dirs full hash size verify"
 expect "--json co" "compare compare-content compare-size"
-expect "--algorithm " "md5 sha1 sha256 sha512"
+expect "--algorithm " "blake2b md5 sha1 sha256 sha512"
 expect "--re" "--reference --report"
 expect "--no" "--no-mark-zero"
 # Drive letters from --drives: C:, the drives file's X: and a mapping typed before.

@@ -1,4 +1,6 @@
 // libcrypto's digests against the published test vectors of "abc", given whole and in pieces.
+// What a libcrypto that refuses an algorithm makes of it is tested end to end, with the
+// configuration file that must be read when libcrypto starts (tests/cli).
 #include "platform/digest/OpenSslDigest.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@ TEST(OpenSslDigestTest, KnownDigestsOfAbcWholeAndInPieces)
         { HashAlgorithm::Sha512,
             "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423"
             "643ce80e2a9ac94fa54ca49f" },
+        { HashAlgorithm::Blake2b512,
+            "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533cc9518d38aa8"
+            "dbf1925ab92386edd4009923" },
     };
     OpenSslDigestFactory factory;
     for (const Vector& v : vectors) {
@@ -33,6 +38,7 @@ TEST(OpenSslDigestTest, KnownDigestsOfAbcWholeAndInPieces)
         pieces->update("", 0);
         pieces->update("bc", 2);
         EXPECT_EQ(pieces->finish(), v.abc) << tagName(v.algorithm);
+        EXPECT_EQ(factory.refusal(v.algorithm), "") << tagName(v.algorithm);
     }
 }
 
