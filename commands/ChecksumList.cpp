@@ -155,8 +155,7 @@ std::optional<ChecksumLine> tagLine(std::string_view rest, bool escaped)
 
 // HASH, one space, then a mode mark (' ' text, '*' binary) and NAME, or NAME alone in the
 // reversed form; form as UntaggedForm says.
-ChecksumLine coreutilsLine(
-    std::string_view rest, bool escaped, UntaggedForm& form, std::optional<HashAlgorithm> named)
+ChecksumLine coreutilsLine(std::string_view rest, bool escaped, UntaggedForm& form, std::optional<HashAlgorithm> named)
 {
     const std::size_t digits = hexRun(rest);
     const bool byName = named && hexLength(*named) == digits;
@@ -164,8 +163,7 @@ ChecksumLine coreutilsLine(
     if (!algorithm || digits + 1 >= rest.size() || rest[digits] != ' ')
         return unparsable();
     std::size_t nameStart = digits + 1;
-    const bool reversed
-        = rest.size() - nameStart == 1 || (rest[nameStart] != ' ' && rest[nameStart] != '*');
+    const bool reversed = rest.size() - nameStart == 1 || (rest[nameStart] != ' ' && rest[nameStart] != '*');
     if (reversed) {
         if (form == UntaggedForm::Coreutils)
             return unparsable(); // no mixing: a name beginning with a space cannot be slipped in

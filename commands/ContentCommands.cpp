@@ -169,9 +169,9 @@ bool ContentCommands::refuses(HashAlgorithm algorithm, const std::string& listEn
 void ContentCommands::noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry)
 {
     for (const HashAlgorithm algorithm : assumed)
-        m_state.notes.push_back("The checksum list " + listEntry + " does not name its algorithm: "
-            + std::string(tagName(algorithm)) + " was assumed for its checksums of " + std::to_string(hexLength(algorithm))
-            + " hex digits.");
+        m_state.notes.push_back("The checksum list " + listEntry
+            + " does not name its algorithm: " + std::string(tagName(algorithm)) + " was assumed for its checksums of "
+            + std::to_string(hexLength(algorithm)) + " hex digits.");
 }
 
 // Step 4 of verify: the entries below the marker. The list itself when it holds no checksum

@@ -41,8 +41,7 @@ std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason
     return "Cannot compute " + std::string(tagName(algorithm)) + " checksums: " + reason + ".";
 }
 
-bool stopOnRefusedDigest(
-    ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result)
+bool stopOnRefusedDigest(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result)
 {
     if (!result.refused)
         return false;

@@ -31,8 +31,8 @@ bool stopOnRefusedDigest(
 class VerifySorter final : public ContentSorter {
 public:
     // entries: the list's, taken over.
-    VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
-        std::vector<ChecksumEntry> entries, std::string listEntry, bool strict);
+    VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, std::vector<ChecksumEntry> entries,
+        std::string listEntry, bool strict);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
     // Listed names the pass never met, in the list's order.

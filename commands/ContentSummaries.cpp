@@ -15,8 +15,8 @@ std::string number(long long n)
 
 std::string scanLines(const ContentSummaryFacts& f)
 {
-    const bool clean = f.directoryFailures == 0 && f.fileFailures == 0 && f.missing == 0 && f.badLines == 0
-        && !f.noChecksumLines;
+    const bool clean
+        = f.directoryFailures == 0 && f.fileFailures == 0 && f.missing == 0 && f.badLines == 0 && !f.noChecksumLines;
     if (clean)
         return cleanScanLine("On drive ", f.scannedDrive, f.totalBytes);
     return damageLines(f.scannedDrive, f.totalBytes, f.directoryFailures, f.fileFailures);

@@ -316,8 +316,9 @@ TEST_F(CliContentTest, AnAlgorithmOpenSslRefusesIsASettingsError)
     const CliRun verify = run({ "--drive", "X", "verify" });
     EXPECT_EQ(verify.status, 2) << verify.out << verify.err;
     EXPECT_EQ(verify.out, "");
-    EXPECT_TRUE(contains(verify.err, "Cannot compute MD5 checksums, which the checksum list X:\\MD5SUMS holds: OpenSSL "
-                                     "refuses MD5"))
+    EXPECT_TRUE(contains(verify.err,
+        "Cannot compute MD5 checksums, which the checksum list X:\\MD5SUMS holds: OpenSSL "
+        "refuses MD5"))
         << verify.err;
     const CliRun hash = run({ "--drive", "X", "hash", "--algorithm", "blake2b" });
     EXPECT_EQ(hash.status, 2) << hash.out << hash.err;
