@@ -109,19 +109,19 @@ public:
 
     FileRescueOutcome run()
     {
-        const RecordedFile* recorded = m_context.record.record().file(m_relative);
-        const TargetEntry there = m_context.target.look(m_relative);
-        if (there.kind != TargetEntry::Kind::Missing && !recorded)
-            return skipped("the target folder holds a file of this name that no rescue wrote");
-        if (there.kind == TargetEntry::Kind::Other)
-            return skipped("the target folder holds something else than a file at this name");
-
         SourceOpening opening = m_context.source.open(m_result.entry);
         if (!opening.reader)
             return skipped(refusalText(opening));
         SectorReader& reader = *opening.reader;
         m_result.size = reader.size();
         RescueMap map(m_result.size);
+
+        const RecordedFile* recorded = m_context.record.record().file(m_relative);
+        const TargetEntry there = m_context.target.look(m_relative);
+        if (there.kind != TargetEntry::Kind::Missing && !recorded)
+            return skipped("the target folder holds a file of this name that no rescue wrote");
+        if (there.kind == TargetEntry::Kind::Other)
+            return skipped("the target folder holds something else than a file at this name");
 
         const bool goOn = recorded && there.kind == TargetEntry::Kind::File;
         if (goOn) {

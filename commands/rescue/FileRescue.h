@@ -44,10 +44,10 @@ struct FileRescueOutcome {
 
 // Rescues the file entry (Windows form, on the drive) to relative (Windows form, in the target
 // folder), in these steps:
-// 1. a file in the target that no rescue wrote, or that is no regular file, is never touched:
-//    Skipped, and why;
-// 2. the file is opened on the drive (only beneath its root); one that cannot be opened, a
+// 1. the file is opened on the drive (only beneath its root); one that cannot be opened, a
 //    link that leaves the drive, or anything but a regular file is Skipped, and why;
+// 2. a file in the target that no rescue wrote, or that is no regular file, is never touched:
+//    Skipped, and why;
 // 3. a copy that the record knows goes on: its size must be the file's and the record's (else
 //    Skipped); a whole copy is Whole at once and not read again; a partial one takes up its map
 //    (a map that cannot be used skips the file), and the sectors found bad before are tried
