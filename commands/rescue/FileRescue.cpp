@@ -252,8 +252,9 @@ private:
             if (const TargetError error = m_context.record.noteFile(m_relative, RecordedFile { true, map.size() });
                 error.failed())
                 return targetFailed(error);
-            if (m_context.record.record().isMap(m_mapPath))
-                (void)m_context.target.remove(m_mapPath);
+            // A map of an earlier run stays, all of it read now: the copy was put together.
+            if (m_context.record.record().isMap(m_mapPath) && !sink.storeMap(map).failed())
+                m_result.map = m_context.target.displayPath(m_mapPath);
             m_result.state = FileRescueState::Whole;
         } else {
             m_result.state = FileRescueState::Partial;

@@ -57,8 +57,9 @@ struct FileRescueOutcome {
 // 5. the record notes the file before its copy is created, at the file's size, all holes;
 // 6. the reading passes (runReadingPasses) write every sector read into the copy; the map is
 //    saved now and then, after the copy's data is on the disk;
-// 7. at the end a copy with every byte is Whole: the record says so and its map is removed;
-//    else it is Partial with its map beside it (NAME.ddrescue-map), saved after the data.
+// 7. at the end a copy with every byte is Whole: the record says so, and a map left by an
+//    earlier run is saved all read (a file whole at once gets none); else it is Partial with
+//    its map beside it (NAME.ddrescue-map), saved after the data.
 // A full target (or any failing write) ends the run with TargetFailed; the map then left
 // claims no byte that was not written. A stop ends it with Stopped, the map true as well.
 [[nodiscard]] FileRescueOutcome rescueFile(

@@ -79,7 +79,10 @@ TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
     ASSERT_EQ(run.files.size(), 1u);
     EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
     EXPECT_EQ(target.data("F.BIN"), content);
-    EXPECT_FALSE(target.has("F.BIN.ddrescue-map"));
+    EXPECT_EQ(run.files[0].map, "/target/F.BIN.ddrescue-map");
+    const RescueMap map = mapOf("F.BIN", DamagedSize);
+    EXPECT_TRUE(map.finished());
+    EXPECT_EQ(map.phase, RescuePhase::Finished);
     std::int64_t reread = 0;
     for (const DiscFile::Read& read : source.reads)
         reread += read.length;
