@@ -84,16 +84,22 @@ public:
             if (const TargetError error = record.noteMap(m_mapPath); error.failed())
                 return error;
         }
-        if (const TargetError error = m_file.sync(); error.failed())
-            return error;
+        if (!m_closed) {
+            if (const TargetError error = m_file.sync(); error.failed())
+                return error;
+        }
         return m_context.target.replaceText(m_mapPath, formatRescueMap(map, m_heading));
     }
+
+    // The copy is closed, its data synced before: maps from now on need no sync.
+    void copyClosed() { m_closed = true; }
 
 private:
     RescueContext& m_context;
     TargetFile& m_file;
     std::string m_mapPath;
     std::string m_heading;
+    bool m_closed = false;
 };
 
 class FileRescue {
@@ -242,7 +248,12 @@ private:
 
     FileRescueOutcome finish(TargetFile& file, CopySink& sink, const RescueMap& map, const PassesOutcome& outcome)
     {
-        const TargetError closed = file.close();
+        // A map is only written once the data it speaks of is on the disk.
+        const bool mapFollows = !map.finished() || m_context.record.record().isMap(m_mapPath);
+        TargetError closed = mapFollows ? file.sync() : TargetError {};
+        if (const TargetError error = file.close(); !closed.failed())
+            closed = error;
+        sink.copyClosed();
         fillIn(map);
         if (closed.failed()) { // what the copy holds is not known: the map saved before stays
             m_result.state = FileRescueState::Partial;

@@ -254,6 +254,8 @@ private:
         }
         TargetError writeAt(std::int64_t offset, const char* data, std::size_t length) override
         {
+            if (m_closed)
+                return Closed;
             if (const TargetError error = m_target.spend(static_cast<std::int64_t>(length)); error.failed())
                 return error;
             if (m_target.fileRoom >= 0) {
@@ -269,13 +271,22 @@ private:
         }
         TargetError setSize(std::int64_t size) override
         {
+            if (m_closed)
+                return Closed;
             m_node.data.resize(static_cast<std::size_t>(size), '\0');
             return {};
         }
-        TargetError sync() override { return {}; }
-        TargetError close() override { return {}; }
+        TargetError sync() override { return m_closed ? Closed : TargetError {}; }
+        TargetError close() override
+        {
+            const bool wasOpen = !m_closed;
+            m_closed = true;
+            return wasOpen ? TargetError {} : Closed;
+        }
 
     private:
+        inline static const TargetError Closed { 9, false, "Bad file descriptor" };
+        bool m_closed = false;
         MemoryTarget& m_target;
         Node& m_node;
     };
