@@ -2,6 +2,7 @@
 // the copies and maps checked byte for byte and by GNU ddrescue's own ddrescuelog; a second
 // copy of the disc without the damage; a stop and a rerun; ddrescue going on from a map.
 #include "FaultFsMount.h"
+#include "LoopMount.h"
 #include "commands/rescue/RescueCommand.h"
 #include "platform/DirectSectorReader.h"
 #include "platform/LinuxFileSystem.h"
@@ -219,6 +220,56 @@ TEST_F(RescueOverFaultFs, DdrescueGoesOnFromTheMap)
 
     ASSERT_EQ(ran.exitCode, 0) << ran.describe() << ran.err << ran.out;
     EXPECT_TRUE(out.read("copy/video.bin") == source.read("video.bin"));
+}
+
+// The 1024-byte blocks of the file at path inside an ext4 image, in file order (debugfs).
+std::vector<std::int64_t> blocksOf(const std::string& image, const std::string& path)
+{
+    const ProcessResult listed = runProcess({ "debugfs", "-R", "blocks " + path, image });
+    EXPECT_EQ(listed.exitCode, 0) << listed.describe() << listed.err;
+    std::vector<std::int64_t> blocks;
+    std::istringstream words(listed.out);
+    for (std::int64_t block = 0; words >> block;)
+        blocks.push_back(block);
+    return blocks;
+}
+
+// A kernel file system damaged in its block device: an ext4 image served through faultfs with a
+// bad range inside one file's blocks, on a loop device, mounted read-only. That file is rescued
+// with exactly the bad range lost, though the kernel's read-ahead fails far more around it; the
+// others whole, byte for byte.
+TEST_F(RescueOverFaultFs, Ext4OnADamagedBlockDeviceLosesOnlyTheBadSectors)
+{
+    if (const auto why = LoopMount::whyUnavailable())
+        GTEST_SKIP() << *why;
+    TempTree tree;
+    tree.file("files/first.bin", 300 * 1024, 31).file("files/hit.bin", 600 * 1024, 32).file("files/last.bin", 200 * 1024, 33);
+    TempTree images;
+    const std::string image = images.path("disc.img");
+    const ProcessResult made = runProcess({ "mkfs.ext4", "-q", "-F", "-b", "1024", "-O", "^has_journal", "-d",
+        tree.path("files"), image, "16M" });
+    ASSERT_EQ(made.exitCode, 0) << made.describe() << made.err << "(.ci/setup.sh installs e2fsprogs)";
+    const std::vector<std::int64_t> blocks = blocksOf(image, "/hit.bin");
+    ASSERT_EQ(blocks.size(), 600u);
+    // File bytes [200 KiB, 204 KiB): four blocks, contiguous on the image.
+    ASSERT_EQ(blocks[203], blocks[200] + 3);
+    const std::string plan = "read-fail /disc.img offset=" + std::to_string(blocks[200] * 1024) + " length=4096\n";
+    FaultFsMount served(images.path(), plan);
+    FAULTFS_REQUIRE_LIVE(served);
+    LoopMount disc(served.path("/disc.img"), "ext4");
+    LOOP_MOUNT_REQUIRE_LIVE(disc);
+
+    const RescueRun run = rescue(disc.path(), out.path("copy"));
+
+    ASSERT_EQ(run.end, RescueEnd::Completed) << run.error;
+    const FileRescueResult* hit = resultOf(run, "X:\\hit.bin");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->badRanges, (std::vector<ByteRange> { { 200 * KiB, 4 * KiB } }));
+    EXPECT_TRUE(out.read("copy/hit.bin") == zeroed(tree.read("files/hit.bin"), { { 200 * KiB, 4 * KiB } }));
+    EXPECT_EQ(resultOf(run, "X:\\first.bin")->state, FileRescueState::Whole);
+    EXPECT_EQ(resultOf(run, "X:\\last.bin")->state, FileRescueState::Whole);
+    EXPECT_TRUE(out.read("copy/first.bin") == tree.read("files/first.bin"));
+    EXPECT_TRUE(out.read("copy/last.bin") == tree.read("files/last.bin"));
 }
 
 } // namespace
