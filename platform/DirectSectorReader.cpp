@@ -141,7 +141,7 @@ namespace {
 
 int openBeneath(int rootFd, const std::string& rest, int flags)
 {
-    open_how how { };
+    open_how how {};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     return static_cast<int>(

@@ -81,7 +81,8 @@ bool beneath(const std::string& path, const std::string& root)
 {
     if (root == "/")
         return true;
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+    return path == root
+        || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 class FolderFile final : public TargetFile {
@@ -305,7 +306,8 @@ std::unique_ptr<TargetFile> RescueTargetFolder::openFile(const std::string& path
     return std::make_unique<FolderFile>(fd, displayPath(path));
 }
 
-std::optional<std::string> RescueTargetFolder::readText(const std::string& path, std::size_t maxBytes, TargetError& error)
+std::optional<std::string> RescueTargetFolder::readText(
+    const std::string& path, std::size_t maxBytes, TargetError& error)
 {
     Place at;
     if (place(path, false, at).failed())
@@ -321,7 +323,8 @@ std::optional<std::string> RescueTargetFolder::readText(const std::string& path,
     std::string text;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        error = TargetError { EFBIG, false, displayPath(path) + " is no regular file of at most " + std::to_string(maxBytes) + " bytes" };
+        error = TargetError { EFBIG, false,
+            displayPath(path) + " is no regular file of at most " + std::to_string(maxBytes) + " bytes" };
         return std::nullopt;
     }
     text.resize(static_cast<std::size_t>(st.st_size));
@@ -353,7 +356,8 @@ TargetError RescueTargetFolder::replaceText(const std::string& path, const std::
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = "." + at.name + "." + std::to_string(random() % 1000000) + ".orbitest-new";
         fd = retryOnEintr([&] {
-            return ::openat(at.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return ::openat(
+                at.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         });
         if (fd < 0 && errno != EEXIST)
             return failure(errno, path);
@@ -361,7 +365,8 @@ TargetError RescueTargetFolder::replaceText(const std::string& path, const std::
     if (fd < 0)
         return failure(EEXIST, path);
     int error = 0;
-    const bool written = writeAll(fd, text.data(), text.size(), -1, error) && (::fdatasync(fd) == 0 || (error = errno, false));
+    const bool written
+        = writeAll(fd, text.data(), text.size(), -1, error) && (::fdatasync(fd) == 0 || (error = errno, false));
     if (::close(fd) != 0 && written)
         error = errno;
     if (!written || error != 0 || ::renameat(at.directory, temporary.c_str(), at.directory, at.name.c_str()) != 0) {

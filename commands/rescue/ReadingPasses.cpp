@@ -181,10 +181,7 @@ private:
     }
 
     // The sector of the file that ends at end (the last one may be short).
-    std::int64_t sectorBefore(std::int64_t end) const
-    {
-        return roundDownToSector(end - 1);
-    }
+    std::int64_t sectorBefore(std::int64_t end) const { return roundDownToSector(end - 1); }
 
     // Reads the sector at pos once: Read or Bad. False when it failed.
     bool readSector(std::int64_t pos)
@@ -312,8 +309,7 @@ ProbeVerdict probeFile(SectorReader& reader, PassSink& sink, Clock& clock, const
         if (sink.stopRequested())
             return ProbeVerdict::Stopped;
         const std::int64_t started = clock.nowNanoseconds();
-        const SectorRead read
-            = reader.read(pos, buffer.get(), static_cast<std::size_t>(std::min(cluster, size - pos)));
+        const SectorRead read = reader.read(pos, buffer.get(), static_cast<std::size_t>(std::min(cluster, size - pos)));
         if (read.error != 0 || read.bytes <= 0)
             return ProbeVerdict::Damaged;
         if (options.slowReadNs > 0 && clock.nowNanoseconds() - started > options.slowReadNs)

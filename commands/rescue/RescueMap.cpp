@@ -311,7 +311,8 @@ MapReading parseRescueMap(std::string_view text, std::int64_t fileSize)
         if (*pos != covered)
             return refused(atLine(number, "the block does not start where the one before ends"));
         if (*size > fileSize - covered)
-            return refused(atLine(number, "the block ends after the file's end (" + std::to_string(fileSize) + " bytes)"));
+            return refused(
+                atLine(number, "the block ends after the file's end (" + std::to_string(fileSize) + " bytes)"));
         if (*size > 0)
             blocks.push_back(MapBlock { *pos, *size, *status });
         covered += *size;
@@ -319,7 +320,8 @@ MapReading parseRescueMap(std::string_view text, std::int64_t fileSize)
     if (!statusLineSeen && fileSize > 0)
         return refused("the map has no status line");
     if (covered != fileSize)
-        return refused("the blocks cover " + std::to_string(covered) + " bytes of a file of " + std::to_string(fileSize));
+        return refused(
+            "the blocks cover " + std::to_string(covered) + " bytes of a file of " + std::to_string(fileSize));
     for (const MapBlock& block : blocks)
         map.mark(block.pos, block.size, block.status);
     joinSubsectors(map, blocks);

@@ -56,12 +56,14 @@ public:
     // Creates a new file at path (failing when anything is there), or opens the existing
     // regular file without changing it when existing; directories above are created as needed.
     [[nodiscard]] virtual std::unique_ptr<TargetFile> openFile(
-        const std::string& path, bool existing, TargetError& error) = 0;
+        const std::string& path, bool existing, TargetError& error)
+        = 0;
 
     // The content of the regular file at path when it holds at most maxBytes; nullopt when it is
     // missing. A read that fails, or a file too large, sets error.
     [[nodiscard]] virtual std::optional<std::string> readText(
-        const std::string& path, std::size_t maxBytes, TargetError& error) = 0;
+        const std::string& path, std::size_t maxBytes, TargetError& error)
+        = 0;
     // Replaces the file at path by text as one step (a new file renamed over the old one), so
     // the file is either the old text or the new, never a mix.
     [[nodiscard]] virtual TargetError replaceText(const std::string& path, const std::string& text) = 0;

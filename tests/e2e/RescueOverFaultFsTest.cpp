@@ -243,11 +243,13 @@ TEST_F(RescueOverFaultFs, Ext4OnADamagedBlockDeviceLosesOnlyTheBadSectors)
     if (const auto why = LoopMount::whyUnavailable())
         GTEST_SKIP() << *why;
     TempTree tree;
-    tree.file("files/first.bin", 300 * 1024, 31).file("files/hit.bin", 600 * 1024, 32).file("files/last.bin", 200 * 1024, 33);
+    tree.file("files/first.bin", 300 * 1024, 31)
+        .file("files/hit.bin", 600 * 1024, 32)
+        .file("files/last.bin", 200 * 1024, 33);
     TempTree images;
     const std::string image = images.path("disc.img");
-    const ProcessResult made = runProcess({ "mkfs.ext4", "-q", "-F", "-b", "1024", "-O", "^has_journal", "-d",
-        tree.path("files"), image, "16M" });
+    const ProcessResult made = runProcess(
+        { "mkfs.ext4", "-q", "-F", "-b", "1024", "-O", "^has_journal", "-d", tree.path("files"), image, "16M" });
     ASSERT_EQ(made.exitCode, 0) << made.describe() << made.err << "(.ci/setup.sh installs e2fsprogs)";
     const std::vector<std::int64_t> blocks = blocksOf(image, "/hit.bin");
     ASSERT_EQ(blocks.size(), 600u);

@@ -190,7 +190,8 @@ TEST_P(Trimming, ReadsTheEdgesInwardThenScrapesTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingPasses, Trimming,
-    ::testing::Values(TrimCase { "TwoBadSectors", { 100 * KiB, 4 * KiB }, joined({ steps(64, 100, 2), steps(126, 102, -2) }) },
+    ::testing::Values(
+        TrimCase { "TwoBadSectors", { 100 * KiB, 4 * KiB }, joined({ steps(64, 100, 2), steps(126, 102, -2) }) },
         TrimCase { "FourBadSectors", { 100 * KiB, 8 * KiB },
             joined({ steps(64, 100, 2), steps(126, 106, -2), steps(102, 104, 2) }) },
         TrimCase { "AtTheLeadingEdge", { 64 * KiB, 2 * KiB }, joined({ steps(64, 64, 2), steps(126, 66, -2) }) }),

@@ -35,9 +35,9 @@
 //                                  it carry no entry types (DT_UNKNOWN), as iso9660 and udf
 //
 // N is a decimal number. Rules of different kinds on one file combine (a slow file that
-// fails at an offset); each kind is given at most once a path (read-fail and delay once a range), and a vanishing path or one whose
-// lookup fails takes no other rule (untyped aside). Every PATH but a vanish rule's must exist in
-// the source: list-fail and untyped on a directory, the file rules on a regular file. Any line that breaks these rules
+// fails at an offset); each kind is given at most once a path (read-fail and delay once a range), and a vanishing path
+// or one whose lookup fails takes no other rule (untyped aside). Every PATH but a vanish rule's must exist in the
+// source: list-fail and untyped on a directory, the file rules on a regular file. Any line that breaks these rules
 // stops faultfs before it mounts, with a message that names the plan, the line and the reason.
 #include "FaultPlan.h"
 
@@ -312,8 +312,8 @@ void FaultPlan::addRule(const PlanLine& line, const std::function<SourceKind(con
     const auto [previous, added] = m_lineOfRule.emplace(rule, line.number);
     if (!added)
         line.fail(rule + " is given twice (first on line " + std::to_string(previous->second) + ")");
-    const bool otherRules
-        = faults.listFail || faults.openErrno || !faults.readFails.empty() || !faults.delays.empty() || faults.reportedSize;
+    const bool otherRules = faults.listFail || faults.openErrno || !faults.readFails.empty() || !faults.delays.empty()
+        || faults.reportedSize;
     if (faults.vanish && (otherRules || faults.lookupFail))
         line.fail(path + " vanishes, so it can take no other rule");
     if (faults.lookupFail && otherRules)
