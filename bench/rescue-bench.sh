@@ -4,7 +4,9 @@
 #     tree, the page cache dropped and the target removed before every run of either (root
 #     only; target <= 1.1x);
 #  2. where faultfs can mount, one 64 MiB file with a slow area (every read of the 1 MiB in its
-#     middle waits 2 s) beside the same file healthy, with a wait of 1 s.
+#     middle waits 2 s) beside the same file healthy, with a wait of 1 s;
+#  3. there too, a 64 MiB file with a bad area (256 KiB) and a slow area beside GNU ddrescue
+#     (`ddrescue -d -b 2048`, no retries) on the same file: time (target <= 1.5x) and bytes lost.
 # Usage: bench/rescue-bench.sh [BUILD_DIR] [TREE_DIR]   (defaults: build/release /tmp/orbitest-bench)
 set -euo pipefail
 build=${1:-build/release}
@@ -36,7 +38,20 @@ if [ -x "$faultfs" ] && [ -e /dev/fuse ]; then
   "$faultfs" --source "$work/src" --plan "$work/plan" "$work/mnt"
   hyperfine --runs 1 --prepare "rm -rf $work/out" --export-json "$work/slow.json" \
     "$rescue --wait 1 $work/mnt $work/out" "$rescue --wait 1 $work/src $work/out" >/dev/null || true
-  fusermount3 -u "$work/mnt"
   python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print(f'64 MiB file, 1 MiB slow area (2 s a read):   {a:8.3f} s {b:8.3f} s  +{a-b:.1f} s')" \
     "$(mean slow 0)" "$(mean slow 1)"
+  fusermount3 -u "$work/mnt"
+
+  if command -v ddrescue >/dev/null; then
+    { echo "read-fail /file.bin offset=$((16 << 20)) length=$((256 << 10))"
+      echo "delay /file.bin ms=2000 offset=$((40 << 20)) length=$((1 << 20))"; } > "$work/plan"
+    "$faultfs" --source "$work/src" --plan "$work/plan" "$work/mnt"
+    hyperfine -i --runs 1 --prepare "rm -rf $work/out $work/dd.bin $work/dd.map" --export-json "$work/dd.json" \
+      "$rescue --wait 1 $work/mnt $work/out" "ddrescue -d -b 2048 -r 0 -q $work/mnt/file.bin $work/dd.bin $work/dd.map" \
+      >/dev/null || true
+    rm -rf "$work/out"; "$rescue" --wait 1 "$work/mnt" "$work/out" | grep -o '[0-9]* Bytes lost' || true
+    echo "ddrescue: $(( $(ddrescuelog -b 2048 -l'?*/-' "$work/dd.map" | wc -l) * 2048 )) Bytes lost (whole sectors)"
+    fusermount3 -u "$work/mnt"
+    report "bad and slow area vs ddrescue -d -b 2048" "$(mean dd 0)" "$(mean dd 1)" 1.5
+  fi
 fi

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbitest::test {
 namespace {
@@ -269,6 +272,77 @@ TEST(RescuePlatform, RescuesATreeByteForByte)
     EXPECT_EQ(again.whole, 4);
     for (const FileRescueResult& result : again.files)
         EXPECT_TRUE(result.earlier || result.state == FileRescueState::Skipped) << result.entry;
+}
+
+// A small tmpfs as the target (root only): it fills up in the middle of a file.
+class SmallTarget {
+public:
+    SmallTarget()
+    {
+        if (::geteuid() != 0) {
+            m_why = "mounting a small tmpfs needs root";
+            return;
+        }
+        if (::mount("orbitest-rescue", m_tree.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+            m_why = std::string("mount tmpfs: ") + std::strerror(errno);
+    }
+    ~SmallTarget()
+    {
+        if (m_why.empty())
+            ::umount2(m_tree.path().c_str(), MNT_DETACH);
+    }
+    SmallTarget(const SmallTarget&) = delete;
+    SmallTarget& operator=(const SmallTarget&) = delete;
+
+    [[nodiscard]] const std::string& whyNot() const { return m_why; }
+    [[nodiscard]] std::string path(const std::string& relative) const { return m_tree.path(relative); }
+    bool grow() { return ::mount(nullptr, m_tree.path().c_str(), nullptr, MS_REMOUNT, "size=8m") == 0; }
+
+private:
+    TempTree m_tree;
+    std::string m_why;
+};
+
+// A full target ends the run with its error; every map left claims only bytes the copy holds;
+// once there is room, a rerun completes every file.
+TEST(RescuePlatform, FullTargetStopsWithTheErrorAndARerunCompletes)
+{
+    SmallTarget small;
+    if (!small.whyNot().empty())
+        GTEST_SKIP() << small.whyNot();
+    TempTree drive;
+    drive.file("A.BIN", patternBytes(1024 * 1024, 5));
+    drive.file("B.BIN", patternBytes(3000, 6));
+    auto opening = RescueTargetFolder::open(small.path("copy"), drive.path());
+    ASSERT_NE(opening.folder, nullptr) << opening.error;
+    LinuxFileSystem listing(driveX(drive.path()));
+    DriveSectorOpener opener(driveX(drive.path()));
+    MonotonicClock clock;
+    QuietRescueObserver observer;
+    const RescueRequest request { "X:\\", {} };
+    const RescueServices services { listing, opener, *opening.folder, clock, observer };
+
+    const RescueRun full = RescueCommand::run(request, services);
+
+    EXPECT_EQ(full.end, RescueEnd::TargetFailed);
+    EXPECT_NE(full.error.find("No space left on device"), std::string::npos) << full.error;
+    EXPECT_EQ(rescueExitCode(full), 4);
+    const std::string mapPath = small.path("copy/A.BIN.ddrescue-map");
+    if (std::filesystem::exists(mapPath)) {
+        const MapReading reading = parseRescueMap(drive.read(mapPath), 1024 * 1024);
+        ASSERT_TRUE(reading.ok) << reading.error;
+        const std::string copy = drive.read(small.path("copy/A.BIN"));
+        const std::string source = patternBytes(1024 * 1024, 5);
+        for (const MapBlock& block : reading.map.blocksWith(SectorStatus::Read))
+            EXPECT_EQ(copy.compare(block.pos, block.size, source, block.pos, block.size), 0) << block.pos;
+    }
+
+    ASSERT_TRUE(small.grow()) << std::strerror(errno);
+    const RescueRun rerun = RescueCommand::run(request, services);
+
+    EXPECT_EQ(rerun.end, RescueEnd::Completed) << rerun.error;
+    EXPECT_TRUE(drive.read(small.path("copy/A.BIN")) == patternBytes(1024 * 1024, 5));
+    EXPECT_EQ(drive.read(small.path("copy/B.BIN")), patternBytes(3000, 6));
 }
 
 } // namespace
