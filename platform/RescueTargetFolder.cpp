@@ -200,6 +200,7 @@ RescueTargetFolder::RescueTargetFolder(int fd, std::string path, DriveIdentity d
 
 RescueTargetFolder::~RescueTargetFolder()
 {
+    forgetAppend();
     if (m_cachedFd >= 0)
         ::close(m_cachedFd);
     ::close(m_fd);
@@ -225,6 +226,10 @@ TargetError RescueTargetFolder::place(const std::string& path, bool create, Plac
         return TargetError { EINVAL, false, displayPath(path) + " is no name a folder can hold" };
     out.name = std::move(names.back());
     names.pop_back();
+    if (names.empty()) { // in the folder itself (the record lies there): no walk, the cache kept
+        out.directory = m_fd;
+        return {};
+    }
     std::string directory;
     for (const std::string& name : names)
         directory += name + "/";
@@ -347,6 +352,8 @@ std::optional<std::string> RescueTargetFolder::readText(
 
 TargetError RescueTargetFolder::replaceText(const std::string& path, const std::string& text)
 {
+    if (path == m_appendPath)
+        forgetAppend(); // the new file replaces the one the descriptor appends to
     Place at;
     if (TargetError error = place(path, true, at); error.failed())
         return error;
@@ -380,25 +387,38 @@ TargetError RescueTargetFolder::replaceText(const std::string& path, const std::
 
 TargetError RescueTargetFolder::appendText(const std::string& path, const std::string& text)
 {
-    Place at;
-    if (TargetError error = place(path, true, at); error.failed())
-        return error;
-    const int fd = retryOnEintr([&] {
-        return ::openat(at.directory, at.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    });
-    if (fd < 0)
-        return failure(errno, path);
+    // The file appended to last stays open: the record takes a line or two for every file.
+    if (m_appendFd < 0 || m_appendPath != path) {
+        forgetAppend();
+        Place at;
+        if (TargetError error = place(path, true, at); error.failed())
+            return error;
+        m_appendFd = retryOnEintr([&] {
+            return ::openat(
+                at.directory, at.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+        if (m_appendFd < 0)
+            return failure(errno, path);
+        m_appendPath = path;
+    }
     int error = 0;
-    const bool written = writeAll(fd, text.data(), text.size(), -1, error);
-    if (::close(fd) != 0 && written)
-        error = errno;
-    if (!written || error != 0)
+    if (!writeAll(m_appendFd, text.data(), text.size(), -1, error))
         return failure(error, path);
     return {};
 }
 
+void RescueTargetFolder::forgetAppend()
+{
+    if (m_appendFd >= 0)
+        ::close(m_appendFd);
+    m_appendFd = -1;
+    m_appendPath.clear();
+}
+
 TargetError RescueTargetFolder::remove(const std::string& path)
 {
+    if (path == m_appendPath)
+        forgetAppend();
     Place at;
     if (place(path, false, at).failed())
         return {};

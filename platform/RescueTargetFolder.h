@@ -55,12 +55,15 @@ private:
     [[nodiscard]] TargetError place(const std::string& path, bool create, Place& out);
     [[nodiscard]] bool isDrive(int directoryFd) const;
     [[nodiscard]] TargetError failure(int error, const std::string& path) const;
+    void forgetAppend();
 
     int m_fd;
     std::string m_path;
     DriveIdentity m_drive;
     std::string m_cachedDirectory; // the relative native directory last placed in, and its descriptor
     int m_cachedFd = -1;
+    std::string m_appendPath; // the file appended to last, kept open, and its descriptor
+    int m_appendFd = -1;
 };
 
 } // namespace orbitest
