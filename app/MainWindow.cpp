@@ -8,9 +8,9 @@
 #include "StatusPanels.h"
 #include "StringListModel.h"
 
+#include "checksums/openssl/OpenSslDigest.h"
 #include "platform/MonotonicClock.h"
-#include "platform/digest/OpenSslDigest.h"
-#include "report/ReportFile.h"
+#include "report/file/ReportFile.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsTexts.h"
 

@@ -5,10 +5,10 @@
 #include "ReportFileDialog.h"
 #include "WidgetMessageBoxes.h"
 
-#include "commands/CommandWorker.h"
-#include "commands/ScanSession.h"
 #include "platform/LinuxFileSystem.h"
 #include "report/SessionReport.h"
+#include "session/CommandWorker.h"
+#include "session/ScanSession.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsWindow.h"

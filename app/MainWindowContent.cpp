@@ -6,8 +6,8 @@
 #include "DriveBox.h"
 #include "FileDialogs.h"
 
-#include "commands/ChecksumListFile.h"
-#include "report/ChecksumListFileWriter.h"
+#include "checksums/ChecksumListFile.h"
+#include "report/file/ChecksumListFileWriter.h"
 
 #include <QDir>
 #include <QFile>

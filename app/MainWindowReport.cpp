@@ -3,8 +3,8 @@
 #include "MainWindow.h"
 
 #include "report/Report.h"
-#include "report/ReportFile.h"
 #include "report/SessionReport.h"
+#include "report/file/ReportFile.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -5,12 +5,12 @@
 //  2. the heap a list takes while verify holds it, against the list's size: a list of bad lines
 //     and a list of checksum lines.
 // Usage: orbitest_verify_bench [D] [N [only]]   (defaults: 12000 1200000; only: skip 2.)
-#include "commands/ChecksumList.h"
-#include "commands/ContentCommands.h"
-#include "commands/ContentTexts.h"
-#include "commands/ScanCommands.h"
+#include "checksums/ChecksumList.h"
+#include "checksums/openssl/OpenSslDigest.h"
+#include "commands/content/ContentCommands.h"
+#include "commands/content/ContentTexts.h"
+#include "commands/scan/ScanCommands.h"
 #include "engine/ScanEngine.h"
-#include "platform/digest/OpenSslDigest.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/ContentCommands.h"
+#include "commands/content/ContentCommands.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/ContentCommands.h"
-#include "commands/ScanCommands.h"
+#include "commands/content/ContentCommands.h"
+#include "commands/scan/ScanCommands.h"
 
 #include <optional>
 #include <string>

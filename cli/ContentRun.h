@@ -3,10 +3,10 @@
 #include "CliOptions.h"
 #include "report/Report.h"
 
-#include "commands/CommandWorker.h"
-#include "commands/ScanSession.h"
 #include "platform/DriveTable.h"
-#include "report/ChecksumListFileWriter.h"
+#include "report/file/ChecksumListFileWriter.h"
+#include "session/CommandWorker.h"
+#include "session/ScanSession.h"
 
 #include <memory>
 #include <string>

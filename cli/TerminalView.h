@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/ScanUpdate.h"
+#include "session/ScanUpdate.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Report.h"
 
-#include "commands/ScanSession.h"
+#include "session/ScanSession.h"
 
 #include <variant>
 

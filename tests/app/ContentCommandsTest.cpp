@@ -3,10 +3,10 @@
 // the directory selected in the tree. The file dialogs are answered by the test.
 #include "support/AppTest.h"
 
-#include "DirectoryTree.h"
-#include "DriveBox.h"
-#include "FileDialogs.h"
-#include "StatusPanels.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/FileDialogs.h"
+#include "app/StatusPanels.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,8 +2,8 @@
 // back in Windows form, and keeps what it showed when a drive cannot be entered.
 #include "support/AppTest.h"
 
-#include "DirectoryTree.h"
-#include "DriveBox.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
 
 #include <QComboBox>
 #include <QIcon>

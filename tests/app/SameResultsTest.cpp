@@ -5,10 +5,10 @@
 // them), the four counters and the summary must be the same.
 #include "support/AppTest.h"
 
-#include "ResultList.h"
+#include "app/ResultList.h"
 
-#include "commands/ScanSession.h"
 #include "platform/MonotonicClock.h"
+#include "session/ScanSession.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -2,13 +2,13 @@
 // load at the first activation makes of them with and without stored settings.
 #include "support/AppTest.h"
 
-#include "AppLook.h"
+#include "app/AppLook.h"
 
-#include "DirectoryTree.h"
-#include "DriveBox.h"
-#include "GaugeWidget.h"
-#include "ResultList.h"
-#include "StatusPanels.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/GaugeWidget.h"
+#include "app/ResultList.h"
+#include "app/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
-#include "ResultList.h"
-#include "StatusPanels.h"
+#include "app/ResultList.h"
+#include "app/StatusPanels.h"
 
 #include <QAction>
 #include <QElapsedTimer>

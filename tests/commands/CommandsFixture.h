@@ -4,7 +4,7 @@
 // view, recorded message boxes and an observer that records what the front end would show.
 
 #include "commands/CommandTexts.h"
-#include "commands/ScanCommands.h"
+#include "commands/scan/ScanCommands.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 

@@ -2,11 +2,11 @@
 // hash, and compare-content with a reference on C:. Checksums are libcrypto's.
 #include "CommandsFixture.h"
 
-#include "commands/ChecksumList.h"
-#include "commands/ChecksumListFile.h"
-#include "commands/ContentCommands.h"
-#include "commands/ContentTexts.h"
-#include "platform/digest/OpenSslDigest.h"
+#include "checksums/ChecksumList.h"
+#include "checksums/ChecksumListFile.h"
+#include "checksums/openssl/OpenSslDigest.h"
+#include "commands/content/ContentCommands.h"
+#include "commands/content/ContentTexts.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 // The pipeline between the file pass and the work on each file's bytes: every file's bytes
 // reach its work whole and in order across buffer boundaries, and outcomes come back in the
 // order of the pass, driven here as the file pass drives it.
-#include "commands/ContentPipeline.h"
+#include "commands/content/ContentPipeline.h"
 #include "engine/ScanEngine.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ struct Sorted {
 };
 
 // Files named "skip..." need no work.
-class RecordingSorter final : public ContentSorter {
+class RecordingVerdicts final : public ContentVerdicts {
 public:
     std::unique_ptr<ContentTask> taskFor(const std::string& entry) override
     {
@@ -118,15 +118,15 @@ TEST_P(ContentPipelineTest, EveryFileWholeAndInPassOrder)
     for (int i = 0; i < 300; ++i) // many small files: more outcomes pending than buffers
         files.push_back({ "small" + std::to_string(i), static_cast<std::size_t>(i * 37 % 3000) });
 
-    RecordingSorter sorter;
+    RecordingVerdicts verdicts;
     {
-        ContentPipeline pipeline(sorter);
+        ContentPipeline pipeline(verdicts);
         feed(pipeline, files, GetParam());
-        ASSERT_EQ(sorter.sorted.size(), files.size());
+        ASSERT_EQ(verdicts.sorted.size(), files.size());
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const File& file = files[i];
-        const Sorted& got = sorter.sorted[i];
+        const Sorted& got = verdicts.sorted[i];
         SCOPED_TRACE(file.entry);
         EXPECT_EQ(got.entry, file.entry);
         EXPECT_EQ(got.readPassed, file.readPassed);
@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Settling, ContentPipelineTest, ::testing::Values(false,
 
 TEST(ContentPipelineDropTest, OutcomesNotSettledAreDroppedWithThePipeline)
 {
-    RecordingSorter sorter;
+    RecordingVerdicts verdicts;
     {
-        ContentPipeline pipeline(sorter);
+        ContentPipeline pipeline(verdicts);
         pipeline.readStarted("big", 3 * ContentPipeline::BufferSize);
         for (std::size_t at = 0; at < 3 * ContentPipeline::BufferSize; at += ScanEngine::BlockSize) {
             (void)pipeline.blockBuffer();
@@ -156,7 +156,7 @@ TEST(ContentPipelineDropTest, OutcomesNotSettledAreDroppedWithThePipeline)
         }
         pipeline.sortFile("big", true);
     } // an exception leaving the pass ends here: the worker stops, nothing is sorted any more
-    EXPECT_LE(sorter.sorted.size(), 1u);
+    EXPECT_LE(verdicts.sorted.size(), 1u);
 }
 
 } // namespace

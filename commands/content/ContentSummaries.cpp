@@ -1,6 +1,6 @@
 #include "ContentSummaries.h"
 
-#include "Summaries.h"
+#include "commands/scan/Summaries.h"
 
 namespace orbitest {
 

@@ -1,5 +1,5 @@
 // Checksum lines as coreutils writes them, one table of lines and what each must give.
-#include "commands/ChecksumList.h"
+#include "checksums/ChecksumList.h"
 
 #include <gtest/gtest.h>
 

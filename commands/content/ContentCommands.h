@@ -2,8 +2,8 @@
 
 #include "ContentPipeline.h"
 #include "ContentSummaries.h"
-#include "Digest.h"
-#include "ScanCommands.h"
+#include "checksums/Digest.h"
+#include "commands/scan/ScanCommands.h"
 
 #include "engine/ScanEngine.h"
 
@@ -13,7 +13,7 @@
 
 namespace orbitest {
 
-class VerifySorter;
+class VerifyVerdicts;
 
 // The three content commands, by what they do.
 enum class ContentCommand {
@@ -121,10 +121,10 @@ private:
         long long directoryFailures = 0;
         long long failedAfterPass = 0;
     };
-    PassCounts scanWithContent(ContentSorter& sorter, const char* activity);
+    PassCounts scanWithContent(ContentVerdicts& verdicts, const char* activity);
     [[nodiscard]] bool refuses(HashAlgorithm algorithm, const std::string& listEntry);
     void noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry);
-    bool appendWhatIsNotThere(const VerifySorter& sorter, const std::string& listEntry,
+    bool appendWhatIsNotThere(const VerifyVerdicts& verdicts, const std::string& listEntry,
         const std::vector<std::size_t>& badLines, std::size_t failedInPass);
     void appendBelowMarker(const std::vector<std::string>& entries);
     [[nodiscard]] char scannedDrive() const;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandFrame.h"
-#include "ReferenceDirectory.h"
+#include "commands/CommandFrame.h"
+#include "commands/ReferenceDirectory.h"
 
 #include "engine/ScanEngine.h"
 

@@ -1,6 +1,6 @@
-#include "ContentSorters.h"
+#include "ContentVerdicts.h"
 
-#include "ContentNames.h"
+#include "checksums/ListNames.h"
 
 #include <algorithm>
 
@@ -94,7 +94,7 @@ std::vector<ExpectedDigests> expectedDigests(std::string_view records)
 
 } // namespace
 
-VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+VerifyVerdicts::VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
     std::vector<ChecksumEntry> entries, std::string listEntry, bool strict)
     : m_state(state)
     , m_outcome(outcome)
@@ -115,7 +115,7 @@ VerifySorter::VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFact
     m_order.shrink_to_fit();
 }
 
-std::unique_ptr<ContentTask> VerifySorter::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> VerifyVerdicts::taskFor(const std::string& entry)
 {
     if (entry == m_listEntry)
         return nullptr; // a list cannot hold its own checksum
@@ -125,7 +125,7 @@ std::unique_ptr<ContentTask> VerifySorter::taskFor(const std::string& entry)
     return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests));
 }
 
-void VerifySorter::sort(const std::string& entry, bool readPassed, const ContentResult& result)
+void VerifyVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
 {
     if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
         return;
@@ -140,13 +140,13 @@ void VerifySorter::sort(const std::string& entry, bool readPassed, const Content
     sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, m_strict);
 }
 
-void VerifySorter::markMet(const std::string& name)
+void VerifyVerdicts::markMet(const std::string& name)
 {
     if (const auto it = m_listed.find(name); it != m_listed.end())
         it->second.met = true;
 }
 
-std::vector<std::string> VerifySorter::namesNotMet() const
+std::vector<std::string> VerifyVerdicts::namesNotMet() const
 {
     std::vector<std::string> names;
     for (const auto* listed : m_order)
@@ -155,7 +155,7 @@ std::vector<std::string> VerifySorter::namesNotMet() const
     return names;
 }
 
-ChecksumListSorter::ChecksumListSorter(
+ChecksumListVerdicts::ChecksumListVerdicts(
     ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm, std::string listEntry)
     : m_state(state)
     , m_outcome(outcome)
@@ -166,14 +166,14 @@ ChecksumListSorter::ChecksumListSorter(
 {
 }
 
-std::unique_ptr<ContentTask> ChecksumListSorter::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> ChecksumListVerdicts::taskFor(const std::string& entry)
 {
     if (entry == m_listEntry)
         return nullptr; // the list being made is never in itself
     return std::make_unique<HashTask>(m_digests.create(m_algorithm), m_algorithm);
 }
 
-void ChecksumListSorter::sort(const std::string& entry, bool readPassed, const ContentResult& result)
+void ChecksumListVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
 {
     if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
         return;
@@ -187,7 +187,7 @@ void ChecksumListSorter::sort(const std::string& entry, bool readPassed, const C
     sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, true);
 }
 
-std::string ChecksumListSorter::listText()
+std::string ChecksumListVerdicts::listText()
 {
     std::sort(m_lines.begin(), m_lines.end());
     std::string text;
@@ -196,7 +196,7 @@ std::string ChecksumListSorter::listText()
     return text;
 }
 
-ContentCompareSorter::ContentCompareSorter(
+ContentCompareVerdicts::ContentCompareVerdicts(
     ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot)
     : m_state(state)
     , m_outcome(outcome)
@@ -207,13 +207,13 @@ ContentCompareSorter::ContentCompareSorter(
 {
 }
 
-std::unique_ptr<ContentTask> ContentCompareSorter::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& entry)
 {
     return std::make_unique<ReferenceCompareTask>(
         m_referenceFs, m_referenceRoot + entry.substr(m_root.size()), m_scratch);
 }
 
-void ContentCompareSorter::sort(const std::string& entry, bool readPassed, const ContentResult& result)
+void ContentCompareVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
 {
     m_met.insert(entry.substr(m_root.size()));
     sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, true);

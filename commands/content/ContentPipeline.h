@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HashAlgorithm.h"
+#include "checksums/HashAlgorithm.h"
 
 #include "engine/ContentCheck.h"
 
@@ -46,13 +46,13 @@ public:
 };
 
 // What a content command does with each file, called on the pass's thread.
-class ContentSorter {
+class ContentVerdicts {
 public:
-    virtual ~ContentSorter() = default;
+    virtual ~ContentVerdicts() = default;
     // The work for entry's bytes; nullptr when they need none (the file is then NotCovered).
     [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry) = 0;
     // entry's outcome, in the order of the pass: readPassed as the pass judged it, result as
-    // the work found it (NotCovered without work). The sorter appends entry to passed or
+    // the work found it (NotCovered without work). It appends entry to passed or
     // failed.
     virtual void sort(const std::string& entry, bool readPassed, const ContentResult& result) = 0;
 };
@@ -71,7 +71,7 @@ public:
     static constexpr std::size_t BufferSize = 1 << 20;
     static constexpr std::size_t BufferCount = 4;
 
-    explicit ContentPipeline(ContentSorter& sorter);
+    explicit ContentPipeline(ContentVerdicts& verdicts);
     // Stops the worker; outcomes not yet sorted are dropped (settle() first to keep them).
     ~ContentPipeline() override;
     ContentPipeline(const ContentPipeline&) = delete;
@@ -113,7 +113,7 @@ private:
     void work();
     static void process(Buffer& buffer);
 
-    ContentSorter& m_sorter;
+    ContentVerdicts& m_verdicts;
 
     // The pass's side.
     std::deque<std::unique_ptr<Job>> m_pending; // sorted by the pass, outcome not yet handed on

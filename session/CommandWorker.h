@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CommandFrame.h"
-#include "ScanCommands.h"
 #include "ScanUpdate.h"
 #include "WatchedFileSystem.h"
+#include "commands/CommandFrame.h"
+#include "commands/scan/ScanCommands.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The session wires state, file system, clock, engine and commands once; the front ends only
 // hand over their file system, clock and message boxes.
-#include "commands/ScanSession.h"
-#include "platform/digest/OpenSslDigest.h"
+#include "session/ScanSession.h"
+#include "checksums/openssl/OpenSslDigest.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandObserver.h"
+#include "commands/CommandObserver.h"
 
 #include "engine/ScanView.h"
 

@@ -1,7 +1,7 @@
 // libcrypto's digests against the published test vectors of "abc", given whole and in pieces.
 // What a libcrypto that refuses an algorithm makes of it is tested end to end, with the
 // configuration file that must be read when libcrypto starts (tests/cli).
-#include "platform/digest/OpenSslDigest.h"
+#include "checksums/openssl/OpenSslDigest.h"
 
 #include <gtest/gtest.h>
 

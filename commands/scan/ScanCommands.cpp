@@ -3,8 +3,8 @@
 // command goes through all of it too, with the lists as they stand.
 #include "ScanCommands.h"
 
-#include "CommandTexts.h"
 #include "Summaries.h"
+#include "commands/CommandTexts.h"
 
 namespace orbitest {
 

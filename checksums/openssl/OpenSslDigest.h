@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/Digest.h"
+#include "checksums/Digest.h"
 
 #include <array>
 #include <mutex>

@@ -7,12 +7,12 @@
 //   5. the summary box; "Done."; "Scaning ...".
 #include "ContentCommands.h"
 
-#include "ChecksumListFile.h"
-#include "CommandTexts.h"
-#include "ContentNames.h"
-#include "ContentSorters.h"
 #include "ContentTexts.h"
-#include "Counters.h"
+#include "ContentVerdicts.h"
+#include "checksums/ChecksumListFile.h"
+#include "checksums/ListNames.h"
+#include "commands/CommandTexts.h"
+#include "commands/Counters.h"
 
 #include <string_view>
 #include <unordered_set>
@@ -113,9 +113,9 @@ char ContentCommands::scannedDrive() const
     return m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
 }
 
-ContentCommands::PassCounts ContentCommands::scanWithContent(ContentSorter& sorter, const char* activity)
+ContentCommands::PassCounts ContentCommands::scanWithContent(ContentVerdicts& verdicts, const char* activity)
 {
-    ContentPipeline pipeline(sorter);
+    ContentPipeline pipeline(verdicts);
     m_engine.scanDirectoryStructure();
     m_state.setActivity(activity);
     PassCounts counts;
@@ -178,7 +178,7 @@ void ContentCommands::noteAssumedAlgorithms(const std::vector<HashAlgorithm>& as
 // line, its bad lines, then every listed name the pass never met: unreadable below an entry that
 // failed, missing otherwise. Yields at every name, as the walks do at every entry; false when a
 // stop ended it there.
-bool ContentCommands::appendWhatIsNotThere(const VerifySorter& sorter, const std::string& listEntry,
+bool ContentCommands::appendWhatIsNotThere(const VerifyVerdicts& verdicts, const std::string& listEntry,
     const std::vector<std::size_t>& badLines, std::size_t failedInPass)
 {
     bool markerWritten = false;
@@ -196,7 +196,7 @@ bool ContentCommands::appendWhatIsNotThere(const VerifySorter& sorter, const std
         append(listEntry + ':' + std::to_string(line));
     }
     const FailedAbove failed(m_state, failedInPass);
-    for (const std::string& name : sorter.namesNotMet()) {
+    for (const std::string& name : verdicts.namesNotMet()) {
         m_state.yield();
         if (m_state.stopRequested)
             return false;
@@ -237,15 +237,15 @@ bool ContentCommands::verify(const VerifyOptions& options)
     m_outcome.badLineCount = static_cast<long long>(list.unparsableCount);
 
     CommandFrame::Run run(m_commands.frame());
-    VerifySorter sorter(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
-    const PassCounts counts = scanWithContent(sorter, VerifyActivity);
+    VerifyVerdicts verdicts(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
+    const PassCounts counts = scanWithContent(verdicts, VerifyActivity);
     noteAssumedAlgorithms(list.assumedByLength, listEntry);
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
         m_state.setActivity(LookingForMissingActivity);
         m_outcome.completed = appendWhatIsNotThere(
-            sorter, listEntry, list.unparsable, static_cast<std::size_t>(counts.failedAfterPass));
+            verdicts, listEntry, list.unparsable, static_cast<std::size_t>(counts.failedAfterPass));
         m_outcome.stopped = run.clearStop();
     }
     m_outcome.summary = verifySummary(summaryFacts(counts), listEntry, options.strict);
@@ -263,14 +263,14 @@ bool ContentCommands::hash(const HashOptions& options)
     if (refuses(options.algorithm, {}))
         return false;
     CommandFrame::Run run(m_commands.frame());
-    ChecksumListSorter sorter(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
-    const PassCounts counts = scanWithContent(sorter, ChecksumListActivity);
+    ChecksumListVerdicts verdicts(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
+    const PassCounts counts = scanWithContent(verdicts, ChecksumListActivity);
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;
     if (!m_outcome.stopped) {
         m_outcome.completed = true;
-        writeError = options.writer->write(sorter.listText());
+        writeError = options.writer->write(verdicts.listText());
         m_outcome.listWritten = writeError.empty();
     }
     m_outcome.summary = checksumListSummary(summaryFacts(counts), options.algorithm, m_outcome.listWritten, writeError);
@@ -290,8 +290,8 @@ bool ContentCommands::compareContent()
     if (referenceRoot.empty() || referenceRoot.back() != '\\')
         referenceRoot += '\\';
     CommandFrame::Run run(m_commands.frame());
-    ContentCompareSorter sorter(m_state, m_outcome, m_referenceFs, referenceRoot);
-    const PassCounts counts = scanWithContent(sorter, ContentCompareActivity);
+    ContentCompareVerdicts verdicts(m_state, m_outcome, m_referenceFs, referenceRoot);
+    const PassCounts counts = scanWithContent(verdicts, ContentCompareActivity);
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
@@ -303,7 +303,7 @@ bool ContentCommands::compareContent()
         std::vector<std::string> missing;
         for (std::size_t i = 0; i < m_state.workList.count(); ++i) {
             const std::string& entry = m_state.workList[i];
-            if (entry.back() != '\\' && !sorter.met(entry.substr(referenceRoot.size())))
+            if (entry.back() != '\\' && !verdicts.met(entry.substr(referenceRoot.size())))
                 missing.push_back(entry);
         }
         m_outcome.completed = !run.clearStop();

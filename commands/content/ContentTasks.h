@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ContentPipeline.h"
-#include "Digest.h"
+#include "checksums/Digest.h"
 
 #include "engine/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HashAlgorithm.h"
+#include "checksums/HashAlgorithm.h"
 
 #include <cstdint>
 #include <string>

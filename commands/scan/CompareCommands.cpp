@@ -5,9 +5,9 @@
 // stopRequested set does nothing).
 #include "ScanCommands.h"
 
-#include "CommandTexts.h"
 #include "CompareIndex.h"
 #include "Summaries.h"
+#include "commands/CommandTexts.h"
 
 #include <algorithm>
 

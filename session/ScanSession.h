@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ContentCommands.h"
-#include "ScanCommands.h"
 #include "WatchedFileSystem.h"
+#include "commands/content/ContentCommands.h"
+#include "commands/scan/ScanCommands.h"
 
 #include "engine/FileSystem.h"
 #include "engine/ScanEngine.h"

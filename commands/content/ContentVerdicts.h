@@ -1,10 +1,11 @@
 #pragma once
 
-// The content commands' sorters: what each does with a file's outcome. Internal to the commands.
+// The content commands' verdicts: what each makes of a file's outcome, and which list it goes to.
+// Internal to the commands.
 
-#include "ChecksumList.h"
 #include "ContentCommands.h"
 #include "ContentTasks.h"
+#include "checksums/ChecksumList.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -20,7 +21,7 @@ void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string&
 // The error of a checksum that cannot be computed: "Cannot compute MD5 checksums: REASON."
 [[nodiscard]] std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason);
 
-// What a sorter does with a result whose checksum could not be computed (result.refused): the
+// What the verdicts do with a result whose checksum could not be computed (result.refused): the
 // error goes to outcome (the first one only), the walks are asked to stop, and the entry goes to
 // neither list, so no file counts as damaged for a digest the system refuses. False, doing
 // nothing, for any other result.
@@ -28,11 +29,11 @@ bool stopOnRefusedDigest(
     ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result);
 
 // verify: every listed file against its checksums.
-class VerifySorter final : public ContentSorter {
+class VerifyVerdicts final : public ContentVerdicts {
 public:
     // entries: the list's, taken over.
-    VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, std::vector<ChecksumEntry> entries,
-        std::string listEntry, bool strict);
+    VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+        std::vector<ChecksumEntry> entries, std::string listEntry, bool strict);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
     // Listed names the pass never met, in the list's order.
@@ -57,9 +58,9 @@ private:
 };
 
 // hash: a checksum of every file.
-class ChecksumListSorter final : public ContentSorter {
+class ChecksumListVerdicts final : public ContentVerdicts {
 public:
-    ChecksumListSorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
+    ChecksumListVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
         std::string listEntry);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
@@ -77,9 +78,10 @@ private:
 };
 
 // compare-content: every file against the reference's file of the same relative path.
-class ContentCompareSorter final : public ContentSorter {
+class ContentCompareVerdicts final : public ContentVerdicts {
 public:
-    ContentCompareSorter(ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
+    ContentCompareVerdicts(
+        ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
     // True when the pass met a file at this path relative to the scan root (Windows form).

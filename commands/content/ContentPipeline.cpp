@@ -4,8 +4,8 @@
 
 namespace orbitest {
 
-ContentPipeline::ContentPipeline(ContentSorter& sorter)
-    : m_sorter(sorter)
+ContentPipeline::ContentPipeline(ContentVerdicts& verdicts)
+    : m_verdicts(verdicts)
     , m_filling(std::make_unique<Buffer>())
     , m_scratch(new char[ScanEngine::BlockSize])
 {
@@ -28,7 +28,7 @@ void ContentPipeline::readStarted(const std::string& entry, std::int64_t)
 {
     m_reading = std::make_unique<Job>();
     m_reading->entry = entry;
-    m_reading->task = m_sorter.taskFor(entry);
+    m_reading->task = m_verdicts.taskFor(entry);
     m_pieceBegin = m_filling->used;
 }
 
@@ -58,7 +58,7 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed)
         m_reading = std::make_unique<Job>();
         m_reading->entry = entry;
         if (passed)
-            m_reading->task = m_sorter.taskFor(entry);
+            m_reading->task = m_verdicts.taskFor(entry);
         m_pieceBegin = m_filling->used;
     }
     m_reading->readPassed = passed;
@@ -117,7 +117,7 @@ void ContentPipeline::sortDone()
     while (!m_pending.empty() && m_pending.front()->done.load(std::memory_order_acquire)) {
         const std::unique_ptr<Job> job = std::move(m_pending.front());
         m_pending.pop_front();
-        m_sorter.sort(job->entry, job->readPassed, job->result);
+        m_verdicts.sort(job->entry, job->readPassed, job->result);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "ContentNames.h"
+#include "ListNames.h"
 
 #include <algorithm>
 

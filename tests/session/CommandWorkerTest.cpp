@@ -1,8 +1,8 @@
 // The worker thread and its one channel to the front end, with this test's thread as the front
 // end: the pause behind the stop question, the answers Yes and No, the message boxes a command
 // raises, and a change of the settings that waits for a yield point.
-#include "commands/CommandWorker.h"
-#include "commands/ScanSession.h"
+#include "session/CommandWorker.h"
+#include "session/ScanSession.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 
