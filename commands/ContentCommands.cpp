@@ -137,13 +137,15 @@ bool ContentCommands::verify(const VerifyOptions& options)
             + " (SHA256SUMS, SHA512SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt, md5sum.txt, *.sha256, *.md5).";
         return false;
     }
-    ChecksumListText text = readChecksumListFile(m_fs, listEntry);
+    ChecksumListText text;
+    if (!options.listText)
+        text = readChecksumListFile(m_fs, listEntry);
     if (!text.error.empty()) {
         m_outcome.error = text.error;
         m_outcome.listUnreadable = true;
         return false;
     }
-    const ChecksumList list = parseChecksumList(text.text);
+    const ChecksumList list = parseChecksumList(options.listText ? *options.listText : text.text);
     text = {};
     m_outcome.checksumList = listEntry;
 

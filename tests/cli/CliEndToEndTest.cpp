@@ -226,7 +226,7 @@ TEST_P(CliReportTarget, IsRefusedWithExitFour)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
     ::testing::Values(ReportTargetCase { "MissingFolder", "missing/report.txt", "No such file" },
-        ReportTargetCase { "AFolder", "folder", "Filename refers to a directory" },
+        ReportTargetCase { "AFolder", "folder", "Is a directory" },
         ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
         ReportTargetCase { "FullDevice", "@full", "No space left" }),
     [](const auto& info) { return info.param.name; });
