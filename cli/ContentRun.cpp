@@ -57,7 +57,7 @@ std::string ContentRun::prepareList(const CliOptions& options, const DriveTable&
     // when it lies on it (so it is never expected to name itself), else as given.
     m_listReadHere = true;
     m_listNative = *options.manifest;
-    m_verify.checksumList = list.error.empty()
+    m_verify.checksumList = list.error.empty() && !descriptorNamed(*options.manifest)
         ? entryOnDrive(drives, drive, list.nativePath).value_or(list.windowsPath)
         : *options.manifest;
     return {};

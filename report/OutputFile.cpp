@@ -275,7 +275,7 @@ std::string OutputFile::writeToDevice(std::string_view bytes, const StopWaiting&
     const int fd = openDevice(m_path, stop);
     if (fd < 0) {
         m_stopped = errno == ECANCELED;
-        return failure(errno == ENXIO ? "nobody reads it" : std::strerror(errno));
+        return errno == ENXIO ? failure("nobody reads it") : failure(errno);
     }
     if (isRegular(fd)) {
         // Replaced by a regular file since it was looked at: that is replaced whole, as always.

@@ -221,6 +221,7 @@ TEST_P(CliReportTarget, IsRefusedWithExitFour)
     if (const auto at = shown.find('\xFF'); at != std::string::npos)
         shown.replace(at, 1, "\xEF\xBF\xBD");
     EXPECT_TRUE(contains(run.err, "cannot write the report to " + shown + ": " + c.reason)) << run.err;
+    EXPECT_FALSE(contains(run.err, "QIODevice")) << run.err; // the reason, and nothing else
     EXPECT_FALSE(fs::exists(m_base / "missing"));
 }
 
