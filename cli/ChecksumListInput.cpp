@@ -90,13 +90,14 @@ ListInput readNamedChecksumList(const std::string& path, const std::string& name
     if (fd < 0) {
         const int error = errno;
         const auto outcome = error == ENOENT || error == ENOTDIR || error == EBADF ? ListInput::Outcome::NotThere
-                                                                                  : ListInput::Outcome::Unreadable;
+                                                                                   : ListInput::Outcome::Unreadable;
         return failed(outcome, "Cannot open the checksum list " + name + ": " + reason(error) + ".");
     }
     struct stat st { };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return failed(ListInput::Outcome::NotThere, "Cannot open the checksum list " + name + ": " + reason(EISDIR) + ".");
+        return failed(
+            ListInput::Outcome::NotThere, "Cannot open the checksum list " + name + ": " + reason(EISDIR) + ".");
     }
     ListInput input;
     const int error = readAll(fd, input.text, stop);

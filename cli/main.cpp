@@ -190,7 +190,8 @@ struct Delivery {
 
 // The report to standard output, or to the --report file. With a checksum list on standard
 // output, the list keeps it to itself and the report goes to standard error.
-Delivery deliverReport(const CliOptions& options, OutputFile* reportFile, const Report& report, bool listOnStandardOutput)
+Delivery deliverReport(
+    const CliOptions& options, OutputFile* reportFile, const Report& report, bool listOnStandardOutput)
 {
     std::ostringstream text;
     if (options.json)

@@ -102,8 +102,9 @@ int createTemporary(int folder, const std::string& name, mode_t mode, std::strin
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         temporary = temporaryName(name, attempt);
-        const int fd = retried(
-            [&] { return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode); });
+        const int fd = retried([&] {
+            return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        });
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -127,8 +128,8 @@ int writeWhole(int fd, std::string_view bytes)
 int openDevice(const std::string& path, const OutputFile::StopWaiting& stop)
 {
     for (;;) {
-        const int fd = retried(
-            [&] { return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW); });
+        const int fd
+            = retried([&] { return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW); });
         if (fd >= 0 || errno != ENXIO || !stop)
             return fd;
         ::poll(nullptr, 0, StopPollMs);

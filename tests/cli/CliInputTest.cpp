@@ -74,10 +74,7 @@ protected:
 
     // For a FIFO, the writing end is opened once the program waits on it (it holds the FIFO open
     // for reading by then, so this does not block).
-    int writerFor(int writer) const
-    {
-        return writer >= 0 ? writer : ::open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    }
+    int writerFor(int writer) const { return writer >= 0 ? writer : ::open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC); }
 
     std::string out() const { return contentOf(m_base / "out"); }
     std::string err() const { return contentOf(m_base / "err"); }
@@ -157,15 +154,18 @@ TEST_P(CliPathLeavingItsDrive, IsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliPathLeavingItsDrive,
-    ::testing::Values(
-        LeavingCase { "ReferenceThroughALink", { "--reference", "X:\\docs", "compare" },
-            [](const fs::path& base) { fs::create_directory_symlink(base / "reference" / "Data", base / "disc" / "docs"); },
-            "reference 'X:\\docs' leaves drive X: through a symbolic link" },
+    ::testing::Values(LeavingCase { "ReferenceThroughALink", { "--reference", "X:\\docs", "compare" },
+                          [](const fs::path& base) {
+                              fs::create_directory_symlink(base / "reference" / "Data", base / "disc" / "docs");
+                          },
+                          "reference 'X:\\docs' leaves drive X: through a symbolic link" },
         LeavingCase { "ReferenceBelowALink", { "--reference", "X:\\docs\\Sub", "compare" },
-            [](const fs::path& base) { fs::create_directory_symlink(base / "reference" / "Data", base / "disc" / "docs"); },
+            [](const fs::path& base) {
+                fs::create_directory_symlink(base / "reference" / "Data", base / "disc" / "docs");
+            },
             "reference 'X:\\docs\\Sub' leaves drive X: through a symbolic link" },
-        LeavingCase { "ManifestClimbsOut", { "verify", "--manifest", "X:\\..\\outside.sha256" },
-            {}, "--manifest 'X:\\..\\outside.sha256' leaves drive X:" },
+        LeavingCase { "ManifestClimbsOut", { "verify", "--manifest", "X:\\..\\outside.sha256" }, {},
+            "--manifest 'X:\\..\\outside.sha256' leaves drive X:" },
         LeavingCase { "ManifestThroughALink", { "verify", "--manifest", "X:\\SHA256SUMS" },
             [](const fs::path& base) { fs::create_symlink(base / "outside.sha256", base / "disc" / "SHA256SUMS"); },
             "--manifest 'X:\\SHA256SUMS' leaves drive X: through a symbolic link" },

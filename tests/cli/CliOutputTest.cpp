@@ -79,8 +79,9 @@ TEST_P(CliReportToADescriptor, AppendsToWhatItWasOpenedOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CliReportToADescriptor,
-    ::testing::Values(DescriptorCase { "DevStdout", "/dev/stdout", 1 }, DescriptorCase { "DevStderr", "/dev/stderr", 2 },
-        DescriptorCase { "DevFdThree", "/dev/fd/3", 3 }, DescriptorCase { "ProcSelfFdFour", "/proc/self/fd/4", 4 }),
+    ::testing::Values(DescriptorCase { "DevStdout", "/dev/stdout", 1 },
+        DescriptorCase { "DevStderr", "/dev/stderr", 2 }, DescriptorCase { "DevFdThree", "/dev/fd/3", 3 },
+        DescriptorCase { "ProcSelfFdFour", "/proc/self/fd/4", 4 }),
     [](const auto& info) { return info.param.name; });
 
 // `hash --output /dev/stdout > list`: the list goes to the descriptor, the report to standard
@@ -92,7 +93,8 @@ TEST_F(CliOutputTest, AListToStandardOutputKeepsTheReportOnStandardError)
     const fs::path list = m_base / "list";
     const int out = openFile(list, O_WRONLY | O_CREAT | O_TRUNC);
     const int err = openFile(m_base / "err", O_WRONLY | O_CREAT | O_TRUNC);
-    SpawnedCli child(mapped({ "--drive", "X", "hash", "--output", "/dev/stdout" }), m_config.root(), { { 1, out }, { 2, err } });
+    SpawnedCli child(
+        mapped({ "--drive", "X", "hash", "--output", "/dev/stdout" }), m_config.root(), { { 1, out }, { 2, err } });
     ::close(out);
     ::close(err);
     EXPECT_EQ(child.wait(), 0);
@@ -132,9 +134,8 @@ TEST_P(CliReportOntoTheList, IsRefusedAndTheListKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliReportOntoTheList,
-    ::testing::Values(
-        OverwriteCase { "HashOutputAndReportOneNewFile", { "--drive", "X", "hash", "--output", "@base/new", "--report",
-                                                             "@base/new" } },
+    ::testing::Values(OverwriteCase { "HashOutputAndReportOneNewFile",
+                          { "--drive", "X", "hash", "--output", "@base/new", "--report", "@base/new" } },
         OverwriteCase { "HashOutputAndReportOneOldFile",
             { "--drive", "X", "hash", "--output", "@base/L", "--report", "@base/L" },
             [](CliOutputTest&, const fs::path& base) { keepList(base / "L"); } },
@@ -150,9 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliReportOntoTheList,
                 keepList(base / "L");
                 fs::create_hard_link(base / "L", base / "hard");
             } },
-        OverwriteCase { "VerifyReportOnItsManifest", { "--drive", "X", "verify", "--manifest", "@base/L", "--report", "@base/L" },
+        OverwriteCase { "VerifyReportOnItsManifest",
+            { "--drive", "X", "verify", "--manifest", "@base/L", "--report", "@base/L" },
             [](CliOutputTest&, const fs::path& base) { keepList(base / "L"); } },
-        OverwriteCase { "VerifyReportOnTheListOfTheDisc", { "--drive", "X", "verify", "--report", "@base/disc/SHA256SUMS" },
+        OverwriteCase { "VerifyReportOnTheListOfTheDisc",
+            { "--drive", "X", "verify", "--report", "@base/disc/SHA256SUMS" },
             [](CliOutputTest&, const fs::path& base) { keepList(base / "disc" / "SHA256SUMS"); } },
         OverwriteCase { "VerifyReportOnAWindowsFormManifest",
             { "--drive", "X", "verify", "--manifest", "X:\\SHA256SUMS", "--report", "@base/disc/SHA256SUMS" },
@@ -278,9 +281,8 @@ void bigList(const fs::path& path)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliUnreadableList,
-    ::testing::Values(
-        UnreadableListCase { "TooLargeOnTheDisc", true, { "verify" },
-            [](CliOutputTest&, const fs::path& base) { bigList(base / "disc" / "SHA256SUMS"); } },
+    ::testing::Values(UnreadableListCase { "TooLargeOnTheDisc", true, { "verify" },
+                          [](CliOutputTest&, const fs::path& base) { bigList(base / "disc" / "SHA256SUMS"); } },
         UnreadableListCase { "TooLargeOnTheDiscInText", false, { "verify" },
             [](CliOutputTest&, const fs::path& base) { bigList(base / "disc" / "SHA256SUMS"); } },
         UnreadableListCase { "TooLargeNative", true, { "verify", "--manifest", "@base/big.sha256" },
@@ -394,9 +396,9 @@ TEST_F(CliOutputTest, TheListOnATerminalIsPrintableAndElsewhereExact)
     const CliRun piped = cli(mapped({ "--drive", "X", "hash" }));
     EXPECT_TRUE(contains(piped.out, "  " + name + "\n")) << piped.out;
     file(m_base / "piped.sha256", piped.out);
-    EXPECT_EQ(std::system(("cd '" + disc.string() + "' && sha256sum -c --strict --quiet '" + m_base.string()
-                              + "/piped.sha256'")
-                              .c_str()),
+    EXPECT_EQ(std::system(
+                  ("cd '" + disc.string() + "' && sha256sum -c --strict --quiet '" + m_base.string() + "/piped.sha256'")
+                      .c_str()),
         0);
 }
 
@@ -446,16 +448,18 @@ TEST_P(CliFullFileSystem, SaysNoSpaceLeftOnDevice)
             a = (m_full / "target").string();
     const CliRun run = cli(mapped(args));
     EXPECT_EQ(run.status, 4) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out + run.err, GetParam().message + (m_full / "target").string() + ": No space left on device"))
+    EXPECT_TRUE(
+        contains(run.out + run.err, GetParam().message + (m_full / "target").string() + ": No space left on device"))
         << run.out << run.err;
     EXPECT_FALSE(contains(run.err, "QIODevice")) << run.err;
     EXPECT_FALSE(fs::exists(m_full / "target"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, CliFullFileSystem,
-    ::testing::Values(FullCase { "Report", { "--drive", "X", "--report", "@target", "full" }, "cannot write the report to " },
-        FullCase { "ChecksumList", { "--drive", "X", "hash", "--output", "@target" },
-            "cannot write the checksum list to " }),
+    ::testing::Values(
+        FullCase { "Report", { "--drive", "X", "--report", "@target", "full" }, "cannot write the report to " },
+        FullCase {
+            "ChecksumList", { "--drive", "X", "hash", "--output", "@target" }, "cannot write the checksum list to " }),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -114,24 +114,25 @@ inline bool waitUntilPolling(pid_t pid)
     const fs::path proc = "/proc/" + std::to_string(pid);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream state(proc / "stat");
-        std::string field;
-        for (int i = 0; i < 3 && state >> field; ++i) {
-        }
-        if (!state || field == "Z")
+        // "PID (orbitest-cli) STATE ...": Z once it has ended.
+        std::ifstream stat(proc / "stat");
+        std::string number;
+        std::string name;
+        std::string state;
+        if (!(stat >> number >> name >> state) || state == "Z")
             return false; // gone, or ended and not yet reaped
         std::error_code error;
         for (const auto& task : fs::directory_iterator(proc / "task", error)) {
             std::ifstream syscallFile(task.path() / "syscall");
-            std::string number;
-            if (!(syscallFile >> number) || number == "running")
+            std::string call;
+            if (!(syscallFile >> call) || call == "running")
                 continue;
-            const long call = std::stol(number);
+            const long callNumber = std::stol(call);
 #ifdef SYS_poll
-            if (call == SYS_poll)
+            if (callNumber == SYS_poll)
                 return true;
 #endif
-            if (call == SYS_ppoll)
+            if (callNumber == SYS_ppoll)
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
