@@ -42,24 +42,30 @@ std::string ContentRun::prepareList(const CliOptions& options, const DriveTable&
         return {};
     }
     const ResolvedFile list = resolveFile(drives, "--manifest", *options.manifest);
-    if (list.windowsForm) {
-        // A path on a drive: read through the drive, as the disc's own list is.
-        if (!list.error.empty())
-            return list.error;
+    if (list.windowsForm && !list.error.empty())
+        return list.error;
+    const bool descriptor = descriptorNamed(*options.manifest).has_value();
+    const std::optional<std::string> onDisc
+        = list.error.empty() && !descriptor ? entryOnDrive(drives, drive, list.nativePath) : std::nullopt;
+    if (list.windowsForm || onDisc) {
+        // A file on a drive, the disc's own among them: read through the drive, as the list the
+        // disc holds is, so that no link takes the read off it.
+        if (onDisc && !staysOnDrive(*drives.find(drive), list.nativePath))
+            return "--manifest '" + *options.manifest + "' leaves drive " + std::string(1, drive)
+                + ": through a symbolic link";
         struct stat st { };
         if (::lstat(list.nativePath.c_str(), &st) != 0)
-            return "Cannot open the checksum list " + list.windowsPath + ": " + std::strerror(errno) + ".";
+            return "Cannot open the checksum list " + *options.manifest + ": " + std::strerror(errno) + ".";
         m_listNative = list.nativePath;
-        m_verify.checksumList = entryOnDrive(drives, drive, list.nativePath).value_or(list.windowsPath);
+        // Named as an entry of the scanned drive where it lies on it, so that it is never
+        // expected to name itself, whichever letter reached it.
+        m_verify.checksumList = onDisc.value_or(list.windowsPath);
         return {};
     }
-    // A file of the user's own, read here. Named, in the report, as an entry of the scanned drive
-    // when it lies on it (so it is never expected to name itself), else as given.
+    // A file of the user's own, read here; named as given where no drive holds it.
     m_listReadHere = true;
     m_listNative = *options.manifest;
-    m_verify.checksumList = list.error.empty() && !descriptorNamed(*options.manifest)
-        ? entryOnDrive(drives, drive, list.nativePath).value_or(list.windowsPath)
-        : *options.manifest;
+    m_verify.checksumList = list.error.empty() && !descriptor ? list.windowsPath : *options.manifest;
     return {};
 }
 

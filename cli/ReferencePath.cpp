@@ -121,28 +121,21 @@ std::optional<std::string> windowsFormOfReal(const DriveTable& drives, const std
     return driveRoot(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
 }
 
-// Whether the place native leads to, its links followed (of a name that does not exist, its
-// folder's), lies below the real place of drive's root: a link on the drive may lead elsewhere
-// on it, never off it.
-bool staysOnDrive(const Drive& drive, const std::string& native)
-{
-    const std::string root = realPlace(drive.root).value_or(drive.root);
-    std::optional<std::string> real = realPlace(native);
-    if (!real) {
-        struct stat st { };
-        if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            return false; // a dangling link: where it points is not the drive's to say
-        real = realPlace(std::filesystem::path(native).parent_path().string());
-    }
-    return !real || holds(root, *real);
-}
-
 std::string leaves(const std::string& what, const std::string& given, char letter)
 {
     return what + " '" + given + "' leaves drive " + std::string(1, letter) + ":";
 }
 
 } // namespace
+
+bool staysOnDrive(const Drive& drive, const std::string& native)
+{
+    const std::string root = realPlace(drive.root).value_or(drive.root);
+    std::optional<std::string> real = realPlace(native);
+    if (!real)
+        real = realPlace(std::filesystem::path(native).parent_path().string());
+    return !real || holds(root, *real);
+}
 
 ResolvedReference resolveReference(const DriveTable& drives, const std::string& given)
 {

@@ -23,6 +23,12 @@ struct ResolvedReference {
 // command to files that are not on it.
 [[nodiscard]] ResolvedReference resolveReference(const DriveTable& drives, const std::string& given);
 
+// Whether the place native leads to, its links followed (of a name that does not exist, its
+// folder's), lies below the real place of drive's root: a link on a drive may lead elsewhere on
+// it, never off it. Of a dangling link, its folder is taken: nothing can be read through it,
+// and nothing is ever written through a link.
+[[nodiscard]] bool staysOnDrive(const Drive& drive, const std::string& native);
+
 struct ResolvedFile {
     std::string windowsPath; // empty on error
     std::string nativePath; // absolute

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Feeds, CliListFromAPipe,
 
 struct LeavingCase {
     std::string name;
-    Args args; // after --drive X
+    Args args; // after --drive X; "@base" at the start of one is the test's folder
     std::function<void(const fs::path& base)> setUp = {};
     std::string message;
     friend void PrintTo(const LeavingCase& c, std::ostream* out) { *out << c.name; }
@@ -145,7 +145,8 @@ TEST_P(CliPathLeavingItsDrive, IsRefused)
     if (c.setUp)
         c.setUp(m_base);
     Args args { "--drive", "X" };
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (std::string a : c.args)
+        args.push_back(a.starts_with("@base") ? m_base.string() + a.substr(5) : a);
     const CliRun run = cli(mapped(args));
     EXPECT_EQ(run.status, 2) << run.out << run.err;
     EXPECT_EQ(run.out, "");
@@ -169,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliPathLeavingItsDrive,
         LeavingCase { "ManifestThroughALink", { "verify", "--manifest", "X:\\SHA256SUMS" },
             [](const fs::path& base) { fs::create_symlink(base / "outside.sha256", base / "disc" / "SHA256SUMS"); },
             "--manifest 'X:\\SHA256SUMS' leaves drive X: through a symbolic link" },
+        // A native path on the disc names the disc's own file: the same rule.
+        LeavingCase { "NativeManifestOnTheDiscThroughALink", { "verify", "--manifest", "@base/disc/SHA256SUMS" },
+            [](const fs::path& base) { fs::create_symlink(base / "outside.sha256", base / "disc" / "SHA256SUMS"); },
+            "leaves drive X: through a symbolic link" },
         LeavingCase { "OutputClimbsOutFromBelow", { "hash", "--output", "x:\\Data\\..\\..\\outside.sha256" }, {},
             "--output 'x:\\Data\\..\\..\\outside.sha256' leaves drive X:" },
         LeavingCase { "OutputInAFolderLinkedOff", { "hash", "--output", "X:\\out\\outside.sha256" },
