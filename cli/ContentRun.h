@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChecksumListInput.h"
+#include "ChecksumListOutput.h"
 #include "CliOptions.h"
 #include "report/Report.h"
 
@@ -40,7 +41,7 @@ public:
     [[nodiscard]] bool listToStandardOutput() const { return m_listToStandardOutput; }
 
     // Reads verify's --manifest when it was given as a native path (ChecksumListInput.h); stop
-    // ends a wait for its bytes. Read when there is nothing for this to read.
+    // ends a wait for its bytes. Its outcome is Read when there is nothing for this to read.
     [[nodiscard]] ListInput readList(const std::function<bool()>& stop);
 
     // Asked while the list's write waits for a reader (a FIFO, a full pipe).
@@ -59,7 +60,7 @@ private:
     HashOptions m_hash;
     std::unique_ptr<ChecksumListWriter> m_writer;
     ChecksumListFileWriter* m_file = nullptr; // m_writer, when the list goes to a file
-    class StandardOutputListWriter* m_standardOutput = nullptr; // m_writer, when it goes there
+    StandardOutputListWriter* m_standardOutput = nullptr; // m_writer, when it goes there
     bool m_listToStandardOutput = false;
     std::string m_listNative; // verify: the native path of the list read, when there is one
     bool m_listReadHere = false; // verify: --manifest as a native path, read by readList()

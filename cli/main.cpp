@@ -327,15 +327,15 @@ int scan(const CliOptions& options, DriveTable drives)
     std::optional<OutputFile> reportFile;
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
-    if (const std::string error = refusal(reportFile ? &*reportFile : nullptr, contentRun); !error.empty())
+    OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr; // nullptr: standard output
+    if (const std::string error = refusal(reportTarget, contentRun); !error.empty())
         return usageError(error);
     // A report or list that cannot be saved is known before the disc is read, not after.
-    if (reportFile)
-        if (const std::string error = reportFile->prepare(); !error.empty())
+    if (reportTarget)
+        if (const std::string error = reportTarget->prepare(); !error.empty())
             return reportError(error);
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
-    OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr;
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
     contentRun.setStopWaiting([] { return stopSignalled(); });
     if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
