@@ -218,13 +218,15 @@ bool ContentCommands::verify(const VerifyOptions& options)
         m_outcome.error = "No checksum list in " + m_state.scanRoot + " (" + checksumListNamesText() + ").";
         return false;
     }
-    ChecksumListText text = readChecksumListFile(m_fs, listEntry);
+    ChecksumListText text;
+    if (!options.listText)
+        text = readChecksumListFile(m_fs, listEntry);
     if (!text.error.empty()) {
         m_outcome.error = text.error;
         m_outcome.listUnreadable = true;
         return false;
     }
-    ChecksumList list = parseChecksumList(text.text, fileNameOf(listEntry));
+    ChecksumList list = parseChecksumList(options.listText ? *options.listText : text.text, fileNameOf(listEntry));
     text = {};
     std::vector<bool> used(HashAlgorithmCount);
     for (const ChecksumEntry& entry : list.entries)

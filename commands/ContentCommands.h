@@ -37,6 +37,10 @@ public:
 struct VerifyOptions {
     std::string checksumList; // the list's path in Windows form; empty: look for one in the scan root
     bool strict = false; // files the list does not name fail
+    // The list's text when the caller has read it (a list of the user's own, outside the scanned
+    // drive's rules); checksumList then only names it. nullptr: read checksumList through the
+    // file system. Must outlive the call.
+    const std::string* listText = nullptr;
 };
 
 struct HashOptions {

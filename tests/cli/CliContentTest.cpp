@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, CliVerify,
             .listName = "SHA256SUMS",
             .status = 1,
             .failLines = "FAIL " + Marker + "\nFAIL X:\\SHA256SUMS:7\n",
-            .lastLine = "1 lines of the list are not checksum lines!" }),
+            .lastLine = "1 line of the list is not a checksum line!" }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)

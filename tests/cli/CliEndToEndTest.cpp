@@ -221,12 +221,13 @@ TEST_P(CliReportTarget, IsRefusedWithExitFour)
     if (const auto at = shown.find('\xFF'); at != std::string::npos)
         shown.replace(at, 1, "\xEF\xBF\xBD");
     EXPECT_TRUE(contains(run.err, "cannot write the report to " + shown + ": " + c.reason)) << run.err;
+    EXPECT_FALSE(contains(run.err, "QIODevice")) << run.err; // the reason, and nothing else
     EXPECT_FALSE(fs::exists(m_base / "missing"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
     ::testing::Values(ReportTargetCase { "MissingFolder", "missing/report.txt", "No such file" },
-        ReportTargetCase { "AFolder", "folder", "Filename refers to a directory" },
+        ReportTargetCase { "AFolder", "folder", "Is a directory" },
         ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
         ReportTargetCase { "FullDevice", "@full", "No space left" }),
     [](const auto& info) { return info.param.name; });

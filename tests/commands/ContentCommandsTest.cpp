@@ -284,7 +284,7 @@ TEST_F(ContentTest, VerifySummariesCountersAndActivities)
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
         "You have 0. directory and 3. file(s) that are damaged !\r\n"
         "Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 1 are missing!\r\n"
-        "1 lines of the list are not checksum lines!\r\n"
+        "1 line of the list is not a checksum line!\r\n"
         "2 files are not in the list and count as damaged !");
 }
 
@@ -565,6 +565,18 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
     ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha1, .writer = &writer, .listEntry = {} }));
     EXPECT_EQ(writer.writes, 0); // an incomplete list is never written
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list was not completed!");
+}
+
+// One file, one line: each is named in the singular.
+TEST_F(ContentTest, SummariesOfOneFileAndOneBadLineAreSingular)
+{
+    fs.addContentFile("E:\\a.txt", "alpha");
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list of 1 file (SHA256) written.");
+
+    fs.addContentFile("E:\\SHA256SUMS", line("a.txt", "alpha") + "not a checksum line\n");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "1 line of the list is not a checksum line!");
 }
 
 class CompareContentTest : public ContentTest {
