@@ -113,6 +113,12 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     return facts;
 }
 
+void ContentCommands::addNote(std::string note)
+{
+    if (!note.empty())
+        m_state.notes.push_back(std::move(note));
+}
+
 void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
 {
     if (entries.empty())
@@ -150,6 +156,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     CommandFrame::Run run(m_commands.frame());
     VerifySorter sorter(m_state, m_outcome, m_digests, list, listEntry, options.strict);
     const PassCounts counts = scanWithContent(sorter, VerifyActivity);
+    addNote(sorter.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
@@ -184,6 +191,7 @@ bool ContentCommands::hash(const HashOptions& options)
     CommandFrame::Run run(m_commands.frame());
     ChecksumListSorter sorter(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
     const PassCounts counts = scanWithContent(sorter, ChecksumListActivity);
+    addNote(sorter.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;

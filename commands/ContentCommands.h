@@ -88,11 +88,16 @@ public:
     // cleanly and hashes to every value the list gives it; it fails when a value differs, when it
     // cannot be read, or when it is missing. Lines of the list that are not checksum lines fail
     // too, as "LIST:LINE" entries. Files the list does not name pass as not covered (strict: fail);
-    // the list itself is never expected to name itself.
+    // the list itself is never expected to name itself. A listed entry that may not be read (a
+    // link that leaves the drive, a link to a directory, a FIFO, device or socket) fails as
+    // unreadable, and a note names it with the reason; such an entry the list does not name
+    // passes, and is not counted as not covered.
     bool verify(const VerifyOptions& options);
 
     // Reads every file and, unless stopped, writes a list of every file that passed, sorted by
-    // name, in coreutils' form, through options.writer. Files that fail are left out of it.
+    // name, in coreutils' form, through options.writer. Files that fail are left out of it, and
+    // so is every entry that is no regular file on the drive (a link that leaves it, a link to a
+    // directory, a FIFO, device or socket): those pass, and a note names them.
     bool hash(const HashOptions& options);
 
     // Reads every file of the disc and compares its bytes with the file of the same relative path
@@ -111,6 +116,7 @@ private:
     };
     PassCounts scanWithContent(ContentSorter& sorter, const char* activity);
     void appendBelowMarker(const std::vector<std::string>& entries);
+    void addNote(std::string note);
     [[nodiscard]] char scannedDrive() const;
     [[nodiscard]] ContentSummaryFacts summaryFacts(const PassCounts& counts) const;
 
