@@ -226,8 +226,8 @@ void ScanEngine::scanFiles(bool fullRead)
         s.notes.push_back(entriesNote(m_linksNotFollowed, " is a link that leaves the drive: it was not followed.",
             " links leave the drive and were not followed:"));
     if (!m_notOpened.empty())
-        s.notes.push_back(entriesNote(
-            m_notOpened, " is a FIFO, device or socket: it was not opened.", " FIFOs, devices or sockets were not opened:"));
+        s.notes.push_back(entriesNote(m_notOpened, " is a FIFO, device or socket: it was not opened.",
+            " FIFOs, devices or sockets were not opened:"));
     s.setActivity(savedActivity);
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);

@@ -93,8 +93,7 @@ int openat2Call(int directory, const char* path, const open_how& how)
 {
     int fd = -1;
     for (int attempt = 0; attempt < RaceAttempts; ++attempt) {
-        fd = retryOnEintr(
-            [&] { return static_cast<int>(::syscall(SYS_openat2, directory, path, &how, sizeof how)); });
+        fd = retryOnEintr([&] { return static_cast<int>(::syscall(SYS_openat2, directory, path, &how, sizeof how)); });
         if (fd >= 0 || errno != EAGAIN)
             break;
     }
@@ -226,9 +225,8 @@ int DriveRoot::openByWalk(const std::string& relative, int flags, bool followLas
             return retryOnEintr([&] { return ::openat(here.at(m_fd), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC); });
         if (!last) {
             // Mostly a directory: opened at once; a link on the way fails this with ENOTDIR.
-            const int next = retryOnEintr([&] {
-                return ::openat(here.at(m_fd), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            });
+            const int next = retryOnEintr(
+                [&] { return ::openat(here.at(m_fd), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
             if (next >= 0) {
                 here.reset(next);
                 below.push_back(name);

@@ -97,9 +97,8 @@ bool memoryIsTheMedium(int fd)
 
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openListedFile(int directoryFd, const char* name, bool leaveAccessTimes)
 {
-    const auto openAt = [&](int flags) {
-        return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); });
-    };
+    const auto openAt
+        = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); }); };
     const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
@@ -126,9 +125,8 @@ std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openBeneath(
         errno = error;
         return looked;
     };
-    const auto failure = [] {
-        return errno == EXDEV ? notOpened(OpenedAs::LinkNotFollowed) : std::unique_ptr<LinuxOpenFile>();
-    };
+    const auto failure
+        = [] { return errno == EXDEV ? notOpened(OpenedAs::LinkNotFollowed) : std::unique_ptr<LinuxOpenFile>(); };
     const auto openFile = [&](bool followLast) {
         const int fd = openLeavingAccessTimes(
             [&](int flags) { return root.open(relative, flags, followLast); }, ReadFlags, leaveAccessTimes);

@@ -287,7 +287,7 @@ protected:
         fs::create_symlink("a.txt", disc / "alias.txt");
         ASSERT_EQ(::mkfifo((disc / "Sub" / "fifo").c_str(), 0644), 0);
         ASSERT_EQ(sh("sha256sum '" + (m_base / "secret.txt").string() + "' /etc/passwd > '"
-                     + (m_base / "outside.sums").string() + "'"),
+                      + (m_base / "outside.sums").string() + "'"),
             0);
         for (std::istringstream in(m_tree.read((m_base / "outside.sums").string())); in;) {
             std::string digest, rest;
@@ -313,7 +313,8 @@ TEST_F(CliHostileLinks, HashListsOnlyFilesOnTheDrive)
         EXPECT_FALSE(contains(text, leftOut)) << text;
     EXPECT_TRUE(contains(run.out, "Checksum list of 7 files (SHA256) written.\n")) << run.out;
     // Messages go to standard error.
-    EXPECT_TRUE(contains(run.err, "5 entries are not in the checksum list, as they are no regular files:\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "5 entries are not in the checksum list, as they are no regular files:\n"))
+        << run.err;
     EXPECT_TRUE(contains(run.err, "X:\\notes.txt (link leaves the drive)\n")) << run.err;
     EXPECT_TRUE(contains(run.err, "X:\\Sub\\fifo (FIFO, device or socket, not opened)\n")) << run.err;
     EXPECT_EQ(sh("cd '" + disc.string() + "' && timeout 60 sha256sum -c --strict --quiet '" + list.string() + "'"), 0);

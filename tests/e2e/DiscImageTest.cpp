@@ -265,8 +265,8 @@ TEST(DiscImage, ATreeWithoutEntryTypesGivesTheListsOfOneWithThem)
 
 // orbitest-cli's command on the mount as drive X with more arguments, in JSON; err gets what it
 // wrote to standard error.
-QJsonObject scanWith(const std::string& mountPoint, const std::vector<std::string>& args, int& exitCode,
-    std::string* err = nullptr)
+QJsonObject scanWith(
+    const std::string& mountPoint, const std::vector<std::string>& args, int& exitCode, std::string* err = nullptr)
 {
     TempConfig config;
     std::vector<std::string> argv { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + mountPoint, "--drive", "X", "--json" };
@@ -321,8 +321,8 @@ TEST_P(HostileLinks, NothingOutsideTheDiscIsRead)
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(strings(full["failed"]), Entries {});
     const Entries passed = strings(full["passed"]);
-    for (const char* entry : { R"(X:\passwd)", R"(X:\up)", R"(X:\fifo)", R"(X:\debian)", R"(X:\alias.txt)",
-             R"(X:\sub\back.txt)" })
+    for (const char* entry :
+        { R"(X:\passwd)", R"(X:\up)", R"(X:\fifo)", R"(X:\debian)", R"(X:\alias.txt)", R"(X:\sub\back.txt)" })
         EXPECT_TRUE(holds(passed, entry)) << entry;
     EXPECT_EQ(integer(full["totalBytes"]), static_cast<long long>(3 * fileBytes.size() + list.size()));
     const Entries messages = strings(full["messages"]);
