@@ -27,8 +27,8 @@ struct SearchedDirectory {
     // The last entry's type (DT_REG, DT_LNK, ...) as the listing gave it or, where it gave none,
     // as the entry itself told; DT_UNKNOWN when it could not be asked.
     unsigned char lastType = DT_UNKNOWN;
-    // The drive root, once an open below it needed it; kept for the rest of the listing so that
-    // the next entries do not open it again.
+    // The drive root the directory was opened beneath, kept while the listing lives: the
+    // entries' lookups and the next listing of the walk take it instead of opening it again.
     std::shared_ptr<DriveRoot> root;
     // Whether the directory's files are opened with O_NOATIME: not on a volume that updates no
     // access times anyway (read-only, noatime).
