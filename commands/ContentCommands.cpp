@@ -143,6 +143,12 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     return facts;
 }
 
+void ContentCommands::addNote(std::string note)
+{
+    if (!note.empty())
+        m_state.notes.push_back(std::move(note));
+}
+
 void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
 {
     if (entries.empty())
@@ -242,6 +248,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     VerifySorter sorter(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
     const PassCounts counts = scanWithContent(sorter, VerifyActivity);
     noteAssumedAlgorithms(list.assumedByLength, listEntry);
+    addNote(sorter.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
@@ -267,6 +274,7 @@ bool ContentCommands::hash(const HashOptions& options)
     CommandFrame::Run run(m_commands.frame());
     ChecksumListSorter sorter(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
     const PassCounts counts = scanWithContent(sorter, ChecksumListActivity);
+    addNote(sorter.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;

@@ -49,12 +49,14 @@ TEST_F(CliTest, FailuresGiveExitOneAndFailLines)
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(contains(run.out, "PASS X:\\good\n"));
     EXPECT_TRUE(contains(run.out, "FAIL X:\\dangling\n"));
-    // A FIFO is opened without blocking and measures 0, which --mark-zero fails like an empty file.
-    EXPECT_TRUE(contains(run.out, "FAIL X:\\fifo\n"));
+    // A FIFO is never opened (a device might act on an open) and is no empty file: --mark-zero
+    // leaves it passing, with a note.
+    EXPECT_TRUE(contains(run.out, "PASS X:\\fifo\n"));
+    EXPECT_TRUE(contains(run.err, "X:\\fifo is a FIFO, device or socket: it was not opened.\n")) << run.err;
     EXPECT_TRUE(contains(run.out, "FAIL X:\\empty\n"));
-    EXPECT_TRUE(contains(run.out, "Passed: Files: 1/4\n"));
+    EXPECT_TRUE(contains(run.out, "Passed: Files: 2/4\n"));
     EXPECT_TRUE(
-        contains(run.out, "On X: drive scaned 2 Bytes.\nYou have 0. directory and 3. file(s) that are damaged !\n"));
+        contains(run.out, "On X: drive scaned 2 Bytes.\nYou have 0. directory and 2. file(s) that are damaged !\n"));
 }
 
 TEST_F(CliTest, ACompareAcrossDrivesMatchesAndReportsWhatIsMissing)
