@@ -1,6 +1,9 @@
 // The file pass: lists every directory of workList again and checks each file.
 //
-// Size step: open, measure, add to totalBytes, sort (unless a read follows), close.
+// Size step: open, measure, add to totalBytes, sort (unless a read follows), close. An entry the
+// open did not open (a link that leaves the drive or leads to a directory, a FIFO, a device, a
+// socket) passes at once with size 0 and no read; the pass names the links not followed and the
+// entries not opened in its notes.
 // Read step (full read, size > 0): open again, drop what the page cache holds of the file,
 // read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
 // read; the pass ends with a note naming how many were read from memory. The file fails when a
@@ -8,6 +11,7 @@
 // measured, the read ends before the size measured was delivered, or closing fails. The bytes
 // themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
 // them, the sorting of the files.
+#include "UnreadEntries.h"
 #include "WorkListLoop.h"
 
 #include <algorithm>
@@ -51,6 +55,10 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
         failFile(entry);
         return 0;
     }
+    if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
+        passUnread(entry, kind);
+        return 0;
+    }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
         failFile(entry);
@@ -87,7 +95,8 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
 {
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
-    if (!file) {
+    // A file that is no longer one since its size step (replaced meanwhile) fails as well.
+    if (!file || file->openedAs() != OpenedAs::File) {
         failFile(entry);
         return;
     }
@@ -155,6 +164,20 @@ void ScanEngine::passFile(const std::string& entry)
     m_state.passed.selectLast();
 }
 
+void ScanEngine::passUnread(const std::string& entry, OpenedAs kind)
+{
+    if (kind == OpenedAs::LinkNotFollowed)
+        m_linksNotFollowed.push_back(entry);
+    else if (kind == OpenedAs::NotOpened)
+        m_notOpened.push_back(entry);
+    if (m_content) {
+        m_content->sortUnread(entry, kind);
+        return;
+    }
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
 void ScanEngine::failFile(const std::string& entry)
 {
     if (m_content)
@@ -184,6 +207,8 @@ void ScanEngine::scanFiles(bool fullRead)
     const std::string savedActivity = s.activity();
     s.totalBytes = 0;
     m_readFromMemory = {};
+    m_linksNotFollowed.clear();
+    m_notOpened.clear();
     s.yield();
 
     // The file pass fails a directory only when it cannot be listed.
@@ -196,6 +221,13 @@ void ScanEngine::scanFiles(bool fullRead)
         m_content->settle();
     if (m_readFromMemory.count > 0)
         s.notes.push_back(m_readFromMemory.text());
+    // The disc is not damaged by what it links to, but the user should know what was not read.
+    if (!m_linksNotFollowed.empty())
+        s.notes.push_back(entriesNote(m_linksNotFollowed, " is a link that leaves the drive: it was not followed.",
+            " links leave the drive and were not followed:"));
+    if (!m_notOpened.empty())
+        s.notes.push_back(entriesNote(m_notOpened, " is a FIFO, device or socket: it was not opened.",
+            " FIFOs, devices or sockets were not opened:"));
     s.setActivity(savedActivity);
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);

@@ -7,6 +7,10 @@ namespace orbitest {
 
 void writeText(std::ostream& out, const Report& report)
 {
+    if (!report.error.empty()) {
+        out << "ERROR " << printable(report.error) << '\n';
+        return;
+    }
     for (const auto& entry : report.passed)
         out << "PASS " << printable(entry) << '\n';
     for (const auto& entry : report.failed)
@@ -65,7 +69,17 @@ void writeJson(std::ostream& out, const Report& report)
 {
     const CounterCaptions& c = report.counters;
     out << "{\"command\":" << jsonString(report.command) << ",\"drive\":" << jsonString(report.drive)
-        << ",\"scanRoot\":" << jsonString(report.scanRoot) << ",\"passed\":";
+        << ",\"scanRoot\":" << jsonString(report.scanRoot);
+    if (!report.error.empty()) {
+        out << ",\"error\":" << jsonString(report.error) << ",\"messages\":";
+        writeArray(out, report.messages);
+        out << ",\"stopped\":" << (report.stopped ? "true" : "false");
+        if (!report.date.empty())
+            out << ",\"date\":" << jsonString(report.date);
+        out << "}\n";
+        return;
+    }
+    out << ",\"passed\":";
     writeArray(out, report.passed);
     out << ",\"failed\":";
     writeArray(out, report.failed);

@@ -36,11 +36,15 @@ struct Report {
     bool stopped = false; // a stop signal arrived
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
+    // Why the command could not run at all (verify's list could not be read, memory ran out);
+    // set, the report holds no lists, counters or summary, so that it is never read as a pass.
+    std::string error;
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
 // order; the four counters; the summary with its CR LF as a line break. Control bytes in
-// entries are shown as '?', so every entry stays one line.
+// entries are shown as U+FFFD, so every entry stays one line. A report of an error is the line
+// "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
@@ -51,7 +55,8 @@ void writeSavedText(std::ostream& out, const Report& report);
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
 // date is left out when it is not known. A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
-// [...], "checksumList": "..."}.
+// [...], "checksumList": "..."}. A report of an error is {"command", "drive", "scanRoot", "error",
+// "messages", "stopped", "date"}: no "passed", "failed", "counters" or "summary" at all.
 void writeJson(std::ostream& out, const Report& report);
 
 } // namespace orbitest

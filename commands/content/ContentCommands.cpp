@@ -7,11 +7,11 @@
 //   5. the summary box; "Done."; "Scaning ...".
 #include "ContentCommands.h"
 
-#include "ContentTexts.h"
-#include "ContentVerdicts.h"
 #include "checksums/ChecksumListFile.h"
-#include "checksums/ListNames.h"
 #include "commands/CommandTexts.h"
+#include "checksums/ListNames.h"
+#include "ContentVerdicts.h"
+#include "ContentTexts.h"
 #include "commands/Counters.h"
 
 #include <string_view>
@@ -143,6 +143,12 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     return facts;
 }
 
+void ContentCommands::addNote(std::string note)
+{
+    if (!note.empty())
+        m_state.notes.push_back(std::move(note));
+}
+
 void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
 {
     if (entries.empty())
@@ -218,13 +224,15 @@ bool ContentCommands::verify(const VerifyOptions& options)
         m_outcome.error = "No checksum list in " + m_state.scanRoot + " (" + checksumListNamesText() + ").";
         return false;
     }
-    ChecksumListText text = readChecksumListFile(m_fs, listEntry);
+    ChecksumListText text;
+    if (!options.listText)
+        text = readChecksumListFile(m_fs, listEntry);
     if (!text.error.empty()) {
         m_outcome.error = text.error;
         m_outcome.listUnreadable = true;
         return false;
     }
-    ChecksumList list = parseChecksumList(text.text, fileNameOf(listEntry));
+    ChecksumList list = parseChecksumList(options.listText ? *options.listText : text.text, fileNameOf(listEntry));
     text = {};
     std::vector<bool> used(HashAlgorithmCount);
     for (const ChecksumEntry& entry : list.entries)
@@ -240,6 +248,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     VerifyVerdicts verdicts(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
     const PassCounts counts = scanWithContent(verdicts, VerifyActivity);
     noteAssumedAlgorithms(list.assumedByLength, listEntry);
+    addNote(verdicts.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
@@ -265,6 +274,7 @@ bool ContentCommands::hash(const HashOptions& options)
     CommandFrame::Run run(m_commands.frame());
     ChecksumListVerdicts verdicts(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
     const PassCounts counts = scanWithContent(verdicts, ChecksumListActivity);
+    addNote(verdicts.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;

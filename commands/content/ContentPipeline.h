@@ -55,6 +55,10 @@ public:
     // the work found it (NotCovered without work). It appends entry to passed or
     // failed.
     virtual void sort(const std::string& entry, bool readPassed, const ContentResult& result) = 0;
+    // An entry the pass passed without reading it (kind is not File: a link that leaves the
+    // drive, a link to a directory, a FIFO, device or socket), in place of sort and in the same
+    // order. It appends entry to passed or failed.
+    virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
 };
 
 // The file pass's content check: blocks are read straight into large buffers, which a thread
@@ -81,6 +85,7 @@ public:
     [[nodiscard]] char* blockBuffer() override;
     void blockRead(std::size_t count) override;
     void sortFile(const std::string& entry, bool passed) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
     void settle() override;
 
 private:
@@ -88,6 +93,7 @@ private:
         std::string entry;
         std::unique_ptr<ContentTask> task;
         bool readPassed = false;
+        OpenedAs unread = OpenedAs::File; // anything else: passed without being read
         ContentResult result;
         bool workFailed = false; // the worker's alone
         std::atomic<bool> done { false };

@@ -146,6 +146,24 @@ void VerifyVerdicts::markMet(const std::string& name)
         it->second.met = true;
 }
 
+void VerifyVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    const std::string name = listName(entry, m_root);
+    markMet(name);
+    if (entry != m_listEntry && m_listed.count(name) != 0) {
+        m_unreadListed.add(entry, kind);
+        sortByContent(m_state, m_outcome, entry, false, ContentVerdict::Unreadable, m_strict);
+        return;
+    }
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
+std::string VerifyVerdicts::unreadNote() const
+{
+    return m_unreadListed.note(" is listed but was not read: ", " listed entries were not read:");
+}
+
 std::vector<std::string> VerifyVerdicts::namesNotMet() const
 {
     std::vector<std::string> names;
@@ -187,6 +205,20 @@ void ChecksumListVerdicts::sort(const std::string& entry, bool readPassed, const
     sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, true);
 }
 
+void ChecksumListVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    if (entry != m_listEntry)
+        m_leftOut.add(entry, kind);
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
+std::string ChecksumListVerdicts::unreadNote() const
+{
+    return m_leftOut.note(" is not in the checksum list, as it is no regular file: ",
+        " entries are not in the checksum list, as they are no regular files:");
+}
+
 std::string ChecksumListVerdicts::listText()
 {
     std::sort(m_lines.begin(), m_lines.end());
@@ -211,6 +243,13 @@ std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& 
 {
     return std::make_unique<ReferenceCompareTask>(
         m_referenceFs, m_referenceRoot + entry.substr(m_root.size()), m_scratch);
+}
+
+void ContentCompareVerdicts::sortUnread(const std::string& entry, OpenedAs)
+{
+    m_met.insert(entry.substr(m_root.size()));
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
 }
 
 void ContentCompareVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
