@@ -126,25 +126,19 @@ void MainWindow::guarded(const std::function<void()>& handler)
     updateScanButton();
 }
 
-void MainWindow::runCommand(ScanCommand command)
-{
-    runOnWorker(
-        command, [&] { return commands().canStart(command); }, [this, command] { commands().run(command); });
-}
-
-bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run)
+bool MainWindow::runOnWorker(const CommandRequest& request)
 {
     if (m_worker->running())
         return false; // the guard: one command at a time, however it is asked for
     bool started = false;
     guarded([&] {
-        if (canStart())
+        if (m_session.canStart(request.command))
             refreshDrives();
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
-        m_running = { command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
-        started = m_worker->start(canStart(), std::move(run));
+        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
+        started = m_worker->start(request);
     });
     if (!started)
         return false;

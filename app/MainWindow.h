@@ -63,6 +63,7 @@ public:
     // The scan state: the worker's while a command runs, so read it only between commands.
     [[nodiscard]] ScanState& state() { return m_session.state(); }
     [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
+    [[nodiscard]] ScanSession& session() { return m_session; }
     [[nodiscard]] CommandWorker& worker() { return *m_worker; }
     // From the start of a command until the window has shown its end.
     [[nodiscard]] bool commandRunning() const { return m_worker->running(); }
@@ -84,14 +85,9 @@ public:
     void closeWindow();
     void openHelp();
     void scanButtonClicked();
-    void runDirectoryScan();
-    void runSizeScan();
-    void runFullScan();
-    void runFullCompare();
-    void runSizeCompare();
-    void verifyChecksums();
-    void createChecksumList();
-    void compareContent();
+    // The one handler of every command (its menu item, and Ctrl+O for the full scan): asks for
+    // what the command's row says it needs, then runs it; returns once its end has been shown.
+    void runCommand(Command command);
     void openSettings();
     void openAbout();
     void passedListClicked();
@@ -139,16 +135,9 @@ private:
     StatusPanels* statusBar = nullptr;
     ResultList* workListView = nullptr;
 
-    // The command menu, opened by the scan button.
+    // The command menu, opened by the scan button: one item a row of the command table, named
+    // by the row's menuItem.
     QMenu* commandMenu = nullptr;
-    QAction* fullScanAction = nullptr;
-    QAction* sizeScanAction = nullptr;
-    QAction* directoryScanAction = nullptr;
-    QAction* fullCompareAction = nullptr;
-    QAction* sizeCompareAction = nullptr;
-    QAction* verifyAction = nullptr;
-    QAction* checksumListAction = nullptr;
-    QAction* contentCompareAction = nullptr;
     // The Options menu, opened by optionsButton. Its shortcuts are only shown; the hidden menu acts.
     QMenu* optionsMenu = nullptr;
     QAction* settingsAction = nullptr;
@@ -193,11 +182,12 @@ private:
     void guarded(const std::function<void()>& handler);
     // The scan button is enabled exactly while it acts: a command can start, or one runs (STOP).
     void updateScanButton();
-    // Runs a command; once it has returned, a close asked for during it takes effect.
-    void runCommand(ScanCommand command);
-    // The same for any command of the session: canStart is its guard, run runs it on the worker.
-    // True when it started; returns once its end has been shown.
-    bool runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run);
+    // Runs request on the worker once the guard lets it; true when it started. Returns once its
+    // end has been shown; a close asked for during it then takes effect.
+    bool runOnWorker(const CommandRequest& request);
+    // Fills in what the command's row says it needs (CommandNeeds) by asking the user; false
+    // when the user cancelled. writer receives the hash command's list writer.
+    bool askForNeeds(CommandRequest& request, std::unique_ptr<ChecksumListWriter>& writer);
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
     // Reads the drive table again from the drive source, while no command runs.
@@ -219,7 +209,7 @@ private:
     // What a report needs of a command besides the scan state, which holds the rest until the next
     // command starts.
     struct CommandRecord {
-        SessionCommand command = ScanCommand::DirectoryStructure;
+        Command command = Command::DirectoryStructure;
         std::string drive; // the drive and scan root scanned (the settings may change afterwards)
         std::string scanRoot;
         std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed

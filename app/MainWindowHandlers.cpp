@@ -28,21 +28,13 @@ void MainWindow::connectHandlers()
     connect(closeButton, &QPushButton::clicked, this, &MainWindow::closeWindow);
     connect(scanButton, &QPushButton::clicked, this, &MainWindow::scanButtonClicked);
 
-    connect(fullScanAction, &QAction::triggered, this, &MainWindow::runFullScan);
-    connect(sizeScanAction, &QAction::triggered, this, &MainWindow::runSizeScan);
-    connect(directoryScanAction, &QAction::triggered, this, &MainWindow::runDirectoryScan);
-    connect(fullCompareAction, &QAction::triggered, this, &MainWindow::runFullCompare);
-    connect(sizeCompareAction, &QAction::triggered, this, &MainWindow::runSizeCompare);
-    connect(verifyAction, &QAction::triggered, this, &MainWindow::verifyChecksums);
-    connect(checksumListAction, &QAction::triggered, this, &MainWindow::createChecksumList);
-    connect(contentCompareAction, &QAction::triggered, this, &MainWindow::compareContent);
-
+    // The command menu's items are bound as the menu is built (buildCommandMenu).
     connect(settingsAction, &QAction::triggered, this, &MainWindow::openSettings);
     connect(helpAction, &QAction::triggered, this, &MainWindow::openHelp);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::openAbout);
     connect(driveEntryAction, &QAction::triggered, this, &MainWindow::openSettings);
 
-    connect(scanShortcut, &QAction::triggered, this, &MainWindow::runFullScan);
+    connect(scanShortcut, &QAction::triggered, this, [this] { runCommand(Command::FullScan); });
     connect(settingsShortcut, &QAction::triggered, this, &MainWindow::openSettings);
     connect(settingsCtrlSShortcut, &QAction::triggered, this, &MainWindow::openSettings);
     connect(helpShortcut, &QAction::triggered, this, &MainWindow::openHelp);
@@ -129,31 +121,6 @@ void MainWindow::scanButtonClicked()
         else if (result == ScanClickResult::StopRequested)
             m_running.stopped = true;
     });
-}
-
-void MainWindow::runDirectoryScan()
-{
-    runCommand(ScanCommand::DirectoryStructure);
-}
-
-void MainWindow::runSizeScan()
-{
-    runCommand(ScanCommand::SizeScan);
-}
-
-void MainWindow::runFullScan()
-{
-    runCommand(ScanCommand::FullScan);
-}
-
-void MainWindow::runFullCompare()
-{
-    runCommand(ScanCommand::FullCompare);
-}
-
-void MainWindow::runSizeCompare()
-{
-    runCommand(ScanCommand::SizeCompare);
 }
 
 void MainWindow::openSettings()

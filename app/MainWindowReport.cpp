@@ -45,10 +45,9 @@ void MainWindow::saveReport()
         if (!target)
             return;
         // Read now: the scan state keeps the last command's lists and counters until the next one.
-        Report report = reportOf(m_session, m_lastCommand->command);
+        Report report = reportOf(m_session, m_lastCommand->messages);
         report.drive = m_lastCommand->drive;
         report.scanRoot = m_lastCommand->scanRoot;
-        report.messages = m_lastCommand->messages;
         report.stopped = m_lastCommand->stopped;
         report.date = m_lastCommand->date;
         std::ostringstream text;

@@ -14,31 +14,113 @@ namespace orbitest::cli {
 
 namespace {
 
-constexpr char CommandNames[] = "dirs, size, full, compare, compare-size, verify, hash or compare-content";
+// The commands as the errors list them: "dirs, size, ... or compare-content".
+std::string commandList()
+{
+    return commandNames([](const CommandRow&) { return true; }, " or ");
+}
 
-// The options, in the order --help lists them. A name with a value name takes a value.
+// An option as --help shows it and the parser takes it. Options that belong to some commands
+// only say which (forCommand); given to another, they are a usage error.
 struct OptionDefinition {
     const char* name;
     const char* valueName; // nullptr for a flag
+    const char* label; // what --help shows in the option column; nullptr: "--name VALUE"; "": shown with the one before
+    const char* help; // its lines separated by '\n'
+    bool (*forCommand)(const CommandRow& row); // nullptr: for every command
 };
 
+bool needsReference(const CommandRow& row)
+{
+    return row.needs.reference;
+}
+
+bool takesChecksumList(const CommandRow& row)
+{
+    return row.needs.checksumList;
+}
+
+bool writesOutputFile(const CommandRow& row)
+{
+    return row.needs.outputFile;
+}
+
+// The options, in the order --help lists them.
 constexpr OptionDefinition Options[] = {
-    { "drive", "L" },
-    { "map", "L=DIR" },
-    { "reference", "P" },
-    { "turns", "N" },
-    { "wait", "S" },
-    { "mark-zero", nullptr },
-    { "no-mark-zero", nullptr },
-    { "json", nullptr },
-    { "report", "FILE" },
-    { "manifest", "PATH" },
-    { "strict", nullptr },
-    { "algorithm", "A" },
-    { "output", "FILE" },
-    { "drives", nullptr },
-    { "version", nullptr },
+    { "drive", "L", nullptr, "drive to scan (default: the stored setting)", nullptr },
+    { "map", "L=DIR", nullptr, "map drive letter L to directory DIR (repeatable; wins over the table)", nullptr },
+    { "reference", "P", nullptr,
+        "reference directory of the compare commands, in Windows form\n"
+        "(C:\\Data\\Disc1; no \"..\" or link may leave the drive) or as a native absolute\n"
+        "path, read where it really is: links resolved, then written in the form of\n"
+        "the drive whose root is its longest prefix",
+        needsReference },
+    { "turns", "N", nullptr,
+        "how forgiving the walk is of directories a listing names but that then\n"
+        "cannot be found: the first starts the count, N more are tolerated, the next\n"
+        "fails the directory being listed (1-9; default: the stored setting, else 3)",
+        nullptr },
+    { "wait", "S", nullptr,
+        "seconds one 2048-byte block may take (1-9; default: the stored setting,\n"
+        "else 2)",
+        nullptr },
+    { "mark-zero", nullptr, "--mark-zero | --no-mark-zero",
+        "count files of length 0 as failed, or not (default: the stored setting,\n"
+        "else not)",
+        nullptr },
+    { "no-mark-zero", nullptr, "", nullptr, nullptr },
+    { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
+    { "report", "FILE", nullptr,
+        "write the report to FILE instead of standard output (replaced whole,\n"
+        "never left half-written; /dev/stdout and /dev/fd/N are written as they\n"
+        "are; never through a symbolic link, never onto the checksum list)",
+        nullptr },
+    { "manifest", "PATH", nullptr,
+        "verify: the checksum list (native path or Windows form; a pipe, FIFO or\n"
+        "/dev/stdin is read to its end)",
+        takesChecksumList },
+    { "strict", nullptr, nullptr, "verify: files the list does not name fail", takesChecksumList },
+    { "algorithm", "A", "--algorithm sha256|sha512|sha1|md5|blake2b",
+        "hash: the checksum of the list (default: sha256; a BLAKE2b list is\n"
+        "best named B2SUMS or *.b2, so that verify tells it from SHA-512)",
+        writesOutputFile },
+    { "output", "FILE", nullptr,
+        "hash: write the list to FILE (as --report writes); default: standard\n"
+        "output, and the report then goes to standard error",
+        writesOutputFile },
+    { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
+    { "version", nullptr, nullptr, "print the version and exit", nullptr },
+    { "help", nullptr, nullptr, "print this text and exit", nullptr },
 };
+
+const OptionDefinition* optionNamed(std::string_view name)
+{
+    for (const OptionDefinition& definition : Options)
+        if (name == definition.name)
+            return &definition;
+    return nullptr;
+}
+
+// One item of --help: the label in a column of its own, the help's lines beside it from column
+// 17 on, the label on a line of its own where it is too wide for the column.
+void appendHelpItem(std::string& text, const std::string& label, std::string_view help)
+{
+    constexpr std::size_t Column = 17;
+    text += "  " + label;
+    if (2 + label.size() + 2 <= Column)
+        text.append(Column - 2 - label.size(), ' ');
+    else
+        text += '\n' + std::string(Column, ' ');
+    for (std::size_t at = 0;;) {
+        const std::size_t end = help.find('\n', at);
+        text += help.substr(at, end - at);
+        text += '\n';
+        if (end == std::string_view::npos)
+            break;
+        text.append(Column, ' ');
+        at = end + 1;
+    }
+}
 
 // Arguments are bytes, not necessarily UTF-8 (a directory's name). Latin-1 carries every byte
 // through QString and back unchanged, and the option names are ASCII.
@@ -72,10 +154,8 @@ std::optional<int> settingValue(const std::string& text)
 
 bool takesValue(const std::string& name)
 {
-    for (const OptionDefinition& definition : Options)
-        if (name == definition.name)
-            return definition.valueName != nullptr;
-    return false;
+    const OptionDefinition* definition = optionNamed(name);
+    return definition && definition->valueName != nullptr;
 }
 
 bool given(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> names)
@@ -129,16 +209,13 @@ public:
             fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
         }
-        const auto command = commandNamed(arg);
-        const auto content = contentCommandNamed(arg);
-        if (!command && !content) {
-            fail("unknown command '" + arg + "' (" + CommandNames + ")");
+        const CommandRow* row = commandNamed(arg);
+        if (!row) {
+            fail("unknown command '" + arg + "' (" + commandList() + ")");
             return;
         }
         o.commandName = arg;
-        if (command)
-            o.command = *command;
-        o.content = content;
+        o.command = row->command;
     }
 
     void flag(const std::string& name)
@@ -264,6 +341,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
     // and every value of a repeated option is checked.
     std::map<QString, qsizetype> used;
     for (const QString& name : parser.optionNames()) {
+        result.options.given.push_back(toBytes(name));
         if (!takesValue(toBytes(name))) {
             reader.flag(toBytes(name));
             continue;
@@ -272,86 +350,51 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
     if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
-        result.error = "no command given (" + std::string(CommandNames) + ")";
+        result.error = "no command given (" + commandList() + ")";
     return result;
 }
 
-std::optional<ScanCommand> commandNamed(const std::string& name)
+std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names)
 {
-    for (const ScanCommand command : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
-             ScanCommand::FullCompare, ScanCommand::SizeCompare })
-        if (name == commandName(command))
-            return command;
-    return std::nullopt;
+    const CommandRow& row = commandRow(options.command);
+    for (const std::string_view name : names) {
+        const OptionDefinition* definition = optionNamed(name);
+        if (!definition || !definition->forCommand || definition->forCommand(row))
+            continue;
+        for (const std::string& given : options.given)
+            if (given == name)
+                return "--" + given + " is only for " + commandNames(definition->forCommand);
+    }
+    return {};
 }
 
-std::optional<ContentCommand> contentCommandNamed(const std::string& name)
+std::string usageText()
 {
-    for (const ContentCommand command :
-        { ContentCommand::Verify, ContentCommand::Hash, ContentCommand::CompareContent })
-        if (name == commandName(command))
-            return command;
-    return std::nullopt;
-}
-
-const char* usageText()
-{
-    return R"(Usage: orbitest-cli [options] COMMAND
+    std::string text = R"(Usage: orbitest-cli [options] COMMAND
 
 Checks that a disc (or any mounted tree) can be read back, the way the Orbitest window does.
 
 Commands:
-  dirs           directory-structure scan: list every directory
-  size           size scan: also open every file and take its size
-  full           full scan: also read every file to its end
-  compare        full scan below the reference directory's path, then report every
-                 reference entry the scan did not record
-  compare-size   the same with a size scan
-  verify         full scan that also checks every file against a checksum list (SHA256SUMS,
-                 md5sum.txt, ... in the drive's root, or --manifest)
-  hash           full scan that writes a checksum list of every file (sha256sum's form)
-  compare-content
-                 full scan that also compares every file's bytes with the file of the same
-                 path below the reference directory (--reference)
-
-Options:
-  --drive L      drive to scan (default: the stored setting)
-  --map L=DIR    map drive letter L to directory DIR (repeatable; wins over the table)
-  --reference P  reference directory of the compare commands, in Windows form
-                 (C:\Data\Disc1; no ".." or link may leave the drive) or as a native absolute
-                 path, read where it really is: links resolved, then written in the form of
-                 the drive whose root is its longest prefix
-  --turns N      how forgiving the walk is of directories a listing names but that then
-                 cannot be found: the first starts the count, N more are tolerated, the next
-                 fails the directory being listed (1-9; default: the stored setting, else 3)
-  --wait S       seconds one 2048-byte block may take (1-9; default: the stored setting,
-                 else 2)
-  --mark-zero | --no-mark-zero
-                 count files of length 0 as failed, or not (default: the stored setting,
-                 else not)
-  --json         print one JSON object instead of text
-  --report FILE  write the report to FILE instead of standard output (replaced whole,
-                 never left half-written; /dev/stdout and /dev/fd/N are written as they
-                 are; never through a symbolic link, never onto the checksum list)
-  --manifest PATH
-                 verify: the checksum list (native path or Windows form; a pipe, FIFO or
-                 /dev/stdin is read to its end)
-  --strict       verify: files the list does not name fail
-  --algorithm sha256|sha512|sha1|md5|blake2b
-                 hash: the checksum of the list (default: sha256; a BLAKE2b list is
-                 best named B2SUMS or *.b2, so that verify tells it from SHA-512)
-  --output FILE  hash: write the list to FILE (as --report writes); default: standard
-                 output, and the report then goes to standard error
-  --drives       print the drive table and exit
-  --version      print the version and exit
-  --help         print this text and exit
-
+)";
+    for (const CommandRow& row : commandTable())
+        appendHelpItem(text, row.name, row.help);
+    text += "\nOptions:\n";
+    for (const OptionDefinition& definition : Options) {
+        if (definition.label && *definition.label == '\0')
+            continue;
+        std::string label = definition.label ? definition.label : std::string("--") + definition.name;
+        if (!definition.label && definition.valueName)
+            label += std::string(" ") + definition.valueName;
+        appendHelpItem(text, label, definition.help);
+    }
+    text += R"(
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
 verify's checksum list could not be read (the report says so);
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
 still printed; the file being read is finished first, a second signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
 )";
+    return text;
 }
 
 } // namespace orbitest::cli

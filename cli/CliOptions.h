@@ -1,10 +1,11 @@
 #pragma once
 
-#include "commands/content/ContentCommands.h"
-#include "commands/scan/ScanCommands.h"
+#include "commands/CommandTable.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,9 +17,9 @@ enum class CliAction { Scan, Drives, Help, Version };
 // a drive exists or a directory is one is for the caller, against the drive table.
 struct CliOptions {
     CliAction action = CliAction::Scan;
-    std::string commandName; // dirs | size | full | compare | compare-size | verify | hash | compare-content
-    ScanCommand command = ScanCommand::DirectoryStructure;
-    std::optional<ContentCommand> content; // set for verify, hash and compare-content, which run instead
+    std::string commandName; // a command's name, as the command table has it
+    Command command = Command::DirectoryStructure;
+    std::vector<std::string> given; // the names of the options given, without "--", in order
     std::optional<char> drive; // upper case
     std::vector<std::pair<char, std::string>> maps; // letter (upper case) = directory, in order
     std::optional<std::string> reference;
@@ -43,12 +44,11 @@ struct ParsedArguments {
 // everything; --drives needs no command. Arguments are bytes and values keep them exactly.
 [[nodiscard]] ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
-// The scan command a name stands for, or nullopt.
-[[nodiscard]] std::optional<ScanCommand> commandNamed(const std::string& name);
-// The content command a name stands for, or nullopt.
-[[nodiscard]] std::optional<ContentCommand> contentCommandNamed(const std::string& name);
+// The usage error of the first of names (options without "--", looked at in this order) that was
+// given although it is not for the command: "--manifest is only for verify". Empty when none was.
+[[nodiscard]] std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names);
 
-// The --help text.
-[[nodiscard]] const char* usageText();
+// The --help text: the commands from the command table, then the options.
+[[nodiscard]] std::string usageText();
 
 } // namespace orbitest::cli

@@ -16,14 +16,12 @@ namespace orbitest::cli {
 
 std::string ContentRun::prepare(const CliOptions& options, const DriveTable& drives, char drive)
 {
-    const auto is = [&](ContentCommand command) { return options.content && *options.content == command; };
-    if ((options.manifest || options.strict) && !is(ContentCommand::Verify))
-        return std::string(options.manifest ? "--manifest" : "--strict") + " is only for verify";
-    if ((options.algorithm || options.output) && !is(ContentCommand::Hash))
-        return std::string(options.algorithm ? "--algorithm" : "--output") + " is only for hash";
+    if (std::string error = misplacedOption(options, { "manifest", "strict", "algorithm", "output" }); !error.empty())
+        return error;
+    const CommandNeeds& needs = commandRow(options.command).needs;
 
     m_verify.strict = options.strict;
-    if (is(ContentCommand::Verify))
+    if (needs.checksumList)
         if (std::string error = prepareList(options, drives, drive); !error.empty())
             return error;
     if (options.algorithm)
@@ -75,7 +73,7 @@ std::string ContentRun::prepareOutput(const CliOptions& options, const DriveTabl
         auto writer = std::make_unique<StandardOutputListWriter>();
         m_standardOutput = writer.get();
         m_writer = std::move(writer);
-        m_listToStandardOutput = options.content && *options.content == ContentCommand::Hash;
+        m_listToStandardOutput = commandRow(options.command).needs.outputFile;
         m_hash.writer = m_writer.get();
         return {};
     }
@@ -136,26 +134,10 @@ void ContentRun::setStopWaiting(OutputFile::StopWaiting stop)
         m_standardOutput->setStopWaiting(stop);
 }
 
-bool ContentRun::start(CommandWorker& worker, ScanSession& session, ContentCommand command)
+void ContentRun::fillIn(CommandRequest& request) const
 {
-    ContentCommands& content = *session.content();
-    const bool canStart = command == ContentCommand::CompareContent ? content.canStartCompare() : content.canStart();
-    return worker.start(canStart, [this, &content, command] { run(content, command); });
-}
-
-void ContentRun::run(ContentCommands& content, ContentCommand command)
-{
-    switch (command) {
-    case ContentCommand::Verify:
-        (void)content.verify(m_verify);
-        break;
-    case ContentCommand::Hash:
-        (void)content.hash(m_hash);
-        break;
-    case ContentCommand::CompareContent:
-        (void)content.compareContent();
-        break;
-    }
+    request.verify = m_verify;
+    request.hash = m_hash;
 }
 
 } // namespace orbitest::cli

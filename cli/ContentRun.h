@@ -5,11 +5,11 @@
 #include "CliOptions.h"
 #include "report/Report.h"
 
-#include "session/CommandWorker.h"
-#include "session/ScanSession.h"
 #include "platform/DriveTable.h"
 #include "report/file/ChecksumListFileWriter.h"
 #include "report/file/OutputFile.h"
+#include "session/CommandWorker.h"
+#include "session/ScanSession.h"
 
 #include <memory>
 #include <optional>
@@ -47,12 +47,10 @@ public:
     // Asked while the list's write waits for a reader (a FIFO, a full pipe).
     void setStopWaiting(OutputFile::StopWaiting stop);
 
-    // Starts the content command on worker, over session (set up for content). False when the
-    // guard refuses it; once it has run, lastOutcome().error says whether its input stopped it.
-    bool start(CommandWorker& worker, ScanSession& session, ContentCommand command);
+    // Puts the content options, as prepared, into request.
+    void fillIn(CommandRequest& request) const;
 
 private:
-    void run(ContentCommands& content, ContentCommand command);
     [[nodiscard]] std::string prepareList(const CliOptions& options, const DriveTable& drives, char drive);
     [[nodiscard]] std::string prepareOutput(const CliOptions& options, const DriveTable& drives, char drive);
 

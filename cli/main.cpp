@@ -14,9 +14,9 @@
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "report/Json.h"
-#include "report/file/OutputFile.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
+#include "report/file/OutputFile.h"
 #include "report/file/ReportFile.h"
 #include "session/CommandWorker.h"
 #include "session/ScanSession.h"
@@ -124,15 +124,6 @@ Settings settingsFrom(const CliOptions& options)
     if (options.drive)
         settings.drive = std::string(1, *options.drive);
     return { settings, {} };
-}
-
-bool somethingFailed(const ScanState& state, ScanCommand command, const CommandOutcome& outcome)
-{
-    if (!isCompare(command))
-        return !state.failed.empty();
-    // The marker line is always there; a compare that did not go over every reference entry
-    // (a reference that could not be listed) has not shown that nothing is missing.
-    return state.failed.count() > 1 || !outcome.compared;
 }
 
 int reportError(const std::string& text)
@@ -250,13 +241,12 @@ std::int64_t monotonicNs()
 // line: a first stop signal becomes a stop request, the boxes the command raises are answered
 // here, and the line is redrawn, also while a read waits for the disc. Returns false when the
 // command could not start.
-bool runOnWorker(
-    ScanSession& session, const std::function<bool(CommandWorker&)>& start, ConsoleBoxes& boxes, TerminalView& view)
+bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBoxes& boxes, TerminalView& view)
 {
     CommandWorker worker(session, CommandWorker::Options { .showLists = false });
     // The worker is started with the stop signals blocked, so they only ever reach this thread.
     blockStopSignals();
-    const bool started = start(worker);
+    const bool started = worker.start(request);
     unblockStopSignals();
     if (!started)
         return false;
@@ -309,17 +299,16 @@ int scan(const CliOptions& options, DriveTable drives)
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     FixedReferenceDirectory reference;
-    const bool needsReference
-        = options.content ? *options.content == ContentCommand::CompareContent : isCompare(options.command);
-    if (needsReference) {
+    const CommandRow& row = commandRow(options.command);
+    if (row.needs.reference) {
         if (!options.reference)
             return usageError(options.commandName + " needs --reference P");
         const ResolvedReference resolved = resolveReference(drives, *options.reference);
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (options.reference) {
-        return usageError("--reference is only for compare, compare-size and compare-content");
+    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
+        return usageError(error);
     }
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
@@ -351,23 +340,17 @@ int scan(const CliOptions& options, DriveTable drives)
     ScanSession session(
         std::make_unique<LinuxFileSystem>(std::move(drives)), std::make_unique<MonotonicClock>(), boxes, &reference);
     ScanState& state = session.state();
-    ScanCommands& commands = session.commands();
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
     boxes.setView(&view);
-    if (options.content)
-        session.setUpContent(
-            std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    session.setUpContent(
+        std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    CommandRequest request(options.command);
+    contentRun.fillIn(request);
     bool ran = false;
     try {
-        ran = runOnWorker(
-            session,
-            [&](CommandWorker& worker) {
-                return options.content ? contentRun.start(worker, session, *options.content)
-                                       : worker.start(options.command);
-            },
-            boxes, view);
+        ran = runOnWorker(session, request, boxes, view);
     } catch (const std::exception& error) {
         // A failure no list could record (memory, say): never a pass, and never an old report.
         view.finish();
@@ -376,38 +359,28 @@ int scan(const CliOptions& options, DriveTable drives)
     if (!ran)
         return usageError("the command cannot start");
     view.finish();
-    if (options.content && !session.content()->lastOutcome().error.empty()) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        if (!outcome.listUnreadable)
+    const CommandOutcome& outcome = session.lastOutcome();
+    if (!outcome.error.empty()) {
+        if (!outcome.inputUnreadable)
             return usageError(outcome.error); // no list on the disc
         return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
     }
 
-    Report report
-        = reportOf(session, options.content ? SessionCommand(*options.content) : SessionCommand(options.command));
-    report.messages = boxes.messages();
+    Report report = reportOf(session, boxes.messages());
     report.stopped = stopSignalled();
-    if (options.content) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        for (const std::size_t line : outcome.badLines) {
-            report.messages.push_back(
-                outcome.checksumList + ": line " + std::to_string(line) + " is not a checksum line");
-            std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(report.messages.back()).c_str());
-        }
-    }
+    if (outcome.content)
+        for (const std::size_t line : outcome.content->badLines)
+            std::fprintf(stderr, "orbitest-cli: %s\n",
+                printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
     report.date = reportDate();
     const int status = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
     if (status != Passed)
         return status;
     if (report.stopped)
         return Stopped;
-    if (options.content) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        if (*options.content == ContentCommand::Hash && outcome.completed && !outcome.listWritten)
-            return ReportNotWritten;
-        return session.content()->somethingFailed() ? Failed : Passed;
-    }
-    return somethingFailed(state, options.command, commands.lastOutcome()) ? Failed : Passed;
+    if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
+        return ReportNotWritten;
+    return somethingFailed(outcome, state.failed) ? Failed : Passed;
 }
 
 int run(int argc, char** argv)

@@ -4,43 +4,44 @@ namespace orbitest {
 
 namespace {
 
-ContentReport contentReportOf(const ContentOutcome& outcome)
+ContentReport contentReportOf(const ContentFindings& findings)
 {
     ContentReport report;
-    report.ok = outcome.ok;
-    report.mismatched = outcome.mismatched;
-    report.unreadable = outcome.unreadable;
-    report.missing = outcome.missing;
-    report.notCovered = outcome.notCovered;
-    report.badLines = outcome.badLines;
-    report.checksumList = outcome.checksumList;
+    report.ok = findings.ok;
+    report.mismatched = findings.mismatched;
+    report.unreadable = findings.unreadable;
+    report.missing = findings.missing;
+    report.notCovered = findings.notCovered;
+    report.badLines = findings.badLines;
+    report.checksumList = findings.checksumList;
     return report;
 }
 
 } // namespace
 
-const char* commandName(SessionCommand command)
+std::string badLineMessage(const std::string& list, std::size_t line)
 {
-    return std::visit([](auto each) { return commandName(each); }, command);
+    return list + ": line " + std::to_string(line) + " is not a checksum line";
 }
 
-Report reportOf(const ScanSession& session, SessionCommand command)
+Report reportOf(const ScanSession& session, std::vector<std::string> messages)
 {
     const ScanState& state = session.state();
+    const CommandOutcome& outcome = session.lastOutcome();
     Report report;
-    report.command = commandName(command);
+    report.command = commandRow(outcome.command).name;
     report.drive = state.settings.drive;
     report.scanRoot = state.scanRoot;
     report.passed = state.passed.items();
     report.failed = state.failed.items();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
-    if (std::holds_alternative<ContentCommand>(command) && session.content()) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        report.summary = outcome.summary;
-        report.content = contentReportOf(outcome);
-    } else {
-        report.summary = session.commands().lastOutcome().summary;
+    report.summary = outcome.summary;
+    report.messages = std::move(messages);
+    if (outcome.content) {
+        report.content = contentReportOf(*outcome.content);
+        for (const std::size_t line : outcome.content->badLines)
+            report.messages.push_back(badLineMessage(outcome.content->checksumList, line));
     }
     return report;
 }

@@ -215,14 +215,9 @@ template <typename Change> void CommandWorker::publish(Change&& change)
         wake();
 }
 
-bool CommandWorker::start(ScanCommand command)
+bool CommandWorker::start(const CommandRequest& request)
 {
-    return start(m_session.commands().canStart(command), [this, command] { m_session.commands().run(command); });
-}
-
-bool CommandWorker::start(bool canStart, std::function<void()> run)
-{
-    if (m_running || !canStart)
+    if (m_running || !m_session.canStart(request.command))
         return false;
     {
         std::lock_guard lock(m_mutex);
@@ -236,15 +231,15 @@ bool CommandWorker::start(bool canStart, std::function<void()> run)
     const std::string& root = m_session.state().scanRoot;
     m_scanDrive.store(root.empty() ? ' ' : root.front(), std::memory_order_relaxed);
     m_running = true;
-    m_thread = std::thread([this, run = std::move(run)] { runCommand(run); });
+    m_thread = std::thread([this, request] { runCommand(request); });
     return true;
 }
 
-void CommandWorker::runCommand(const std::function<void()>& run)
+void CommandWorker::runCommand(const CommandRequest& request)
 {
     std::string error;
     try {
-        run();
+        (void)m_session.run(request);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {

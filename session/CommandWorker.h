@@ -3,6 +3,7 @@
 #include "ScanUpdate.h"
 #include "WatchedFileSystem.h"
 #include "commands/CommandFrame.h"
+#include "commands/CommandRequest.h"
 #include "commands/scan/ScanCommands.h"
 
 #include <atomic>
@@ -55,12 +56,10 @@ public:
     // schedules its take from here (it must not take inside the call).
     void setWake(std::function<void()> wake);
 
-    // The one guard: starts command on the worker when none runs and the command can start
-    // (ScanCommands::canStart); false and nothing done otherwise.
-    bool start(ScanCommand command);
-    // The same for any command over the session (a content command): canStart is its guard's
-    // answer now, and run runs it on the worker.
-    bool start(bool canStart, std::function<void()> run);
+    // Starts the request's command on the worker when none runs and its row's guard lets it
+    // (ScanSession::canStart); false and nothing done otherwise. The request's pointers (the hash
+    // command's writer) must stay valid until the finished update has been taken.
+    bool start(const CommandRequest& request);
     // From start() until the finished update has been taken.
     [[nodiscard]] bool running() const { return m_running; }
 
@@ -100,7 +99,7 @@ private:
     class Publisher;
     class Boxes;
 
-    void runCommand(const std::function<void()>& run);
+    void runCommand(const CommandRequest& request);
     // At a yield point of the worker: waits out a pause, runs state tasks and, with applyStop,
     // sets a stop request.
     void atYield(bool applyStop);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "WatchedFileSystem.h"
+
+#include "commands/CommandTable.h"
 #include "commands/content/ContentCommands.h"
 #include "commands/scan/ScanCommands.h"
 
@@ -43,7 +45,14 @@ public:
     // The content commands; nullptr until set up.
     [[nodiscard]] ContentCommands* content() { return m_content.get(); }
     [[nodiscard]] const ContentCommands* content() const { return m_content.get(); }
-    [[nodiscard]] FileSystem* referenceFileSystem() { return m_referenceFs.get(); }
+
+    // The command table's guard for command (CommandRow::canStart) over this session's commands.
+    [[nodiscard]] bool canStart(Command command);
+    // Runs the request's command to its end on the calling thread through its row, and keeps its
+    // outcome as lastOutcome().
+    const CommandOutcome& run(const CommandRequest& request);
+    // The outcome of the last command run(); a default one before the first.
+    [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_outcome; }
 
     // Where the commands' and the walks' message boxes go from now on.
     void setMessageBoxes(MessageBoxes& boxes) { m_boxes.target = &boxes; }
@@ -67,6 +76,7 @@ private:
     std::unique_ptr<FileSystem> m_referenceFs;
     std::unique_ptr<DigestFactory> m_digests;
     std::unique_ptr<ContentCommands> m_content;
+    CommandOutcome m_outcome;
 };
 
 } // namespace orbitest

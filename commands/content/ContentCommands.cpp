@@ -7,11 +7,11 @@
 //   5. the summary box; "Done."; "Scaning ...".
 #include "ContentCommands.h"
 
-#include "checksums/ChecksumListFile.h"
-#include "commands/CommandTexts.h"
-#include "checksums/ListNames.h"
-#include "ContentVerdicts.h"
 #include "ContentTexts.h"
+#include "ContentVerdicts.h"
+#include "checksums/ChecksumListFile.h"
+#include "checksums/ListNames.h"
+#include "commands/CommandTexts.h"
 #include "commands/Counters.h"
 
 #include <string_view>
@@ -79,19 +79,6 @@ void writeCounters(CommandFrame::Run& run, const ScanState& state, long long dir
 
 } // namespace
 
-const char* commandName(ContentCommand command)
-{
-    switch (command) {
-    case ContentCommand::Verify:
-        return "verify";
-    case ContentCommand::Hash:
-        return "hash";
-    case ContentCommand::CompareContent:
-        return "compare-content";
-    }
-    return "";
-}
-
 ContentCommands::ContentCommands(ScanState& state, ScanEngine& engine, ScanCommands& commands, FileSystem& fs,
     FileSystem& referenceFs, DigestFactory& digests)
     : m_state(state)
@@ -101,11 +88,6 @@ ContentCommands::ContentCommands(ScanState& state, ScanEngine& engine, ScanComma
     , m_referenceFs(referenceFs)
     , m_digests(digests)
 {
-}
-
-bool ContentCommands::somethingFailed() const
-{
-    return !m_state.failed.empty() || !m_outcome.completed;
 }
 
 char ContentCommands::scannedDrive() const

@@ -15,17 +15,6 @@ namespace orbitest {
 
 class VerifyVerdicts;
 
-// The three content commands, by what they do.
-enum class ContentCommand {
-    Verify, // check the disc against a checksum list
-    Hash, // make a checksum list of the disc
-    CompareContent, // compare every file's bytes with the reference directory's
-};
-
-// The command's name on orbitest-cli's command line and in reports: "verify", "hash" or
-// "compare-content".
-[[nodiscard]] const char* commandName(ContentCommand command);
-
 // Where the list that Hash makes goes: a file the user chose, or standard output.
 class ChecksumListWriter {
 public:
@@ -49,14 +38,9 @@ struct HashOptions {
     std::string listEntry; // where the written list will stand (Windows form), if known: never in itself
 };
 
-// What the last content command found besides its lists, counters and summary. Entries have the
+// What a content command found besides its lists, counters and summary. Entries have the
 // Windows form of the lists.
-struct ContentOutcome {
-    bool stopped = false; // stopRequested was set when the walks had ended
-    bool completed = false; // every file was checked, and every file that should be there looked for
-    std::string summary; // as shown, CR LF between its lines
-    std::string error; // why the command did not start: no checksum list, or one that cannot be read
-    bool listUnreadable = false; // the error is a list that exists but cannot be read
+struct ContentFindings {
     std::string checksumList; // verify: the list's entry
     long long ok = 0; // files whose content is as expected (hash: in the list made)
     std::vector<std::string> mismatched;
@@ -68,6 +52,15 @@ struct ContentOutcome {
     long long badLineCount = 0; // verify: all lines of the list that are not checksum lines
     bool noChecksumLines = false; // verify: the list holds not one checksum line, so it fails
     bool listWritten = false; // hash
+};
+
+// What the last content command found, and how it ended.
+struct ContentOutcome : ContentFindings {
+    bool stopped = false; // stopRequested was set when the walks had ended
+    bool completed = false; // every file was checked, and every file that should be there looked for
+    std::string summary; // as shown, CR LF between its lines
+    std::string error; // why the command did not start: no checksum list, or one that cannot be read
+    bool listUnreadable = false; // the error is a list that exists but cannot be read
 };
 
 // The content commands over one scan state, in the same command frame as the scan commands.
@@ -122,8 +115,6 @@ public:
     bool compareContent();
 
     [[nodiscard]] const ContentOutcome& lastOutcome() const { return m_outcome; }
-    // Something failed or is missing, or the command did not complete: orbitest-cli's status 1.
-    [[nodiscard]] bool somethingFailed() const;
 
 private:
     struct PassCounts {

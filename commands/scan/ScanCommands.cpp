@@ -16,45 +16,6 @@ ScanCommands::ScanCommands(ScanState& state, ScanEngine& engine, MessageBoxes& b
 {
 }
 
-const char* commandName(ScanCommand command)
-{
-    switch (command) {
-    case ScanCommand::DirectoryStructure:
-        return "dirs";
-    case ScanCommand::SizeScan:
-        return "size";
-    case ScanCommand::FullScan:
-        return "full";
-    case ScanCommand::FullCompare:
-        return "compare";
-    case ScanCommand::SizeCompare:
-        return "compare-size";
-    }
-    return "";
-}
-
-bool ScanCommands::canStart(ScanCommand command) const
-{
-    return isCompare(command) ? canStartCompare() : canStart();
-}
-
-bool ScanCommands::run(ScanCommand command)
-{
-    switch (command) {
-    case ScanCommand::DirectoryStructure:
-        return runDirectoryScan();
-    case ScanCommand::SizeScan:
-        return runSizeScan();
-    case ScanCommand::FullScan:
-        return runFullScan();
-    case ScanCommand::FullCompare:
-        return runFullCompare();
-    case ScanCommand::SizeCompare:
-        return runSizeCompare();
-    }
-    return false;
-}
-
 char ScanCommands::scannedDrive() const
 {
     // The guard saw a root when the command started; the settings dialog can only set another

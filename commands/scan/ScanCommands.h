@@ -10,27 +10,8 @@
 
 namespace orbitest {
 
-// The five scan commands, by the menu items that start them.
-enum class ScanCommand {
-    DirectoryStructure, // the directory walk alone
-    SizeScan, // the walk, then every file opened and measured
-    FullScan, // the walk, then every file read to its end
-    FullCompare, // a full scan below the reference's path, then the comparison
-    SizeCompare, // a size scan below the reference's path, then the comparison
-};
-
-// The command's name on orbitest-cli's command line and in reports: "dirs", "size", "full",
-// "compare" or "compare-size".
-[[nodiscard]] const char* commandName(ScanCommand command);
-
-// True for the two compare commands, which also need a reference directory.
-[[nodiscard]] constexpr bool isCompare(ScanCommand command)
-{
-    return command == ScanCommand::FullCompare || command == ScanCommand::SizeCompare;
-}
-
-// What the last command that ran found out besides its lists, counters and summary.
-struct CommandOutcome {
+// What the last scan command that ran found out besides its lists, counters and summary.
+struct ScanOutcome {
     bool stopped = false; // stopRequested was set when the walks had ended: a confirmed STOP or,
                           // in a compare, a reference directory that could not be listed
     bool compared = false; // a compare looked up every reference entry (false for the other commands)
@@ -58,22 +39,20 @@ public:
     [[nodiscard]] bool canStart() const { return m_frame.canStart(); }
     // canStart() and a reference directory to compare with.
     [[nodiscard]] bool canStartCompare() const { return canStart() && m_reference != nullptr; }
-    [[nodiscard]] bool canStart(ScanCommand command) const;
 
     ScanClickResult scanButtonClicked() { return m_frame.scanButtonClicked(); }
     [[nodiscard]] const std::string& scanCaption() const { return m_frame.scanCaption(); }
     [[nodiscard]] const CounterCaptions& counters() const { return m_frame.counters(); }
-    [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_outcome; }
+    [[nodiscard]] const ScanOutcome& lastOutcome() const { return m_outcome; }
 
-    // Runs command; false when it cannot start (see above), true when it ran.
-    bool run(ScanCommand command);
-
-private:
+    // The five commands; each false when it cannot start (see above), true when it ran.
     bool runDirectoryScan();
     bool runSizeScan();
     bool runFullScan();
-    bool runFullCompare();
-    bool runSizeCompare();
+    bool runFullCompare(); // also needs a reference directory
+    bool runSizeCompare(); // also needs a reference directory
+
+private:
     bool fileScan(bool fullRead, const char* activity);
     bool compare(bool fullRead, const char* activity);
     [[nodiscard]] bool compareEntries(std::size_t n);
@@ -83,7 +62,7 @@ private:
     ScanEngine& m_engine;
     ReferenceDirectory* m_reference;
     CommandFrame m_frame;
-    CommandOutcome m_outcome;
+    ScanOutcome m_outcome;
 };
 
 } // namespace orbitest

@@ -132,13 +132,13 @@ std::vector<TreeCase> treeCases()
 struct CommandCase {
     const char* name;
     const char* action; // the window's menu item
-    ScanCommand command;
+    Command command;
 };
 
 constexpr CommandCase commandCases[] = {
-    { .name = "directory structure", .action = "directoryScanAction", .command = ScanCommand::DirectoryStructure },
-    { .name = "size scan", .action = "sizeScanAction", .command = ScanCommand::SizeScan },
-    { .name = "full scan", .action = "fullScanAction", .command = ScanCommand::FullScan },
+    { .name = "directory structure", .action = "directoryScanAction", .command = Command::DirectoryStructure },
+    { .name = "size scan", .action = "sizeScanAction", .command = Command::SizeScan },
+    { .name = "full scan", .action = "fullScanAction", .command = Command::FullScan },
 };
 
 void buildTree(TempTree& disc, const TreeCase& tree)
@@ -206,7 +206,7 @@ void SameResultsTest::windowEqualsDirectRun()
     ScanSession session(std::make_unique<FaultyFileSystem>(drives), std::make_unique<MonotonicClock>(), directBoxes);
     session.state().settings = { 3, 2, "E", treeCase.markZeroLength };
     session.state().scanRoot = "E:\\";
-    QVERIFY(session.commands().run(commandCase.command));
+    QVERIFY(session.run(CommandRequest(commandCase.command)).ran);
     QVERIFY(!treeCase.faulty || !session.state().failed.items().empty());
 
     // Through the window.

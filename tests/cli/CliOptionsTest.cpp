@@ -14,7 +14,7 @@ TEST(CliOptions, ReadsEveryOptionInBothForms)
     ASSERT_EQ(parsed.error, "");
     const CliOptions& o = parsed.options;
     EXPECT_EQ(o.action, CliAction::Scan);
-    EXPECT_EQ(o.command, ScanCommand::SizeCompare);
+    EXPECT_EQ(o.command, Command::SizeCompare);
     EXPECT_EQ(o.commandName, "compare-size");
     EXPECT_EQ(o.drive, 'E');
     EXPECT_EQ(o.maps, (std::vector<std::pair<char, std::string>> { { 'X', "/tmp/a" }, { 'Y', "/b" } }));
@@ -41,7 +41,7 @@ TEST(CliOptions, VersionAndHelpWinAndTwoDashesEndTheOptions)
     const auto ended = parseArguments({ "--", "--version" });
     EXPECT_EQ(ended.options.action, CliAction::Scan);
     EXPECT_NE(ended.error.find("unknown command '--version'"), std::string::npos) << ended.error;
-    EXPECT_EQ(parseArguments({ "--json", "--", "full" }).options.command, ScanCommand::FullScan);
+    EXPECT_EQ(parseArguments({ "--json", "--", "full" }).options.command, Command::FullScan);
 }
 
 // What --help says of the settings holds: --turns counts as the walk does (the first failed

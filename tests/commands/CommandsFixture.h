@@ -3,6 +3,7 @@
 // The commands over an in-memory drive E: (and C: for references elsewhere), with a recording
 // view, recorded message boxes and an observer that records what the front end would show.
 
+#include "commands/CommandTable.h"
 #include "commands/CommandTexts.h"
 #include "commands/scan/ScanCommands.h"
 #include "support/MemoryFileSystem.h"
@@ -59,6 +60,14 @@ protected:
                 EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
             }
         };
+    }
+
+    // The command table's guard and run function of command, over these scan commands.
+    [[nodiscard]] bool canStart(Command command) { return commandRow(command).canStart(CommandSet { commands }); }
+    bool run(Command command)
+    {
+        CommandSet set { commands };
+        return commandRow(command).run(set, CommandRequest(command)).ran;
     }
 
     [[nodiscard]] std::string lastSummary() const

@@ -85,6 +85,14 @@ public:
 
     const ContentOutcome& outcome() const { return content.lastOutcome(); }
 
+    // The command table's one rule for "something failed" over the last content command.
+    [[nodiscard]] bool somethingFailed() const
+    {
+        CommandOutcome last;
+        last.completed = outcome().completed;
+        return orbitest::somethingFailed(last, state.failed);
+    }
+
     using CommandsFixture::fs; // for the cases of the tables
 
     RefusingDigests digests;
@@ -129,7 +137,7 @@ TEST_P(VerifyTable, ExactVerdicts)
     EXPECT_EQ(o.missing, c.missing);
     EXPECT_EQ(o.notCovered, c.notCovered);
     EXPECT_EQ(o.badLines, c.badLines);
-    EXPECT_EQ(content.somethingFailed(), !c.failed.empty());
+    EXPECT_EQ(somethingFailed(), !c.failed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
@@ -357,7 +365,7 @@ TEST_F(ContentTest, AListWithoutChecksumLinesFailsSayingSo)
     ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\empty.sha256", .strict = false }));
     EXPECT_TRUE(outcome().noChecksumLines);
     EXPECT_TRUE(outcome().completed);
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Lists\\empty.sha256" }));
     EXPECT_EQ(lastSummary(),
         "On E: drive scaned 17 Bytes.\r\n"
@@ -410,7 +418,7 @@ TEST_P(RefusedMidRun, EndsTheRunWithTheErrorAndNoDamage)
     ASSERT_TRUE(GetParam().run(*this));
     EXPECT_EQ(outcome().error, "Cannot compute SHA256 checksums: the digest cannot be computed.");
     EXPECT_FALSE(outcome().completed);
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_TRUE(state.failed.empty());
     EXPECT_TRUE(outcome().unreadable.empty());
     EXPECT_TRUE(outcome().mismatched.empty());
@@ -491,7 +499,7 @@ TEST_F(ContentTest, AStopWhileLookingForMissingFilesEndsIt)
     EXPECT_FALSE(outcome().completed);
     EXPECT_TRUE(outcome().stopped);
     EXPECT_LT(outcome().missing.size(), 10u);
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_NE(lastSummary().find("verify was not completed!"), std::string::npos);
     EXPECT_FALSE(state.stopRequested);
 }
@@ -521,7 +529,7 @@ TEST_F(ContentTest, AStopLeavesTheVerifyNotCompleted)
     EXPECT_FALSE(outcome().completed);
     EXPECT_TRUE(outcome().stopped);
     EXPECT_TRUE(outcome().missing.empty()); // not looked for
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_NE(lastSummary().find("Checksum list E:\\SHA256SUMS: verify was not completed!"), std::string::npos);
     EXPECT_FALSE(state.stopRequested);
 }
@@ -551,7 +559,7 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
         "Checksum list of 3 files (MD5) written.");
-    EXPECT_FALSE(content.somethingFailed());
+    EXPECT_FALSE(somethingFailed());
 
     writer.error = "No space left on device";
     ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha512, .writer = &writer, .listEntry = {} }));
@@ -638,7 +646,7 @@ TEST_F(ContentTest, HashListsRegularFilesOnlyAndNamesWhatItLeftOut)
                       "E:\\Dir\\fifo (FIFO, device or socket, not opened)"),
             boxes.plains.end());
         EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list of 3 files (SHA256) written.");
-        EXPECT_FALSE(content.somethingFailed());
+        EXPECT_FALSE(somethingFailed());
     }
 }
 
@@ -666,7 +674,7 @@ TEST_F(CompareContentTest, SameTreesMatch)
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
         "Compared drive C: all 3 files have the same content!");
-    EXPECT_FALSE(content.somethingFailed());
+    EXPECT_FALSE(somethingFailed());
 }
 
 TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
@@ -720,7 +728,7 @@ TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotComple
     EXPECT_FALSE(outcome().completed);
     EXPECT_EQ(boxes.plains.size(), 1u);
     EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared drive C: compare was not completed!");
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_FALSE(state.stopRequested);
 }
 

@@ -197,7 +197,7 @@ class StopQuestion : public CommandWorkerTest, public testing::WithParamInterfac
 TEST_P(StopQuestion, PausesTheWorkerUntilAnswered)
 {
     const StopCase& c = GetParam();
-    ASSERT_TRUE(worker.start(ScanCommand::FullScan));
+    ASSERT_TRUE(worker.start(CommandRequest(Command::FullScan)));
     ASSERT_TRUE(gate.waitUntilBlocked());
 
     struct AskingBoxes final : RecordingBoxes {
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopQuestion,
 TEST_F(CommandWorkerTest, ABoxWaitsForTheFrontEndsAnswer)
 {
     gate.release();
-    ASSERT_TRUE(worker.start(ScanCommand::DirectoryStructure));
+    ASSERT_TRUE(worker.start(CommandRequest(Command::DirectoryStructure)));
     ASSERT_TRUE(worker.waitForUrgent(10s));
     ScanUpdate update = worker.takeUpdate();
     ASSERT_TRUE(update.box.has_value());
@@ -265,7 +265,7 @@ TEST_F(CommandWorkerTest, ABoxWaitsForTheFrontEndsAnswer)
 
 TEST_F(CommandWorkerTest, ASettingChangedDuringARunHoldsFromTheNextYieldPoint)
 {
-    ASSERT_TRUE(worker.start(ScanCommand::SizeScan));
+    ASSERT_TRUE(worker.start(CommandRequest(Command::SizeScan)));
     ASSERT_TRUE(gate.waitUntilBlocked());
     worker.changeState([](ScanState& state) { state.settings.markZeroLength = true; });
     // The worker holds the state: the change waits while the open does.
@@ -280,7 +280,7 @@ TEST_F(CommandWorkerTest, ASettingChangedDuringARunHoldsFromTheNextYieldPoint)
 
 TEST_F(CommandWorkerTest, AStopSignalEndsTheWalkWithoutAQuestion)
 {
-    ASSERT_TRUE(worker.start(ScanCommand::FullScan));
+    ASSERT_TRUE(worker.start(CommandRequest(Command::FullScan)));
     ASSERT_TRUE(gate.waitUntilBlocked());
     worker.requestStop();
     gate.release();
@@ -292,14 +292,14 @@ TEST_F(CommandWorkerTest, AStopSignalEndsTheWalkWithoutAQuestion)
 
 TEST_F(CommandWorkerTest, OnlyOneCommandAtATime)
 {
-    ASSERT_TRUE(worker.start(ScanCommand::SizeScan));
+    ASSERT_TRUE(worker.start(CommandRequest(Command::SizeScan)));
     ASSERT_TRUE(gate.waitUntilBlocked());
-    EXPECT_FALSE(worker.start(ScanCommand::FullScan));
+    EXPECT_FALSE(worker.start(CommandRequest(Command::FullScan)));
     gate.release();
     runToEnd();
     EXPECT_EQ(boxes.informations.size(), 1u);
     // Once the end has been taken, the next command may start.
-    EXPECT_TRUE(worker.start(ScanCommand::DirectoryStructure));
+    EXPECT_TRUE(worker.start(CommandRequest(Command::DirectoryStructure)));
     runToEnd();
     EXPECT_EQ(boxes.informations.size(), 2u);
 }
