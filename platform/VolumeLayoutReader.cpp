@@ -9,6 +9,9 @@
 #include <cdio/udf.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -133,6 +136,8 @@ void isoStructures(iso9660_t* iso, LayoutBuilder& builder)
     for (int i = 0; i < MaxDescriptors; ++i) {
         const lsn_t lsn = 16 + i;
         if (iso9660_iso_seek_read(iso, buffer, lsn, 1) != ISO_BLOCKSIZE) {
+            // The set goes on up to its terminator: what cannot be read here is one of it.
+            builder.structure(lsn, 1, "volume descriptor (unreadable)");
             builder.warn("the volume descriptor at sector " + std::to_string(lsn) + " could not be read");
             break;
         }
@@ -173,6 +178,30 @@ std::string displayName(const iso9660_stat_t& stat, std::uint8_t jolietLevel)
     return translated;
 }
 
+// The root directory record of the primary descriptor, or of the Joliet one (a supplementary
+// descriptor with the escape sequence "%/@", "%/C" or "%/E"): its extent and size.
+bool rootRecord(iso9660_t* iso, bool joliet, std::int64_t& extent, std::int64_t& size)
+{
+    char buffer[ISO_BLOCKSIZE];
+    for (int i = 0; i < MaxDescriptors; ++i) {
+        if (iso9660_iso_seek_read(iso, buffer, 16 + i, 1) != ISO_BLOCKSIZE)
+            return false;
+        iso9660_svd_t descriptor;
+        std::memcpy(&descriptor, buffer, sizeof descriptor);
+        if (std::strncmp(descriptor.id, ISO_STANDARD_ID, 5) != 0 || descriptor.type == 255)
+            return false;
+        const bool wanted = joliet
+            ? descriptor.type == 2 && descriptor.escape_sequences[0] == '%' && descriptor.escape_sequences[1] == '/'
+            : descriptor.type == 1;
+        if (wanted) {
+            extent = static_cast<std::int64_t>(from_733(descriptor.root_directory_record.extent));
+            size = static_cast<std::int64_t>(from_733(descriptor.root_directory_record.size));
+            return true;
+        }
+    }
+    return false;
+}
+
 struct IsoDirectory {
     std::string libraryPath; // as libiso9660 finds it: "/", "/Docs/"
     std::string name; // Windows form, ending in '\'
@@ -185,6 +214,11 @@ void walkIsoTree(iso9660_t* iso, std::uint8_t jolietLevel, const std::string& ro
 {
     std::vector<IsoDirectory> pending { { "/", root, 0 } };
     builder.entry(root);
+    // The root's records as the volume descriptor gives them: named even when they cannot be read.
+    std::int64_t extent = 0;
+    std::int64_t size = 0;
+    if (rootRecord(iso, jolietLevel > 0, extent, size))
+        builder.directory(extent, sectorsFor(size), root, recordName);
     while (!pending.empty()) {
         const IsoDirectory directory = std::move(pending.back());
         pending.pop_back();
@@ -206,6 +240,8 @@ void walkIsoTree(iso9660_t* iso, std::uint8_t jolietLevel, const std::string& ro
             const std::string name = directory.name + listedName(displayName(*stat, jolietLevel));
             if (stat->type == iso9660_stat_s::_STAT_DIR) {
                 builder.entry(name + "\\");
+                // Its records as its parent's entry gives them: named even when they cannot be read.
+                builder.directory(stat->lsn, stat->secsize, name + "\\", recordName);
                 if (directory.depth < MaxDepth && builder.firstVisit(tree, stat->lsn))
                     below.push_back({ directory.libraryPath + raw + "/", name + "\\", directory.depth + 1 });
                 continue;
@@ -413,6 +449,26 @@ bool readUdf(const std::string& path, std::int64_t sectors, const std::string& r
     return true;
 }
 
+// True when the volume recognition sequence from sector 16 on names a UDF volume (NSR02, NSR03).
+bool recognisesUdf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool found = false;
+    char buffer[Sector];
+    for (int i = 0; i < MaxDescriptors && !found; ++i) {
+        if (::pread(fd, buffer, sizeof buffer, (16 + i) * Sector) != static_cast<ssize_t>(sizeof buffer))
+            break;
+        const std::string_view identifier(buffer + 1, 5);
+        found = identifier == "NSR02" || identifier == "NSR03";
+        if (identifier == "TEA01")
+            break;
+    }
+    ::close(fd);
+    return found;
+}
+
 bool isLoopDevice(const struct stat& seen)
 {
     return S_ISBLK(seen.st_mode) && major(seen.st_rdev) == 7;
@@ -463,6 +519,16 @@ LayoutReading VolumeLayoutReader::readLayout(const std::string& root)
     const bool udf = readUdf(m_path, m_sectors, root, isoPresent, builder, udfName);
     const bool iso = isoPresent && readIso(m_path, root, builder, isoName);
     LayoutReading reading;
+    if (!udf && recognisesUdf(m_path)) {
+        const std::string why = "the UDF file system could not be read (libudf reads UDF 1.02 and 1.50, and needs the "
+                                "anchor at sector 256)";
+        if (!iso) {
+            reading.why = why;
+            return reading;
+        }
+        builder.structure(256, 1, "anchor volume descriptor pointer");
+        builder.warn(why + ": only the ISO 9660 side is mapped");
+    }
     if (!udf && !iso) {
         reading.why = "no ISO 9660 or UDF file system that libcdio reads was found";
         return reading;
