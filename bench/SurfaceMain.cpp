@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     if (hits) {
         std::printf("file system: %s%s\n", run.fileSystem.c_str(), run.unmapped.empty() ? "" : run.unmapped.c_str());
         for (const BadRange& bad : run.badRanges) {
-            std::printf("bad %lld +%lld\n", static_cast<long long>(bad.range.start),
-                static_cast<long long>(bad.range.count));
+            std::printf(
+                "bad %lld +%lld\n", static_cast<long long>(bad.range.start), static_cast<long long>(bad.range.count));
             printHits(bad.hits);
         }
         for (const SlowRange& slow : run.slowRanges) {

@@ -81,8 +81,7 @@ MediumOpening openSurfaceMedium(const std::string& path)
         return opening;
     }
     // Non-blocking, so that a FIFO put in its place since cannot hang the open; cleared at once.
-    const int fd
-        = retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    const int fd = retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (fd < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM) {

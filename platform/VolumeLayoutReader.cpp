@@ -10,15 +10,15 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <string_view>
-#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace orbitest {
 
@@ -38,7 +38,7 @@ std::int64_t sectorsFor(std::int64_t bytes)
 void quietLibcdio()
 {
     static std::once_flag once;
-    std::call_once(once, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) { }); });
+    std::call_once(once, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
 }
 
 // Collects the layout: areas, entries each once, files named once by where their data begins.
@@ -489,8 +489,8 @@ std::string udfReadablePath(const std::string& path)
     struct stat seen { };
     if (::stat(path.c_str(), &seen) != 0 || !isLoopDevice(seen))
         return path;
-    const std::string sys
-        = "/sys/dev/block/" + std::to_string(major(seen.st_rdev)) + ":" + std::to_string(minor(seen.st_rdev)) + "/loop/";
+    const std::string sys = "/sys/dev/block/" + std::to_string(major(seen.st_rdev)) + ":"
+        + std::to_string(minor(seen.st_rdev)) + "/loop/";
     const std::string backing = firstLine(sys + "backing_file");
     struct stat file { };
     if (backing.empty() || firstLine(sys + "offset") != "0" || ::stat(backing.c_str(), &file) != 0

@@ -142,8 +142,8 @@ std::string surfaceSummary(const SurfaceRun& run, char drive)
         text = "On " + (drive != '\0' ? "drive " + std::string(1, drive) + ":" : "image " + run.medium) + " scaned "
             + counted + " and it has no bad sectors.";
     } else {
-        text = "On " + (drive != '\0' ? std::string(1, drive) + ": drive" : "image " + run.medium) + " scaned " + counted
-            + "." + LineBreak + "You have " + number(run.badSectors) + ". bad sectors in "
+        text = "On " + (drive != '\0' ? std::string(1, drive) + ": drive" : "image " + run.medium) + " scaned "
+            + counted + "." + LineBreak + "You have " + number(run.badSectors) + ". bad sectors in "
             + number(static_cast<long long>(run.badRanges.size())) + ". areas: " + number(run.failedDirectories)
             + ". directory and " + number(run.failedFiles) + ". file(s) that are damaged !";
         if (!run.unmapped.empty())

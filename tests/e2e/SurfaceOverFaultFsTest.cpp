@@ -17,13 +17,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <stdexcept>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 namespace orbitest {
 
@@ -144,9 +144,8 @@ std::string failRule(std::int64_t sector, std::int64_t count)
 TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
 {
     const BadPlace& c = GetParam();
-    const std::string image = makeIso(
-        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "SURFACE", "-o", tree.path("disc/disc.iso"),
-            tree.path("content") });
+    const std::string image = makeIso({ "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "SURFACE", "-o",
+        tree.path("disc/disc.iso"), tree.path("content") });
     const auto extents = isoExtents(image, "-R");
     std::int64_t start = 0;
     if (std::isdigit(static_cast<unsigned char>(c.where.front()))) {
@@ -165,8 +164,8 @@ TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
     ASSERT_EQ(run.badRanges.size(), 1u);
     EXPECT_EQ(run.badRanges[0].range.start, start);
     EXPECT_EQ(run.badRanges[0].range.count, c.count);
-    EXPECT_NE(std::find(run.badRanges[0].hits.begin(), run.badRanges[0].hits.end(), c.expected),
-        run.badRanges[0].hits.end())
+    EXPECT_NE(
+        std::find(run.badRanges[0].hits.begin(), run.badRanges[0].hits.end(), c.expected), run.badRanges[0].hits.end())
         << "hits: " << ::testing::PrintToString(run.badRanges[0].hits);
     EXPECT_EQ(run.bytesRead, run.bytes - c.count * Sector);
     if (c.expected.kind == HitKind::File || c.expected.kind == HitKind::Directory) {
@@ -182,9 +181,8 @@ TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
-    ::testing::Values(
-        BadPlace { "TwoSectorsOfAFile", "/Docs/report-long-name.txt", 10, 2,
-            { HitKind::File, "X:\\Docs\\report-long-name.txt", "", 2 } },
+    ::testing::Values(BadPlace { "TwoSectorsOfAFile", "/Docs/report-long-name.txt", 10, 2,
+                          { HitKind::File, "X:\\Docs\\report-long-name.txt", "", 2 } },
         BadPlace { "LastSectorOfAFile", "/small.bin", 24, 1, { HitKind::File, "X:\\small.bin", "", 1 } },
         BadPlace { "FileInAFolderWithBlanks", "/Long Folder Name/notes.txt", 0, 1,
             { HitKind::File, "X:\\Long Folder Name\\notes.txt", "", 1 } },
@@ -197,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
 // The Joliet tree has directory records of its own: a bad one names the directory too.
 TEST_F(SurfaceOverFaultFs, JolietDirectoryRecordIsNamed)
 {
-    const std::string image = makeIso({ "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o",
-        tree.path("disc/disc.iso"), tree.path("content") });
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
     const auto joliet = isoExtents(image, "-J");
     ASSERT_EQ(joliet.count("/Docs/Sub/"), 1u);
     const std::int64_t sector = joliet.at("/Docs/Sub/");
@@ -216,8 +214,8 @@ TEST_F(SurfaceOverFaultFs, JolietDirectoryRecordIsNamed)
 // agrees with the scan's.
 TEST_F(SurfaceOverFaultFs, SeveralRangesSlowAreaAndMapFile)
 {
-    const std::string image = makeIso({ "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o",
-        tree.path("disc/disc.iso"), tree.path("content") });
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
     const auto extents = isoExtents(image, "-R");
     const std::int64_t report = extents.at("/Docs/report-long-name.txt");
     const std::int64_t small = extents.at("/small.bin");
@@ -231,16 +229,15 @@ TEST_F(SurfaceOverFaultFs, SeveralRangesSlowAreaAndMapFile)
     std::vector<SectorRange> found { run.badRanges[0].range, run.badRanges[1].range };
     std::sort(found.begin(), found.end(), [](const SectorRange& a, const SectorRange& b) { return a.start < b.start; });
     std::vector<SectorRange> expected { { report + 3, 4 }, { small + 1, 1 } };
-    std::sort(expected.begin(), expected.end(),
-        [](const SectorRange& a, const SectorRange& b) { return a.start < b.start; });
+    std::sort(
+        expected.begin(), expected.end(), [](const SectorRange& a, const SectorRange& b) { return a.start < b.start; });
     EXPECT_EQ(found, expected);
     EXPECT_EQ(run.failed.size(), 2u) << ::testing::PrintToString(run.failed);
     // The slow sector shows: in a slow range of the report file (the kernel may read a little
     // around it), and in the profile.
     ASSERT_FALSE(run.slowRanges.empty());
-    const auto slow = std::find_if(run.slowRanges.begin(), run.slowRanges.end(), [&](const SlowRange& s) {
-        return s.range.start <= report + 100 + 64 && s.range.end() >= report + 100 - 64;
-    });
+    const auto slow = std::find_if(run.slowRanges.begin(), run.slowRanges.end(),
+        [&](const SlowRange& s) { return s.range.start <= report + 100 + 64 && s.range.end() >= report + 100 - 64; });
     ASSERT_NE(slow, run.slowRanges.end());
     EXPECT_EQ(slow->hits.front().name, "X:\\Docs\\report-long-name.txt");
     EXPECT_TRUE(std::any_of(

@@ -1,7 +1,7 @@
 // The surface command: what each bad or slow range hits, the lists, the exit status and the
 // summary, over a memory medium and a fixed layout.
-#include "SurfaceFakes.h"
 #include "commands/surface/SurfaceCommand.h"
+#include "SurfaceFakes.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -61,12 +61,13 @@ TEST_P(RangeHits, NameWhatTheRangeHits)
 INSTANTIATE_TEST_SUITE_P(LayoutIndex, RangeHits,
     ::testing::Values(HitCase { "SystemArea", { 3, 2 }, { hit(HitKind::VolumeStructure, "system area", 2) } },
         HitCase { "AcrossTwoStructures", { 15, 3 },
-            { hit(HitKind::VolumeStructure, "system area", 1), hit(HitKind::VolumeStructure, "volume descriptors", 2) } },
+            { hit(HitKind::VolumeStructure, "system area", 1),
+                hit(HitKind::VolumeStructure, "volume descriptors", 2) } },
         HitCase { "DirectoryRecord", { 21, 1 }, { hit(HitKind::Directory, "E:\\DIR\\", 1, "directory record") } },
         HitCase { "FileWithTwoNames", { 35, 2 },
             { hit(HitKind::File, "E:\\DIR\\LINK.BIN", 2), hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 2) } },
-        HitCase { "FileAndUnusedSpace", { 43, 5 },
-            { hit(HitKind::File, "E:\\B.TXT", 2), hit(HitKind::Unused, "", 3) } },
+        HitCase {
+            "FileAndUnusedSpace", { 43, 5 }, { hit(HitKind::File, "E:\\B.TXT", 2), hit(HitKind::Unused, "", 3) } },
         HitCase { "BothExtentsOfAFile", { 38, 20 },
             { hit(HitKind::File, "E:\\B.TXT", 5), hit(HitKind::File, "E:\\DIR\\LINK.BIN", 2),
                 hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 7), hit(HitKind::Unused, "", 8) } },
@@ -113,8 +114,8 @@ TEST_F(SurfaceCommandTest, BadSectorsFailTheEntriesTheyHit)
     ASSERT_EQ(run.badRanges.size(), 4u);
     EXPECT_EQ(run.badRanges[0].range, (SectorRange { 17, 1 }));
     EXPECT_EQ(run.badRanges[0].hits, std::vector<SectorHit> { hit(HitKind::VolumeStructure, "volume descriptors", 1) });
-    EXPECT_EQ(run.badRanges[1].hits,
-        std::vector<SectorHit> { hit(HitKind::Directory, "E:\\DIR\\", 1, "directory record") });
+    EXPECT_EQ(
+        run.badRanges[1].hits, std::vector<SectorHit> { hit(HitKind::Directory, "E:\\DIR\\", 1, "directory record") });
     EXPECT_EQ(run.badRanges[2].hits, std::vector<SectorHit> { hit(HitKind::Unused, "", 2) });
     EXPECT_EQ(run.badRanges[3].hits, std::vector<SectorHit> { hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 1) });
     EXPECT_EQ(run.failed, (std::vector<std::string> { "E:\\DIR\\", "E:\\DIR\\SPLIT.BIN" }));
@@ -218,8 +219,8 @@ TEST_F(SurfaceCommandTest, MediumWithoutDataIsUnreadable)
     const SurfaceRun run = scan(0, {});
     EXPECT_EQ(run.end, SurfaceEnd::Unreadable);
     EXPECT_EQ(surfaceExitCode(run), 1);
-    EXPECT_EQ(surfaceSummary(run, 'E'),
-        "Surface scan of /dev/sr0 failed: the medium holds no data (no disc in the drive?)");
+    EXPECT_EQ(
+        surfaceSummary(run, 'E'), "Surface scan of /dev/sr0 failed: the medium holds no data (no disc in the drive?)");
     EXPECT_TRUE(medium->reads.empty());
 
     const SurfaceRun refused = unreadableSurface("/dev/sr1", "access denied");

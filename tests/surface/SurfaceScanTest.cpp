@@ -92,8 +92,8 @@ TEST(SurfaceScan, SkipsAheadPastABadAreaBeforeTrimmingIt)
     }
     const auto pass1End = std::find_if(medium.reads.begin(), medium.reads.end(),
         [](const MemoryMedium::Read& r) { return r.offset + r.length >= 64 * MiB; });
-    const long long failedInPass1 = std::count_if(
-        medium.reads.begin(), pass1End, [](const MemoryMedium::Read& r) { return r.failed; });
+    const long long failedInPass1
+        = std::count_if(medium.reads.begin(), pass1End, [](const MemoryMedium::Read& r) { return r.failed; });
     EXPECT_LT(failedInPass1, 12);
 }
 
