@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,9 +15,9 @@ namespace orbitest {
 //   1. readStarted(entry, size) when the file's read step has opened it;
 //   2. for each block: blockBuffer() gives where the block is read to (at least
 //      ScanEngine::BlockSize bytes), then blockRead(count) for a block that delivered bytes;
-//   3. sortFile(entry, passed) once the pass has judged the file as the full scan does (passed:
-//      read cleanly to its measured size, or empty and not marked bad). A file not read (empty,
-//      or failed before its read) gets this call alone.
+//   3. sortFile(entry, passed, why) once the pass has judged the file as the full scan does
+//      (passed: read cleanly to its measured size, or empty and not marked bad; otherwise why
+//      says what failed). A file not read (empty, or failed before its read) gets this call alone.
 // The check, not the pass, then appends the file to passed or failed and selects that list's
 // last entry, at once or later but always in the order of the sortFile calls, so the lists come
 // out in the order of the pass. settle() sorts whatever is still pending; the pass calls it before
@@ -27,7 +29,7 @@ public:
     virtual void readStarted(const std::string& entry, std::int64_t size) = 0;
     [[nodiscard]] virtual char* blockBuffer() = 0;
     virtual void blockRead(std::size_t count) = 0;
-    virtual void sortFile(const std::string& entry, bool passed) = 0;
+    virtual void sortFile(const std::string& entry, bool passed, const Failure& why) = 0;
     virtual void settle() = 0;
 };
 

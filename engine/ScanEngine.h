@@ -5,6 +5,7 @@
 #include "ScanState.h"
 
 #include <string>
+#include <vector>
 
 namespace orbitest {
 
@@ -41,7 +42,8 @@ public:
 
     // Moves the directory at workList[position] to failed. Returns the position from which
     // the walk goes on: position - 1 when it left passed and workList, position otherwise.
-    long failDirectory(long position);
+    // why: the reason recorded beside it.
+    long failDirectory(long position, const Failure& why = { .kind = FailureKind::Listing });
 
     static constexpr std::size_t BlockSize = 2048;
 
@@ -64,7 +66,11 @@ private:
     std::int64_t sizeStep(const std::string& entry, bool fullRead);
     void readStep(const std::string& entry, std::int64_t fileSize);
     void passFile(const std::string& entry);
-    void failFile(const std::string& entry);
+    void failFile(const std::string& entry, const Failure& why);
+    // Why the open of the entry in hand failed: vanished, could not be looked at, or the open.
+    [[nodiscard]] Failure openFailure() const;
+    // Why a listing failed with code after listed entries: a refused name, or the listing.
+    [[nodiscard]] Failure failedListing(int code, std::int64_t listed) const;
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
@@ -76,12 +82,17 @@ private:
         [[nodiscard]] std::string text() const;
     };
     void examineReferenceEntry(std::size_t index, bool directories, bool fromNext);
+    // The files of the pass with blocks far slower than the run's median: a warning each, and
+    // their places marked in the profile.
+    void warnOfSlowAreas();
 
     ScanState& m_state;
     FileSystem& m_fs;
     Clock& m_clock;
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
+    BlockTimes m_blockTimes; // every block read of the file pass
+    std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
     ContentCheck* m_content = nullptr; // during a pass with a content check
     char m_block[BlockSize];
 };

@@ -5,7 +5,10 @@
 #include "Lookups.h"
 #include "NativeNames.h"
 #include "RetryOnEintr.h"
+#include "SystemErrors.h"
 #include "WinErrors.h"
+
+#include "engine/FailureRecord.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -31,8 +34,6 @@ struct SearchedDirectory {
 namespace {
 
 constexpr int InvalidHandle = 6;
-// ERROR_INVALID_NAME: a name that cannot be told apart from another one (see ambiguousName).
-constexpr int InvalidName = 123;
 
 // What a lookup found: a directory, something else, certainly nothing, or nothing it could tell
 // (no search permission, an I/O error).
@@ -258,6 +259,7 @@ LinuxFileSystem::LinuxFileSystem(DriveTable drives)
 int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
 {
     listClose(rec);
+    m_lastError = {};
     const std::size_t lastSeparator = pattern.rfind('\\');
     if (lastSeparator == std::string::npos)
         return WinError::PathNotFound;
@@ -272,11 +274,13 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     if (native.error != 0)
         return native.error;
     if (ambiguousName(directory, native))
-        return InvalidName;
+        return WinError::InvalidName; // see ambiguousName
     const int fd = openLeavingAccessTimes([&](int flags) { return AnchoredPath::open(native.path, flags); },
         O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, true);
-    if (fd < 0)
-        return winErrorFromErrno(errno);
+    if (fd < 0) {
+        m_lastError = systemError(errno);
+        return winErrorFromErrno(m_lastError.code);
+    }
 
     auto search = std::make_unique<LinuxSearchHandle>(fd, std::move(native.path), native.rootSize);
     const bool driveRoot = directory.size() == 3;
@@ -293,8 +297,10 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     // Only a drive root can be without a single entry: the others deliver "." first.
     if (result == WinError::NoMoreFiles)
         return WinError::FileNotFound;
-    if (result != WinError::Success)
+    if (result != WinError::Success) {
+        m_lastError = systemError(errno);
         return result;
+    }
     m_searched = search->m_directory;
     rec.handle = std::move(search);
     return WinError::Success;
@@ -305,9 +311,14 @@ int LinuxFileSystem::listNext(ListedEntry& rec)
     // A handle of another file system is refused; typeid is a pointer comparison for this
     // final class, where dynamic_cast would search the class tree for every entry.
     SearchHandle* handle = rec.handle.get();
-    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle))
+    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle)) {
+        m_lastError = {};
         return InvalidHandle;
-    return deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
+    }
+    const int result = deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
+    if (result != WinError::Success && result != WinError::NoMoreFiles)
+        m_lastError = systemError(errno);
+    return result;
 }
 
 void LinuxFileSystem::listClose(ListedEntry& rec)
@@ -340,14 +351,23 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
 {
     NativePath& native = m_native;
     m_drives.toNative(path, native);
-    if (native.error != 0 || ambiguousName(path, native))
+    if (native.error != 0 || ambiguousName(path, native)) {
+        m_lastError = { .text = windowsErrorText(native.error != 0 ? native.error : WinError::InvalidName) };
         return nullptr;
+    }
     if (const auto searched = m_searched.lock()) {
         // The name runs to the end of native.path, so it ends with a NUL.
         if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty())
-            return LinuxOpenFile::openAt(searched->fd, name.data(), searched->leaveAccessTimes);
+            return opened(LinuxOpenFile::openAt(searched->fd, name.data(), searched->leaveAccessTimes));
     }
-    return LinuxOpenFile::open(native.path, true);
+    return opened(LinuxOpenFile::open(native.path, true));
+}
+
+std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile> file)
+{
+    if (!file)
+        m_lastError = systemError(errno);
+    return file;
 }
 
 } // namespace orbitest

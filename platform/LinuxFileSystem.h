@@ -9,6 +9,7 @@
 namespace orbitest {
 
 struct SearchedDirectory;
+class LinuxOpenFile;
 
 // The engine's file system on Linux, over a drive table: Windows-form paths in, POSIX calls out.
 //
@@ -81,7 +82,14 @@ public:
     // its files are opened where the listing found them.
     [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
 
+    // The errno of the last listFirst, listNext or openRead that failed, in words; empty where no
+    // system call failed (a path that does not translate, an ambiguous name, an empty root).
+    [[nodiscard]] SystemError lastError() const override { return m_lastError; }
+
 private:
+    // file, or with nullptr the open's errno kept for lastError.
+    std::unique_ptr<OpenFile> opened(std::unique_ptr<LinuxOpenFile> file);
+
     DriveTable m_drives;
     CaseFoldResolver m_resolver;
     // The directory of the search started last, while that search lives. Held weakly: a search
@@ -90,6 +98,7 @@ private:
     std::weak_ptr<SearchedDirectory> m_searched;
     // The translation of the path in hand, kept so that its buffer is reused from file to file.
     NativePath m_native;
+    SystemError m_lastError;
 };
 
 } // namespace orbitest

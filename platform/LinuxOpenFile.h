@@ -40,6 +40,8 @@ public:
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t length) override;
     // close(2); false when it fails, or when the file was already closed.
     [[nodiscard]] bool close() override;
+    // The errno of the last size(), read() or close() that failed, in words (SystemErrors.h).
+    [[nodiscard]] SystemError lastError() const override;
 
 private:
     explicit LinuxOpenFile(int fd)
@@ -48,6 +50,7 @@ private:
     }
 
     int m_fd;
+    int m_lastErrno = 0;
 };
 
 } // namespace orbitest

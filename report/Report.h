@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Counters.h"
+#include "engine/FailureLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +37,16 @@ struct Report {
     bool stopped = false; // a stop signal arrived
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
+    FailureLog failures; // why each entry of failed failed, by its position; the warnings
+    std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
 // order; the four counters; the summary with its CR LF as a line break. Control bytes in
-// entries are shown as '?', so every entry stays one line.
+// entries are shown as '?', so every entry stays one line. Under a FAIL line with a failure
+// record, and under the PASS line of an entry with a warning, one line indented by four spaces
+// gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
+// lines as WARN <entry> with its reason. What is lost follows the summary.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
@@ -49,7 +55,9 @@ void writeText(std::ostream& out, const Report& report);
 void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
-// date is left out when it is not known. A content command's adds "content": {"ok": N,
+// date is left out when it is not known. "failures" holds one object a failure record in
+// fail-list order: {"entry", "kind", "error", "offset", "readable", "size", "seconds", "listed"},
+// null where a value does not apply; "warnings" the same shape with "count". A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
 // [...], "checksumList": "..."}.
 void writeJson(std::ostream& out, const Report& report);
