@@ -12,6 +12,7 @@
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "platform/digest/OpenSslDigest.h"
@@ -25,6 +26,7 @@
 #include "settings/SettingsTexts.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -134,6 +136,14 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
     return state.failed.count() > 1 || !outcome.compared;
 }
 
+// A file of the report read slowly: a weak area of the disc.
+bool readSlowly(const Report& report)
+{
+    const std::vector<Warning>& warnings = report.failures.warnings();
+    return std::any_of(warnings.begin(), warnings.end(),
+        [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
+}
+
 int reportError(const std::string& text)
 {
     complain(text);
@@ -216,6 +226,7 @@ bool runOnWorker(
             worker.requestStop();
         }
         const ScanUpdate update = worker.takeUpdate();
+        view.showReads(session.state().bytesRead.load(std::memory_order_relaxed));
         view.show(update, worker.waitingFor(monotonicNs()));
         if (update.box)
             worker.answerBox(showBox(boxes, *update.box));
@@ -263,6 +274,7 @@ int scan(const CliOptions& options, DriveTable drives)
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const ReadGoal readGoal = readGoalOf(*drives.find(drive));
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -272,6 +284,7 @@ int scan(const CliOptions& options, DriveTable drives)
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
+    view.setReadGoal(readGoal);
     boxes.setView(&view);
     if (options.content)
         session.setUpContent(
@@ -311,6 +324,8 @@ int scan(const CliOptions& options, DriveTable drives)
         return reportError(error);
     if (report.stopped)
         return Stopped;
+    if (options.failOnSlow && readSlowly(report))
+        return Failed;
     if (options.content) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
         if (*options.content == ContentCommand::Hash && outcome.completed && !outcome.listWritten)

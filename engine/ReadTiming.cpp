@@ -4,6 +4,15 @@
 
 namespace orbitest {
 
+MediumSpeed mediumOfCapacity(std::int64_t capacity)
+{
+    if (capacity <= 900'000'000)
+        return CdSpeed;
+    if (capacity <= 8'600'000'000)
+        return DvdSpeed;
+    return BdSpeed;
+}
+
 std::int64_t BlockTimes::upperBound(std::size_t bucket)
 {
     if (bucket < 4)

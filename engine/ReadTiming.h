@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitest {
@@ -47,6 +48,27 @@ private:
     static std::int64_t upperBound(std::size_t bucket);
 
     std::array<std::uint64_t, 64 * 4 + 4> m_counts {};
+};
+
+// An optical medium's base speed, the "1x" its drive speeds are told in.
+struct MediumSpeed {
+    std::string_view name; // "CD", "DVD", "BD"
+    std::int64_t bytesPerSecond = 0;
+};
+
+inline constexpr MediumSpeed CdSpeed { "CD", 153'600 };
+inline constexpr MediumSpeed DvdSpeed { "DVD", 1'385'000 };
+inline constexpr MediumSpeed BdSpeed { "BD", 4'500'000 };
+
+// The medium of a disc of capacity bytes: a CD up to 900 MB, a DVD up to 8.6 GB (the
+// double-layer disc), a BD beyond.
+[[nodiscard]] MediumSpeed mediumOfCapacity(std::int64_t capacity);
+
+// What a run's reads are measured against: the bytes the drive holds (its file system's used
+// bytes; a disc's whole size), and the medium's speed on an optical drive.
+struct ReadGoal {
+    std::int64_t usedBytes = 0; // 0: not known, no time to go
+    std::optional<MediumSpeed> medium; // set for an optical drive
 };
 
 // One sample of the read profile: a stretch of the run's reads.

@@ -139,6 +139,23 @@ void writeFailure(std::ostream& out, const std::string& entry, const Failure& f,
     out << '}';
 }
 
+void writeProfile(std::ostream& out, const std::vector<ProfilePoint>& profile)
+{
+    out << ",\"profile\":[";
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        const ProfilePoint& p = profile[i];
+        const double rate
+            = p.nanoseconds > 0 ? static_cast<double>(p.bytes) * 1e9 / static_cast<double>(p.nanoseconds) : 0.0;
+        char number[32];
+        std::snprintf(number, sizeof number, "%.0f", rate);
+        out << (i ? "," : "") << "{\"at\":" << p.end << ",\"bytes\":" << p.bytes << ",\"seconds\":";
+        writeSeconds(out, p.nanoseconds);
+        out << ",\"rate\":" << number << ",\"failed\":" << (p.failed ? "true" : "false")
+            << ",\"slow\":" << (p.slow ? "true" : "false") << '}';
+    }
+    out << ']';
+}
+
 void writeFailures(std::ostream& out, const Report& report)
 {
     out << ",\"failures\":[";
@@ -182,6 +199,7 @@ void writeJson(std::ostream& out, const Report& report)
     if (report.content)
         writeContent(out, *report.content);
     writeFailures(out, report);
+    writeProfile(out, report.profile);
     out << "}\n";
 }
 

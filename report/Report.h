@@ -39,6 +39,7 @@ struct Report {
     std::optional<ContentReport> content; // for the content commands
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
     std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
+    std::vector<ProfilePoint> profile; // the read rate over the run (ReadProfile)
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
@@ -57,7 +58,10 @@ void writeSavedText(std::ostream& out, const Report& report);
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
 // date is left out when it is not known. "failures" holds one object a failure record in
 // fail-list order: {"entry", "kind", "error", "offset", "readable", "size", "seconds", "listed"},
-// null where a value does not apply; "warnings" the same shape with "count". A content command's adds "content": {"ok": N,
+// null where a value does not apply; "warnings" the same shape with "count". "profile" holds the
+// read rate over the run, one object a sample: {"at": the run's bytes read at its end, "bytes",
+// "seconds": what its reads took, "rate": bytes a second, "failed", "slow": a failure or a weak
+// area lies in it}. A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
 // [...], "checksumList": "..."}.
 void writeJson(std::ostream& out, const Report& report);

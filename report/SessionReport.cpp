@@ -37,6 +37,7 @@ Report reportOf(const ScanSession& session, SessionCommand command)
     report.totalBytes = state.totalBytes;
     report.failures = state.failures;
     report.loss = lossSummary(lossOf(state));
+    report.profile = state.profile.points();
     if (std::holds_alternative<ContentCommand>(command) && session.content()) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
         report.summary = outcome.summary;
