@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
+  gddrescue
   libssl-dev
   xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base

@@ -321,7 +321,7 @@ Options:
   --drive L      drive to scan (default: the stored setting)
   --map L=DIR    map drive letter L to directory DIR (repeatable; wins over the table)
   --reference P  reference directory of the compare commands, in Windows form
-                 (C:\Data\Disc1; ".." may not leave the drive) or as a native absolute
+                 (C:\Data\Disc1; no ".." or link may leave the drive) or as a native absolute
                  path, read where it really is: links resolved, then written in the form of
                  the drive whose root is its longest prefix
   --turns N      how forgiving the walk is of directories a listing names but that then
@@ -337,21 +337,24 @@ Options:
                  area of the disc, named in the report)
   --json         print one JSON object instead of text
   --report FILE  write the report to FILE instead of standard output (replaced whole,
-                 never left half-written)
+                 never left half-written; /dev/stdout and /dev/fd/N are written as they
+                 are; never through a symbolic link, never onto the checksum list)
   --manifest PATH
-                 verify: the checksum list (native path or Windows form)
+                 verify: the checksum list (native path or Windows form; a pipe, FIFO or
+                 /dev/stdin is read to its end)
   --strict       verify: files the list does not name fail
   --algorithm sha256|sha512|sha1|md5|blake2b
                  hash: the checksum of the list (default: sha256; a BLAKE2b list is
                  best named B2SUMS or *.b2, so that verify tells it from SHA-512)
-  --output FILE  hash: write the list to FILE (replaced whole); default: standard output,
-                 and the report then goes to standard error
+  --output FILE  hash: write the list to FILE (as --report writes); default: standard
+                 output, and the report then goes to standard error
   --drives       print the drive table and exit
   --version      print the version and exit
   --help         print this text and exit
 
-Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched (or,
-with --fail-on-slow, a file read slowly);
+Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
+read slowly;
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
 still printed; the file being read is finished first, a second signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.

@@ -3,6 +3,7 @@
 #include "commands/ReadProgress.h"
 #include "commands/ScanUpdate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,11 @@ private:
     ReadGoal m_goal;
     ReadRate m_rate;
 };
+
+// line cut to at most width bytes, after its last whole UTF-8 character that fits: never in the
+// middle of one. A character takes at least as many bytes as terminal columns (one byte for
+// ASCII, two or more for every wide character), so the line fits width columns.
+[[nodiscard]] std::string fitToWidth(std::string line, std::size_t width);
 
 // The progress line's note of a long wait: "(waiting for the disc: 5 s)"; empty below a second.
 [[nodiscard]] std::string waitNote(std::int64_t waitingNs);

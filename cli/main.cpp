@@ -17,7 +17,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/digest/OpenSslDigest.h"
 #include "report/Json.h"
-#include "report/Printable.h"
+#include "report/OutputFile.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
 #include "report/SessionReport.h"
@@ -36,6 +36,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -183,18 +184,69 @@ void holdStandardDescriptors()
     }
 }
 
+// Asked while a write waits for a reader (a FIFO, a pipe nobody empties): a stop signal that
+// comes during the wait ends it. One that came before (a stopped scan whose report is now being
+// written) does not: the report of the stopped run is still delivered, and a second signal ends
+// the program as always.
+OutputFile::StopWaiting stopWaitingFromNow()
+{
+    return [before = stopSignalled()] { return !before && stopSignalled(); };
+}
+
+struct Delivery {
+    std::string error; // empty when the whole report was written
+    bool stopped = false; // a stop signal ended the wait for its reader
+};
+
 // The report to standard output, or to the --report file. With a checksum list on standard
 // output, the list keeps it to itself and the report goes to standard error.
-std::string deliverReport(const CliOptions& options, const Report& report, bool listOnStandardOutput)
+Delivery deliverReport(
+    const CliOptions& options, OutputFile* reportFile, const Report& report, bool listOnStandardOutput)
 {
     std::ostringstream text;
     if (options.json)
         writeJson(text, report);
     else
         writeText(text, report);
-    if (options.reportFile)
-        return saveReportFile(*options.reportFile, text.view());
-    return writeStandard(listOnStandardOutput ? STDERR_FILENO : STDOUT_FILENO, text.view());
+    const OutputFile::StopWaiting stop = stopWaitingFromNow();
+    if (reportFile) {
+        std::string error = reportFile->write(text.view(), stop);
+        return { std::move(error), reportFile->stopped() };
+    }
+    const int fd = listOnStandardOutput ? STDERR_FILENO : STDOUT_FILENO;
+    const int error = writeToDescriptor(fd, text.view(), stop);
+    if (error == 0)
+        return {};
+    const std::string where = fd == STDOUT_FILENO ? "standard output" : "standard error";
+    if (error == ECANCELED)
+        return { "the report was not written to " + where + ": stopped while waiting for its reader", true };
+    return { "cannot write to " + where + ": " + std::strerror(error), false };
+}
+
+// The exit status once the report has been delivered (or not).
+int delivered(const Delivery& delivery, int status)
+{
+    if (delivery.error.empty())
+        return status;
+    complain(delivery.error);
+    return delivery.stopped ? Stopped : ReportNotWritten;
+}
+
+// The report of a run that could not take place (its checksum list cannot be read, memory ran
+// out): written where the report would have gone, so that no older report is ever taken for
+// this run's, and exit 1 (3 when a stop signal ended it).
+int deliverError(const CliOptions& options, OutputFile* reportFile, const std::string& drive, std::string error,
+    bool listOnStandardOutput, bool stopped = false)
+{
+    complain(error);
+    Report report;
+    report.command = options.commandName;
+    report.drive = drive;
+    report.scanRoot = drive.empty() ? std::string() : driveRoot(drive);
+    report.error = std::move(error);
+    report.stopped = stopped;
+    report.date = reportDate();
+    return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);
 }
 
 std::int64_t monotonicNs()
@@ -238,6 +290,22 @@ bool runOnWorker(
     }
 }
 
+// Why the run may not go ahead as given: a report or list named through a symbolic link, or a
+// report that would overwrite the checksum list this run reads or writes (compared as files, so
+// also through a link, a second name or the descriptor of a redirection). Empty when it may.
+std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
+{
+    if (reportFile)
+        if (std::string error = reportFile->refusal(); !error.empty())
+            return error;
+    if (std::string error = contentRun.outputRefusal(); !error.empty())
+        return error;
+    const std::optional<FileIdentity> list = contentRun.listIdentity();
+    if (reportFile && list && overwrites(identityOf(reportFile->path()), *list))
+        return "--report '" + reportFile->path() + "' is the checksum list of this run; the report would overwrite it";
+    return {};
+}
+
 int scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
@@ -264,15 +332,30 @@ int scan(const CliOptions& options, DriveTable drives)
     } else if (options.reference) {
         return usageError("--reference is only for compare, compare-size and compare-content");
     }
-    // A report that cannot be saved is known before the disc is read, not after.
-    if (options.reportFile)
-        if (const std::string error = checkReportFile(*options.reportFile); !error.empty())
-            return reportError(error);
     ContentRun contentRun;
-    if (const std::string error = contentRun.prepare(options, drives); !error.empty())
+    if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);
+    std::optional<OutputFile> reportFile;
+    if (options.reportFile)
+        reportFile.emplace(*options.reportFile);
+    OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr; // nullptr: standard output
+    if (const std::string error = refusal(reportTarget, contentRun); !error.empty())
+        return usageError(error);
+    // A report or list that cannot be saved is known before the disc is read, not after.
+    if (reportTarget)
+        if (const std::string error = reportTarget->prepare(); !error.empty())
+            return reportError(error);
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
+    const bool listOnStandardOutput = contentRun.listToStandardOutput();
+    contentRun.setStopWaiting([] { return stopSignalled(); });
+    if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
+        list.outcome != ListInput::Outcome::Read) {
+        if (list.outcome == ListInput::Outcome::NotThere)
+            return usageError(list.error);
+        return deliverError(options, reportTarget, driveSetting, list.error, listOnStandardOutput,
+            list.outcome == ListInput::Outcome::Stopped);
+    }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
     const ReadGoal readGoal = readGoalOf(*drives.find(drive));
 
@@ -289,22 +372,28 @@ int scan(const CliOptions& options, DriveTable drives)
     if (options.content)
         session.setUpContent(
             std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
-    const bool ran = runOnWorker(
-        session,
-        [&](CommandWorker& worker) {
-            return options.content ? contentRun.start(worker, session, *options.content)
-                                   : worker.start(options.command);
-        },
-        boxes, view);
+    bool ran = false;
+    try {
+        ran = runOnWorker(
+            session,
+            [&](CommandWorker& worker) {
+                return options.content ? contentRun.start(worker, session, *options.content)
+                                       : worker.start(options.command);
+            },
+            boxes, view);
+    } catch (const std::exception& error) {
+        // A failure no list could record (memory, say): never a pass, and never an old report.
+        view.finish();
+        return deliverError(options, reportTarget, driveSetting, error.what(), listOnStandardOutput);
+    }
     if (!ran)
         return usageError("the command cannot start");
     view.finish();
     if (options.content && !session.content()->lastOutcome().error.empty()) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
-        if (!outcome.listUnreadable || options.manifest)
-            return usageError(outcome.error);
-        std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(outcome.error).c_str());
-        return Failed; // the disc's own list cannot be read
+        if (!outcome.listUnreadable)
+            return usageError(outcome.error); // no list on the disc
+        return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
     }
 
     Report report
@@ -320,8 +409,9 @@ int scan(const CliOptions& options, DriveTable drives)
         }
     }
     report.date = reportDate();
-    if (const std::string error = deliverReport(options, report, contentRun.listToStandardOutput()); !error.empty())
-        return reportError(error);
+    const int status = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
+    if (status != Passed)
+        return status;
     if (report.stopped)
         return Stopped;
     if (options.failOnSlow && readSlowly(report))

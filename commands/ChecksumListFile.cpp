@@ -1,5 +1,7 @@
 #include "ChecksumListFile.h"
 
+#include "engine/UnreadEntries.h"
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -69,6 +71,11 @@ ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry)
     auto file = fs.openRead(entry);
     if (!file) {
         list.error = "Cannot open the checksum list " + entry + ".";
+        return list;
+    }
+    // A list that is no regular file on the drive (a link that leaves it) is never read.
+    if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
+        list.error = "Cannot read the checksum list " + entry + ": " + unreadReason(kind) + ".";
         return list;
     }
     std::vector<char> block(std::size_t { 1 } << 16);

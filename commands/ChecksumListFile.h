@@ -28,7 +28,9 @@ struct ChecksumListText {
     std::string error; // empty when the whole list was read
 };
 
-// Reads the file at entry through fs: all of it, or an error text naming what went wrong.
+// Reads the file at entry through fs: all of it, or an error text naming what went wrong. Only a
+// regular file on its drive is read (FileSystem::openRead): a link that leaves the drive, a FIFO,
+// a device is an error naming why.
 [[nodiscard]] ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry);
 
 } // namespace orbitest

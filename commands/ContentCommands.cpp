@@ -143,6 +143,12 @@ ContentSummaryFacts ContentCommands::summaryFacts(const PassCounts& counts) cons
     return facts;
 }
 
+void ContentCommands::addNote(std::string note)
+{
+    if (!note.empty())
+        m_state.notes.push_back(std::move(note));
+}
+
 void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
 {
     if (entries.empty())
@@ -220,13 +226,15 @@ bool ContentCommands::verify(const VerifyOptions& options)
         m_outcome.error = "No checksum list in " + m_state.scanRoot + " (" + checksumListNamesText() + ").";
         return false;
     }
-    ChecksumListText text = readChecksumListFile(m_fs, listEntry);
+    ChecksumListText text;
+    if (!options.listText)
+        text = readChecksumListFile(m_fs, listEntry);
     if (!text.error.empty()) {
         m_outcome.error = text.error;
         m_outcome.listUnreadable = true;
         return false;
     }
-    ChecksumList list = parseChecksumList(text.text, fileNameOf(listEntry));
+    ChecksumList list = parseChecksumList(options.listText ? *options.listText : text.text, fileNameOf(listEntry));
     text = {};
     std::vector<bool> used(HashAlgorithmCount);
     for (const ChecksumEntry& entry : list.entries)
@@ -242,6 +250,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
     VerifySorter sorter(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
     const PassCounts counts = scanWithContent(sorter, VerifyActivity);
     noteAssumedAlgorithms(list.assumedByLength, listEntry);
+    addNote(sorter.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     if (!m_outcome.stopped) {
@@ -267,6 +276,7 @@ bool ContentCommands::hash(const HashOptions& options)
     CommandFrame::Run run(m_commands.frame());
     ChecksumListSorter sorter(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
     const PassCounts counts = scanWithContent(sorter, ChecksumListActivity);
+    addNote(sorter.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;

@@ -37,6 +37,10 @@ public:
 struct VerifyOptions {
     std::string checksumList; // the list's path in Windows form; empty: look for one in the scan root
     bool strict = false; // files the list does not name fail
+    // The list's text when the caller has read it (a list of the user's own, outside the scanned
+    // drive's rules); checksumList then only names it. nullptr: read checksumList through the
+    // file system. Must outlive the call.
+    const std::string* listText = nullptr;
 };
 
 struct HashOptions {
@@ -95,7 +99,10 @@ public:
     // KeptUnparsableLines of them; the summary counts them all), and a list without a single
     // checksum line fails as the entry LIST. Files the list does not name pass as not covered
     // (strict: fail); the list itself is never expected to name itself. Where the list does not
-    // say its algorithm and only a checksum's length told it, a note says which was assumed.
+    // say its algorithm and only a checksum's length told it, a note says which was assumed. A
+    // listed entry that may not be read (a link that leaves the drive, a link to a directory, a
+    // FIFO, device or socket) fails as unreadable, and a note names it with the reason; such an
+    // entry the list does not name passes, and is not counted as not covered.
     //
     // A checksum the digest factory cannot compute is never taken for damage: when the list
     // holds one, the command does not start (lastOutcome().error names the algorithm); when one
@@ -103,8 +110,10 @@ public:
     bool verify(const VerifyOptions& options);
 
     // Reads every file and, unless stopped, writes a list of every file that passed, sorted by
-    // name, in coreutils' form, through options.writer. Files that fail are left out of it. An
-    // algorithm the digest factory cannot compute is refused as verify's is.
+    // name, in coreutils' form, through options.writer. Files that fail are left out of it, and
+    // so is every entry that is no regular file on the drive (a link that leaves it, a link to a
+    // directory, a FIFO, device or socket): those pass, and a note names them. An algorithm the
+    // digest factory cannot compute is refused as verify's is.
     bool hash(const HashOptions& options);
 
     // Reads every file of the disc and compares its bytes with the file of the same relative path
@@ -127,6 +136,7 @@ private:
     bool appendWhatIsNotThere(const VerifySorter& sorter, const std::string& listEntry,
         const std::vector<std::size_t>& badLines, std::size_t failedInPass);
     void appendBelowMarker(const std::vector<std::string>& entries);
+    void addNote(std::string note);
     [[nodiscard]] char scannedDrive() const;
     [[nodiscard]] ContentSummaryFacts summaryFacts(const PassCounts& counts) const;
 

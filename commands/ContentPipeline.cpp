@@ -76,6 +76,16 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed, const Fail
     }
 }
 
+void ContentPipeline::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    auto job = std::make_unique<Job>();
+    job->entry = entry;
+    job->unread = kind;
+    job->done.store(true, std::memory_order_release);
+    m_pending.push_back(std::move(job));
+    sortDone();
+}
+
 void ContentPipeline::settle()
 {
     if (!m_filling->pieces.empty()) {
@@ -119,7 +129,10 @@ void ContentPipeline::sortDone()
     while (!m_pending.empty() && m_pending.front()->done.load(std::memory_order_acquire)) {
         const std::unique_ptr<Job> job = std::move(m_pending.front());
         m_pending.pop_front();
-        m_sorter.sort(job->entry, job->readPassed, job->readFailure, job->result);
+        if (job->unread != OpenedAs::File)
+            m_sorter.sortUnread(job->entry, job->unread);
+        else
+            m_sorter.sort(job->entry, job->readPassed, job->readFailure, job->result);
     }
 }
 

@@ -61,6 +61,10 @@ public:
     virtual void sort(
         const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result)
         = 0;
+    // An entry the pass passed without reading it (kind is not File: a link that leaves the
+    // drive, a link to a directory, a FIFO, device or socket), in place of sort and in the same
+    // order. The sorter appends entry to passed or failed.
+    virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
 };
 
 // The file pass's content check: blocks are read straight into large buffers, which a thread
@@ -87,6 +91,7 @@ public:
     [[nodiscard]] char* blockBuffer() override;
     void blockRead(std::size_t count) override;
     void sortFile(const std::string& entry, bool passed, const Failure& why) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
     void settle() override;
 
 private:
@@ -95,6 +100,7 @@ private:
         std::unique_ptr<ContentTask> task;
         bool readPassed = false;
         Failure readFailure; // why the pass failed the file, when it did
+        OpenedAs unread = OpenedAs::File; // anything else: passed without being read
         ContentResult result;
         bool workFailed = false; // the worker's alone
         std::atomic<bool> done { false };

@@ -174,6 +174,29 @@ void VerifySorter::markMet(const std::string& name)
         it->second.met = true;
 }
 
+void VerifySorter::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    const std::string name = listName(entry, m_root);
+    markMet(name);
+    if (entry != m_listEntry && m_listed.count(name) != 0) {
+        m_unreadListed.add(entry, kind);
+        const Failure why = kind == OpenedAs::LinkNotFollowed
+            ? Failure { .kind = FailureKind::Link }
+            : Failure { .kind = FailureKind::Open, .error = unreadReason(kind) };
+        sortByContent(m_state, m_outcome, entry, false, why, { ContentVerdict::Unreadable, {} }, m_strict,
+            FailureKind::Mismatch);
+        return;
+    }
+    warnOfUnread(m_state, entry, kind);
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
+std::string VerifySorter::unreadNote() const
+{
+    return m_unreadListed.note(" is listed but was not read: ", " listed entries were not read:");
+}
+
 std::vector<std::string> VerifySorter::namesNotMet() const
 {
     std::vector<std::string> names;
@@ -216,6 +239,21 @@ void ChecksumListSorter::sort(
     sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, true, FailureKind::Mismatch);
 }
 
+void ChecksumListSorter::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    if (entry != m_listEntry)
+        m_leftOut.add(entry, kind);
+    warnOfUnread(m_state, entry, kind);
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
+std::string ChecksumListSorter::unreadNote() const
+{
+    return m_leftOut.note(" is not in the checksum list, as it is no regular file: ",
+        " entries are not in the checksum list, as they are no regular files:");
+}
+
 std::string ChecksumListSorter::listText()
 {
     std::sort(m_lines.begin(), m_lines.end());
@@ -240,6 +278,14 @@ std::unique_ptr<ContentTask> ContentCompareSorter::taskFor(const std::string& en
 {
     return std::make_unique<ReferenceCompareTask>(
         m_referenceFs, m_referenceRoot + entry.substr(m_root.size()), m_scratch);
+}
+
+void ContentCompareSorter::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    m_met.insert(entry.substr(m_root.size()));
+    warnOfUnread(m_state, entry, kind);
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
 }
 
 void ContentCompareSorter::sort(

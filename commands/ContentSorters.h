@@ -6,6 +6,8 @@
 #include "ContentCommands.h"
 #include "ContentTasks.h"
 
+#include "engine/UnreadEntries.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,7 +31,10 @@ void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string&
 bool stopOnRefusedDigest(
     ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result);
 
-// verify: every listed file against its checksums.
+// verify: every listed file against its checksums. An entry the pass did not read (a link that
+// leaves the drive, a link to a directory, a FIFO, device or socket) fails as unreadable when the
+// list names it, as it may not be read; otherwise it passes, and is not counted as not covered:
+// a list holds files only.
 class VerifySorter final : public ContentSorter {
 public:
     // entries: the list's, taken over.
@@ -38,8 +43,11 @@ public:
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const Failure& readFailure,
         const ContentResult& result) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
     // Listed names the pass never met, in the list's order.
     [[nodiscard]] std::vector<std::string> namesNotMet() const;
+    // The note naming the listed entries that were not read, and why; empty when there are none.
+    [[nodiscard]] std::string unreadNote() const;
 
 private:
     ScanState& m_state;
@@ -57,9 +65,13 @@ private:
 
     std::unordered_map<std::string, Listed> m_listed;
     std::vector<const std::pair<const std::string, Listed>*> m_order; // m_listed's entries, in the list's order
+    UnreadEntries m_unreadListed;
 };
 
-// hash: a checksum of every file.
+// hash: a checksum of every regular file (and link on the drive to one). An entry the pass did
+// not read (a link that leaves the drive, a link to a directory, a FIFO, device or socket)
+// passes and is left out of the list, as a checksum tool run on the list would refuse it or
+// wait on it forever.
 class ChecksumListSorter final : public ContentSorter {
 public:
     ChecksumListSorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
@@ -67,8 +79,12 @@ public:
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const Failure& readFailure,
         const ContentResult& result) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
     // The list of every file that passed, sorted by name byte for byte.
     [[nodiscard]] std::string listText();
+    // The note naming the entries left out of the list as they are no files, and why; empty when
+    // there are none.
+    [[nodiscard]] std::string unreadNote() const;
 
 private:
     ScanState& m_state;
@@ -78,15 +94,19 @@ private:
     std::string m_root;
     std::string m_listEntry;
     std::vector<std::pair<std::string, std::string>> m_lines; // name, digest
+    UnreadEntries m_leftOut;
 };
 
-// compare-content: every file against the reference's file of the same relative path.
+// compare-content: every file against the reference's file of the same relative path. An entry
+// of the disc the pass did not read passes without a compare (the reference's entry of that path
+// counts as met).
 class ContentCompareSorter final : public ContentSorter {
 public:
     ContentCompareSorter(ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
     void sort(const std::string& entry, bool readPassed, const Failure& readFailure,
         const ContentResult& result) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
     // True when the pass met a file at this path relative to the scan root (Windows form).
     [[nodiscard]] bool met(const std::string& relative) const { return m_met.count(relative) != 0; }
 

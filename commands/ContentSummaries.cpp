@@ -36,7 +36,9 @@ std::string verifySummary(const ContentSummaryFacts& f, const std::string& list,
     else
         text += number(f.mismatched) + " files don't match, " + number(f.unreadable) + " can't be read, "
             + number(f.missing) + " are missing!";
-    if (f.badLines > 0)
+    if (f.badLines == 1)
+        text += LineBreak + std::string("1 line of the list is not a checksum line!");
+    else if (f.badLines > 1)
         text += LineBreak + number(f.badLines) + " lines of the list are not checksum lines!";
     if (f.notCovered > 0)
         text += LineBreak + number(f.notCovered) + " files are not in the list"
@@ -52,7 +54,8 @@ std::string checksumListSummary(
         return text + "Checksum list was not completed!";
     if (!written)
         return text + "Checksum list not written: " + writeError;
-    text += "Checksum list of " + number(f.ok) + " files (" + std::string(tagName(algorithm)) + ") written";
+    text += "Checksum list of " + number(f.ok) + (f.ok == 1 ? " file (" : " files (") + std::string(tagName(algorithm))
+        + ") written";
     const long long damaged = f.unreadable + f.mismatched;
     return text + (damaged > 0 ? ", without the " + number(damaged) + " damaged ones!" : ".");
 }

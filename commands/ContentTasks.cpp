@@ -58,8 +58,12 @@ bool ReferenceCompareTask::open()
     if (!m_opened) {
         m_opened = true;
         m_file = m_fs.openRead(m_reference);
-        if (!m_file)
+        if (!m_file) {
             m_verdict = ContentVerdict::Missing;
+        } else if (const OpenedAs kind = m_file->openedAs(); kind != OpenedAs::File) {
+            m_verdict = kind == OpenedAs::LinkNotFollowed ? ContentVerdict::Unreadable : ContentVerdict::Mismatched;
+            m_file.reset();
+        }
     }
     return m_verdict == ContentVerdict::Ok;
 }

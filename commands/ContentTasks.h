@@ -52,8 +52,10 @@ private:
 
 // Compares a file's bytes with those of the reference file at reference, read through fs as the
 // bytes come: Ok when both hold the same bytes, Missing when the reference file cannot be opened,
-// Unreadable when it cannot be read (the result's error says why), Mismatched when a byte or the
-// length differs (the result's offset is the first byte that differs). scratch is
+// Unreadable when it cannot be read or is a link that leaves its drive (never opened; the result's
+// error says why), Mismatched when a byte or the length differs (the result's offset is the first
+// byte that differs) or the reference is no file (a link to a directory, a FIFO, a device, a
+// socket: never opened either). scratch is
 // where the reference's bytes are read to; fs and scratch are shared by every task of one
 // pipeline, all of which run on its one worker thread.
 class ReferenceCompareTask final : public ContentTask {

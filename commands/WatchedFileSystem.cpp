@@ -34,6 +34,7 @@ public:
     WatchedFile(const WatchedFile&) = delete;
     WatchedFile& operator=(const WatchedFile&) = delete;
 
+    OpenedAs openedAs() const override { return m_inner->openedAs(); }
     std::optional<std::int64_t> size() override
     {
         CallScope scope(m_calls);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FailureRecord.h"
+#include "FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,11 @@ namespace orbitest {
 //   3. sortFile(entry, passed, why) once the pass has judged the file as the full scan does
 //      (passed: read cleanly to its measured size, or empty and not marked bad; otherwise why
 //      says what failed). A file not read (empty, or failed before its read) gets this call alone.
+// An entry the pass passes without opening or reading it (OpenedAs: a link that leaves the
+// drive, a link to a directory, a FIFO, device or socket) gets sortUnread(entry, kind) alone,
+// in place of sortFile.
 // The check, not the pass, then appends the file to passed or failed and selects that list's
-// last entry, at once or later but always in the order of the sortFile calls, so the lists come
+// last entry, at once or later but always in the order of the sortFile and sortUnread calls, so the lists come
 // out in the order of the pass. settle() sorts whatever is still pending; the pass calls it before
 // a directory fails and at its end. Every call comes on the thread that runs the pass; time spent
 // in blockBuffer() is not counted against the per-block time limit.
@@ -30,6 +34,7 @@ public:
     [[nodiscard]] virtual char* blockBuffer() = 0;
     virtual void blockRead(std::size_t count) = 0;
     virtual void sortFile(const std::string& entry, bool passed, const Failure& why) = 0;
+    virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
     virtual void settle() = 0;
 };
 

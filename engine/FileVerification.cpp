@@ -1,6 +1,9 @@
 // The file pass: lists every directory of workList again and checks each file.
 //
-// Size step: open, measure, add to totalBytes, sort (unless a read follows), close.
+// Size step: open, measure, add to totalBytes, sort (unless a read follows), close. An entry the
+// open did not open (a link that leaves the drive or leads to a directory, a FIFO, a device, a
+// socket) passes at once with size 0 and no read; the pass names the links not followed and the
+// entries not opened in its notes.
 // Read step (full read, size > 0): open again, drop what the page cache holds of the file,
 // read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
 // read; the pass ends with a note naming how many were read from memory. The file fails when a
@@ -8,6 +11,7 @@
 // measured, the read ends before the size measured was delivered, or closing fails. The bytes
 // themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
 // them, the sorting of the files.
+#include "UnreadEntries.h"
 #include "WorkListLoop.h"
 
 #include <algorithm>
@@ -64,6 +68,10 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
         failFile(entry, openFailure());
         return 0;
     }
+    if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
+        passUnread(entry, kind);
+        return 0;
+    }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
         failFile(entry, { .kind = FailureKind::Size, .error = file->lastError().text });
@@ -100,8 +108,9 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
 {
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
-    if (!file) {
-        Failure why = openFailure();
+    // A file that is no longer one since its size step (replaced meanwhile) fails as well.
+    if (!file || file->openedAs() != OpenedAs::File) {
+        Failure why = file ? Failure { .kind = FailureKind::Open } : openFailure();
         why.size = fileSize;
         failFile(entry, why);
         return;
@@ -193,6 +202,22 @@ void ScanEngine::passFile(const std::string& entry)
     m_state.passed.selectLast();
 }
 
+void ScanEngine::passUnread(const std::string& entry, OpenedAs kind)
+{
+    if (kind == OpenedAs::LinkNotFollowed)
+        m_linksNotFollowed.push_back(entry);
+    else if (kind == OpenedAs::NotOpened)
+        m_notOpened.push_back(entry);
+    if (m_content) {
+        m_content->sortUnread(entry, kind);
+        return;
+    }
+    // The disc is not damaged by it, but the report names it (the check does for its own).
+    warnOfUnread(m_state, entry, kind);
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
 void ScanEngine::failFile(const std::string& entry, const Failure& why)
 {
     if (m_content)
@@ -226,6 +251,8 @@ void ScanEngine::scanFiles(bool fullRead)
     m_slowFiles.clear();
     s.profile.clear();
     s.bytesRead.store(0, std::memory_order_relaxed);
+    m_linksNotFollowed.clear();
+    m_notOpened.clear();
     s.yield();
 
     // The file pass fails a directory only when it cannot be listed.
@@ -240,6 +267,13 @@ void ScanEngine::scanFiles(bool fullRead)
         s.notes.push_back(m_readFromMemory.text());
     s.profile.finish();
     warnOfSlowAreas();
+    // The disc is not damaged by what it links to, but the user should know what was not read.
+    if (!m_linksNotFollowed.empty())
+        s.notes.push_back(entriesNote(m_linksNotFollowed, " is a link that leaves the drive: it was not followed.",
+            " links leave the drive and were not followed:"));
+    if (!m_notOpened.empty())
+        s.notes.push_back(entriesNote(m_notOpened, " is a FIFO, device or socket: it was not opened.",
+            " FIFOs, devices or sockets were not opened:"));
     s.setActivity(savedActivity);
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);

@@ -30,6 +30,10 @@ public:
     // medium (the file's cached pages dropped first). Each file goes to passed or failed;
     // totalBytes sums the sizes. Expects the directory walk's lists. Files that had to be read
     // from memory after all are named in one entry of notes.
+    // Only regular files are read (FileSystem::openRead): a link that leaves the drive, a link to
+    // a directory and a FIFO, device or socket pass without being read, whatever the setting for
+    // files of length 0 says (they are not empty files), and count 0 bytes. The links not
+    // followed are named in one entry of notes, the FIFOs, devices and sockets in another.
     void scanFiles(bool fullRead);
     // The full-read pass with a content check, which sorts every file the pass meets (see
     // ContentCheck). When it returns, every file is sorted.
@@ -71,6 +75,7 @@ private:
     [[nodiscard]] Failure openFailure() const;
     // Why a listing failed with code after listed entries: a refused name, or the listing.
     [[nodiscard]] Failure failedListing(int code, std::int64_t listed) const;
+    void passUnread(const std::string& entry, OpenedAs kind);
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
@@ -93,6 +98,9 @@ private:
     ReadFromMemory m_readFromMemory;
     BlockTimes m_blockTimes; // every block read of the file pass
     std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
+    // The entries of the file pass passed without being read, for its notes.
+    std::vector<std::string> m_linksNotFollowed;
+    std::vector<std::string> m_notOpened;
     ContentCheck* m_content = nullptr; // during a pass with a content check
     char m_block[BlockSize];
 };

@@ -1,6 +1,7 @@
 #include "LinuxFileSystem.h"
 
 #include "AnchoredPath.h"
+#include "DriveRoot.h"
 #include "LinuxOpenFile.h"
 #include "Lookups.h"
 #include "NativeNames.h"
@@ -26,6 +27,12 @@ struct SearchedDirectory {
     std::size_t rootSize = 0; // nativePath[0, rootSize) is the drive root
     int fd = -1; // the listing's own descriptor: open exactly as long as this lives
     std::string lastName; // the native name of the entry read last, empty before the first
+    // The last entry's type (DT_REG, DT_LNK, ...) as the listing gave it or, where it gave none,
+    // as the entry itself told; DT_UNKNOWN when it could not be asked.
+    unsigned char lastType = DT_UNKNOWN;
+    // The drive root the directory was opened beneath, kept while the listing lives: the
+    // entries' lookups and the next listing of the walk take it instead of opening it again.
+    std::shared_ptr<DriveRoot> root;
     // Whether the directory's files are opened with O_NOATIME: not on a volume that updates no
     // access times anyway (read-only, noatime).
     bool leaveAccessTimes = true;
@@ -119,19 +126,21 @@ bool matchesEverything(std::string_view pattern)
     return pattern == "*.*" || pattern == "*";
 }
 
-// Attributes of one directory entry from its d_type. Where the listing gives none (DT_UNKNOWN:
-// iso9660, udf, ext4 without the filetype feature) the entry itself is asked, without following
-// a link. An entry that cannot be asked (gone, unreadable) is a file without attributes: the
-// file pass tries it and fails it, and the listing goes on with the entries after it.
-int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry)
+// Attributes of one directory entry from its d_type, and in type the entry's type. Where the
+// listing gives none (DT_UNKNOWN: iso9660, udf, ext4 without the filetype feature) the entry
+// itself is asked, without following a link. An entry that cannot be asked (gone, unreadable) is
+// a file without attributes and of type DT_UNKNOWN: the file pass tries it and fails it, and the
+// listing goes on with the entries after it.
+int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry, unsigned char& type)
 {
-    bool directory = entry.d_type == DT_DIR;
-    if (entry.d_type == DT_UNKNOWN) {
+    type = entry.d_type;
+    if (type == DT_UNKNOWN) {
         struct stat st { };
         if (::fstatat(search.m_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return 0;
-        directory = S_ISDIR(st.st_mode);
+        type = static_cast<unsigned char>(IFTODT(st.st_mode));
     }
+    const bool directory = type == DT_DIR;
     int attr = search.m_volumeAttr | (directory ? FileAttr::Directory : FileAttr::Archive);
     if (entry.d_name[0] == '.')
         attr |= FileAttr::Hidden;
@@ -156,7 +165,7 @@ int deliverNext(LinuxSearchHandle& search, ListedEntry& rec)
             if (rawName == "." || rawName == "..")
                 continue;
             search.m_directory->lastName.assign(rawName);
-            attr = entryAttributes(search, *entry);
+            attr = entryAttributes(search, *entry, search.m_directory->lastType);
             assignListedName(name, rawName);
         }
         // Swapped, not copied: the two buffers are reused from entry to entry, and rec keeps its
@@ -258,6 +267,9 @@ LinuxFileSystem::LinuxFileSystem(DriveTable drives)
 
 int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
 {
+    // The drive root of the search before goes on to this one (a walk lists one drive), before
+    // closing that search lets go of it.
+    const std::shared_ptr<DriveRoot> held = m_root.lock();
     listClose(rec);
     m_lastError = {};
     const std::size_t lastSeparator = pattern.rfind('\\');
@@ -275,7 +287,15 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
         return native.error;
     if (ambiguousName(directory, native))
         return WinError::InvalidName; // see ambiguousName
-    const int fd = openLeavingAccessTimes([&](int flags) { return AnchoredPath::open(native.path, flags); },
+    // Listed beneath the drive root, as every file is opened: a directory reached through a link
+    // that leaves the drive is not listed (its files would be opened relative to it).
+    std::shared_ptr<DriveRoot> root = driveRoot(native);
+    if (!root) {
+        m_lastError = systemError(errno);
+        return winErrorFromErrno(m_lastError.code);
+    }
+    const int fd = openLeavingAccessTimes(
+        [&](int flags) { return root->open(native.path.substr(native.rootSize), flags, true); },
         O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, true);
     if (fd < 0) {
         m_lastError = systemError(errno);
@@ -283,6 +303,7 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     }
 
     auto search = std::make_unique<LinuxSearchHandle>(fd, std::move(native.path), native.rootSize);
+    search->m_directory->root = std::move(root);
     const bool driveRoot = directory.size() == 3;
     search->m_pendingDots = driveRoot ? 0 : 2;
     struct statvfs volume { };
@@ -354,13 +375,44 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
     if (native.error != 0 || ambiguousName(path, native)) {
         m_lastError = { .text = windowsErrorText(native.error != 0 ? native.error : WinError::InvalidName) };
         return nullptr;
-    }
-    if (const auto searched = m_searched.lock()) {
+    bool knownLink = false;
+    bool leaveAccessTimes = true;
+    const std::shared_ptr<SearchedDirectory> searched = m_searched.lock();
+    if (searched) {
         // The name runs to the end of native.path, so it ends with a NUL.
-        if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty())
-            return opened(LinuxOpenFile::openAt(searched->fd, name.data(), searched->leaveAccessTimes));
+        if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty()) {
+            leaveAccessTimes = searched->leaveAccessTimes;
+            // The entry the listing delivered last, whose type it knows: a plain file opens with
+            // one system call, a FIFO, device or socket with none at all.
+            if (name == searched->lastName) {
+                switch (searched->lastType) {
+                case DT_REG:
+                    if (auto file = LinuxOpenFile::openListedFile(searched->fd, name.data(), leaveAccessTimes);
+                        file || errno != ELOOP)
+                        return opened(std::move(file));
+                    knownLink = true; // it has become a link since it was listed
+                    break;
+                case DT_FIFO:
+                case DT_CHR:
+                case DT_BLK:
+                case DT_SOCK:
+                    return LinuxOpenFile::notOpened(OpenedAs::NotOpened);
+                case DT_LNK:
+                    knownLink = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
     }
-    return opened(LinuxOpenFile::open(native.path, true));
+    const std::shared_ptr<DriveRoot> root = driveRoot(native);
+    if (!root) {
+        m_lastError = systemError(errno);
+        return nullptr;
+    }
+    return opened(
+        LinuxOpenFile::openBeneath(*root, native.path.substr(native.rootSize), knownLink, leaveAccessTimes));
 }
 
 std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile> file)
@@ -368,6 +420,19 @@ std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile>
     if (!file)
         m_lastError = systemError(errno);
     return file;
+}
+
+std::shared_ptr<DriveRoot> LinuxFileSystem::driveRoot(const NativePath& native)
+{
+    const std::string_view rootPath = std::string_view(native.path).substr(0, native.rootSize);
+    std::shared_ptr<DriveRoot> root = m_root.lock();
+    if (root && root->path() == rootPath)
+        return root;
+    root = std::make_shared<DriveRoot>(std::string(rootPath));
+    if (!root->valid())
+        return nullptr;
+    m_root = root;
+    return root;
 }
 
 } // namespace orbitest

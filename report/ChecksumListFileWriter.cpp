@@ -1,23 +1,15 @@
 #include "ChecksumListFileWriter.h"
 
-#include "ReportFile.h"
-
 namespace orbitest {
 
-namespace {
-
-constexpr std::string_view What = "the checksum list";
-
-} // namespace
-
-std::string ChecksumListFileWriter::check() const
+std::string ChecksumListFileWriter::check()
 {
-    return checkReportFile(m_path, What);
+    return m_file.prepare();
 }
 
 std::string ChecksumListFileWriter::write(const std::string& text)
 {
-    return saveReportFile(m_path, text, What);
+    return m_file.write(text, m_stop);
 }
 
 } // namespace orbitest

@@ -25,6 +25,10 @@ std::string reasonLine(const Report& report, const std::string& entry, const Fai
 
 void writeText(std::ostream& out, const Report& report)
 {
+    if (!report.error.empty()) {
+        out << "ERROR " << printable(report.error) << '\n';
+        return;
+    }
     // The warnings by entry, each shown under the entry's first PASS line.
     std::unordered_multimap<std::string_view, const Warning*> warnings;
     for (const Warning& warning : report.failures.warnings())
@@ -183,7 +187,17 @@ void writeJson(std::ostream& out, const Report& report)
 {
     const CounterCaptions& c = report.counters;
     out << "{\"command\":" << jsonString(report.command) << ",\"drive\":" << jsonString(report.drive)
-        << ",\"scanRoot\":" << jsonString(report.scanRoot) << ",\"passed\":";
+        << ",\"scanRoot\":" << jsonString(report.scanRoot);
+    if (!report.error.empty()) {
+        out << ",\"error\":" << jsonString(report.error) << ",\"messages\":";
+        writeArray(out, report.messages);
+        out << ",\"stopped\":" << (report.stopped ? "true" : "false");
+        if (!report.date.empty())
+            out << ",\"date\":" << jsonString(report.date);
+        out << "}\n";
+        return;
+    }
+    out << ",\"passed\":";
     writeArray(out, report.passed);
     out << ",\"failed\":";
     writeArray(out, report.failed);

@@ -40,14 +40,18 @@ struct Report {
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
     std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
     std::vector<ProfilePoint> profile; // the read rate over the run (ReadProfile)
+    // Why the command could not run at all (verify's list could not be read, memory ran out);
+    // set, the report holds no lists, counters or summary, so that it is never read as a pass.
+    std::string error;
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
 // order; the four counters; the summary with its CR LF as a line break. Control bytes in
-// entries are shown as '?', so every entry stays one line. Under a FAIL line with a failure
+// entries are shown as U+FFFD, so every entry stays one line. Under a FAIL line with a failure
 // record, and under the PASS line of an entry with a warning, one line indented by four spaces
 // gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
-// lines as WARN <entry> with its reason. What is lost follows the summary.
+// lines as WARN <entry> with its reason. What is lost follows the summary. A report of an error
+// is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
@@ -63,7 +67,8 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "seconds": what its reads took, "rate": bytes a second, "failed", "slow": a failure or a weak
 // area lies in it}. A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
-// [...], "checksumList": "..."}.
+// [...], "checksumList": "..."}. A report of an error is {"command", "drive", "scanRoot", "error",
+// "messages", "stopped", "date"}: no "passed", "failed", "counters" or "summary" at all.
 void writeJson(std::ostream& out, const Report& report);
 
 } // namespace orbitest

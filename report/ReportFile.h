@@ -5,24 +5,18 @@
 
 namespace orbitest {
 
-// Reports written to a file, by orbitest-cli's --report and the window's Save report.
-//
-// path is the file's name as bytes (the command line's argument, or QFile::encodeName of a
-// name chosen in a dialog). A regular file, or a name that does not exist yet, is replaced
-// whole: the report goes to a temporary file beside it that is renamed over it once it is
-// complete, so a full disk or a crash leaves the old file (or none), never half a report. A
-// name that stands for something else that can be written (a terminal, a pipe, /dev/stdout)
-// is written directly: a device is never replaced by a file.
+// Reports written to a file, by the window's Save report; the same serves the checksum lists the
+// hash command writes. path is the file's name as bytes (QFile::encodeName of a name chosen in a
+// dialog); it is written as OutputFile.h describes: a regular file (or a new name) replaced whole,
+// never left half-written, a device or FIFO written to as it is, a symbolic link refused. what
+// names the file in error texts ("cannot write the report to PATH: reason").
 
-// The same serves the checksum lists the hash command writes; what names the file in error
-// texts ("cannot write the report to PATH: reason").
-
-// Checks, before a long run, that a report can be written at path: the temporary file is
-// created and removed again. Returns the error text, empty when it can be written.
+// Checks, before a long run, that a report can be written at path (OutputFile::prepare).
+// Returns the error text, empty when it can be written.
 [[nodiscard]] std::string checkReportFile(const std::string& path, std::string_view what = "the report");
 
-// Writes bytes to path as above. Returns the error text, empty when the whole report was
-// written.
+// Writes bytes to path. Returns the error text, empty when the whole report was written. A FIFO
+// without a reader is not waited for.
 [[nodiscard]] std::string saveReportFile(
     const std::string& path, std::string_view bytes, std::string_view what = "the report");
 

@@ -61,6 +61,7 @@ private:
             : m_inner(std::move(inner))
         {
         }
+        OpenedAs openedAs() const override { return m_inner->openedAs(); }
         std::optional<std::int64_t> size() override { return m_inner->size(); }
         bool dropCachedPages() override { return m_inner->dropCachedPages(); }
         std::int64_t read(char*, std::size_t) override { return -1; }

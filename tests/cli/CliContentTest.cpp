@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, CliVerify,
             .listName = "SHA256SUMS",
             .status = 1,
             .failLines = "FAIL " + Marker + "\nFAIL X:\\SHA256SUMS:7\n",
-            .lastLine = "1 lines of the list are not checksum lines!" }),
+            .lastLine = "1 line of the list is not a checksum line!" }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
@@ -333,6 +333,79 @@ TEST_F(CliContentTest, HashWithBlake2bMakesWhatB2sumAccepts)
     const CliRun run = cli(mapped({ "--drive", "X", "hash", "--algorithm", "blake2b", "--output", list.string() }));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sh("cd '" + disc.string() + "' && b2sum -c --strict --quiet '" + list.string() + "'"), 0);
+}
+
+// A disc of hostile links: nothing off the drive is read, so no digest of a file outside appears
+// in hash's list, the list passes sha256sum -c --strict (and verify --strict) without waiting on
+// the FIFO, and verify fails a listed link that leaves the drive without reading it.
+class CliHostileLinks : public CliContentTest {
+protected:
+    void SetUp() override
+    {
+        discTree(disc);
+        file(m_base / "secret.txt", "a secret beside the disc");
+        fs::create_symlink(m_base / "secret.txt", disc / "notes.txt");
+        fs::create_symlink("../../secret.txt", disc / "Sub" / "climbs.txt");
+        fs::create_symlink("/etc/passwd", disc / "passwd");
+        fs::create_symlink(".", disc / "debian");
+        fs::create_symlink("a.txt", disc / "alias.txt");
+        ASSERT_EQ(::mkfifo((disc / "Sub" / "fifo").c_str(), 0644), 0);
+        ASSERT_EQ(sh("sha256sum '" + (m_base / "secret.txt").string() + "' /etc/passwd > '"
+                      + (m_base / "outside.sums").string() + "'"),
+            0);
+        for (std::istringstream in(m_tree.read((m_base / "outside.sums").string())); in;) {
+            std::string digest, rest;
+            if (in >> digest && std::getline(in, rest))
+                m_outsideDigests.push_back(digest);
+        }
+        ASSERT_EQ(m_outsideDigests.size(), 2u);
+    }
+
+    std::vector<std::string> m_outsideDigests;
+};
+
+TEST_F(CliHostileLinks, HashListsOnlyFilesOnTheDrive)
+{
+    const fs::path list = m_base / "made.sha256";
+    const CliRun run = cli(mapped({ "--drive", "X", "hash", "--output", list.string() }));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string text = m_tree.read(list.string());
+    for (const std::string& digest : m_outsideDigests)
+        EXPECT_FALSE(contains(text, digest)) << "a digest of a file outside the disc:\n" << text;
+    EXPECT_TRUE(contains(text, "  alias.txt\n")) << "a link on the disc is read as its target:\n" << text;
+    for (const char* leftOut : { "notes.txt", "climbs.txt", "passwd", "debian", "fifo" })
+        EXPECT_FALSE(contains(text, leftOut)) << text;
+    EXPECT_TRUE(contains(run.out, "Checksum list of 7 files (SHA256) written.\n")) << run.out;
+    // Messages go to standard error.
+    EXPECT_TRUE(contains(run.err, "5 entries are not in the checksum list, as they are no regular files:\n"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "X:\\notes.txt (link leaves the drive)\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "X:\\Sub\\fifo (FIFO, device or socket, not opened)\n")) << run.err;
+    EXPECT_EQ(sh("cd '" + disc.string() + "' && timeout 60 sha256sum -c --strict --quiet '" + list.string() + "'"), 0);
+    fs::copy_file(list, disc / "SHA256SUMS");
+    const CliRun verify = cli(mapped({ "--drive", "X", "verify", "--strict" }));
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+}
+
+TEST_F(CliHostileLinks, VerifyFailsAListedLinkThatLeavesTheDrive)
+{
+    // Made by a tool that follows every link: it names the secret with its true digest.
+    makeList("sha256sum a.txt notes.txt", "SHA256SUMS");
+    const CliRun run = cli(mapped({ "--drive", "X", "verify" }));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(failLines(run.out), "FAIL X:\\notes.txt\n");
+    EXPECT_TRUE(contains(run.err, "X:\\notes.txt is listed but was not read: link leaves the drive.\n")) << run.err;
+    EXPECT_TRUE(contains(run.out, "Checksum list X:\\SHA256SUMS: 0 files don't match, 1 can't be read, 0 are missing!"))
+        << run.out;
+}
+
+TEST_F(CliHostileLinks, FullScanPassesAndSaysWhatItDidNotRead)
+{
+    const CliRun run = cli(mapped({ "--drive", "X", "full" }));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(failLines(run.out), "");
+    EXPECT_TRUE(contains(run.err, "3 links leave the drive and were not followed:\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "X:\\Sub\\fifo is a FIFO, device or socket: it was not opened.\n")) << run.err;
 }
 
 struct UsageCase {

@@ -284,7 +284,7 @@ TEST_F(ContentTest, VerifySummariesCountersAndActivities)
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
         "You have 0. directory and 3. file(s) that are damaged !\r\n"
         "Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 1 are missing!\r\n"
-        "1 lines of the list are not checksum lines!\r\n"
+        "1 line of the list is not a checksum line!\r\n"
         "2 files are not in the list and count as damaged !");
 }
 
@@ -582,6 +582,81 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list was not completed!");
 }
 
+// One file, one line: each is named in the singular.
+TEST_F(ContentTest, SummariesOfOneFileAndOneBadLineAreSingular)
+{
+    fs.addContentFile("E:\\a.txt", "alpha");
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list of 1 file (SHA256) written.");
+
+    fs.addContentFile("E:\\SHA256SUMS", line("a.txt", "alpha") + "not a checksum line\n");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "1 line of the list is not a checksum line!");
+}
+
+// Entries the platform does not open (a link that leaves the drive, a link to a directory, a
+// FIFO): a listed one fails as unreadable and is named with its reason; an unlisted one passes
+// and is not counted as not covered, also with --strict, since a list holds files only.
+TEST_F(ContentTest, VerifyFailsListedEntriesItMayNotReadAndPassesTheOthers)
+{
+    disc(allListed() + line("notes.txt", "a guessed secret") + line("Dir/fifo", ""));
+    fs.addUnread("E:\\notes.txt", OpenedAs::LinkNotFollowed, 16);
+    fs.addUnread("E:\\Dir\\fifo", OpenedAs::NotOpened);
+    fs.addUnread("E:\\debian", OpenedAs::LinkToDirectory);
+    fs.addUnread("E:\\passwd", OpenedAs::LinkNotFollowed);
+    for (const bool strict : { false, true }) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = strict }));
+        EXPECT_EQ(state.failed.items(), (Strings { "E:\\notes.txt", "E:\\Dir\\fifo" }));
+        EXPECT_EQ(outcome().unreadable, (Strings { "E:\\notes.txt", "E:\\Dir\\fifo" }));
+        EXPECT_EQ(outcome().notCovered, Strings {});
+        EXPECT_EQ(outcome().ok, 3);
+        EXPECT_EQ(fs.at("E:\\notes.txt").reads, 0);
+        EXPECT_NE(std::find(boxes.plains.begin(), boxes.plains.end(),
+                      "2 listed entries were not read:\r\nE:\\notes.txt (link leaves the drive)\r\n"
+                      "E:\\Dir\\fifo (FIFO, device or socket, not opened)"),
+            boxes.plains.end());
+        EXPECT_NE(lastSummary().find("0 files don't match, 2 can't be read, 0 are missing!"), std::string::npos);
+        boxes.plains.clear();
+    }
+}
+
+TEST_F(ContentTest, VerifyDoesNotReadAListThatLeavesTheDrive)
+{
+    disc();
+    fs.addUnread("E:\\MD5SUMS", OpenedAs::LinkNotFollowed, 100);
+    EXPECT_FALSE(content.verify({}));
+    EXPECT_EQ(outcome().error, "Cannot read the checksum list E:\\MD5SUMS: link leaves the drive.");
+    EXPECT_TRUE(outcome().listUnreadable);
+    EXPECT_EQ(fs.at("E:\\MD5SUMS").reads, 0);
+}
+
+// A checksum list holds regular files only: sha256sum -c would refuse a link to a directory and
+// wait forever on a FIFO, and a link off the drive is never read at all.
+TEST_F(ContentTest, HashListsRegularFilesOnlyAndNamesWhatItLeftOut)
+{
+    disc();
+    fs.addUnread("E:\\debian", OpenedAs::LinkToDirectory);
+    fs.addUnread("E:\\notes.txt", OpenedAs::LinkNotFollowed, 16);
+    fs.addUnread("E:\\Dir\\fifo", OpenedAs::NotOpened);
+    for (const bool mark : { false, true }) {
+        SCOPED_TRACE(mark ? "zero length marked" : "zero length passes");
+        state.settings.markZeroLength = mark;
+        boxes.plains.clear();
+        ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+        EXPECT_EQ(writer.written, line("Dir/b.txt", "bravo") + line("Dir/c d.txt", "charlie") + line("a.txt", "alpha"));
+        EXPECT_EQ(state.failed.items(), Strings {});
+        EXPECT_EQ(outcome().ok, 3);
+        EXPECT_NE(std::find(boxes.plains.begin(), boxes.plains.end(),
+                      "3 entries are not in the checksum list, as they are no regular files:\r\n"
+                      "E:\\debian (link to a directory)\r\nE:\\notes.txt (link leaves the drive)\r\n"
+                      "E:\\Dir\\fifo (FIFO, device or socket, not opened)"),
+            boxes.plains.end());
+        EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list of 3 files (SHA256) written.");
+        EXPECT_FALSE(content.somethingFailed());
+    }
+}
+
 class CompareContentTest : public ContentTest {
 protected:
     // The reference C:\Ref holds the disc's three files.
@@ -633,6 +708,27 @@ TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
         "You have 0. directory and 3. file(s) that are damaged !\r\n"
         "Compared drive C: 2 files don't have the same content, 2 are missing!");
+}
+
+// The reference is read under the same rule as the disc: a reference file that is a link off its
+// drive cannot be read, one that is no file differs; an entry of the disc that is not read passes
+// and meets the reference's entry of its path.
+TEST_F(CompareContentTest, EntriesNotOpenedOnEitherSide)
+{
+    disc();
+    referenceTree();
+    fs.addUnread("E:\\link", OpenedAs::LinkNotFollowed);
+    fs.addContentFile("C:\\Ref\\link", "a file in the reference");
+    fs.at("C:\\Ref\\a.txt").openedAs = OpenedAs::LinkNotFollowed;
+    fs.at("C:\\Ref\\Dir\\b.txt").openedAs = OpenedAs::NotOpened;
+    ASSERT_TRUE(content.compareContent());
+    EXPECT_EQ(state.failed.items(), (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
+    EXPECT_EQ(outcome().unreadable, Strings { "E:\\a.txt" });
+    EXPECT_EQ(outcome().mismatched, Strings { "E:\\Dir\\b.txt" });
+    EXPECT_EQ(outcome().missing, Strings {});
+    EXPECT_EQ(fs.at("C:\\Ref\\a.txt").reads, 0);
+    EXPECT_EQ(fs.at("C:\\Ref\\Dir\\b.txt").reads, 0);
+    EXPECT_EQ(fs.at("C:\\Ref\\link").opens, 0);
 }
 
 TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotCompleted)

@@ -52,6 +52,9 @@ public:
         int reads = 0;
         int drops = 0; // dropCachedPages calls
         int readsBeforeDrop = 0; // block reads made before the file's first drop
+        // What an open finds: a file, or an entry the platform passes without opening it (a link
+        // that leaves the drive, a link to a directory, a FIFO, device or socket).
+        OpenedAs openedAs = OpenedAs::File;
     };
 
     explicit MemoryFileSystem(Clock* clock = nullptr)
@@ -82,6 +85,14 @@ public:
     {
         Node& n = addFile(path, static_cast<std::int64_t>(content.size()));
         n.content = std::move(content);
+        return n;
+    }
+    // An entry that an open finds to be kind (not File): listed as a file with the Archive bit,
+    // as a link or a FIFO is, of size size (which the open hides: it reports 0).
+    Node& addUnread(const std::string& path, OpenedAs kind, std::int64_t size = 0)
+    {
+        Node& n = addFile(path, size);
+        n.openedAs = kind;
         return n;
     }
     Node& at(const std::string& path) { return m_nodes.at(path); }
@@ -197,8 +208,11 @@ private:
             , m_number(number)
         {
         }
+        OpenedAs openedAs() const override { return m_node.openedAs; }
         std::optional<std::int64_t> size() override
         {
+            if (m_node.openedAs != OpenedAs::File)
+                return 0;
             if (m_node.faults.sizeFails)
                 return std::nullopt;
             return m_node.size;
@@ -215,6 +229,8 @@ private:
                 ++m_node.readsBeforeDrop;
             const int block = m_blocks++;
             ++m_node.reads;
+            if (m_node.openedAs != OpenedAs::File)
+                return -1; // nothing was opened
             if (m_fs.m_clock) {
                 auto& now = static_cast<FakeClock*>(m_fs.m_clock)->now;
                 now += m_fs.readNs;
