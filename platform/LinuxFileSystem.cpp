@@ -375,6 +375,7 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
     if (native.error != 0 || ambiguousName(path, native)) {
         m_lastError = { .text = windowsErrorText(native.error != 0 ? native.error : WinError::InvalidName) };
         return nullptr;
+    }
     bool knownLink = false;
     bool leaveAccessTimes = true;
     const std::shared_ptr<SearchedDirectory> searched = m_searched.lock();

@@ -2,6 +2,7 @@
 
 #include "commands/Counters.h"
 #include "engine/FailureLog.h"
+#include "engine/ReadTiming.h"
 
 #include <cstddef>
 #include <cstdint>

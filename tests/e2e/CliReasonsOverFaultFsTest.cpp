@@ -187,5 +187,75 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
             "What is lost:\nThe contents of 1 directory were not checked (not every entry in them could be listed)." }),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A weak area: two blocks of a 3 MiB file read, but each waits 0.8 s where the others take a
+// moment. The file passes with a warning that names them; nothing else is named; the profile
+// marks the stretch they lie in; --fail-on-slow turns the warning into exit status 1.
+TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
+{
+    TempTree source;
+    buildDisc(source);
+    source.file("big.bin", 3 << 20, 6);
+    FaultFsMount disc(source.root().string(), "delay /big.bin ms=800 offset=2097152 length=4096\n");
+    FAULTFS_REQUIRE_LIVE(disc);
+    TempConfig config;
+    const std::vector<std::string> environment
+        = { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() };
+    const std::vector<std::string> scan
+        = { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--wait", "2" };
+
+    std::vector<std::string> textRun = scan;
+    textRun.push_back("full");
+    const ProcessResult plain = runProcess(textRun, std::chrono::seconds(60), environment);
+    ASSERT_FALSE(plain.timedOut) << plain.err;
+    EXPECT_EQ(plain.exitCode, 0) << plain.describe() << "\n" << plain.err; // a warning is no failure
+    const std::vector<std::string> lines = linesOf(plain.out);
+    const auto passLine = std::find(lines.begin(), lines.end(), R"(PASS X:\big.bin)");
+    ASSERT_NE(passLine, lines.end()) << plain.out;
+    ASSERT_NE(passLine + 1, lines.end());
+    EXPECT_TRUE(std::regex_match(*(passLine + 1),
+        std::regex(R"(    read slowly: 2 blocks far slower than the others, the slowest 0\.[89] s at byte 2,09[79],[0-9]{3})")))
+        << *(passLine + 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("    "); }),
+        1)
+        << plain.out;
+
+    std::vector<std::string> json = scan;
+    json.insert(json.end(), { "--fail-on-slow", "--json", "full" });
+    const ProcessResult strict = runProcess(json, std::chrono::seconds(60), environment);
+    ASSERT_FALSE(strict.timedOut) << strict.err;
+    EXPECT_EQ(strict.exitCode, 1) << strict.describe() << "\n" << strict.err;
+    QJsonObject report;
+    ASSERT_NO_THROW(report = parseReport(strict.out)) << strict.out;
+    EXPECT_TRUE(report["failures"].toArray().isEmpty());
+    const QJsonArray warnings = report["warnings"].toArray();
+    ASSERT_EQ(warnings.size(), 1) << strict.out;
+    const QJsonObject warning = warnings[0].toObject();
+    EXPECT_EQ(text(warning["entry"]), R"(X:\big.bin)");
+    EXPECT_EQ(text(warning["kind"]), "slow-area");
+    EXPECT_EQ(integer(warning["count"]), 2);
+    EXPECT_GE(integer(warning["offset"]), 2097152);
+    EXPECT_LT(integer(warning["offset"]), 2097152 + 4096);
+    EXPECT_EQ(integer(warning["size"]), 3 << 20);
+    EXPECT_GE(warning["seconds"].toDouble(), 0.8);
+    // The profile: every byte read, and the slow blocks marked in the one stretch that holds them.
+    long long read = 0;
+    int slowPoints = 0;
+    for (const QJsonValue& each : report["profile"].toArray()) {
+        const QJsonObject point = each.toObject();
+        const long long begin = read;
+        read += integer(point["bytes"]);
+        EXPECT_EQ(integer(point["at"]), read);
+        EXPECT_FALSE(boolean(point["failed"]));
+        if (boolean(point["slow"])) {
+            ++slowPoints;
+            // big.bin, listed first in the root, is read first: its slow blocks lie at 2 MiB.
+            EXPECT_LE(begin, 2097152);
+            EXPECT_GE(read, 2097152 + 4096);
+        }
+    }
+    EXPECT_EQ(read, 10158 + (3 << 20));
+    EXPECT_EQ(slowPoints, 1);
+}
+
 } // namespace
 } // namespace orbitest::test
