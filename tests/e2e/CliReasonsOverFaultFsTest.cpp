@@ -6,6 +6,7 @@
 //   a\deep\d.txt  100 bytes      b\b1.bin  5000 bytes      root.txt  10 bytes
 //   a\z.txt      3000 bytes      b\b2.bin  2048 bytes
 #include "FaultFsMount.h"
+#include "LoopMount.h"
 #include "ReportJson.h"
 #include "support/ChildProcess.h"
 #include "support/TempConfig.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -255,6 +257,74 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
     }
     EXPECT_EQ(read, 10158 + (3 << 20));
     EXPECT_EQ(slowPoints, 1);
+}
+
+// The 1024-byte blocks of the file at path inside an ext4 image, in file order (debugfs).
+std::vector<std::int64_t> blocksOf(const std::string& image, const std::string& path)
+{
+    const ProcessResult listed = runProcess({ "debugfs", "-R", "blocks " + path, image });
+    EXPECT_EQ(listed.exitCode, 0) << listed.describe() << listed.err;
+    std::vector<std::int64_t> blocks;
+    std::istringstream words(listed.out);
+    for (std::int64_t block = 0; words >> block;)
+        blocks.push_back(block);
+    return blocks;
+}
+
+// The read-ahead window of a block device ("/dev/loop3"), in bytes; 128 KiB when sysfs does not say.
+std::int64_t readAheadOf(const std::string& device)
+{
+    std::ifstream in("/sys/block/" + device.substr(device.rfind('/') + 1) + "/queue/read_ahead_kb");
+    std::int64_t kib = 0;
+    return (in >> kib) && kib > 0 ? kib * 1024 : 128 * 1024;
+}
+
+// A kernel file system damaged in its block device: an ext4 image served through faultfs with a
+// bad 4 KiB range inside one file's blocks, on a loop device, mounted read-only. The reason of
+// the damaged file names where its read failed: at or before the bad range, and no further
+// before it than the kernel's read-ahead, which fails a whole stretch around a bad block. The
+// scan does not read the area again to narrow it down (that is the rescue's job).
+TEST(CliReasonsOnADamagedDevice, NameWhereTheReadFailedWithinTheReadAhead)
+{
+    if (const auto why = LoopMount::whyUnavailable())
+        GTEST_SKIP() << *why;
+    TempTree tree;
+    tree.file("files/first.bin", 300 * 1024, 31)
+        .file("files/hit.bin", 600 * 1024, 32)
+        .file("files/last.bin", 200 * 1024, 33);
+    TempTree images;
+    const std::string image = images.path("disc.img");
+    const ProcessResult made = runProcess(
+        { "mkfs.ext4", "-q", "-F", "-b", "1024", "-O", "^has_journal", "-d", tree.path("files"), image, "16M" });
+    ASSERT_EQ(made.exitCode, 0) << made.describe() << made.err << "(.ci/setup.sh installs e2fsprogs)";
+    const std::vector<std::int64_t> blocks = blocksOf(image, "/hit.bin");
+    ASSERT_EQ(blocks.size(), 600u);
+    constexpr std::int64_t Bad = 160 * 1024; // file bytes [160 KiB, 164 KiB): four blocks in a row
+    ASSERT_EQ(blocks[163], blocks[160] + 3);
+    FaultFsMount served(images.path(), "read-fail /disc.img offset=" + std::to_string(blocks[160] * 1024) + " length=4096\n");
+    FAULTFS_REQUIRE_LIVE(served);
+    LoopMount disc(served.path("/disc.img"), "ext4");
+    LOOP_MOUNT_REQUIRE_LIVE(disc);
+    TempConfig config;
+
+    const ProcessResult run = runProcess(
+        { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--json", "full" },
+        std::chrono::seconds(120), { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
+    ASSERT_FALSE(run.timedOut) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.describe() << "\n" << run.err;
+    QJsonObject report;
+    ASSERT_NO_THROW(report = parseReport(run.out)) << run.out;
+    EXPECT_EQ(strings(report["failed"]), std::vector<std::string> { R"(X:\hit.bin)" });
+    const QJsonArray failures = report["failures"].toArray();
+    ASSERT_EQ(failures.size(), 1) << run.out;
+    const QJsonObject failure = failures[0].toObject();
+    EXPECT_EQ(text(failure["kind"]), "read");
+    EXPECT_EQ(text(failure["error"]), "Input/output error");
+    EXPECT_EQ(integer(failure["size"]), 600 * 1024);
+    const long long offset = integer(failure["offset"]);
+    EXPECT_LE(offset, Bad);
+    EXPECT_GE(offset, Bad - readAheadOf(disc.device())) << "read-ahead window " << readAheadOf(disc.device());
+    EXPECT_EQ(integer(failure["readable"]), offset);
 }
 
 } // namespace
