@@ -20,7 +20,7 @@ constexpr int Margin = 8;
 constexpr int AxisLeft = 64; // room for the rate labels
 constexpr int AxisBottom = 36; // room for the byte labels and the legend
 
-double rateOf(const ProfilePoint& p)
+double rateOf(const RateSample& p)
 {
     return p.nanoseconds > 0 ? static_cast<double>(p.bytes) * 1e9 / static_cast<double>(p.nanoseconds) : 0.0;
 }
@@ -52,7 +52,7 @@ ReadProfileChart::ReadProfileChart(QWidget* parent)
     setMinimumSize(480, 260);
 }
 
-void ReadProfileChart::setProfile(std::vector<ProfilePoint> profile)
+void ReadProfileChart::setProfile(std::vector<RateSample> profile)
 {
     m_profile = std::move(profile);
     update();
@@ -64,7 +64,7 @@ void ReadProfileChart::paintEvent(QPaintEvent*)
     paint(painter, rect(), m_profile);
 }
 
-void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::vector<ProfilePoint>& profile)
+void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::vector<RateSample>& profile)
 {
     painter.fillRect(area, Qt::white);
     painter.setPen(Qt::black);
@@ -76,13 +76,13 @@ void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::ve
         area.height() - Margin - AxisBottom);
     const double total = static_cast<double>(std::max<std::int64_t>(profile.back().end, 1));
     double top = 0;
-    for (const ProfilePoint& p : profile)
+    for (const RateSample& p : profile)
         top = std::max(top, rateOf(p));
     top = std::max(top * 1.1, 1.0);
 
     // One bar a sample, from where the sample began to where it ended.
     std::int64_t begin = profile.front().end - profile.front().bytes;
-    for (const ProfilePoint& p : profile) {
+    for (const RateSample& p : profile) {
         const int left = plot.left() + static_cast<int>(static_cast<double>(begin) / total * plot.width());
         const int right
             = std::max(left + 1, plot.left() + static_cast<int>(static_cast<double>(p.end) / total * plot.width()));
@@ -107,7 +107,7 @@ void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::ve
     paintLegend(painter, area);
 }
 
-QByteArray ReadProfileChart::svg(const std::vector<ProfilePoint>& profile, const QSize& size)
+QByteArray ReadProfileChart::svg(const std::vector<RateSample>& profile, const QSize& size)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -124,7 +124,7 @@ QByteArray ReadProfileChart::svg(const std::vector<ProfilePoint>& profile, const
     return buffer.data();
 }
 
-ReadProfileDialog::ReadProfileDialog(std::vector<ProfilePoint> profile, QWidget* parent)
+ReadProfileDialog::ReadProfileDialog(std::vector<RateSample> profile, QWidget* parent)
     : QDialog(parent)
     , m_chart(new ReadProfileChart(this))
 {

@@ -21,13 +21,13 @@ class ReadProfileChart : public QWidget {
 public:
     explicit ReadProfileChart(QWidget* parent = nullptr);
 
-    void setProfile(std::vector<ProfilePoint> profile);
-    [[nodiscard]] const std::vector<ProfilePoint>& profile() const { return m_profile; }
+    void setProfile(std::vector<RateSample> profile);
+    [[nodiscard]] const std::vector<RateSample>& profile() const { return m_profile; }
 
     // Paints profile into area: the one drawing the window shows and the SVG file holds.
-    static void paint(QPainter& painter, const QRect& area, const std::vector<ProfilePoint>& profile);
+    static void paint(QPainter& painter, const QRect& area, const std::vector<RateSample>& profile);
     // The chart as an SVG document of size pixels.
-    [[nodiscard]] static QByteArray svg(const std::vector<ProfilePoint>& profile, const QSize& size);
+    [[nodiscard]] static QByteArray svg(const std::vector<RateSample>& profile, const QSize& size);
 
     // The colours of the bars.
     static const QColor ReadColor;
@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::vector<ProfilePoint> m_profile;
+    std::vector<RateSample> m_profile;
 };
 
 // "Read profile": a window of its own over the chart of the last run, closed with its button.
@@ -46,7 +46,7 @@ class ReadProfileDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ReadProfileDialog(std::vector<ProfilePoint> profile, QWidget* parent = nullptr);
+    ReadProfileDialog(std::vector<RateSample> profile, QWidget* parent = nullptr);
     [[nodiscard]] ReadProfileChart* chart() const { return m_chart; }
 
 private:

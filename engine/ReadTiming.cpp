@@ -40,14 +40,14 @@ std::int64_t BlockTimes::median() const
     return upperBound(m_counts.size() - 1);
 }
 
-void ReadProfile::clear()
+void RateProfile::clear()
 {
     m_points.clear();
     m_open = {};
     m_step = FirstStep;
 }
 
-void ReadProfile::closeSample()
+void RateProfile::closeSample()
 {
     m_points.push_back(m_open);
     m_open.bytes = 0;
@@ -59,7 +59,7 @@ void ReadProfile::closeSample()
     // Neighbours merge in pairs: half the points, each over twice the stretch.
     std::size_t kept = 0;
     for (std::size_t i = 0; i + 1 < m_points.size(); i += 2) {
-        ProfilePoint merged = m_points[i + 1];
+        RateSample merged = m_points[i + 1];
         merged.bytes += m_points[i].bytes;
         merged.nanoseconds += m_points[i].nanoseconds;
         merged.failed = merged.failed || m_points[i].failed;
@@ -70,17 +70,17 @@ void ReadProfile::closeSample()
     m_step *= 2;
 }
 
-void ReadProfile::markSlow(std::int64_t runOffset)
+void RateProfile::markSlow(std::int64_t runOffset)
 {
     const auto at = std::lower_bound(m_points.begin(), m_points.end(), runOffset,
-        [](const ProfilePoint& point, std::int64_t offset) { return point.end < offset; });
+        [](const RateSample& point, std::int64_t offset) { return point.end < offset; });
     if (at != m_points.end())
         at->slow = true;
     else
         m_open.slow = true;
 }
 
-void ReadProfile::finish()
+void RateProfile::finish()
 {
     if (m_open.bytes > 0 || m_open.nanoseconds > 0 || m_open.failed || m_open.slow)
         closeSample();

@@ -72,7 +72,7 @@ struct ReadGoal {
 };
 
 // One sample of the read profile: a stretch of the run's reads.
-struct ProfilePoint {
+struct RateSample {
     std::int64_t end = 0; // the bytes the run had read at the end of the stretch
     std::int64_t bytes = 0; // read in the stretch
     std::int64_t nanoseconds = 0; // the read calls of the stretch took
@@ -83,7 +83,7 @@ struct ProfilePoint {
 // The read rate over a run: a sample each time the reads reach another Step bytes (so many small
 // files share one), at most MaxPoints samples: past that, neighbours merge in pairs and the step
 // doubles, so a disc of any size gives a few thousand points.
-class ReadProfile {
+class RateProfile {
 public:
     static constexpr std::int64_t FirstStep = 1 << 20; // 1 MiB
     static constexpr std::size_t MaxPoints = 4096;
@@ -104,14 +104,14 @@ public:
     void markSlow(std::int64_t runOffset);
     // Closes the last stretch; the points are complete.
     void finish();
-    [[nodiscard]] const std::vector<ProfilePoint>& points() const { return m_points; }
+    [[nodiscard]] const std::vector<RateSample>& points() const { return m_points; }
     [[nodiscard]] std::int64_t bytesRead() const { return m_open.end; }
 
 private:
     void closeSample();
 
-    std::vector<ProfilePoint> m_points;
-    ProfilePoint m_open;
+    std::vector<RateSample> m_points;
+    RateSample m_open;
     std::int64_t m_step = FirstStep;
 };
 

@@ -66,7 +66,7 @@ struct ScanState {
     // Why each entry of failed failed, beside it; the run's warnings. Cleared with the lists.
     FailureLog failures;
     // The read rate of the last file pass that read.
-    ReadProfile profile;
+    RateProfile profile;
     // The bytes the file pass has read so far: a front end's progress line reads it from a
     // thread of its own.
     std::atomic<std::int64_t> bytesRead { 0 };

@@ -143,11 +143,11 @@ void writeFailure(std::ostream& out, const std::string& entry, const Failure& f,
     out << '}';
 }
 
-void writeProfile(std::ostream& out, const std::vector<ProfilePoint>& profile)
+void writeProfile(std::ostream& out, const std::vector<RateSample>& profile)
 {
     out << ",\"profile\":[";
     for (std::size_t i = 0; i < profile.size(); ++i) {
-        const ProfilePoint& p = profile[i];
+        const RateSample& p = profile[i];
         const double rate
             = p.nanoseconds > 0 ? static_cast<double>(p.bytes) * 1e9 / static_cast<double>(p.nanoseconds) : 0.0;
         char number[32];

@@ -40,7 +40,7 @@ struct Report {
     std::optional<ContentReport> content; // for the content commands
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
     std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
-    std::vector<ProfilePoint> profile; // the read rate over the run (ReadProfile)
+    std::vector<RateSample> profile; // the read rate over the run (RateProfile)
     // Why the command could not run at all (verify's list could not be read, memory ran out);
     // set, the report holds no lists, counters or summary, so that it is never read as a pass.
     std::string error;

@@ -255,7 +255,7 @@ void SaveReportTest::theReadProfileOpensAndSavesAsSvg()
         auto* dialog = m_window->findChild<ReadProfileDialog*>(QStringLiteral("readProfileDialog"));
         if (!dialog)
             return;
-        const std::vector<ProfilePoint>& profile = dialog->chart()->profile();
+        const std::vector<RateSample>& profile = dialog->chart()->profile();
         charted = profile.empty() ? 0 : profile.back().end;
         dialog->grab(); // painted without error
         dialog->reject();

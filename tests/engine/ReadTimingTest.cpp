@@ -59,7 +59,7 @@ TEST_P(WeakAreas, WarnOfBlocksFarSlowerThanTheRunsMedian)
     EXPECT_EQ(warnings[0].details.size, 50 * 2048);
     // The profile marks where the slow blocks lie: in X:\f, which the run reads after X:\a.
     std::int64_t begin = 0;
-    for (const ProfilePoint& point : state.profile.points()) {
+    for (const RateSample& point : state.profile.points()) {
         const bool holdsASlowBlock = std::any_of(c.slowBlocks.begin(), c.slowBlocks.end(), [&](const auto& slow) {
             const std::int64_t end = 20 * 2048 + (slow.first + 1) * 2048;
             return slow.second + c.everyBlockNs >= SlowAreaRule::TimesMedian * c.everyBlockNs
@@ -96,15 +96,15 @@ TEST_F(EngineFixture, TheProfileSamplesTheRunPerMebibyte)
     engine.scanDirectoryStructure();
     engine.scanFiles(true);
 
-    const std::vector<ProfilePoint>& points = state.profile.points();
+    const std::vector<RateSample>& points = state.profile.points();
     const std::int64_t read = 1000 + (3 << 20) + 4096;
     ASSERT_EQ(points.size(), 4u);
     EXPECT_EQ(points.back().end, read);
     EXPECT_EQ(std::accumulate(points.begin(), points.end(), std::int64_t { 0 },
-                  [](std::int64_t sum, const ProfilePoint& p) { return sum + p.bytes; }),
+                  [](std::int64_t sum, const RateSample& p) { return sum + p.bytes; }),
         read);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        EXPECT_GE(points[i].bytes, ReadProfile::FirstStep);
+        EXPECT_GE(points[i].bytes, RateProfile::FirstStep);
         EXPECT_FALSE(points[i].failed) << i;
     }
     EXPECT_TRUE(points.back().failed); // X:\broken's read failed in the last stretch
@@ -116,19 +116,19 @@ TEST_F(EngineFixture, TheProfileSamplesTheRunPerMebibyte)
     EXPECT_TRUE(state.profile.points().empty());
 }
 
-TEST(ReadProfile, KeepsAtMostMaxPointsOverAnyLength)
+TEST(RateProfile, KeepsAtMostMaxPointsOverAnyLength)
 {
-    ReadProfile profile;
-    const std::int64_t blocks = 5 * static_cast<std::int64_t>(ReadProfile::MaxPoints) * 512; // 5 x MaxPoints MiB
+    RateProfile profile;
+    const std::int64_t blocks = 5 * static_cast<std::int64_t>(RateProfile::MaxPoints) * 512; // 5 x MaxPoints MiB
     for (std::int64_t i = 0; i < blocks; ++i)
         profile.add(2048, 1000);
     profile.finish();
-    const std::vector<ProfilePoint>& points = profile.points();
-    EXPECT_LE(points.size(), ReadProfile::MaxPoints);
-    EXPECT_GE(points.size(), ReadProfile::MaxPoints / 4);
+    const std::vector<RateSample>& points = profile.points();
+    EXPECT_LE(points.size(), RateProfile::MaxPoints);
+    EXPECT_GE(points.size(), RateProfile::MaxPoints / 4);
     EXPECT_EQ(points.back().end, blocks * 2048);
     std::int64_t sum = 0;
-    for (const ProfilePoint& point : points)
+    for (const RateSample& point : points)
         sum += point.bytes;
     EXPECT_EQ(sum, blocks * 2048);
 }
