@@ -284,8 +284,8 @@ void MainWindow::showReads()
     QString text = QString::fromStdString(m_activity);
     QString reads;
     if (m_worker->running() && m_readRate.bytesRead() > 0)
-        reads = QString::fromStdString(
-            readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), m_readGoal));
+        reads
+            = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), m_readGoal));
     if (!reads.isEmpty())
         text += QStringLiteral("  ") + reads;
     statusBar->setPanelText(1, text);

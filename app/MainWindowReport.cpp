@@ -58,8 +58,8 @@ std::string MainWindow::failureReason(int row) const
     if (!record || record->entry >= s.failed.count())
         return {};
     const std::string& entry = s.failed[record->entry];
-    return reasonText(s.failures.details(*record),
-        { commandName(m_lastCommand->command), !entry.empty() && entry.back() == '\\' });
+    return reasonText(
+        s.failures.details(*record), { commandName(m_lastCommand->command), !entry.empty() && entry.back() == '\\' });
 }
 
 QString MainWindow::suggestedReportPath() const

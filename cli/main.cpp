@@ -141,8 +141,8 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
 bool readSlowly(const Report& report)
 {
     const std::vector<Warning>& warnings = report.failures.warnings();
-    return std::any_of(warnings.begin(), warnings.end(),
-        [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
+    return std::any_of(
+        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
 }
 
 int reportError(const std::string& text)

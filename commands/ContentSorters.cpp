@@ -183,8 +183,8 @@ void VerifySorter::sortUnread(const std::string& entry, OpenedAs kind)
         const Failure why = kind == OpenedAs::LinkNotFollowed
             ? Failure { .kind = FailureKind::Link }
             : Failure { .kind = FailureKind::Open, .error = unreadReason(kind) };
-        sortByContent(m_state, m_outcome, entry, false, why, { ContentVerdict::Unreadable, {} }, m_strict,
-            FailureKind::Mismatch);
+        sortByContent(
+            m_state, m_outcome, entry, false, why, { ContentVerdict::Unreadable, {} }, m_strict, FailureKind::Mismatch);
         return;
     }
     warnOfUnread(m_state, entry, kind);

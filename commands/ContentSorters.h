@@ -41,8 +41,8 @@ public:
     VerifySorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, std::vector<ChecksumEntry> entries,
         std::string listEntry, bool strict);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
-    void sort(const std::string& entry, bool readPassed, const Failure& readFailure,
-        const ContentResult& result) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     // Listed names the pass never met, in the list's order.
     [[nodiscard]] std::vector<std::string> namesNotMet() const;
@@ -77,8 +77,8 @@ public:
     ChecksumListSorter(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
         std::string listEntry);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
-    void sort(const std::string& entry, bool readPassed, const Failure& readFailure,
-        const ContentResult& result) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     // The list of every file that passed, sorted by name byte for byte.
     [[nodiscard]] std::string listText();
@@ -104,8 +104,8 @@ class ContentCompareSorter final : public ContentSorter {
 public:
     ContentCompareSorter(ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
-    void sort(const std::string& entry, bool readPassed, const Failure& readFailure,
-        const ContentResult& result) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     // True when the pass met a file at this path relative to the scan root (Windows form).
     [[nodiscard]] bool met(const std::string& relative) const { return m_met.count(relative) != 0; }

@@ -103,8 +103,8 @@ void ReferenceCompareTask::update(const char* data, std::size_t length)
         if (count < 0) {
             unreadable();
         } else if (static_cast<std::size_t>(count) != part || std::memcmp(data, m_scratch.data(), part) != 0) {
-            const auto same = static_cast<std::size_t>(
-                std::mismatch(data, data + count, m_scratch.data()).first - data);
+            const auto same
+                = static_cast<std::size_t>(std::mismatch(data, data + count, m_scratch.data()).first - data);
             differs(m_compared + static_cast<std::int64_t>(same));
         }
         m_compared += static_cast<std::int64_t>(part);

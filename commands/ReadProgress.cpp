@@ -7,22 +7,19 @@ namespace orbitest {
 
 void ReadRate::sample(std::int64_t bytesRead, std::int64_t nowNs)
 {
-    if (bytesRead < m_bytes || m_bytes < 0) {
-        m_windowBytes = bytesRead;
-        m_windowNs = nowNs;
+    if (bytesRead < m_bytes) {
+        m_samples.clear();
         m_rate = 0;
     }
     m_bytes = bytesRead;
-    m_nowNs = nowNs;
-    const std::int64_t span = nowNs - m_windowNs;
+    m_samples.push_back({ nowNs, bytesRead });
+    // Keep the samples of the window, and the last one before it as its start.
+    while (m_samples.size() > 2 && nowNs - m_samples[1].ns >= WindowNs)
+        m_samples.pop_front();
+    const Sample& first = m_samples.front();
+    const std::int64_t span = nowNs - first.ns;
     if (span >= 500'000'000)
-        m_rate = static_cast<double>(bytesRead - m_windowBytes) * 1e9 / static_cast<double>(span);
-    // The window moves on in steps: its start follows the present, WindowNs behind it, by
-    // taking the average it has so far as the bytes up to its new start.
-    if (span > WindowNs) {
-        m_windowBytes = bytesRead - static_cast<std::int64_t>(m_rate * static_cast<double>(WindowNs) / 1e9);
-        m_windowNs = nowNs - WindowNs;
-    }
+        m_rate = static_cast<double>(bytesRead - first.bytes) * 1e9 / static_cast<double>(span);
 }
 
 std::string byteAmountText(double bytes)

@@ -3,6 +3,7 @@
 #include "engine/ReadTiming.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace orbitest {
@@ -20,10 +21,12 @@ public:
     static constexpr std::int64_t WindowNs = 5'000'000'000; // how far back the average reaches
 
 private:
+    struct Sample {
+        std::int64_t ns;
+        std::int64_t bytes;
+    };
+    std::deque<Sample> m_samples; // the last WindowNs of them, and the one before
     std::int64_t m_bytes = -1;
-    std::int64_t m_nowNs = 0;
-    std::int64_t m_windowBytes = 0; // the start of the window
-    std::int64_t m_windowNs = 0;
     double m_rate = 0;
 };
 

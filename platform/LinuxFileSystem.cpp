@@ -412,8 +412,7 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
         m_lastError = systemError(errno);
         return nullptr;
     }
-    return opened(
-        LinuxOpenFile::openBeneath(*root, native.path.substr(native.rootSize), knownLink, leaveAccessTimes));
+    return opened(LinuxOpenFile::openBeneath(*root, native.path.substr(native.rootSize), knownLink, leaveAccessTimes));
 }
 
 std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile> file)

@@ -32,8 +32,8 @@ std::string ofSize(const Failure& f)
 std::string listingText(const Failure& f)
 {
     if (f.listed > 0)
-        return withError("the listing broke off after " + groupedNumber(f.listed)
-                + (f.listed == 1 ? " entry" : " entries"),
+        return withError(
+            "the listing broke off after " + groupedNumber(f.listed) + (f.listed == 1 ? " entry" : " entries"),
             f.error);
     return withError("could not be listed", f.error);
 }

@@ -238,7 +238,8 @@ void SaveReportTest::savedReportsGiveTheReasons()
     control<QAction>(m_window, "saveReportAction")->trigger();
     const QJsonArray failures = withoutDate(readAll(json)).value(QStringLiteral("failures")).toArray();
     QCOMPARE(failures.size(), 1);
-    QCOMPARE(failures.at(0).toObject().value(QStringLiteral("entry")).toString(), QStringLiteral("E:\\Data\\Sub\\c.txt"));
+    QCOMPARE(
+        failures.at(0).toObject().value(QStringLiteral("entry")).toString(), QStringLiteral("E:\\Data\\Sub\\c.txt"));
     QCOMPARE(failures.at(0).toObject().value(QStringLiteral("kind")).toString(), QStringLiteral("zero-length"));
 }
 

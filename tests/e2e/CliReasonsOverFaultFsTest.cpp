@@ -151,8 +151,7 @@ const std::string B1 = R"(X:\b\b1.bin)";
 INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
     ::testing::Values(
         ReasonCase { "ReadFailsAtAnOffset", "read-fail /b/b1.bin offset=2048", {}, "full",
-            "    read error at byte 2,048 of 5,000: Input/output error",
-            { B1, "read", IoError, 2048, 2048, 5000 },
+            "    read error at byte 2,048 of 5,000: Input/output error", { B1, "read", IoError, 2048, 2048, 5000 },
             "What is lost:\n1 file is damaged; 2,952 bytes could not be read." },
         ReasonCase { "SlowerThanTheWait", "delay /a/deep/d.txt ms=1500", { "--wait", "1" }, "full",
             R"(    block at byte 0 took [0-9]+\.[0-9] s \(limit 1 s\))",
@@ -163,11 +162,9 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
             "What is lost:\n1 file is damaged; 4,000 bytes could not be read." },
         ReasonCase { "MoreBytesThanTheSize", "size /b/b1.bin reported=100", {}, "full",
             R"(    went on past its size of 100 bytes \(the block at byte 0\))",
-            { B1, "long", std::nullopt, 0, 100, 100 },
-            "What is lost:\n1 file is damaged." },
+            { B1, "long", std::nullopt, 0, 100, 100 }, "What is lost:\n1 file is damaged." },
         ReasonCase { "GoneAtItsOpen", "open-fail /b/b1.bin errno=ENOENT", {}, "full",
-            "    gone when it was opened: No such file or directory",
-            { B1, "vanished", "No such file or directory" },
+            "    gone when it was opened: No such file or directory", { B1, "vanished", "No such file or directory" },
             "What is lost:\n1 file is damaged; its size is not known." },
         ReasonCase { "OpenRefused", "open-fail /a/z.txt errno=EACCES", {}, "size",
             "    could not be opened: Permission denied", { R"(X:\a\z.txt)", "open", "Permission denied" },
@@ -182,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
             "    the listing broke off after 1 entry: Input/output error",
             { R"(X:\a\)", "listing", IoError, -1, -1, -1, 1 },
             "What is lost:\nThe contents of 1 directory were not checked (not every entry in them could be listed)." },
-        ReasonCase { "EntriesVanishBeyondTheTurns", "vanish /a/v1\nvanish /a/v2\nvanish /a/v3\n",
-            { "--turns", "1" }, "dirs",
+        ReasonCase { "EntriesVanishBeyondTheTurns", "vanish /a/v1\nvanish /a/v2\nvanish /a/v3\n", { "--turns", "1" },
+            "dirs",
             R"(    entries listed in it vanished more often than the turns setting allows \(4 entries listed\))",
             { R"(X:\a\)", "vanished", std::nullopt, -1, -1, -1, 4 },
             "What is lost:\nThe contents of 1 directory were not checked (not every entry in them could be listed)." }),
@@ -215,10 +212,10 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
     ASSERT_NE(passLine, lines.end()) << plain.out;
     ASSERT_NE(passLine + 1, lines.end());
     EXPECT_TRUE(std::regex_match(*(passLine + 1),
-        std::regex(R"(    read slowly: 2 blocks far slower than the others, the slowest 0\.[89] s at byte 2,09[79],[0-9]{3})")))
+        std::regex(
+            R"(    read slowly: 2 blocks far slower than the others, the slowest 0\.[89] s at byte 2,09[79],[0-9]{3})")))
         << *(passLine + 1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("    "); }),
-        1)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("    "); }), 1)
         << plain.out;
 
     std::vector<std::string> json = scan;
@@ -301,7 +298,8 @@ TEST(CliReasonsOnADamagedDevice, NameWhereTheReadFailedWithinTheReadAhead)
     ASSERT_EQ(blocks.size(), 600u);
     constexpr std::int64_t Bad = 160 * 1024; // file bytes [160 KiB, 164 KiB): four blocks in a row
     ASSERT_EQ(blocks[163], blocks[160] + 3);
-    FaultFsMount served(images.path(), "read-fail /disc.img offset=" + std::to_string(blocks[160] * 1024) + " length=4096\n");
+    FaultFsMount served(
+        images.path(), "read-fail /disc.img offset=" + std::to_string(blocks[160] * 1024) + " length=4096\n");
     FAULTFS_REQUIRE_LIVE(served);
     LoopMount disc(served.path("/disc.img"), "ext4");
     LOOP_MOUNT_REQUIRE_LIVE(disc);
