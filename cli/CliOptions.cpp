@@ -30,6 +30,7 @@ constexpr OptionDefinition Options[] = {
     { "wait", "S" },
     { "mark-zero", nullptr },
     { "no-mark-zero", nullptr },
+    { "fail-on-slow", nullptr },
     { "json", nullptr },
     { "report", "FILE" },
     { "manifest", "PATH" },
@@ -152,6 +153,8 @@ public:
             o.markZero = true;
         else if (name == "no-mark-zero")
             o.markZero = false;
+        else if (name == "fail-on-slow")
+            o.failOnSlow = true;
         else if (name == "strict")
             o.strict = true;
     }
@@ -329,6 +332,9 @@ Options:
   --mark-zero | --no-mark-zero
                  count files of length 0 as failed, or not (default: the stored setting,
                  else not)
+  --fail-on-slow exit with status 1 when a file read slowly: blocks that read, but ten
+                 times slower than the run's typical block and slower than 0.25 s (a weak
+                 area of the disc, named in the report)
   --json         print one JSON object instead of text
   --report FILE  write the report to FILE instead of standard output (replaced whole,
                  never left half-written; /dev/stdout and /dev/fd/N are written as they
@@ -347,7 +353,8 @@ Options:
   --help         print this text and exit
 
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
-verify's checksum list could not be read (the report says so);
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
+read slowly;
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
 still printed; the file being read is finished first, a second signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.

@@ -12,6 +12,7 @@
 #include "commands/CommandWorker.h"
 #include "commands/ScanSession.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "platform/digest/OpenSslDigest.h"
@@ -25,6 +26,7 @@
 #include "settings/SettingsTexts.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -133,6 +135,14 @@ bool somethingFailed(const ScanState& state, ScanCommand command, const CommandO
     // The marker line is always there; a compare that did not go over every reference entry
     // (a reference that could not be listed) has not shown that nothing is missing.
     return state.failed.count() > 1 || !outcome.compared;
+}
+
+// A file of the report read slowly: a weak area of the disc.
+bool readSlowly(const Report& report)
+{
+    const std::vector<Warning>& warnings = report.failures.warnings();
+    return std::any_of(
+        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
 }
 
 int reportError(const std::string& text)
@@ -268,6 +278,7 @@ bool runOnWorker(
             worker.requestStop();
         }
         const ScanUpdate update = worker.takeUpdate();
+        view.showReads(session.state().bytesRead.load(std::memory_order_relaxed));
         view.show(update, worker.waitingFor(monotonicNs()));
         if (update.box)
             worker.answerBox(showBox(boxes, *update.box));
@@ -346,6 +357,7 @@ int scan(const CliOptions& options, DriveTable drives)
             list.outcome == ListInput::Outcome::Stopped);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const ReadGoal readGoal = readGoalOf(*drives.find(drive));
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -355,6 +367,7 @@ int scan(const CliOptions& options, DriveTable drives)
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
+    view.setReadGoal(readGoal);
     boxes.setView(&view);
     if (options.content)
         session.setUpContent(
@@ -401,6 +414,8 @@ int scan(const CliOptions& options, DriveTable drives)
         return status;
     if (report.stopped)
         return Stopped;
+    if (options.failOnSlow && readSlowly(report))
+        return Failed;
     if (options.content) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
         if (*options.content == ContentCommand::Hash && outcome.completed && !outcome.listWritten)

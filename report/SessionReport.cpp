@@ -35,6 +35,9 @@ Report reportOf(const ScanSession& session, SessionCommand command)
     report.failed = state.failed.items();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
+    report.failures = state.failures;
+    report.loss = lossSummary(lossOf(state));
+    report.profile = state.profile.points();
     if (std::holds_alternative<ContentCommand>(command) && session.content()) {
         const ContentOutcome& outcome = session.content()->lastOutcome();
         report.summary = outcome.summary;

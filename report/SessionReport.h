@@ -2,6 +2,7 @@
 
 #include "Report.h"
 
+#include "commands/LossSummary.h"
 #include "commands/ScanSession.h"
 
 #include <variant>
