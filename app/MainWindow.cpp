@@ -9,6 +9,7 @@
 #include "StringListModel.h"
 
 #include "checksums/openssl/OpenSslDigest.h"
+#include "platform/DriveUsage.h"
 #include "platform/MonotonicClock.h"
 #include "report/file/ReportFile.h"
 #include "settings/SettingsError.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -138,6 +140,9 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
         m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
+        const Drive* drive = m_scanRootDuringRun.empty() ? nullptr : m_drives.find(m_scanRootDuringRun.front());
+        m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
+        m_readRate = {};
         started = m_worker->start(request);
     });
     if (!started)
@@ -152,6 +157,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     m_runLoop = nullptr;
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
+    showReads();
     m_running.date = reportDate();
     m_lastCommand = m_running;
     enableSaveReport();
@@ -215,8 +221,10 @@ void MainWindow::showUpdate(ScanUpdate& update)
         gauge->setProgress(*update.progress);
     if (update.color)
         gauge->setColor(*update.color);
-    if (update.activity)
-        statusBar->setPanelText(1, QString::fromStdString(*update.activity));
+    if (update.activity) {
+        m_activity = *update.activity;
+        showReads();
+    }
     if (update.scanCaption) {
         scanButton->setText(QString::fromStdString(*update.scanCaption));
         updateScanButton();
@@ -259,6 +267,23 @@ void MainWindow::showWaiting()
 {
     const std::int64_t waited = m_worker->waitingFor(m_clock.nsecsElapsed());
     gauge->setWaitSeconds(static_cast<int>(waited / 1'000'000'000));
+    m_readRate.sample(state().bytesRead.load(std::memory_order_relaxed), m_clock.nsecsElapsed());
+    showReads();
+}
+
+void MainWindow::showReads()
+{
+    // While a command reads, the reads follow its activity (the panel's hint holds all of it,
+    // should the panel be too narrow); at its end the activity stands alone again.
+    QString text = QString::fromStdString(m_activity);
+    QString reads;
+    if (m_worker->running() && m_readRate.bytesRead() > 0)
+        reads
+            = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), m_readGoal));
+    if (!reads.isEmpty())
+        text += QStringLiteral("  ") + reads;
+    statusBar->setPanelText(1, text);
+    statusBar->panel(1)->setToolTip(reads);
 }
 
 void MainWindow::refreshDrives()

@@ -5,6 +5,7 @@
 #include "ReportFileDialog.h"
 #include "WidgetMessageBoxes.h"
 
+#include "commands/ReadProgress.h"
 #include "platform/LinuxFileSystem.h"
 #include "report/SessionReport.h"
 #include "session/CommandWorker.h"
@@ -95,6 +96,7 @@ public:
     void failedListClicked();
     void failedListDoubleClicked();
     void saveReport();
+    void showReadProfile();
 
     // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
     void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
@@ -145,6 +147,7 @@ private:
     QAction* aboutAction = nullptr;
     QAction* driveEntryAction = nullptr;
     QAction* saveReportAction = nullptr; // after the described items; enabled once a command has ended
+    QAction* readProfileAction = nullptr; // the chart of the last run's read rate; enabled as Save report
     // The context menus of the two lists, with the counters.
     QMenu* passedMenu = nullptr;
     QAction* passedDetailsAction = nullptr;
@@ -194,6 +197,11 @@ private:
     void refreshDrives();
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
     void showSelectionHint(ResultList* list);
+    // The reason of the fail list's entry at row, in words; empty while a command runs (the
+    // state is the worker's) or when the entry has none (the compare marker line).
+    [[nodiscard]] std::string failureReason(int row) const;
+    // The reads of the running command beside its activity in the status bar.
+    void showReads();
 
     // The worker has something to show: take it now, or a frame after the last take.
     void updateAnnounced();
@@ -246,6 +254,9 @@ private:
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_lastTake;
     QElapsedTimer m_clock;
+    ReadGoal m_readGoal; // of the drive the running command reads
+    ReadRate m_readRate;
+    std::string m_activity; // the activity panel's text as the walks set it
     bool m_taking = false;
     bool m_takeAgain = false;
     QEventLoop* m_runLoop = nullptr; // the loop a command's handler waits in

@@ -43,6 +43,7 @@ void MainWindow::connectHandlers()
     connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
     connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
     connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
+    connect(readProfileAction, &QAction::triggered, this, &MainWindow::showReadProfile);
 
     connect(passedList, &ResultList::userSelectionChanged, this, &MainWindow::passedListClicked);
     connect(passedList, &ResultList::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
@@ -169,7 +170,12 @@ void MainWindow::showSelectionHint(ResultList* list)
         list->setShowHint(false);
         return;
     }
-    list->setHint(list->selectedText());
+    QString hint = list->selectedText();
+    // A failed entry's hint says why it failed on a second line, once the command has ended.
+    if (list == failedList)
+        if (const std::string reason = failureReason(list->selectedRow()); !reason.empty())
+            hint += QLatin1Char('\n') + QString::fromStdString(reason);
+    list->setHint(hint);
     list->setShowHint(true);
 }
 

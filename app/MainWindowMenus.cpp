@@ -85,6 +85,7 @@ void MainWindow::buildOptionsMenu()
     addSeparator(optionsMenu, "reportSeparator");
     saveReportAction = itemShowingShortcut(
         optionsMenu, "saveReportAction", QStringLiteral("Save &report ..."), QStringLiteral("Ctrl+R"));
+    readProfileAction = menuItem(optionsMenu, "readProfileAction", QStringLiteral("Read &profile ..."));
 }
 
 void MainWindow::buildListMenus()

@@ -10,10 +10,20 @@ namespace {
 
 const QString TextFilter = QStringLiteral("Text report (*.txt)");
 const QString JsonFilter = QStringLiteral("JSON report (*.json)");
+const QString SvgFilter = QStringLiteral("Read profile as SVG (*.svg)");
 
 QString suffixOf(const QString& filter)
 {
+    if (filter == SvgFilter)
+        return QStringLiteral("svg");
     return filter == JsonFilter ? QStringLiteral("json") : QStringLiteral("txt");
+}
+
+ReportFormat formatOf(const QString& filter)
+{
+    if (filter == SvgFilter)
+        return ReportFormat::Svg;
+    return filter == JsonFilter ? ReportFormat::Json : ReportFormat::Text;
 }
 
 } // namespace
@@ -25,15 +35,14 @@ std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& sug
     const auto destroy = qScopeGuard([&dialog] { delete dialog.data(); });
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({ TextFilter, JsonFilter });
+    dialog->setNameFilters({ TextFilter, JsonFilter, SvgFilter });
     dialog->setDefaultSuffix(suffixOf(TextFilter));
     dialog->selectFile(suggestedPath);
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
         [d = dialog.data()](const QString& filter) { d->setDefaultSuffix(suffixOf(filter)); });
     if (dialog->exec() != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return ReportTarget { dialog->selectedFiles().constFirst(),
-        dialog->selectedNameFilter() == JsonFilter ? ReportFormat::Json : ReportFormat::Text };
+    return ReportTarget { dialog->selectedFiles().constFirst(), formatOf(dialog->selectedNameFilter()) };
 }
 
 } // namespace orbitest

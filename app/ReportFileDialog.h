@@ -9,7 +9,8 @@ class QWidget;
 
 namespace orbitest {
 
-enum class ReportFormat { Text, Json };
+// The text and JSON reports, and the chart of the run's read profile as an SVG picture.
+enum class ReportFormat { Text, Json, Svg };
 
 // Where Save report writes, and in which of its two forms.
 struct ReportTarget {
@@ -21,8 +22,9 @@ struct ReportTarget {
 // function of their own in the dialog's place.
 using ReportFileChooser = std::function<std::optional<ReportTarget>(QWidget* parent, const QString& suggestedPath)>;
 
-// The save dialog: a file name and a type, "Text report (*.txt)" or "JSON report (*.json)"; the
-// type chosen decides the form, and a name typed without an extension gets the type's.
+// The save dialog: a file name and a type, "Text report (*.txt)", "JSON report (*.json)" or "Read
+// profile as SVG (*.svg)"; the type chosen decides the form, and a name typed without an
+// extension gets the type's.
 [[nodiscard]] std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& suggestedPath);
 
 } // namespace orbitest

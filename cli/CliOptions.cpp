@@ -69,6 +69,11 @@ constexpr OptionDefinition Options[] = {
         "else not)",
         nullptr },
     { "no-mark-zero", nullptr, "", nullptr, nullptr },
+    { "fail-on-slow", nullptr, nullptr,
+        "exit with status 1 when a file read slowly: blocks that read, but ten\n"
+        "times slower than the run's typical block and slower than 0.25 s (a weak\n"
+        "area of the disc, named in the report)",
+        nullptr },
     { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
     { "report", "FILE", nullptr,
         "write the report to FILE instead of standard output (replaced whole,\n"
@@ -102,12 +107,12 @@ const OptionDefinition* optionNamed(std::string_view name)
 }
 
 // One item of --help: the label in a column of its own, the help's lines beside it from column
-// 17 on, the label on a line of its own where it is too wide for the column.
+// 17 on, the label on a line of its own where it leaves no blank before that column.
 void appendHelpItem(std::string& text, const std::string& label, std::string_view help)
 {
     constexpr std::size_t Column = 17;
     text += "  " + label;
-    if (2 + label.size() + 2 <= Column)
+    if (2 + label.size() < Column)
         text.append(Column - 2 - label.size(), ' ');
     else
         text += '\n' + std::string(Column, ' ');
@@ -229,6 +234,8 @@ public:
             o.markZero = true;
         else if (name == "no-mark-zero")
             o.markZero = false;
+        else if (name == "fail-on-slow")
+            o.failOnSlow = true;
         else if (name == "strict")
             o.strict = true;
     }
@@ -389,7 +396,8 @@ Commands:
     }
     text += R"(
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
-verify's checksum list could not be read (the report says so);
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
+read slowly;
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
 still printed; the file being read is finished first, a second signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.

@@ -26,6 +26,7 @@ struct CliOptions {
     std::optional<int> turns;
     std::optional<int> wait;
     std::optional<bool> markZero;
+    bool failOnSlow = false; // a file read slowly (a weak area) counts as a failure in the exit status
     bool json = false;
     std::optional<std::string> reportFile; // --report: the report goes there instead of standard output
     std::optional<std::string> manifest; // verify's checksum list, as given

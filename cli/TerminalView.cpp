@@ -80,13 +80,22 @@ void TerminalView::draw()
 {
     char percent[16];
     std::snprintf(percent, sizeof percent, "[%3d%%] ", m_progress);
-    std::string line = percent + printable(m_activity);
+    std::string line = percent;
+    if (m_rate.bytesRead() > 0)
+        line += readProgressText(m_rate.bytesRead(), m_rate.bytesPerSecond(), m_goal) + " | ";
+    line += printable(m_activity);
     if (const std::string note = waitNote(m_waitingSeconds * 1'000'000'000); !note.empty())
         line += ' ' + note;
     line = fitToWidth(std::move(line), terminalWidth() - 1);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     m_lineShown = true;
+}
+
+void TerminalView::showReads(std::int64_t bytesRead)
+{
+    if (m_showProgress)
+        m_rate.sample(bytesRead, nowNs());
 }
 
 void TerminalView::finish()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/ReadProgress.h"
 #include "session/ScanUpdate.h"
 
 #include <cstddef>
@@ -23,6 +24,12 @@ public:
     // Clears the progress line, if one is shown.
     void finish();
 
+    // The reads are measured against goal (the drive's used bytes, its medium) from now on.
+    void setReadGoal(const ReadGoal& goal) { m_goal = goal; }
+    // Takes in the bytes the file pass has read so far, for the reads part of the line: bytes
+    // read, the rate and the time to go (readProgressText), shown once a pass reads.
+    void showReads(std::int64_t bytesRead);
+
 private:
     void draw();
 
@@ -32,6 +39,8 @@ private:
     std::int64_t m_waitingSeconds = 0;
     std::string m_activity;
     std::int64_t m_lastDrawNs = 0;
+    ReadGoal m_goal;
+    ReadRate m_rate;
 };
 
 // line cut to at most width bytes, after its last whole UTF-8 character that fits: never in the

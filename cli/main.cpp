@@ -11,6 +11,7 @@
 
 #include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "report/Json.h"
@@ -25,6 +26,7 @@
 #include "settings/SettingsTexts.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -124,6 +126,14 @@ Settings settingsFrom(const CliOptions& options)
     if (options.drive)
         settings.drive = std::string(1, *options.drive);
     return { settings, {} };
+}
+
+// A file of the report read slowly: a weak area of the disc.
+bool readSlowly(const Report& report)
+{
+    const std::vector<Warning>& warnings = report.failures.warnings();
+    return std::any_of(
+        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
 }
 
 int reportError(const std::string& text)
@@ -258,6 +268,7 @@ bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBox
             worker.requestStop();
         }
         const ScanUpdate update = worker.takeUpdate();
+        view.showReads(session.state().bytesRead.load(std::memory_order_relaxed));
         view.show(update, worker.waitingFor(monotonicNs()));
         if (update.box)
             worker.answerBox(showBox(boxes, *update.box));
@@ -335,6 +346,7 @@ int scan(const CliOptions& options, DriveTable drives)
             list.outcome == ListInput::Outcome::Stopped);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const ReadGoal readGoal = readGoalOf(*drives.find(drive));
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -343,6 +355,7 @@ int scan(const CliOptions& options, DriveTable drives)
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
+    view.setReadGoal(readGoal);
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
@@ -378,6 +391,8 @@ int scan(const CliOptions& options, DriveTable drives)
         return status;
     if (report.stopped)
         return Stopped;
+    if (options.failOnSlow && readSlowly(report))
+        return Failed;
     if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
         return ReportNotWritten;
     return somethingFailed(outcome, state.failed) ? Failed : Passed;

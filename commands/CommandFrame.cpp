@@ -1,6 +1,7 @@
 #include "CommandFrame.h"
 
 #include "CommandTexts.h"
+#include "LossSummary.h"
 
 #include "engine/DriveLetters.h"
 
@@ -104,6 +105,9 @@ void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
 void CommandFrame::Run::showSummary(const std::string& text)
 {
     m_frame.m_boxes.information(text);
+    // What the failures cost, beside the summary's counts.
+    if (const std::string loss = lossSummary(lossOf(m_frame.m_state)); !loss.empty())
+        m_frame.m_boxes.plain(loss);
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
     for (const std::string& note : m_frame.m_state.notes)
         m_frame.m_boxes.plain(note);

@@ -70,8 +70,8 @@ public:
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
-        // The summary in an information box, then each of the state's notes in a plain box;
-        // returns when the last box is closed.
+        // The summary in an information box, then what the failures lost (lossSummary) and each
+        // of the state's notes in a plain box; returns when the last box is closed.
         void showSummary(const std::string& text);
         // Caption := "Scaning ...".
         void finish();

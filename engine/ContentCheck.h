@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureRecord.h"
 #include "FileSystem.h"
 
 #include <cstddef>
@@ -15,9 +16,9 @@ namespace orbitest {
 //   1. readStarted(entry, size) when the file's read step has opened it;
 //   2. for each block: blockBuffer() gives where the block is read to (at least
 //      ScanEngine::BlockSize bytes), then blockRead(count) for a block that delivered bytes;
-//   3. sortFile(entry, passed) once the pass has judged the file as the full scan does (passed:
-//      read cleanly to its measured size, or empty and not marked bad). A file not read (empty,
-//      or failed before its read) gets this call alone.
+//   3. sortFile(entry, passed, why) once the pass has judged the file as the full scan does
+//      (passed: read cleanly to its measured size, or empty and not marked bad; otherwise why
+//      says what failed). A file not read (empty, or failed before its read) gets this call alone.
 // An entry the pass passes without opening or reading it (OpenedAs: a link that leaves the
 // drive, a link to a directory, a FIFO, device or socket) gets sortUnread(entry, kind) alone,
 // in place of sortFile.
@@ -32,7 +33,7 @@ public:
     virtual void readStarted(const std::string& entry, std::int64_t size) = 0;
     [[nodiscard]] virtual char* blockBuffer() = 0;
     virtual void blockRead(std::size_t count) = 0;
-    virtual void sortFile(const std::string& entry, bool passed) = 0;
+    virtual void sortFile(const std::string& entry, bool passed, const Failure& why) = 0;
     virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
     virtual void settle() = 0;
 };

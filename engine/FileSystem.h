@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@ inline constexpr int PathNotFound = 3;
 inline constexpr int AccessDenied = 5;
 inline constexpr int NoMoreFiles = 18;
 inline constexpr int NotReady = 21;
+inline constexpr int InvalidName = 123; // a name that cannot be told apart from another one
 inline constexpr int FilenameTooLong = 206;
 inline constexpr int IoDevice = 1117;
 } // namespace WinError
@@ -69,6 +72,10 @@ public:
     [[nodiscard]] virtual std::int64_t read(char* buffer, std::size_t length) = 0;
     // Closes the file; false when closing failed. The destructor closes a file left open.
     [[nodiscard]] virtual bool close() = 0;
+
+    // Why the last size(), read() or close() that failed did; asked right after the failure.
+    // Empty where the back end cannot tell.
+    [[nodiscard]] virtual SystemError lastError() const { return {}; }
 };
 
 // What the walks need of the file system. Paths have the Windows form: a drive letter, a
@@ -96,6 +103,10 @@ public:
     // (OpenedAs) without having opened anything. nullptr when the open fails (nothing there, a
     // dangling link, a directory, no permission).
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openRead(const std::string& path) = 0;
+
+    // Why the last listFirst, listNext or openRead that failed did; asked right after the
+    // failure. Empty where the back end cannot tell (the walks then name the Windows code).
+    [[nodiscard]] virtual SystemError lastError() const { return {}; }
 };
 
 // A monotonic clock for the per-block time limit.

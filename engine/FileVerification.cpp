@@ -47,12 +47,25 @@ bool ScanEngine::blockTooSlow(std::int64_t startNs, std::int64_t endNs) const
     return endNs - startNs > waitLimitNs(m_state.settings.waitSeconds);
 }
 
+Failure ScanEngine::openFailure() const
+{
+    SystemError error = m_fs.lastError();
+    Failure why;
+    // An entry listed without any attribute is one whose type could not be asked.
+    if (error.notThere)
+        why.kind = FailureKind::Vanished;
+    else
+        why.kind = m_state.currentEntry.attributes == 0 ? FailureKind::Lookup : FailureKind::Open;
+    why.error = std::move(error.text);
+    return why;
+}
+
 std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
 {
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        failFile(entry);
+        failFile(entry, openFailure());
         return 0;
     }
     if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
@@ -61,7 +74,7 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
-        failFile(entry);
+        failFile(entry, { .kind = FailureKind::Size, .error = file->lastError().text });
         return 0; // the destructor closes the file
     }
     const std::int64_t fileSize = *size;
@@ -70,7 +83,7 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     const bool passesNow = !markedBad && (!fullRead || fileSize == 0);
     // A content check's sorting cannot be withdrawn: it hears of a passing file once it is closed.
     if (markedBad) {
-        failFile(entry);
+        failFile(entry, { .kind = FailureKind::ZeroLength, .size = 0 });
     } else {
         if (passesNow && !m_content)
             s.passed.append(entry);
@@ -83,11 +96,11 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
         if (passesNow && !m_content)
             s.passed.removeAt(s.passed.count() - 1);
         if (!markedBad)
-            failFile(entry);
+            failFile(entry, { .kind = FailureKind::Close, .error = file->lastError().text, .size = fileSize });
         return 0;
     }
     if (passesNow && m_content)
-        m_content->sortFile(entry, true);
+        m_content->sortFile(entry, true, {});
     return fileSize;
 }
 
@@ -97,7 +110,9 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     auto file = m_fs.openRead(entry);
     // A file that is no longer one since its size step (replaced meanwhile) fails as well.
     if (!file || file->openedAs() != OpenedAs::File) {
-        failFile(entry);
+        Failure why = file ? Failure { .kind = FailureKind::Open } : openFailure();
+        why.size = fileSize;
+        failFile(entry, why);
         return;
     }
     if (m_content)
@@ -105,6 +120,8 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     const int savedProgress = s.gauge.progress();
     std::int64_t readTotal = 0;
     bool readFailed = false;
+    Failure why; // the first thing that failed the read
+    std::vector<SlowBlock> slowBlocks; // the file's weak-area candidates
     std::int64_t blockCount = 0;
     s.gauge.setColor(GaugeColor::Red);
     // Reads come from the medium: a second scan, or one right after copying, must not check
@@ -119,21 +136,32 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         const std::int64_t start = m_clock.nowNanoseconds();
         blockCount = file->read(buffer, BlockSize);
         const std::int64_t end = m_clock.nowNanoseconds();
+        m_blockTimes.add(end - start);
         if (blockCount < 0) {
             readFailed = true;
             blockCount = 0;
+            why = { .kind = FailureKind::Read, .error = file->lastError().text, .offset = readTotal };
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
             if (blockTooSlow(start, end)) {
                 readFailed = true;
                 blockCount = 0;
+                why = { .kind = FailureKind::Slow,
+                    .offset = readTotal,
+                    .nanoseconds = end - start,
+                    .limitSeconds = std::max<std::int32_t>(s.settings.waitSeconds, 1) };
+            } else if (end - start > SlowAreaRule::MinimumNs) {
+                slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, end - start });
             }
             s.yield();
+            s.profile.add(blockCount, end - start);
+            s.bytesRead.store(s.profile.bytesRead(), std::memory_order_relaxed);
             readTotal += blockCount;
             s.gauge.setProgressOf(readTotal, fileSize);
             if (readTotal > fileSize) {
                 readFailed = true;
+                why = { .kind = FailureKind::Long, .offset = readTotal - blockCount, .readable = fileSize };
                 blockCount = 0;
             }
         }
@@ -141,14 +169,24 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     } while (blockCount != 0 && !readFailed);
 
     // A read that ends before the size measured was delivered has lost bytes.
-    if (!readFailed && readTotal < fileSize)
+    if (!readFailed && readTotal < fileSize) {
         readFailed = true;
-    if (!file->close())
+        why = { .kind = FailureKind::Short, .offset = readTotal };
+    }
+    if (!file->close() && !readFailed) {
         readFailed = true;
+        why = { .kind = FailureKind::Close, .error = file->lastError().text, .readable = readTotal };
+    }
     if (readFailed) {
-        failFile(entry);
+        s.profile.markFailure();
+        if (why.readable < 0)
+            why.readable = why.offset; // every block before the one that failed read cleanly
+        why.size = fileSize;
+        failFile(entry, why);
     } else {
         passFile(entry);
+        if (!slowBlocks.empty())
+            m_slowFiles.push_back({ entry, fileSize, std::move(slowBlocks) });
     }
     s.gauge.setColor(GaugeColor::Green);
     s.gauge.setProgress(savedProgress);
@@ -157,7 +195,7 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
 void ScanEngine::passFile(const std::string& entry)
 {
     if (m_content) {
-        m_content->sortFile(entry, true);
+        m_content->sortFile(entry, true, {});
         return;
     }
     m_state.passed.append(entry);
@@ -174,16 +212,18 @@ void ScanEngine::passUnread(const std::string& entry, OpenedAs kind)
         m_content->sortUnread(entry, kind);
         return;
     }
+    // The disc is not damaged by it, but the report names it (the check does for its own).
+    warnOfUnread(m_state, entry, kind);
     m_state.passed.append(entry);
     m_state.passed.selectLast();
 }
 
-void ScanEngine::failFile(const std::string& entry)
+void ScanEngine::failFile(const std::string& entry, const Failure& why)
 {
     if (m_content)
-        m_content->sortFile(entry, false);
+        m_content->sortFile(entry, false, why);
     else
-        m_state.failed.append(entry);
+        m_state.fail(entry, why);
 }
 
 void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string& savedActivity)
@@ -207,6 +247,10 @@ void ScanEngine::scanFiles(bool fullRead)
     const std::string savedActivity = s.activity();
     s.totalBytes = 0;
     m_readFromMemory = {};
+    m_blockTimes.clear();
+    m_slowFiles.clear();
+    s.profile.clear();
+    s.bytesRead.store(0, std::memory_order_relaxed);
     m_linksNotFollowed.clear();
     m_notOpened.clear();
     s.yield();
@@ -221,6 +265,8 @@ void ScanEngine::scanFiles(bool fullRead)
         m_content->settle();
     if (m_readFromMemory.count > 0)
         s.notes.push_back(m_readFromMemory.text());
+    s.profile.finish();
+    warnOfSlowAreas();
     // The disc is not damaged by what it links to, but the user should know what was not read.
     if (!m_linksNotFollowed.empty())
         s.notes.push_back(entriesNote(m_linksNotFollowed, " is a link that leaves the drive: it was not followed.",
@@ -232,6 +278,21 @@ void ScanEngine::scanFiles(bool fullRead)
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);
     s.yield();
+}
+
+void ScanEngine::warnOfSlowAreas()
+{
+    const std::int64_t median = m_blockTimes.median();
+    for (const SlowFile& file : m_slowFiles) {
+        const std::optional<Failure> warning = slowAreaOf(file, median);
+        if (!warning)
+            continue;
+        m_state.failures.warn(file.entry, *warning);
+        for (const SlowBlock& block : file.blocks)
+            if (SlowAreaRule::farAbove(block.nanoseconds, median))
+                m_state.profile.markSlow(block.runOffset);
+    }
+    m_slowFiles.clear();
 }
 
 void ScanEngine::scanFiles(ContentCheck& content)

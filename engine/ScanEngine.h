@@ -46,7 +46,8 @@ public:
 
     // Moves the directory at workList[position] to failed. Returns the position from which
     // the walk goes on: position - 1 when it left passed and workList, position otherwise.
-    long failDirectory(long position);
+    // why: the reason recorded beside it.
+    long failDirectory(long position, const Failure& why = { .kind = FailureKind::Listing });
 
     static constexpr std::size_t BlockSize = 2048;
 
@@ -69,8 +70,12 @@ private:
     std::int64_t sizeStep(const std::string& entry, bool fullRead);
     void readStep(const std::string& entry, std::int64_t fileSize);
     void passFile(const std::string& entry);
+    void failFile(const std::string& entry, const Failure& why);
+    // Why the open of the entry in hand failed: vanished, could not be looked at, or the open.
+    [[nodiscard]] Failure openFailure() const;
+    // Why a listing failed with code after listed entries: a refused name, or the listing.
+    [[nodiscard]] Failure failedListing(int code, std::int64_t listed) const;
     void passUnread(const std::string& entry, OpenedAs kind);
-    void failFile(const std::string& entry);
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
@@ -82,12 +87,17 @@ private:
         [[nodiscard]] std::string text() const;
     };
     void examineReferenceEntry(std::size_t index, bool directories, bool fromNext);
+    // The files of the pass with blocks far slower than the run's median: a warning each, and
+    // their places marked in the profile.
+    void warnOfSlowAreas();
 
     ScanState& m_state;
     FileSystem& m_fs;
     Clock& m_clock;
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
+    BlockTimes m_blockTimes; // every block read of the file pass
+    std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
     // The entries of the file pass passed without being read, for its notes.
     std::vector<std::string> m_linksNotFollowed;
     std::vector<std::string> m_notOpened;

@@ -4,6 +4,14 @@
 
 namespace orbitest {
 
+void warnOfUnread(ScanState& state, const std::string& entry, OpenedAs kind)
+{
+    if (kind == OpenedAs::LinkNotFollowed)
+        state.failures.warn(entry, { .kind = FailureKind::LinkNotFollowed });
+    else if (kind == OpenedAs::NotOpened)
+        state.failures.warn(entry, { .kind = FailureKind::NotOpened });
+}
+
 const char* unreadReason(OpenedAs kind)
 {
     switch (kind) {

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "ScanState.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orbitest {
+
+// The warning of an entry passed without being read, when one is due: a link that leaves the
+// drive (link-not-followed) and a FIFO, device or socket (not-opened); a link to a directory gets
+// none.
+void warnOfUnread(ScanState& state, const std::string& entry, OpenedAs kind);
 
 // Why an entry was passed without being read, in words: "link leaves the drive", "link to a
 // directory", "FIFO, device or socket, not opened"; empty for File.

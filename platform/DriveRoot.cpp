@@ -142,8 +142,10 @@ int DriveRoot::open(const std::string& relative, int flags, bool followLast) con
     // The kernel takes no path of PATH_MAX bytes or more in one call; the walk takes any.
     if (relative.size() < PATH_MAX && g_kernelResolves.load(std::memory_order_relaxed)) {
         const int fd = openByKernel(relative, flags, followLast);
-        // EPERM for O_NOATIME is the kernel's answer about the file, not about the call.
-        if (fd >= 0 || (flags & O_NOATIME) != 0 || !openat2Missing(errno, m_fd))
+        // EPERM for O_NOATIME is the kernel's answer about the file, not about the call; ENOSYS
+        // is the call's whatever the flags.
+        const bool fileRefusedNoAtime = errno == EPERM && (flags & O_NOATIME) != 0;
+        if (fd >= 0 || fileRefusedNoAtime || !openat2Missing(errno, m_fd))
             return fd;
         g_kernelResolves.store(false, std::memory_order_relaxed);
     }

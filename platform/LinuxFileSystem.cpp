@@ -6,7 +6,10 @@
 #include "Lookups.h"
 #include "NativeNames.h"
 #include "RetryOnEintr.h"
+#include "SystemErrors.h"
 #include "WinErrors.h"
+
+#include "engine/FailureRecord.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -38,8 +41,6 @@ struct SearchedDirectory {
 namespace {
 
 constexpr int InvalidHandle = 6;
-// ERROR_INVALID_NAME: a name that cannot be told apart from another one (see ambiguousName).
-constexpr int InvalidName = 123;
 
 // What a lookup found: a directory, something else, certainly nothing, or nothing it could tell
 // (no search permission, an I/O error).
@@ -270,6 +271,7 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     // closing that search lets go of it.
     const std::shared_ptr<DriveRoot> held = m_root.lock();
     listClose(rec);
+    m_lastError = {};
     const std::size_t lastSeparator = pattern.rfind('\\');
     if (lastSeparator == std::string::npos)
         return WinError::PathNotFound;
@@ -284,17 +286,21 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     if (native.error != 0)
         return native.error;
     if (ambiguousName(directory, native))
-        return InvalidName;
+        return WinError::InvalidName; // see ambiguousName
     // Listed beneath the drive root, as every file is opened: a directory reached through a link
     // that leaves the drive is not listed (its files would be opened relative to it).
     std::shared_ptr<DriveRoot> root = driveRoot(native);
-    if (!root)
-        return winErrorFromErrno(errno);
+    if (!root) {
+        m_lastError = systemError(errno);
+        return winErrorFromErrno(m_lastError.code);
+    }
     const int fd = openLeavingAccessTimes(
         [&](int flags) { return root->open(native.path.substr(native.rootSize), flags, true); },
         O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, true);
-    if (fd < 0)
-        return winErrorFromErrno(errno);
+    if (fd < 0) {
+        m_lastError = systemError(errno);
+        return winErrorFromErrno(m_lastError.code);
+    }
 
     auto search = std::make_unique<LinuxSearchHandle>(fd, std::move(native.path), native.rootSize);
     search->m_directory->root = std::move(root);
@@ -312,8 +318,10 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     // Only a drive root can be without a single entry: the others deliver "." first.
     if (result == WinError::NoMoreFiles)
         return WinError::FileNotFound;
-    if (result != WinError::Success)
+    if (result != WinError::Success) {
+        m_lastError = systemError(errno);
         return result;
+    }
     m_searched = search->m_directory;
     rec.handle = std::move(search);
     return WinError::Success;
@@ -324,9 +332,14 @@ int LinuxFileSystem::listNext(ListedEntry& rec)
     // A handle of another file system is refused; typeid is a pointer comparison for this
     // final class, where dynamic_cast would search the class tree for every entry.
     SearchHandle* handle = rec.handle.get();
-    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle))
+    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle)) {
+        m_lastError = {};
         return InvalidHandle;
-    return deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
+    }
+    const int result = deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
+    if (result != WinError::Success && result != WinError::NoMoreFiles)
+        m_lastError = systemError(errno);
+    return result;
 }
 
 void LinuxFileSystem::listClose(ListedEntry& rec)
@@ -359,8 +372,10 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
 {
     NativePath& native = m_native;
     m_drives.toNative(path, native);
-    if (native.error != 0 || ambiguousName(path, native))
+    if (native.error != 0 || ambiguousName(path, native)) {
+        m_lastError = { .text = windowsErrorText(native.error != 0 ? native.error : WinError::InvalidName) };
         return nullptr;
+    }
     bool knownLink = false;
     bool leaveAccessTimes = true;
     const std::shared_ptr<SearchedDirectory> searched = m_searched.lock();
@@ -375,7 +390,7 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
                 case DT_REG:
                     if (auto file = LinuxOpenFile::openListedFile(searched->fd, name.data(), leaveAccessTimes);
                         file || errno != ELOOP)
-                        return file;
+                        return opened(std::move(file));
                     knownLink = true; // it has become a link since it was listed
                     break;
                 case DT_FIFO:
@@ -393,9 +408,18 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
         }
     }
     const std::shared_ptr<DriveRoot> root = driveRoot(native);
-    if (!root)
+    if (!root) {
+        m_lastError = systemError(errno);
         return nullptr;
-    return LinuxOpenFile::openBeneath(*root, native.path.substr(native.rootSize), knownLink, leaveAccessTimes);
+    }
+    return opened(LinuxOpenFile::openBeneath(*root, native.path.substr(native.rootSize), knownLink, leaveAccessTimes));
+}
+
+std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile> file)
+{
+    if (!file)
+        m_lastError = systemError(errno);
+    return file;
 }
 
 std::shared_ptr<DriveRoot> LinuxFileSystem::driveRoot(const NativePath& native)

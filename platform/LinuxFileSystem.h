@@ -10,6 +10,7 @@ namespace orbitest {
 
 class DriveRoot;
 struct SearchedDirectory;
+class LinuxOpenFile;
 
 // The engine's file system on Linux, over a drive table: Windows-form paths in, POSIX calls out.
 //
@@ -93,7 +94,13 @@ public:
     // is kept while the search lives.
     [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
 
+    // The errno of the last listFirst, listNext or openRead that failed, in words; empty where no
+    // system call failed (a path that does not translate, an ambiguous name, an empty root).
+    [[nodiscard]] SystemError lastError() const override { return m_lastError; }
+
 private:
+    // file, or with nullptr the open's errno kept for lastError.
+    std::unique_ptr<OpenFile> opened(std::unique_ptr<LinuxOpenFile> file);
     // The drive root of native: the one open already, while a search (which keeps the root of the
     // drive it lists) or a caller holds it, else opened anew. nullptr, with errno set, when it
     // cannot be opened.
@@ -109,6 +116,7 @@ private:
     std::weak_ptr<DriveRoot> m_root;
     // The translation of the path in hand, kept so that its buffer is reused from file to file.
     NativePath m_native;
+    SystemError m_lastError;
 };
 
 } // namespace orbitest

@@ -2,6 +2,7 @@
 
 #include "DriveRoot.h"
 #include "RetryOnEintr.h"
+#include "SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -189,33 +190,57 @@ std::optional<std::int64_t> LinuxOpenFile::size()
 {
     if (m_kind != OpenedAs::File)
         return 0;
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_lastErrno = EBADF;
         return std::nullopt;
+    }
     struct stat st { };
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(m_fd, &st) != 0) {
+        m_lastErrno = errno;
         return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_lastErrno = 0; // no call failed: what was opened is no regular file
+        return std::nullopt;
+    }
     return static_cast<std::int64_t>(st.st_size);
 }
 
 std::int64_t LinuxOpenFile::read(char* buffer, std::size_t length)
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_lastErrno = EBADF;
         return -1;
+    }
     const ssize_t count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
-    return count < 0 ? -1 : static_cast<std::int64_t>(count);
+    if (count < 0) {
+        m_lastErrno = errno;
+        return -1;
+    }
+    return static_cast<std::int64_t>(count);
 }
 
 bool LinuxOpenFile::close()
 {
     if (m_kind != OpenedAs::File)
         return true;
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_lastErrno = EBADF;
         return false;
+    }
     const int fd = m_fd;
     m_fd = -1;
     // On Linux the descriptor is gone after close(2) whatever it returns, so it is never
     // closed a second time; a failure is still reported, as the file's read may be incomplete.
-    return ::close(fd) == 0;
+    if (::close(fd) == 0)
+        return true;
+    m_lastErrno = errno;
+    return false;
+}
+
+SystemError LinuxOpenFile::lastError() const
+{
+    return m_lastErrno == 0 ? SystemError {} : systemError(m_lastErrno);
 }
 
 } // namespace orbitest

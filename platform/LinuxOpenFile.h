@@ -64,6 +64,8 @@ public:
     // close(2); false when it fails, or when the file was already closed. True for an entry not
     // opened.
     [[nodiscard]] bool close() override;
+    // The errno of the last size(), read() or close() that failed, in words (SystemErrors.h).
+    [[nodiscard]] SystemError lastError() const override;
 
 private:
     LinuxOpenFile(int fd, OpenedAs kind)
@@ -73,6 +75,7 @@ private:
     }
 
     int m_fd;
+    int m_lastErrno = 0;
     OpenedAs m_kind;
 };
 

@@ -36,6 +36,9 @@ Report reportOf(const ScanSession& session, std::vector<std::string> messages)
     report.failed = state.failed.items();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
+    report.failures = state.failures;
+    report.loss = lossSummary(lossOf(state));
+    report.profile = state.profile.points();
     report.summary = outcome.summary;
     report.messages = std::move(messages);
     if (outcome.content) {

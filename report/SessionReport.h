@@ -2,6 +2,7 @@
 
 #include "Report.h"
 
+#include "commands/LossSummary.h"
 #include "session/ScanSession.h"
 
 #include <string>

@@ -56,6 +56,7 @@ public:
         CallScope scope(m_calls);
         return m_inner->close();
     }
+    SystemError lastError() const override { return m_inner->lastError(); }
 
 private:
     std::unique_ptr<OpenFile> m_inner;

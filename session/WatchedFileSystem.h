@@ -38,6 +38,7 @@ public:
     void listClose(ListedEntry& entry) override;
     bool isDirectory(const std::string& path) override;
     std::unique_ptr<OpenFile> openRead(const std::string& path) override;
+    SystemError lastError() const override { return m_inner->lastError(); }
 
 private:
     std::unique_ptr<FileSystem> m_inner;

@@ -138,7 +138,7 @@ void ContentCommands::appendBelowMarker(const std::vector<std::string>& entries)
     m_state.failed.append(CompareMarker);
     for (const std::string& entry : entries) {
         m_state.yield();
-        m_state.failed.append(entry);
+        m_state.fail(entry, { .kind = FailureKind::Missing });
         m_state.failed.selectLast();
     }
 }
@@ -170,18 +170,18 @@ bool ContentCommands::appendWhatIsNotThere(const VerifyVerdicts& verdicts, const
     const std::vector<std::size_t>& badLines, std::size_t failedInPass)
 {
     bool markerWritten = false;
-    const auto append = [&](const std::string& entry) {
+    const auto append = [&](const std::string& entry, const Failure& why) {
         if (!markerWritten)
             m_state.failed.append(CompareMarker);
         markerWritten = true;
-        m_state.failed.append(entry);
+        m_state.fail(entry, why);
         m_state.failed.selectLast();
     };
     if (m_outcome.noChecksumLines)
-        append(listEntry);
+        append(listEntry, { .kind = FailureKind::UnreadableList, .listed = 0 }); // not one checksum line
     for (const std::size_t line : badLines) {
         m_outcome.badLines.push_back(line);
-        append(listEntry + ':' + std::to_string(line));
+        append(listEntry + ':' + std::to_string(line), { .kind = FailureKind::UnreadableList });
     }
     const FailedAbove failed(m_state, failedInPass);
     for (const std::string& name : verdicts.namesNotMet()) {
@@ -189,8 +189,10 @@ bool ContentCommands::appendWhatIsNotThere(const VerifyVerdicts& verdicts, const
         if (m_state.stopRequested)
             return false;
         std::string entry = entryOfListName(m_state.scanRoot, name);
-        append(entry);
-        (failed.holdsAbove(name) ? m_outcome.unreadable : m_outcome.missing).push_back(std::move(entry));
+        // Below an entry that failed, a listed file was never reached: it could not be looked at.
+        const bool below = failed.holdsAbove(name);
+        append(entry, { .kind = below ? FailureKind::Lookup : FailureKind::Missing });
+        (below ? m_outcome.unreadable : m_outcome.missing).push_back(std::move(entry));
     }
     return true;
 }

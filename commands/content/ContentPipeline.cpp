@@ -50,7 +50,7 @@ void ContentPipeline::blockRead(std::size_t count)
         m_filling->used += count;
 }
 
-void ContentPipeline::sortFile(const std::string& entry, bool passed)
+void ContentPipeline::sortFile(const std::string& entry, bool passed, const Failure& why)
 {
     if (!m_reading || m_reading->entry != entry) {
         // A file not read: empty, or failed before its read. Only a passing one has bytes
@@ -62,6 +62,8 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed)
         m_pieceBegin = m_filling->used;
     }
     m_reading->readPassed = passed;
+    if (!passed)
+        m_reading->readFailure = why;
     if (m_reading->task)
         closePiece(true);
     else
@@ -130,7 +132,7 @@ void ContentPipeline::sortDone()
         if (job->unread != OpenedAs::File)
             m_verdicts.sortUnread(job->entry, job->unread);
         else
-            m_verdicts.sort(job->entry, job->readPassed, job->result);
+            m_verdicts.sort(job->entry, job->readPassed, job->readFailure, job->result);
     }
 }
 

@@ -32,6 +32,10 @@ struct ContentResult {
     // The algorithm whose checksum could not be computed (the digest library refused it): the
     // verdict then says nothing about the file.
     std::optional<HashAlgorithm> refused = std::nullopt;
+    // Mismatched, where the work can tell: the offset of the first byte that differs; else -1.
+    std::int64_t offset = -1;
+    // Unreadable although the file read: why (the reference's read failed), in words.
+    std::string error = {};
 };
 
 // The work on one file's bytes. Made on the pass's thread, then used on the pipeline's own.
@@ -51,13 +55,15 @@ public:
     virtual ~ContentVerdicts() = default;
     // The work for entry's bytes; nullptr when they need none (the file is then NotCovered).
     [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry) = 0;
-    // entry's outcome, in the order of the pass: readPassed as the pass judged it, result as
-    // the work found it (NotCovered without work). It appends entry to passed or
-    // failed.
-    virtual void sort(const std::string& entry, bool readPassed, const ContentResult& result) = 0;
+    // entry's outcome, in the order of the pass: readPassed as the pass judged it (readFailure
+    // says why it failed, when it did), result as the work found it (NotCovered without work).
+    // It appends entry to passed or failed, a failed one with its reason.
+    virtual void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result)
+        = 0;
     // An entry the pass passed without reading it (kind is not File: a link that leaves the
     // drive, a link to a directory, a FIFO, device or socket), in place of sort and in the same
-    // order. It appends entry to passed or failed.
+    // order. The verdicts appends entry to passed or failed.
     virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
 };
 
@@ -84,7 +90,7 @@ public:
     void readStarted(const std::string& entry, std::int64_t size) override;
     [[nodiscard]] char* blockBuffer() override;
     void blockRead(std::size_t count) override;
-    void sortFile(const std::string& entry, bool passed) override;
+    void sortFile(const std::string& entry, bool passed, const Failure& why) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     void settle() override;
 
@@ -93,6 +99,7 @@ private:
         std::string entry;
         std::unique_ptr<ContentTask> task;
         bool readPassed = false;
+        Failure readFailure; // why the pass failed the file, when it did
         OpenedAs unread = OpenedAs::File; // anything else: passed without being read
         ContentResult result;
         bool workFailed = false; // the worker's alone

@@ -82,15 +82,32 @@ std::int64_t ReferenceCompareTask::readReference(std::size_t length)
     return static_cast<std::int64_t>(total);
 }
 
+void ReferenceCompareTask::differs(std::int64_t at)
+{
+    m_verdict = ContentVerdict::Mismatched;
+    m_differsAt = at;
+}
+
+void ReferenceCompareTask::unreadable()
+{
+    m_verdict = ContentVerdict::Unreadable;
+    const std::string why = m_file ? m_file->lastError().text : std::string();
+    m_error = "the reference could not be read" + (why.empty() ? std::string() : ": " + why);
+}
+
 void ReferenceCompareTask::update(const char* data, std::size_t length)
 {
     while (length > 0 && open()) {
         const std::size_t part = std::min(length, m_scratch.size());
         const std::int64_t count = readReference(part);
-        if (count < 0)
-            m_verdict = ContentVerdict::Unreadable;
-        else if (static_cast<std::size_t>(count) != part || std::memcmp(data, m_scratch.data(), part) != 0)
-            m_verdict = ContentVerdict::Mismatched;
+        if (count < 0) {
+            unreadable();
+        } else if (static_cast<std::size_t>(count) != part || std::memcmp(data, m_scratch.data(), part) != 0) {
+            const auto same
+                = static_cast<std::size_t>(std::mismatch(data, data + count, m_scratch.data()).first - data);
+            differs(m_compared + static_cast<std::int64_t>(same));
+        }
+        m_compared += static_cast<std::int64_t>(part);
         data += part;
         length -= part;
     }
@@ -104,13 +121,16 @@ ContentResult ReferenceCompareTask::finish(bool readPassed)
         // The disc's file has ended; so must the reference.
         const std::int64_t count = readReference(1);
         if (count < 0)
-            m_verdict = ContentVerdict::Unreadable;
+            unreadable();
         else if (count > 0)
-            m_verdict = ContentVerdict::Mismatched;
+            differs(m_compared); // the reference goes on
     }
     if (m_file && !m_file->close() && m_verdict == ContentVerdict::Ok)
-        m_verdict = ContentVerdict::Unreadable;
-    return { m_verdict, {} };
+        unreadable();
+    ContentResult result { m_verdict, {} };
+    result.offset = m_differsAt;
+    result.error = m_error;
+    return result;
 }
 
 } // namespace orbitest

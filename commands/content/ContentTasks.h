@@ -52,9 +52,10 @@ private:
 
 // Compares a file's bytes with those of the reference file at reference, read through fs as the
 // bytes come: Ok when both hold the same bytes, Missing when the reference file cannot be opened,
-// Unreadable when it cannot be read or is a link that leaves its drive (never opened), Mismatched
-// when a byte or the length differs or the reference is no file (a link to a directory, a FIFO,
-// a device, a socket: never opened either). scratch is
+// Unreadable when it cannot be read or is a link that leaves its drive (never opened; the result's
+// error says why), Mismatched when a byte or the length differs (the result's offset is the first
+// byte that differs) or the reference is no file (a link to a directory, a FIFO, a device, a
+// socket: never opened either). scratch is
 // where the reference's bytes are read to; fs and scratch are shared by every task of one
 // pipeline, all of which run on its one worker thread.
 class ReferenceCompareTask final : public ContentTask {
@@ -71,9 +72,15 @@ private:
     FileSystem& m_fs;
     std::string m_reference;
     std::vector<char>& m_scratch;
+    void differs(std::int64_t at);
+    void unreadable();
+
     std::unique_ptr<OpenFile> m_file;
     bool m_opened = false;
     ContentVerdict m_verdict = ContentVerdict::Ok; // the first difference found so far
+    std::int64_t m_compared = 0; // the bytes compared so far
+    std::int64_t m_differsAt = -1; // Mismatched: the first byte that differs
+    std::string m_error; // Unreadable: why the reference could not be read
 };
 
 } // namespace orbitest

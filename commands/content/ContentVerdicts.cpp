@@ -6,11 +6,34 @@
 
 namespace orbitest {
 
-void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
-    ContentVerdict verdict, bool notCoveredFails)
+namespace {
+
+// Why a file the pass read cleanly fails by its content's verdict.
+Failure contentFailure(const ContentResult& result, FailureKind differenceKind)
 {
-    if (!readPassed)
-        verdict = ContentVerdict::Unreadable;
+    switch (result.verdict) {
+    case ContentVerdict::Mismatched:
+        return { .kind = differenceKind, .offset = result.offset };
+    case ContentVerdict::Unreadable:
+        // The bytes read; what could not be read is the reference's, or the work broke down.
+        return { .kind = differenceKind == FailureKind::Differs ? FailureKind::Differs : FailureKind::Read,
+            .error = result.error };
+    case ContentVerdict::Missing:
+        return { .kind = FailureKind::Missing };
+    case ContentVerdict::NotCovered:
+        return { .kind = FailureKind::Unmatched };
+    case ContentVerdict::Ok:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
+    const Failure& readFailure, const ContentResult& result, bool notCoveredFails, FailureKind differenceKind)
+{
+    ContentVerdict verdict = readPassed ? result.verdict : ContentVerdict::Unreadable;
     bool passes = false;
     switch (verdict) {
     case ContentVerdict::Ok:
@@ -31,9 +54,13 @@ void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string&
         outcome.missing.push_back(entry);
         break;
     }
-    StringList& list = passes ? state.passed : state.failed;
-    list.append(entry);
-    list.selectLast();
+    if (passes) {
+        state.passed.append(entry);
+        state.passed.selectLast();
+        return;
+    }
+    state.fail(entry, readPassed ? contentFailure(result, differenceKind) : readFailure);
+    state.failed.selectLast();
 }
 
 std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason)
@@ -125,7 +152,8 @@ std::unique_ptr<ContentTask> VerifyVerdicts::taskFor(const std::string& entry)
     return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests));
 }
 
-void VerifyVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
+void VerifyVerdicts::sort(
+    const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result)
 {
     if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
         return;
@@ -137,7 +165,7 @@ void VerifyVerdicts::sort(const std::string& entry, bool readPassed, const Conte
         m_state.passed.selectLast();
         return;
     }
-    sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, m_strict);
+    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, m_strict, FailureKind::Mismatch);
 }
 
 void VerifyVerdicts::markMet(const std::string& name)
@@ -152,9 +180,14 @@ void VerifyVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
     markMet(name);
     if (entry != m_listEntry && m_listed.count(name) != 0) {
         m_unreadListed.add(entry, kind);
-        sortByContent(m_state, m_outcome, entry, false, ContentVerdict::Unreadable, m_strict);
+        const Failure why = kind == OpenedAs::LinkNotFollowed
+            ? Failure { .kind = FailureKind::Link }
+            : Failure { .kind = FailureKind::Open, .error = unreadReason(kind) };
+        sortByContent(
+            m_state, m_outcome, entry, false, why, { ContentVerdict::Unreadable, {} }, m_strict, FailureKind::Mismatch);
         return;
     }
+    warnOfUnread(m_state, entry, kind);
     m_state.passed.append(entry);
     m_state.passed.selectLast();
 }
@@ -191,7 +224,8 @@ std::unique_ptr<ContentTask> ChecksumListVerdicts::taskFor(const std::string& en
     return std::make_unique<HashTask>(m_digests.create(m_algorithm), m_algorithm);
 }
 
-void ChecksumListVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
+void ChecksumListVerdicts::sort(
+    const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result)
 {
     if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
         return;
@@ -202,13 +236,14 @@ void ChecksumListVerdicts::sort(const std::string& entry, bool readPassed, const
     }
     if (readPassed && result.verdict == ContentVerdict::Ok)
         m_lines.emplace_back(listName(entry, m_root), result.digest);
-    sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, true);
+    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, true, FailureKind::Mismatch);
 }
 
 void ChecksumListVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
 {
     if (entry != m_listEntry)
         m_leftOut.add(entry, kind);
+    warnOfUnread(m_state, entry, kind);
     m_state.passed.append(entry);
     m_state.passed.selectLast();
 }
@@ -245,17 +280,19 @@ std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& 
         m_referenceFs, m_referenceRoot + entry.substr(m_root.size()), m_scratch);
 }
 
-void ContentCompareVerdicts::sortUnread(const std::string& entry, OpenedAs)
+void ContentCompareVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
 {
     m_met.insert(entry.substr(m_root.size()));
+    warnOfUnread(m_state, entry, kind);
     m_state.passed.append(entry);
     m_state.passed.selectLast();
 }
 
-void ContentCompareVerdicts::sort(const std::string& entry, bool readPassed, const ContentResult& result)
+void ContentCompareVerdicts::sort(
+    const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result)
 {
     m_met.insert(entry.substr(m_root.size()));
-    sortByContent(m_state, m_outcome, entry, readPassed, result.verdict, true);
+    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, true, FailureKind::Differs);
 }
 
 } // namespace orbitest

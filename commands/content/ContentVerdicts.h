@@ -3,9 +3,9 @@
 // The content commands' verdicts: what each makes of a file's outcome, and which list it goes to.
 // Internal to the commands.
 
-#include "checksums/ChecksumList.h"
 #include "ContentCommands.h"
 #include "ContentTasks.h"
+#include "checksums/ChecksumList.h"
 
 #include "engine/UnreadEntries.h"
 
@@ -16,9 +16,11 @@ namespace orbitest {
 
 // Sorts entry by its outcome: Ok (and NotCovered, unless notCoveredFails) to passed, everything
 // else to failed, each list's last entry selected; records it in outcome. A file the pass could
-// not read counts as unreadable whatever its work found.
+// not read counts as unreadable whatever its work found, and fails with readFailure as its
+// reason; otherwise the reason follows the verdict: differenceKind (Mismatch, Differs) where the
+// bytes differ, Missing, Unmatched for a file not covered.
 void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
-    ContentVerdict verdict, bool notCoveredFails);
+    const Failure& readFailure, const ContentResult& result, bool notCoveredFails, FailureKind differenceKind);
 
 // The error of a checksum that cannot be computed: "Cannot compute MD5 checksums: REASON."
 [[nodiscard]] std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason);
@@ -37,10 +39,11 @@ bool stopOnRefusedDigest(
 class VerifyVerdicts final : public ContentVerdicts {
 public:
     // entries: the list's, taken over.
-    VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, std::vector<ChecksumEntry> entries,
-        std::string listEntry, bool strict);
+    VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+        std::vector<ChecksumEntry> entries, std::string listEntry, bool strict);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
-    void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     // Listed names the pass never met, in the list's order.
     [[nodiscard]] std::vector<std::string> namesNotMet() const;
@@ -75,7 +78,8 @@ public:
     ChecksumListVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
         std::string listEntry);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
-    void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     // The list of every file that passed, sorted by name byte for byte.
     [[nodiscard]] std::string listText();
@@ -99,9 +103,11 @@ private:
 // counts as met).
 class ContentCompareVerdicts final : public ContentVerdicts {
 public:
-    ContentCompareVerdicts(ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
+    ContentCompareVerdicts(
+        ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
-    void sort(const std::string& entry, bool readPassed, const ContentResult& result) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
     // True when the pass met a file at this path relative to the scan root (Windows form).
     [[nodiscard]] bool met(const std::string& relative) const { return m_met.count(relative) != 0; }

@@ -114,6 +114,7 @@ private:
             area.good = 0;
             area.failed = true;
         }
+        m_sink.readTimed(m_map.phase, pos, length, area.good, area.failed, area.nanoseconds);
         afterRead();
         return area;
     }

@@ -34,6 +34,14 @@ public:
     [[nodiscard]] virtual bool stopRequested() = 0;
     // After every read: how many bytes of the file the copy holds now.
     virtual void progressed(std::int64_t rescuedBytes) = 0;
+    // After every read, before progressed: the read of [pos, pos + length) in phase gave good bytes
+    // from pos on, failed or not, and took nanoseconds. Only what a surface scan keeps of each
+    // read; a rescue needs none of it.
+    virtual void readTimed(RescuePhase phase, std::int64_t pos, std::int64_t length, std::int64_t good, bool failed,
+        std::int64_t nanoseconds)
+    {
+        (void)phase, (void)pos, (void)length, (void)good, (void)failed, (void)nanoseconds;
+    }
 };
 
 enum class PassesEnd {

@@ -135,7 +135,7 @@ bool ScanCommands::compareEntries(std::size_t n)
             found = failed.contains(entry);
         s.yield();
         if (!found) {
-            s.failed.append(entry);
+            s.fail(entry, { .kind = FailureKind::Unmatched });
             s.failed.selectLast();
         }
         s.gauge.setProgressOf(static_cast<std::int64_t>(i + 1), static_cast<std::int64_t>(r));

@@ -196,8 +196,11 @@ TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
     EXPECT_TRUE(contains(run.out,
         ",\"content\":{\"ok\":4,\"mismatched\":[\"X:\\\\a.txt\"],\"unreadable\":[],"
         "\"missing\":[\"X:\\\\Sub\\\\empty\"],\"notCovered\":[\"X:\\\\extra\"],\"badLines\":[],"
-        "\"checksumList\":\"X:\\\\SHA256SUMS\"}}\n"))
+        "\"checksumList\":\"X:\\\\SHA256SUMS\"}"))
         << run.out;
+    // Each failed entry's reason beside the content object.
+    EXPECT_TRUE(contains(run.out, "{\"entry\":\"X:\\\\a.txt\",\"kind\":\"mismatch\""));
+    EXPECT_TRUE(contains(run.out, "{\"entry\":\"X:\\\\Sub\\\\empty\",\"kind\":\"missing\""));
 }
 
 TEST_F(CliContentTest, VerifyAgainstAListKeptElsewhere)

@@ -70,6 +70,26 @@ protected:
         return commandRow(command).run(set, CommandRequest(command)).ran;
     }
 
+    // Each entry of failed with the kind of its failure record ("E:\a.txt read@5": and the
+    // offset, where one is known); "-" after an entry without a record (the marker line).
+    [[nodiscard]] Strings reasons() const
+    {
+        Strings out;
+        for (std::size_t i = 0; i < state.failed.count(); ++i) {
+            const FailureRecord* record = state.failures.find(i);
+            std::string line = state.failed[i] + ' ';
+            if (!record) {
+                out.push_back(line + '-');
+                continue;
+            }
+            line += kindName(record->kind);
+            if (record->offset >= 0)
+                line += '@' + std::to_string(record->offset);
+            out.push_back(line);
+        }
+        return out;
+    }
+
     [[nodiscard]] std::string lastSummary() const
     {
         return boxes.informations.empty() ? std::string() : boxes.informations.back();

@@ -129,6 +129,9 @@ TEST_F(CompareTest, AReferencePathMissingOnTheDiscLeavesEveryEntryUnmatched)
     // The walk and the pass each fail the missing root.
     EXPECT_EQ(state.failed.items(),
         (Strings { "E:\\Data\\", "E:\\Data\\", marker, "C:\\Data\\Sub\\", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt" }));
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\Data\\ listing", "E:\\Data\\ listing", marker + " -", "C:\\Data\\Sub\\ unmatched",
+            "C:\\Data\\a.txt unmatched", "C:\\Data\\Sub\\b.txt unmatched" }));
     EXPECT_EQ(commands.counters(), counters("Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1"));
     EXPECT_EQ(lastSummary(),
         "On E: drive scaned 0 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !\r\n"

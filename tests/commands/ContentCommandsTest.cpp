@@ -306,6 +306,19 @@ TEST_F(ContentTest, AListedFileThatCannotBeReadFailsAsUnreadable)
     EXPECT_TRUE(outcome().missing.empty());
 }
 
+TEST_F(ContentTest, EveryFailedEntryOfAVerifyCarriesItsReason)
+{
+    disc(line("a.txt", "alphA") + line("Dir/b.txt", "bravo") + line("Dir/gone.txt", "x") + "junk\n"
+        + line("Locked/x.txt", "x"));
+    fs.at("E:\\Dir\\b.txt").faults.readErrorAt = 2;
+    fs.addDir("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+    fs.addContentFile("E:\\Locked\\x.txt", "x");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\Locked\\ listing", "E:\\a.txt mismatch", "E:\\Dir\\b.txt read@5", marker + " -",
+            "E:\\SHA256SUMS:4 unreadable-list", "E:\\Dir\\gone.txt missing", "E:\\Locked\\x.txt lookup" }));
+}
+
 TEST_F(ContentTest, FilesPendingOnTheWorkerAreSortedBeforeTheirDirectoryFails)
 {
     disc(allListed());
@@ -456,9 +469,11 @@ TEST_F(ContentTest, Blake2bListsByTheirNameOrTag)
     boxes.plains.clear();
     ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\unnamed.txt", .strict = false }));
     EXPECT_EQ(outcome().mismatched, (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
+    // What the mismatches lost, then the note.
     EXPECT_EQ(boxes.plains,
-        Strings { "The checksum list C:\\Lists\\unnamed.txt does not name its algorithm: SHA512 was assumed for its "
-                  "checksums of 128 hex digits." });
+        (Strings { "What is lost:\r\n2 files are damaged.",
+            "The checksum list C:\\Lists\\unnamed.txt does not name its algorithm: SHA512 was assumed for its "
+            "checksums of 128 hex digits." }));
 
     ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Blake2b512, .writer = &writer, .listEntry = {} }));
     EXPECT_EQ(writer.written.substr(0, 129), sum("bravo", HashAlgorithm::Blake2b512) + " ");
@@ -692,6 +707,11 @@ TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
             "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\only on disc", marker, "C:\\Ref\\Dir\\only in reference" }));
     EXPECT_EQ(outcome().mismatched, (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
     EXPECT_EQ(outcome().missing, (Strings { "E:\\Dir\\only on disc", "C:\\Ref\\Dir\\only in reference" }));
+    // Where the bytes first differ: a changed byte; the end of the disc's file, where the
+    // reference goes on.
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\a.txt differs@4", "E:\\Dir\\b.txt differs@5", "E:\\Dir\\only on disc missing", marker + " -",
+            "C:\\Ref\\Dir\\only in reference missing" }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
         "You have 0. directory and 3. file(s) that are damaged !\r\n"

@@ -48,7 +48,7 @@ public:
             return nullptr;
         return std::make_unique<CollectingTask>();
     }
-    void sort(const std::string& entry, bool readPassed, const ContentResult& result) override
+    void sort(const std::string& entry, bool readPassed, const Failure&, const ContentResult& result) override
     {
         sorted.push_back({ entry, readPassed, result.verdict, OpenedAs::File, result.digest });
     }
@@ -99,7 +99,7 @@ void feed(ContentCheck& check, const std::vector<File>& files, bool settleBetwee
             }
             (void)check.blockBuffer(); // the read of 0 bytes at the end gets a buffer too
         }
-        check.sortFile(file.entry, file.readPassed);
+        check.sortFile(file.entry, file.readPassed, {});
         if (settleBetween && i % 5 == 4)
             check.settle();
     }
@@ -172,7 +172,7 @@ TEST(ContentPipelineDropTest, OutcomesNotSettledAreDroppedWithThePipeline)
             (void)pipeline.blockBuffer();
             pipeline.blockRead(ScanEngine::BlockSize);
         }
-        pipeline.sortFile("big", true);
+        pipeline.sortFile("big", true, {});
     } // an exception leaving the pass ends here: the worker stops, nothing is sorted any more
     EXPECT_LE(verdicts.sorted.size(), 1u);
 }

@@ -245,6 +245,13 @@ TEST_F(FilePass, UnreadEntriesAreNamedInOneNoteOfEachKindInPassOrder)
     EXPECT_EQ(state.notes,
         (Strings { "2 links leave the drive and were not followed:\r\nX:\\passwd\r\nX:\\A\\environ",
             "3 FIFOs, devices or sockets were not opened:\r\nX:\\fifo\r\nX:\\A\\tape\r\nX:\\A\\socket" }));
+    // Each is also a warning of its own, in pass order; the link to a directory is none.
+    Strings warnings;
+    for (const Warning& w : state.failures.warnings())
+        warnings.push_back(w.entry + ' ' + std::string(kindName(w.details.kind)));
+    EXPECT_EQ(warnings,
+        (Strings { "X:\\passwd link-not-followed", "X:\\fifo not-opened", "X:\\A\\environ link-not-followed",
+            "X:\\A\\tape not-opened", "X:\\A\\socket not-opened" }));
 }
 
 // What a content check hears from the pass, in order.
@@ -253,7 +260,7 @@ public:
     void readStarted(const std::string& entry, std::int64_t) override { calls.push_back("read " + entry); }
     char* blockBuffer() override { return m_block; }
     void blockRead(std::size_t) override { }
-    void sortFile(const std::string& entry, bool passed) override
+    void sortFile(const std::string& entry, bool passed, const Failure&) override
     {
         calls.push_back("sort " + entry + (passed ? " passed" : " failed"));
     }
