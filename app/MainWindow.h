@@ -188,9 +188,17 @@ private:
     // Runs request on the worker once the guard lets it; true when it started. Returns once its
     // end has been shown; a close asked for during it then takes effect.
     bool runOnWorker(const CommandRequest& request);
+    // What a command's request points to while it runs, kept by its handler.
+    struct NeededObjects {
+        std::unique_ptr<ChecksumListWriter> writer; // hash: where the list goes
+        std::unique_ptr<RescueTarget> folder; // rescue: the target folder
+        std::unique_ptr<SectorOpener> source; // rescue: the drive's files
+    };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user; false
-    // when the user cancelled. writer receives the hash command's list writer.
-    bool askForNeeds(CommandRequest& request, std::unique_ptr<ChecksumListWriter>& writer);
+    // when the user cancelled, or when what was chosen cannot be used (said in an error report).
+    bool askForNeeds(CommandRequest& request, NeededObjects& needed);
+    // The rescue's target folder, chosen in the folder dialog and opened (never on the drive).
+    bool askForTargetFolder(CommandRequest& request, NeededObjects& needed);
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
     // Reads the drive table again from the drive source, while no command runs.

@@ -7,6 +7,8 @@
 #include "FileDialogs.h"
 
 #include "checksums/ChecksumListFile.h"
+#include "platform/DirectSectorReader.h"
+#include "platform/RescueTargetFolder.h"
 #include "report/file/ChecksumListFileWriter.h"
 
 #include <QDir>
@@ -45,13 +47,13 @@ void MainWindow::setFileDialogs(FileDialogs* dialogs)
 void MainWindow::runCommand(Command command)
 {
     const CommandRow& row = commandRow(command);
-    const bool asks = row.needs.checksumList || row.needs.outputFile;
+    const bool asks = row.needs.checksumList || row.needs.outputFile || row.needs.targetFolder;
     // A command that asks first does so only when it can start.
     if (asks && !m_session.canStart(command))
         return;
     CommandRequest request(command);
-    std::unique_ptr<ChecksumListWriter> writer;
-    if (asks && !askForNeeds(request, writer))
+    NeededObjects needed;
+    if (asks && !askForNeeds(request, needed))
         return;
     if (!runOnWorker(request))
         return;
@@ -61,7 +63,7 @@ void MainWindow::runCommand(Command command)
         showErrorReport(error);
 }
 
-bool MainWindow::askForNeeds(CommandRequest& request, std::unique_ptr<ChecksumListWriter>& writer)
+bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
 {
     const CommandNeeds& needs = commandRow(request.command).needs;
     if (needs.checksumList) {
@@ -97,8 +99,33 @@ bool MainWindow::askForNeeds(CommandRequest& request, std::unique_ptr<ChecksumLi
             .writer = file.get(),
             .listEntry = drives().toWindows(native).value_or(std::string()),
         };
-        writer = std::move(file);
+        needed.writer = std::move(file);
     }
+    if (needs.targetFolder)
+        return askForTargetFolder(request, needed);
+    return true;
+}
+
+bool MainWindow::askForTargetFolder(CommandRequest& request, NeededObjects& needed)
+{
+    QString folder;
+    std::string driveRoot;
+    guarded([&] {
+        refreshDrives();
+        driveRoot = drives().toNative(state().scanRoot).path;
+        folder = m_fileDialogs->rescueFolder(QDir::homePath());
+    });
+    if (folder.isEmpty())
+        return false;
+    const std::string native = nativeBytes(folder);
+    RescueTargetFolder::Opening opening = RescueTargetFolder::open(native, driveRoot);
+    if (!opening.folder) {
+        showErrorReport(opening.error);
+        return false;
+    }
+    needed.folder = std::move(opening.folder);
+    needed.source = std::make_unique<DriveSectorOpener>(drives());
+    request.rescue = { needed.folder.get(), needed.source.get(), folder.toStdString(), {} };
     return true;
 }
 

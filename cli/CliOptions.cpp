@@ -45,6 +45,11 @@ bool writesOutputFile(const CommandRow& row)
     return row.needs.outputFile;
 }
 
+bool writesIntoAFolder(const CommandRow& row)
+{
+    return row.needs.targetFolder;
+}
+
 // The options, in the order --help lists them.
 constexpr OptionDefinition Options[] = {
     { "drive", "L", nullptr, "drive to scan (default: the stored setting)", nullptr },
@@ -93,6 +98,17 @@ constexpr OptionDefinition Options[] = {
         "hash: write the list to FILE (as --report writes); default: standard\n"
         "output, and the report then goes to standard error",
         writesOutputFile },
+    { "to", "DIR", nullptr,
+        "rescue: the folder to copy to (created when missing; not on the drive\n"
+        "being rescued, never written through a symbolic link)",
+        writesIntoAFolder },
+    { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
+    { "retries", "N", nullptr,
+        "rescue: N more passes over what is still unread, alternating direction\n"
+        "(0-99; default 0)",
+        writesIntoAFolder },
+    { "max-time", "S", nullptr, "rescue: seconds one file's reading may take at most (default: no limit)",
+        writesIntoAFolder },
     { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
     { "version", nullptr, nullptr, "print the version and exit", nullptr },
     { "help", nullptr, nullptr, "print this text and exit", nullptr },
@@ -146,13 +162,13 @@ char letterOf(const std::string& text)
     return upperDriveLetter(text.front());
 }
 
-// A whole decimal number in 1..9, the range the settings dialog offers.
-std::optional<int> settingValue(const std::string& text)
+// A whole decimal number in lowest..highest; by default 1..9, the range the settings dialog offers.
+std::optional<int> wholeNumber(const std::string& text, int lowest = 1, int highest = 9)
 {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1 || value > 9)
+    if (ec != std::errc() || ptr != end || value < lowest || value > highest)
         return std::nullopt;
     return value;
 }
@@ -238,6 +254,8 @@ public:
             o.failOnSlow = true;
         else if (name == "strict")
             o.strict = true;
+        else if (name == "only-damaged")
+            o.onlyDamaged = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -256,6 +274,12 @@ public:
             pathOption(m_result.options.output, "--output needs a file", text);
         else if (name == "algorithm")
             algorithmOption(text);
+        else if (name == "to")
+            pathOption(m_result.options.target, "--to needs a folder", text);
+        else if (name == "retries")
+            rangeOption(m_result.options.retries, "--retries", text, 0, 99);
+        else if (name == "max-time")
+            rangeOption(m_result.options.maxTime, "--max-time", text, 1, 1'000'000);
         else
             numberOption("--" + name, text);
     }
@@ -303,10 +327,20 @@ private:
 
     void numberOption(const std::string& name, const std::string& text)
     {
-        const auto number = settingValue(text);
+        const auto number = wholeNumber(text);
         if (!number)
             return fail(name + " needs a whole number from 1 to 9, not '" + text + "'");
         (name == "--turns" ? m_result.options.turns : m_result.options.wait) = *number;
+    }
+
+    void rangeOption(
+        std::optional<int>& target, const std::string& name, const std::string& text, int lowest, int highest)
+    {
+        const auto number = wholeNumber(text, lowest, highest);
+        if (!number)
+            return fail(name + " needs a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest)
+                + ", not '" + text + "'");
+        target = *number;
     }
 
     ParsedArguments& m_result;
@@ -401,6 +435,8 @@ read slowly;
 2 usage or settings error (nothing scanned); 3 stopped by SIGINT or SIGTERM (the report is
 still printed; the file being read is finished first, a second signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
+rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
+on the drive being rescued; 4 also the folder could not be written (full).
 )";
     return text;
 }

@@ -33,6 +33,10 @@ struct CliOptions {
     bool strict = false; // verify: files the list does not name fail
     std::optional<HashAlgorithm> algorithm; // hash
     std::optional<std::string> output; // hash: where the list goes, as given
+    std::optional<std::string> target; // rescue: the folder to copy to, as given
+    bool onlyDamaged = false; // rescue: copy only the files that cannot be read cleanly
+    std::optional<int> retries; // rescue: more passes over what is still unread
+    std::optional<int> maxTime; // rescue: seconds one file may take
 };
 
 struct ParsedArguments {

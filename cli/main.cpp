@@ -4,6 +4,7 @@
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
 #include "ReferencePath.h"
+#include "RescueSetup.h"
 #include "StopSignal.h"
 #include "TerminalView.h"
 #include "WriteAll.h"
@@ -324,6 +325,13 @@ int scan(const CliOptions& options, DriveTable drives)
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);
+    RescueSetup rescueSetup;
+    std::string rescueError;
+    const RescueSetup::Refusal rescueRefusal = rescueSetup.prepare(options, drives, drive, rescueError);
+    if (rescueRefusal == RescueSetup::Refusal::Usage)
+        return usageError(rescueError);
+    if (rescueRefusal == RescueSetup::Refusal::TargetUnwritable)
+        return reportError(rescueError);
     std::optional<OutputFile> reportFile;
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
@@ -361,6 +369,7 @@ int scan(const CliOptions& options, DriveTable drives)
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
     CommandRequest request(options.command);
     contentRun.fillIn(request);
+    rescueSetup.fillIn(request);
     bool ran = false;
     try {
         ran = runOnWorker(session, request, boxes, view);
@@ -394,6 +403,8 @@ int scan(const CliOptions& options, DriveTable drives)
     if (options.failOnSlow && readSlowly(report))
         return Failed;
     if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
+        return ReportNotWritten;
+    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
         return ReportNotWritten;
     return somethingFailed(outcome, state.failed) ? Failed : Passed;
 }

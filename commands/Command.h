@@ -14,6 +14,7 @@ enum class Command {
     Verify, // a full scan that checks every file against a checksum list
     Hash, // a full scan that makes a checksum list of every file
     CompareContent, // a full scan that compares every file's bytes with the reference's
+    Rescue, // every file copied to a folder, the damaged ones as far as they can be read
 };
 
 } // namespace orbitest

@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "commands/content/ContentCommands.h"
+#include "commands/rescue/RescueResults.h"
 #include "engine/StringList.h"
 
 #include <optional>
@@ -25,7 +26,8 @@ struct CommandOutcome {
     bool stopped = false;
     // The command looked at everything it should: a compare went over every reference entry,
     // verify looked for every listed file, compare-content for every reference file, hash wrote
-    // its list. Always true for the three scans that ran.
+    // its list, the rescue went through the tree without a stop or a target that failed. Always
+    // true for the three scans that ran.
     bool completed = false;
     std::string summary; // the summary text as shown, CR LF between its lines
     // Why the command did not run although its guard let it start: its input is not there
@@ -34,6 +36,7 @@ struct CommandOutcome {
     std::string error;
     bool inputUnreadable = false; // the error is a checksum list that exists but cannot be read
     std::optional<ContentFindings> content; // what a content command found besides the lists
+    std::optional<RescueRun> rescue; // what the rescue did, file by file
 };
 
 // The one rule for "something failed" (orbitest-cli's exit status 1): failed holds an entry other

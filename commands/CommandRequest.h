@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "commands/content/ContentCommands.h"
+#include "commands/rescue/RescueInFrame.h"
 
 namespace orbitest {
 
@@ -17,6 +18,7 @@ struct CommandRequest {
     Command command;
     VerifyOptions verify; // Verify: the checksum list (empty: the one in the scan root), strict
     HashOptions hash; // Hash: the algorithm, and the writer the list goes to (required)
+    RescueInput rescue; // Rescue: the target folder and the drive's files (both required), options
 };
 
 } // namespace orbitest

@@ -7,6 +7,7 @@
 #include "CommandTexts.h"
 
 #include "commands/content/ContentTexts.h"
+#include "commands/rescue/RescueInFrame.h"
 
 #include <array>
 
@@ -112,10 +113,31 @@ CommandOutcome runCompareContent(CommandSet& set, const CommandRequest& request)
     return contentOutcome(request.command, *set.content, ran);
 }
 
+bool rescueCanStart(const CommandSet& set)
+{
+    return set.listing && set.clock && set.scan.canStart();
+}
+
+CommandOutcome runRescue(CommandSet& set, const CommandRequest& request)
+{
+    CommandOutcome outcome(request.command);
+    if (!rescueCanStart(set))
+        return outcome;
+    FramedRescue framed = rescueInFrame(set.scan.frame(), set.scan.state(), *set.listing, *set.clock, request.rescue);
+    outcome.ran = framed.ran;
+    if (!framed.ran)
+        return outcome;
+    outcome.stopped = framed.stopped;
+    outcome.completed = framed.run.end == RescueEnd::Completed;
+    outcome.summary = std::move(framed.summary);
+    outcome.rescue = std::move(framed.run);
+    return outcome;
+}
+
 constexpr CommandNeeds NothingElse {};
 constexpr CommandNeeds AReference { .reference = true };
 
-const std::array<CommandRow, 8> Rows { {
+const std::array<CommandRow, 9> Rows { {
     { Command::DirectoryStructure, "dirs", "Full scan only &Directory structure", "directoryScanAction", 2, nullptr,
         nullptr, "directory-structure scan: list every directory", NothingElse, scanCanStart, runDirectoryScan },
     { Command::SizeScan, "size", "Full scan only file &Size", "sizeScanAction", 1, nullptr, SizeScanActivity,
@@ -142,6 +164,12 @@ const std::array<CommandRow, 8> Rows { {
         "full scan that also compares every file's bytes with the file of the same\n"
         "path below the reference directory (--reference)",
         AReference, contentCompareCanStart, runCompareContent },
+    // Saving what can still be read, after the checks.
+    { Command::Rescue, "rescue", "&Rescue to folder ...", "rescueAction", 8, "rescueSeparator", RescueActivity,
+        "copy every file to the folder --to DIR: damaged files with every readable\n"
+        "sector in place and zeros for the rest, a map of what was lost beside them\n"
+        "(GNU ddrescue's mapfile); a rerun into DIR reads only what is still missing",
+        { .targetFolder = true }, rescueCanStart, runRescue },
 } };
 
 } // namespace

@@ -17,6 +17,8 @@ namespace orbitest {
 struct CommandSet {
     ScanCommands& scan;
     ContentCommands* content = nullptr; // nullptr until the session has set them up
+    FileSystem* listing = nullptr; // the rescue lists the tree through it (the walks' own)
+    Clock* clock = nullptr; // and times its reads with it
 };
 
 // What a command needs besides the drive, asked for (the window) or taken from the options
@@ -25,6 +27,7 @@ struct CommandNeeds {
     bool reference = false; // a reference directory (the window: the directory tree's)
     bool checksumList = false; // may be given a checksum list to check against
     bool outputFile = false; // writes a file of its own (the window asks where)
+    bool targetFolder = false; // writes into a folder (the window asks which)
 };
 
 // One command: everything the front ends and the session need to know about it, kept together,

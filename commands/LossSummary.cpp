@@ -34,12 +34,14 @@ std::int64_t unreadableBytesOf(const FailureRecord& record)
     case FailureKind::Read:
     case FailureKind::Slow:
     case FailureKind::Short:
+    case FailureKind::RescuedPartly:
         return record.size >= 0 && record.readable >= 0 ? record.size - record.readable : -1;
     case FailureKind::Vanished:
     case FailureKind::Lookup:
     case FailureKind::Name:
     case FailureKind::Open:
     case FailureKind::Size:
+    case FailureKind::NotCopied:
         return record.size; // -1 before the size step measured it
     default:
         return 0; // read to its end, or empty: the bytes are there

@@ -45,6 +45,10 @@ std::string_view kindName(FailureKind kind)
         return "unmatched";
     case FailureKind::UnreadableList:
         return "unreadable-list";
+    case FailureKind::RescuedPartly:
+        return "rescued-partly";
+    case FailureKind::NotCopied:
+        return "not-copied";
     case FailureKind::SlowArea:
         return "slow-area";
     case FailureKind::LinkNotFollowed:

@@ -32,6 +32,9 @@ enum class FailureKind : std::uint8_t {
                // checksum list does not name (verify --strict)
     UnreadableList, // a line of the checksum list that is no checksum line; with listed 0 the
                     // list itself, which holds not one (verify)
+    RescuedPartly, // rescue: copied with unreadable sectors as zeros (readable: the bytes read,
+                   // offset: the first byte not read)
+    NotCopied, // rescue: not copied at all (error says why)
     // Warnings: the entry passed.
     SlowArea, // blocks that read, but far slower than the run's typical block
     LinkNotFollowed, // a link that leaves the drive, not followed

@@ -121,6 +121,12 @@ std::string reasonText(const Failure& f, const ReasonContext& context)
         return unmatchedText(context);
     case FailureKind::UnreadableList:
         return f.listed == 0 ? "the checksum list holds not one checksum line" : "not a checksum line";
+    case FailureKind::RescuedPartly:
+        return withError("rescued partly: " + bytes(std::max<std::int64_t>(f.readable, 0)) + " read, "
+                + bytes(std::max<std::int64_t>(f.size - f.readable, 0)) + " lost, the first " + atByte(f.offset),
+            f.error);
+    case FailureKind::NotCopied:
+        return withError("not copied", f.error);
     case FailureKind::SlowArea:
         return slowAreaText(f);
     case FailureKind::LinkNotFollowed:

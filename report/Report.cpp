@@ -57,6 +57,10 @@ void writeText(std::ostream& out, const Report& report)
         << printableLines(report.summary) << '\n';
     if (!report.loss.empty())
         out << printableLines(report.loss) << '\n';
+    if (report.rescue)
+        for (const FileRescueResult& file : report.rescue->files)
+            if (!file.map.empty())
+                out << "Map: " << printable(file.map) << '\n';
 }
 
 void writeSavedText(std::ostream& out, const Report& report)
@@ -106,6 +110,48 @@ void writeNumber(std::ostream& out, std::int64_t n)
         out << "null";
     else
         out << n;
+}
+
+// A text, or null when there is none.
+void writeText(std::ostream& out, const std::string& text)
+{
+    if (text.empty())
+        out << "null";
+    else
+        out << jsonString(text);
+}
+
+const char* stateName(FileRescueState state)
+{
+    switch (state) {
+    case FileRescueState::Whole:
+        return "whole";
+    case FileRescueState::Partial:
+        return "partial";
+    case FileRescueState::Skipped:
+        return "skipped";
+    }
+    return "";
+}
+
+void writeRescue(std::ostream& out, const RescueRun& rescue)
+{
+    out << ",\"rescue\":{\"files\":[";
+    for (std::size_t i = 0; i < rescue.files.size(); ++i) {
+        const FileRescueResult& file = rescue.files[i];
+        out << (i ? "," : "") << "{\"entry\":" << jsonString(file.entry) << ",\"target\":" << jsonString(file.target)
+            << ",\"size\":" << file.size << ",\"read\":" << file.read << ",\"lost\":" << file.lost
+            << ",\"badRanges\":[";
+        for (std::size_t r = 0; r < file.badRanges.size(); ++r)
+            out << (r ? "," : "") << "{\"offset\":" << file.badRanges[r].pos << ",\"length\":" << file.badRanges[r].size
+                << '}';
+        out << "],\"map\":";
+        writeText(out, file.map);
+        out << ",\"state\":\"" << stateName(file.state) << "\",\"why\":";
+        writeText(out, file.why);
+        out << '}';
+    }
+    out << "],\"bytesRead\":" << rescue.bytesRead << ",\"bytesLost\":" << rescue.bytesLost << '}';
 }
 
 void writeSeconds(std::ostream& out, std::int64_t nanoseconds)
@@ -212,6 +258,8 @@ void writeJson(std::ostream& out, const Report& report)
         out << ",\"date\":" << jsonString(report.date);
     if (report.content)
         writeContent(out, *report.content);
+    if (report.rescue)
+        writeRescue(out, *report.rescue);
     writeFailures(out, report);
     writeProfile(out, report.profile);
     out << "}\n";

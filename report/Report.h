@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Counters.h"
+#include "commands/rescue/RescueResults.h"
 #include "engine/FailureLog.h"
 #include "engine/ReadTiming.h"
 
@@ -38,6 +39,7 @@ struct Report {
     bool stopped = false; // a stop signal arrived
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
+    std::optional<RescueRun> rescue; // for the rescue
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
     std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
     std::vector<RateSample> profile; // the read rate over the run (RateProfile)
@@ -51,7 +53,8 @@ struct Report {
 // entries are shown as U+FFFD, so every entry stays one line. Under a FAIL line with a failure
 // record, and under the PASS line of an entry with a warning, one line indented by four spaces
 // gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
-// lines as WARN <entry> with its reason. What is lost follows the summary. A report of an error
+// lines as WARN <entry> with its reason. What is lost follows the summary, then for a rescue
+// "Map: <path>" for every map it left. A report of an error
 // is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
@@ -68,7 +71,10 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "seconds": what its reads took, "rate": bytes a second, "failed", "slow": a failure or a weak
 // area lies in it}. A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "badLines":
-// [...], "checksumList": "..."}. A report of an error is {"command", "drive", "scanRoot", "error",
+// [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
+// "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or
+// "skipped", "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none).
+// A report of an error is {"command", "drive", "scanRoot", "error",
 // "messages", "stopped", "date"}: no "passed", "failed", "counters" or "summary" at all.
 void writeJson(std::ostream& out, const Report& report);
 

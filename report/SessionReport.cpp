@@ -41,6 +41,7 @@ Report reportOf(const ScanSession& session, std::vector<std::string> messages)
     report.profile = state.profile.points();
     report.summary = outcome.summary;
     report.messages = std::move(messages);
+    report.rescue = outcome.rescue;
     if (outcome.content) {
         report.content = contentReportOf(*outcome.content);
         for (const std::size_t line : outcome.content->badLines)

@@ -20,16 +20,21 @@ void ScanSession::setUpContent(std::unique_ptr<FileSystem> referenceFs, std::uni
     m_content = std::make_unique<ContentCommands>(m_state, m_engine, m_commands, m_fs, *m_referenceFs, *m_digests);
 }
 
+CommandSet ScanSession::commandSet()
+{
+    return CommandSet { m_commands, m_content.get(), &m_fs, m_clock.get() };
+}
+
 bool ScanSession::canStart(Command command)
 {
-    return commandRow(command).canStart(CommandSet { m_commands, m_content.get() });
+    return commandRow(command).canStart(commandSet());
 }
 
 const CommandOutcome& ScanSession::run(const CommandRequest& request)
 {
     // Should the command end with an exception, no outcome of an earlier one stands for it.
     m_outcome = CommandOutcome(request.command);
-    CommandSet set { m_commands, m_content.get() };
+    CommandSet set = commandSet();
     m_outcome = commandRow(request.command).run(set, request);
     return m_outcome;
 }

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] MessageBoxes& messageBoxes() const { return *m_boxes.target; }
 
 private:
+    [[nodiscard]] CommandSet commandSet();
+
     struct BoxRelay final : MessageBoxes {
         void plain(const std::string& text) override { target->plain(text); }
         bool confirm(const std::string& text) override { return target->confirm(text); }

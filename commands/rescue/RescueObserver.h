@@ -19,6 +19,15 @@ public:
     virtual void fileProgressed(std::int64_t rescuedBytes) = 0;
     // A file is done with; the result is also in the run's files.
     virtual void fileFinished(const FileRescueResult& result) = 0;
+    // A file read cleanly and was not copied, as only damaged files are (onlyDamaged).
+    virtual void fileReadCleanly(const std::string& entry) { (void)entry; }
+    // A directory has been listed (ending with '\'); whole is false when its listing failed
+    // (the entries it gave before are rescued all the same).
+    virtual void directoryListed(const std::string& directory, bool whole)
+    {
+        (void)directory;
+        (void)whole;
+    }
 };
 
 // An observer that never stops and wants to hear nothing.

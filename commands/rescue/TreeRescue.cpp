@@ -53,6 +53,7 @@ public:
             const Listing listing = listDirectory(m_listing, directory);
             if (listing.failed)
                 m_run.failedListings.push_back(directory);
+            m_context.observer.directoryListed(directory, !listing.failed);
             for (const std::string& name : listing.directories) {
                 if (!makeDirectory(directory + name + "\\"))
                     return m_run;
@@ -92,10 +93,12 @@ private:
             return false;
         }
         FileRescueOutcome outcome = rescueFile(m_context, entry, relative(entry));
-        if (outcome.result)
+        if (outcome.result) {
             add(std::move(*outcome.result));
-        else if (outcome.end == FileRescueEnd::Done)
+        } else if (outcome.end == FileRescueEnd::Done) {
             ++m_run.notNeeded;
+            m_context.observer.fileReadCleanly(entry);
+        }
         switch (outcome.end) {
         case FileRescueEnd::Done:
             return true;

@@ -31,6 +31,7 @@ public:
     ScanCommands(ScanState& state, ScanEngine& engine, MessageBoxes& boxes, ReferenceDirectory* reference = nullptr);
 
     [[nodiscard]] CommandFrame& frame() { return m_frame; }
+    [[nodiscard]] ScanState& state() { return m_state; }
     [[nodiscard]] const CommandFrame& frame() const { return m_frame; }
     void setObserver(CommandObserver* observer) { m_frame.setObserver(observer); }
     void setReferenceDirectory(ReferenceDirectory* reference) { m_reference = reference; }
