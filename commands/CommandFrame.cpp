@@ -50,8 +50,7 @@ ScanClickResult CommandFrame::scanButtonClicked()
             m_observer->commandMenuRequested();
         return ScanClickResult::MenuRequested;
     }
-    const char drive = m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
-    if (!m_boxes.confirm(stopQuestion(drive)))
+    if (!m_boxes.confirm(stopQuestion(m_scannedDrive)))
         return ScanClickResult::StopDeclined;
     m_state.stopRequested = true;
     return ScanClickResult::StopRequested;
@@ -79,6 +78,9 @@ void CommandFrame::writeCounters(const CounterCaptions& counters)
 CommandFrame::Run::Run(CommandFrame& frame)
     : m_frame(frame)
 {
+    // The one place the scanned drive is taken: the guard saw a root when the command started.
+    const std::string& root = m_frame.m_state.scanRoot;
+    m_frame.m_scannedDrive = root.empty() ? ' ' : root.front();
     m_frame.setCaption(RunningCaption);
 }
 

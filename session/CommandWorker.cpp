@@ -78,8 +78,7 @@ public:
     }
     void yield() override
     {
-        const std::string& root = m_worker.m_session.state().scanRoot;
-        m_worker.m_scanDrive.store(root.empty() ? ' ' : root.front(), std::memory_order_relaxed);
+        m_worker.m_scanDrive.store(m_worker.m_session.commands().frame().scannedDrive(), std::memory_order_relaxed);
         if (m_worker.m_attention.load(std::memory_order_acquire))
             m_worker.atYield(true);
     }

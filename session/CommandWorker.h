@@ -137,7 +137,8 @@ private:
     // Set while a pause, stop or task waits for the worker, so a yield with nothing to do costs
     // one load.
     std::atomic<bool> m_attention { false };
-    // The scanned drive as of the worker's last yield point, for the stop question.
+    // The drive being scanned (CommandFrame::scannedDrive) as of the worker's last yield point,
+    // for the stop question.
     std::atomic<char> m_scanDrive { ' ' };
 };
 

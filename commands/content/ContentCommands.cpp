@@ -92,7 +92,7 @@ ContentCommands::ContentCommands(ScanState& state, ScanEngine& engine, ScanComma
 
 char ContentCommands::scannedDrive() const
 {
-    return m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
+    return m_commands.frame().scannedDrive();
 }
 
 ContentCommands::PassCounts ContentCommands::scanWithContent(ContentVerdicts& verdicts, const char* activity)

@@ -141,7 +141,7 @@ FramedRescue rescueInFrame(
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     framed.stopped = run.clearStop() || framed.run.end == RescueEnd::Stopped; // 3
     run.writeCounters(observer.counters());
-    framed.summary = rescueSummary(framed.run, state.scanRoot.front(), input.targetName); // 4
+    framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
     run.showSummary(framed.summary);
     state.gauge.setProgress(0);
     state.setActivity(DoneActivity);

@@ -18,9 +18,7 @@ ScanCommands::ScanCommands(ScanState& state, ScanEngine& engine, MessageBoxes& b
 
 char ScanCommands::scannedDrive() const
 {
-    // The guard saw a root when the command started; the settings dialog can only set another
-    // drive's root during a run, never an empty one. Still, never read past an empty string.
-    return m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
+    return m_frame.scannedDrive();
 }
 
 bool ScanCommands::runDirectoryScan()

@@ -167,14 +167,16 @@ TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsI
         "Compared drive C: have 1 files or directory that don't match!");
 }
 
-TEST_F(CompareTest, AStopDuringTheListingNamesTheReferenceDrive)
+// The question names the drive being scanned, not the reference's (CompareStopQuestion has all
+// three compares).
+TEST_F(CompareTest, AStopDuringTheListingEndsTheCompareUncompared)
 {
     dataOn("E");
     dataOn("C");
     reference.set("C:\\Data");
     stopWhenActivityIs(LoadingCompareActivity);
     ASSERT_TRUE(run(Command::SizeCompare));
-    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive C: ?" });
+    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
     EXPECT_FALSE(commands.lastOutcome().compared);
     EXPECT_EQ(state.failed.items(), Strings { marker });
     EXPECT_EQ(state.scanRoot, "E:\\");

@@ -754,3 +754,41 @@ TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotComple
 
 } // namespace
 } // namespace orbitest::test
+
+namespace orbitest {
+
+inline void PrintTo(Command command, std::ostream* out)
+{
+    *out << commandRow(command).name;
+}
+
+} // namespace orbitest
+
+namespace orbitest::test {
+namespace {
+
+// The stop question names the drive being scanned, also while a compare lists its reference on
+// another drive (the walks then read below the reference's path): the three compares alike.
+class CompareStopQuestion : public CompareContentTest, public ::testing::WithParamInterface<Command> { };
+
+TEST_P(CompareStopQuestion, NamesTheScannedDriveDuringTheReferenceListing)
+{
+    disc();
+    referenceTree();
+    stopWhenActivityIs(LoadingCompareActivity);
+    CommandSet set { commands, &content };
+    const CommandOutcome outcome = commandRow(GetParam()).run(set, CommandRequest(GetParam()));
+    ASSERT_TRUE(outcome.ran);
+    ASSERT_TRUE(stopped) << "the reference was never listed";
+    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Compares, CompareStopQuestion,
+    ::testing::Values(Command::FullCompare, Command::SizeCompare, Command::CompareContent), [](const auto& info) {
+        std::string name = commandRow(info.param).name;
+        std::erase(name, '-');
+        return name;
+    });
+
+} // namespace
+} // namespace orbitest::test
