@@ -115,7 +115,7 @@ void StartupTest::menus_data()
                                         "Compare c&ontent with selected directory" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R" };
+                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ..." };
     QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
     QTest::newRow("failedMenu") << "failedMenu"

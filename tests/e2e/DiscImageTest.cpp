@@ -172,7 +172,9 @@ TEST(DiscImage, AFileDamagedUnderAWarmCacheFailsTheSecondScan)
     EXPECT_EQ(integer(second["totalBytes"]), 600000);
     Entries passed = strings(second["passed"]);
     EXPECT_EQ(passed, (Entries { directories[0], directories[1], R"(X:\docs\empty.txt)" }));
-    EXPECT_EQ(strings(second["messages"]), Entries {}) << "every file was read from the disc";
+    // Besides what the damage lost, no message: every file was read from the disc.
+    EXPECT_EQ(strings(second["messages"]),
+        Entries { "What is lost:\r\n1 file is damaged; 600,000 bytes could not be read." });
 }
 
 // A tree with what a disc may hold: nested directories, names with non-ASCII characters and a
