@@ -68,7 +68,7 @@ inline constexpr MediumSpeed BdSpeed { "BD", 4'500'000 };
 // bytes; a disc's whole size), and the medium's speed on an optical drive.
 struct ReadGoal {
     std::int64_t usedBytes = 0; // 0: not known, no time to go
-    std::optional<MediumSpeed> medium; // set for an optical drive
+    std::optional<MediumSpeed> medium = std::nullopt; // set for an optical drive
 };
 
 // One sample of the read profile: a stretch of the run's reads.

@@ -10,7 +10,7 @@ using Args = std::vector<std::string>;
 TEST(CliOptions, ReadsEveryOptionInBothForms)
 {
     const auto parsed = parseArguments({ "--drive", "e", "--map=X=/tmp/a", "--map", "y=/b", "--reference", "C:\\Data",
-        "--turns=5", "--wait", "9", "--mark-zero", "--json", "compare-size" });
+        "--turns=5", "--wait", "9", "--mark-zero", "--fail-on-slow", "--json", "compare-size" });
     ASSERT_EQ(parsed.error, "");
     const CliOptions& o = parsed.options;
     EXPECT_EQ(o.action, CliAction::Scan);
@@ -22,7 +22,9 @@ TEST(CliOptions, ReadsEveryOptionInBothForms)
     EXPECT_EQ(o.turns, 5);
     EXPECT_EQ(o.wait, 9);
     EXPECT_EQ(o.markZero, true);
+    EXPECT_TRUE(o.failOnSlow);
     EXPECT_TRUE(o.json);
+    EXPECT_FALSE(parseArguments({ "full" }).options.failOnSlow);
 }
 
 TEST(CliOptions, TheLastMarkOptionWinsAndDrivesNeedsNoCommand)
