@@ -18,4 +18,9 @@ QString WidgetFileDialogs::checksumListToSave(const QString& suggested)
         QStringLiteral("SHA-256 (*.sha256);;SHA-512 (*.sha512);;SHA-1 (*.sha1);;MD5 (*.md5);;All files (*)"));
 }
 
+QString WidgetFileDialogs::rescueFolder(const QString& suggested)
+{
+    return QFileDialog::getExistingDirectory(m_parent, QStringLiteral("Rescue to folder"), suggested);
+}
+
 } // namespace orbitest

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace orbitest {
 
-// The file dialogs of the content commands. The window asks through this interface, so tests
+// The file dialogs of the content commands and the rescue. The window asks through this interface, so tests
 // answer without a real dialog.
 class FileDialogs {
 public:
@@ -16,6 +16,9 @@ public:
     [[nodiscard]] virtual QString checksumListToOpen(const QString& directory, const QString& suggested) = 0;
     // Where to save a new checksum list; suggested is preselected. Empty when cancelled.
     [[nodiscard]] virtual QString checksumListToSave(const QString& suggested) = 0;
+    // The folder to rescue into, chosen in a folder dialog that starts at suggested. Empty when
+    // cancelled.
+    [[nodiscard]] virtual QString rescueFolder(const QString& suggested) = 0;
 };
 
 // Real modal dialogs over the window.
@@ -27,6 +30,7 @@ public:
     }
     [[nodiscard]] QString checksumListToOpen(const QString& directory, const QString& suggested) override;
     [[nodiscard]] QString checksumListToSave(const QString& suggested) override;
+    [[nodiscard]] QString rescueFolder(const QString& suggested) override;
 
 private:
     QWidget* m_parent;

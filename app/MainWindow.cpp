@@ -11,10 +11,11 @@
 #include "StringListModel.h"
 #include "WindowPlacement.h"
 
+#include "checksums/openssl/OpenSslDigest.h"
 #include "platform/DriveReadiness.h"
+#include "platform/DriveUsage.h"
 #include "platform/MonotonicClock.h"
-#include "platform/digest/OpenSslDigest.h"
-#include "report/ReportFile.h"
+#include "report/file/ReportFile.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsTexts.h"
 
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -140,19 +142,13 @@ void MainWindow::guarded(const std::function<void()>& handler)
     updateScanButton();
 }
 
-void MainWindow::runCommand(ScanCommand command)
-{
-    runOnWorker(
-        command, [&] { return commands().canStart(command); }, [this, command] { commands().run(command); });
-}
-
-bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run)
+bool MainWindow::runOnWorker(const CommandRequest& request)
 {
     if (m_worker->running())
         return false; // the guard: one command at a time, however it is asked for
     bool started = false;
     guarded([&] {
-        if (canStart()) {
+        if (m_session.canStart(request.command)) {
             refreshDrives();
             // A drive that is not there is said to be so; nothing of it is counted as damaged.
             const std::string& root = state().scanRoot;
@@ -162,8 +158,11 @@ bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
-        m_running = { command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
-        started = m_worker->start(canStart(), std::move(run));
+        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
+        const Drive* drive = m_scanRootDuringRun.empty() ? nullptr : m_drives.find(m_scanRootDuringRun.front());
+        m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
+        m_readRate = {};
+        started = m_worker->start(request);
     });
     if (!started)
         return false;
@@ -177,6 +176,7 @@ bool MainWindow::runOnWorker(SessionCommand command, const std::function<bool()>
     m_runLoop = nullptr;
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
+    showReads();
     m_running.date = reportDate();
     m_lastCommand = m_running;
     // A drive chosen in the settings dialog during the run applies from now on.
@@ -246,8 +246,10 @@ void MainWindow::showUpdate(ScanUpdate& update)
         gauge->setProgress(*update.progress);
     if (update.color)
         gauge->setColor(*update.color);
-    if (update.activity)
-        statusBar->setPanelText(1, QString::fromStdString(*update.activity));
+    if (update.activity) {
+        m_activity = *update.activity;
+        showReads();
+    }
     if (update.scanCaption) {
         scanButton->setText(withMnemonic(QString::fromStdString(*update.scanCaption)));
         updateScanButton();
@@ -298,6 +300,23 @@ void MainWindow::showWaiting()
 {
     const std::int64_t waited = m_worker->waitingFor(m_clock.nsecsElapsed());
     gauge->setWaitSeconds(static_cast<int>(waited / 1'000'000'000));
+    m_readRate.sample(state().bytesRead.load(std::memory_order_relaxed), m_clock.nsecsElapsed());
+    showReads();
+}
+
+void MainWindow::showReads()
+{
+    // While a command reads, the reads follow its activity (the panel's hint holds all of it,
+    // should the panel be too narrow); at its end the activity stands alone again.
+    QString text = QString::fromStdString(m_activity);
+    QString reads;
+    if (m_worker->running() && m_readRate.bytesRead() > 0)
+        reads
+            = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), m_readGoal));
+    if (!reads.isEmpty())
+        text += QStringLiteral("  ") + reads;
+    statusBar->setPanelText(1, text);
+    statusBar->panel(1)->setToolTip(reads);
 }
 
 void MainWindow::refreshDrives()
@@ -435,7 +454,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_worker->running()) {
         // Closing would end the run: it is asked as STOP asks. Yes stops the run and the window
-        // closes once the command has returned (runCommand), every box it would still show closed
+        // closes once the command has returned (runOnWorker), every box it would still show closed
         // at once; No leaves the run as it was.
         event->ignore();
         if (m_closeRequested || !askToStop())

@@ -5,10 +5,11 @@
 #include "ReportFileDialog.h"
 #include "WidgetMessageBoxes.h"
 
-#include "commands/CommandWorker.h"
-#include "commands/ScanSession.h"
+#include "commands/ReadProgress.h"
 #include "platform/LinuxFileSystem.h"
 #include "report/SessionReport.h"
+#include "session/CommandWorker.h"
+#include "session/ScanSession.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsWindow.h"
@@ -65,6 +66,7 @@ public:
     // The scan state: the worker's while a command runs, so read it only between commands.
     [[nodiscard]] ScanState& state() { return m_session.state(); }
     [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
+    [[nodiscard]] ScanSession& session() { return m_session; }
     [[nodiscard]] CommandWorker& worker() { return *m_worker; }
     // From the start of a command until the window has shown its end.
     [[nodiscard]] bool commandRunning() const { return m_worker->running(); }
@@ -88,14 +90,9 @@ public:
     void closeWindow();
     void openHelp();
     void scanButtonClicked();
-    void runDirectoryScan();
-    void runSizeScan();
-    void runFullScan();
-    void runFullCompare();
-    void runSizeCompare();
-    void verifyChecksums();
-    void createChecksumList();
-    void compareContent();
+    // The one handler of every command (its menu item, and Ctrl+O for the full scan): asks for
+    // what the command's row says it needs, then runs it; returns once its end has been shown.
+    void runCommand(Command command);
     void openSettings();
     void openAbout();
     void passedListClicked();
@@ -103,6 +100,7 @@ public:
     void failedListClicked();
     void failedListDoubleClicked();
     void saveReport();
+    void showReadProfile();
 
     // What tells the user, away in another window, that a run has ended (notifyRunEnded unless a
     // test puts its own): the title and the summary's first line.
@@ -156,16 +154,9 @@ private:
     ResultList* workListView = nullptr;
     FocusMarker* focusMarker = nullptr; // rings the tree or a list while it has the focus
 
-    // The command menu, opened by the scan button.
+    // The command menu, opened by the scan button: one item a row of the command table, named
+    // by the row's menuItem.
     QMenu* commandMenu = nullptr;
-    QAction* fullScanAction = nullptr;
-    QAction* sizeScanAction = nullptr;
-    QAction* directoryScanAction = nullptr;
-    QAction* fullCompareAction = nullptr;
-    QAction* sizeCompareAction = nullptr;
-    QAction* verifyAction = nullptr;
-    QAction* checksumListAction = nullptr;
-    QAction* contentCompareAction = nullptr;
     // The Options menu, opened by optionsButton. Its shortcuts are only shown; the hidden menu acts.
     QMenu* optionsMenu = nullptr;
     QAction* settingsAction = nullptr;
@@ -173,6 +164,7 @@ private:
     QAction* aboutAction = nullptr;
     QAction* driveEntryAction = nullptr;
     QAction* saveReportAction = nullptr; // after the described items; enabled once a command has ended
+    QAction* readProfileAction = nullptr; // the chart of the last run's read rate; enabled as Save report
     // The context menus of the two lists, with the counters.
     QMenu* passedMenu = nullptr;
     QAction* passedDetailsAction = nullptr;
@@ -212,11 +204,20 @@ private:
     void guarded(const std::function<void()>& handler);
     // The scan button is enabled exactly while it acts: a command can start, or one runs (STOP).
     void updateScanButton();
-    // Runs a command; once it has returned, a close asked for during it takes effect.
-    void runCommand(ScanCommand command);
-    // The same for any command of the session: canStart is its guard, run runs it on the worker.
-    // True when it started; returns once its end has been shown.
-    bool runOnWorker(SessionCommand command, const std::function<bool()>& canStart, std::function<void()> run);
+    // Runs request on the worker once the guard lets it; true when it started. Returns once its
+    // end has been shown; a close asked for during it then takes effect.
+    bool runOnWorker(const CommandRequest& request);
+    // What a command's request points to while it runs, kept by its handler.
+    struct NeededObjects {
+        std::unique_ptr<ChecksumListWriter> writer; // hash: where the list goes
+        std::unique_ptr<RescueTarget> folder; // rescue: the target folder
+        std::unique_ptr<SectorOpener> source; // rescue: the drive's files
+    };
+    // Fills in what the command's row says it needs (CommandNeeds) by asking the user; false
+    // when the user cancelled, or when what was chosen cannot be used (said in an error report).
+    bool askForNeeds(CommandRequest& request, NeededObjects& needed);
+    // The rescue's target folder, chosen in the folder dialog and opened (never on the drive).
+    bool askForTargetFolder(CommandRequest& request, NeededObjects& needed);
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
     // The stop question of a running command (none once a stop is confirmed); true when the
@@ -231,6 +232,11 @@ private:
     [[nodiscard]] static QString droppedFolder(const QMimeData* mime);
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
     void showSelectionHint(ResultList* list);
+    // The reason of the fail list's entry at row, in words; empty while a command runs (the
+    // state is the worker's) or when the entry has none (the compare marker line).
+    [[nodiscard]] std::string failureReason(int row) const;
+    // The reads of the running command beside its activity in the status bar.
+    void showReads();
 
     // The worker has something to show: take it now, or a frame after the last take.
     void updateAnnounced();
@@ -249,7 +255,7 @@ private:
     // What a report needs of a command besides the scan state, which holds the rest until the next
     // command starts.
     struct CommandRecord {
-        SessionCommand command = ScanCommand::DirectoryStructure;
+        Command command = Command::DirectoryStructure;
         std::string drive; // the drive and scan root scanned (the settings may change afterwards)
         std::string scanRoot;
         std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed
@@ -287,6 +293,9 @@ private:
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_lastTake;
     QElapsedTimer m_clock;
+    ReadGoal m_readGoal; // of the drive the running command reads
+    ReadRate m_readRate;
+    std::string m_activity; // the activity panel's text as the walks set it
     bool m_taking = false;
     bool m_takeAgain = false;
     QEventLoop* m_runLoop = nullptr; // the loop a command's handler waits in

@@ -28,21 +28,13 @@ void MainWindow::connectHandlers()
     connect(closeButton, &QPushButton::clicked, this, &MainWindow::closeWindow);
     connect(scanButton, &QPushButton::clicked, this, &MainWindow::scanButtonClicked);
 
-    connect(fullScanAction, &QAction::triggered, this, &MainWindow::runFullScan);
-    connect(sizeScanAction, &QAction::triggered, this, &MainWindow::runSizeScan);
-    connect(directoryScanAction, &QAction::triggered, this, &MainWindow::runDirectoryScan);
-    connect(fullCompareAction, &QAction::triggered, this, &MainWindow::runFullCompare);
-    connect(sizeCompareAction, &QAction::triggered, this, &MainWindow::runSizeCompare);
-    connect(verifyAction, &QAction::triggered, this, &MainWindow::verifyChecksums);
-    connect(checksumListAction, &QAction::triggered, this, &MainWindow::createChecksumList);
-    connect(contentCompareAction, &QAction::triggered, this, &MainWindow::compareContent);
-
+    // The command menu's items are bound as the menu is built (buildCommandMenu).
     connect(settingsAction, &QAction::triggered, this, &MainWindow::openSettings);
     connect(helpAction, &QAction::triggered, this, &MainWindow::openHelp);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::openAbout);
     connect(driveEntryAction, &QAction::triggered, this, &MainWindow::openSettings);
 
-    connect(scanShortcut, &QAction::triggered, this, &MainWindow::runFullScan);
+    connect(scanShortcut, &QAction::triggered, this, [this] { runCommand(Command::FullScan); });
     connect(settingsShortcut, &QAction::triggered, this, &MainWindow::openSettings);
     connect(settingsCtrlSShortcut, &QAction::triggered, this, &MainWindow::openSettings);
     connect(helpShortcut, &QAction::triggered, this, &MainWindow::openHelp);
@@ -51,6 +43,7 @@ void MainWindow::connectHandlers()
     connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
     connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
     connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
+    connect(readProfileAction, &QAction::triggered, this, &MainWindow::showReadProfile);
 
     connect(passedList, &ResultList::userSelectionChanged, this, &MainWindow::passedListClicked);
     connect(passedList, &ResultList::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
@@ -155,31 +148,6 @@ bool MainWindow::askToStop()
     return true;
 }
 
-void MainWindow::runDirectoryScan()
-{
-    runCommand(ScanCommand::DirectoryStructure);
-}
-
-void MainWindow::runSizeScan()
-{
-    runCommand(ScanCommand::SizeScan);
-}
-
-void MainWindow::runFullScan()
-{
-    runCommand(ScanCommand::FullScan);
-}
-
-void MainWindow::runFullCompare()
-{
-    runCommand(ScanCommand::FullCompare);
-}
-
-void MainWindow::runSizeCompare()
-{
-    runCommand(ScanCommand::SizeCompare);
-}
-
 void MainWindow::openSettings()
 {
     guarded([&] {
@@ -227,7 +195,12 @@ void MainWindow::showSelectionHint(ResultList* list)
         list->setShowHint(false);
         return;
     }
-    list->setHint(list->selectedText());
+    QString hint = list->selectedText();
+    // A failed entry's hint says why it failed on a second line, once the command has ended.
+    if (list == failedList)
+        if (const std::string reason = failureReason(list->selectedRow()); !reason.empty())
+            hint += QLatin1Char('\n') + QString::fromStdString(reason);
+    list->setHint(hint);
     list->setShowHint(true);
 }
 

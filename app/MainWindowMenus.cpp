@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <vector>
+
 namespace orbitest {
 
 namespace {
@@ -52,21 +55,20 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildCommandMenu()
 {
+    // One item a row of the command table, in the rows' menu order; each triggers the one handler.
+    std::vector<const CommandRow*> rows;
+    for (const CommandRow& row : commandTable())
+        rows.push_back(&row);
+    std::sort(
+        rows.begin(), rows.end(), [](const CommandRow* a, const CommandRow* b) { return a->menuPlace < b->menuPlace; });
     commandMenu = popupMenu(this, "commandMenu");
-    fullScanAction = menuItem(commandMenu, "fullScanAction", QStringLiteral("&Full scan whole CD"));
-    sizeScanAction = menuItem(commandMenu, "sizeScanAction", QStringLiteral("Full scan only file &Size"));
-    directoryScanAction
-        = menuItem(commandMenu, "directoryScanAction", QStringLiteral("Full scan only &Directory structure"));
-    addSeparator(commandMenu, "N1");
-    fullCompareAction
-        = menuItem(commandMenu, "fullCompareAction", QStringLiteral("Scan and compare &With selected directory"));
-    sizeCompareAction = menuItem(commandMenu, "sizeCompareAction", QStringLiteral("Scan and &Compare size only"));
-    // Beyond the five described commands: the content checks.
-    addSeparator(commandMenu, "contentSeparator");
-    verifyAction = menuItem(commandMenu, "verifyAction", QStringLiteral("&Verify checksums ..."));
-    checksumListAction = menuItem(commandMenu, "checksumListAction", QStringLiteral("Create checksum &list ..."));
-    contentCompareAction
-        = menuItem(commandMenu, "contentCompareAction", QStringLiteral("Compare c&ontent with selected directory"));
+    for (const CommandRow* row : rows) {
+        if (row->separatorAbove)
+            addSeparator(commandMenu, row->separatorAbove);
+        QAction* item = menuItem(commandMenu, row->menuItem, QString::fromUtf8(row->caption));
+        const Command command = row->command;
+        connect(item, &QAction::triggered, this, [this, command] { runCommand(command); });
+    }
 }
 
 void MainWindow::buildOptionsMenu()
@@ -83,6 +85,7 @@ void MainWindow::buildOptionsMenu()
     addSeparator(optionsMenu, "reportSeparator");
     saveReportAction = itemShowingShortcut(
         optionsMenu, "saveReportAction", QStringLiteral("Save &report ..."), QStringLiteral("Ctrl+R"));
+    readProfileAction = menuItem(optionsMenu, "readProfileAction", QStringLiteral("Read &profile ..."));
 }
 
 void MainWindow::buildListMenus()

@@ -1,15 +1,22 @@
-// Save report: what the window shows after a command (both lists, the counters, the summary,
-// the drive and the date) as a text report or as the JSON report of orbitest-cli.
+// Save report: what the window shows after a command (both lists with the reasons of the
+// failures, the counters, the summary, the drive and the date) as a text report or as the JSON
+// report of orbitest-cli, or the chart of its read profile as an SVG picture; the read profile
+// in a window of its own; the reason of a failed entry for the fail list's hint.
 #include "MainWindow.h"
 
+#include "ReadProfileChart.h"
+
+#include "report/FailureText.h"
 #include "report/Report.h"
-#include "report/ReportFile.h"
 #include "report/SessionReport.h"
+#include "report/file/ReportFile.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +34,32 @@ void MainWindow::enableSaveReport()
     const bool enabled = m_lastCommand.has_value() && !m_worker->running();
     saveReportAction->setEnabled(enabled);
     saveReportShortcut->setEnabled(enabled);
+    readProfileAction->setEnabled(enabled);
+}
+
+void MainWindow::showReadProfile()
+{
+    guarded([&] {
+        if (!m_lastCommand || m_worker->running())
+            return;
+        // A window of its own for every look; the QPointer because the window may go meanwhile.
+        QPointer<ReadProfileDialog> dialog = new ReadProfileDialog(state().profile.points(), this);
+        const auto destroy = qScopeGuard([&dialog] { delete dialog.data(); });
+        dialog->exec();
+    });
+}
+
+std::string MainWindow::failureReason(int row) const
+{
+    if (!m_lastCommand || m_worker->running() || row < 0)
+        return {};
+    const ScanState& s = m_session.state();
+    const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
+    if (!record || record->entry >= s.failed.count())
+        return {};
+    const std::string& entry = s.failed[record->entry];
+    return reasonText(s.failures.details(*record),
+        { commandRow(m_lastCommand->command).name, !entry.empty() && entry.back() == '\\' });
 }
 
 QString MainWindow::suggestedReportPath() const
@@ -45,14 +78,15 @@ void MainWindow::saveReport()
         if (!target)
             return;
         // Read now: the scan state keeps the last command's lists and counters until the next one.
-        Report report = reportOf(m_session, m_lastCommand->command);
+        Report report = reportOf(m_session, m_lastCommand->messages);
         report.drive = m_lastCommand->drive;
         report.scanRoot = m_lastCommand->scanRoot;
-        report.messages = m_lastCommand->messages;
         report.stopped = m_lastCommand->stopped;
         report.date = m_lastCommand->date;
         std::ostringstream text;
-        if (target->format == ReportFormat::Json)
+        if (target->format == ReportFormat::Svg)
+            text << ReadProfileChart::svg(report.profile, QSize(800, 400)).toStdString();
+        else if (target->format == ReportFormat::Json)
             writeJson(text, report);
         else
             writeSavedText(text, report);

@@ -10,10 +10,20 @@ namespace {
 
 const QString TextFilter = QStringLiteral("Text report (*.txt)");
 const QString JsonFilter = QStringLiteral("JSON report (*.json)");
+const QString SvgFilter = QStringLiteral("Read profile as SVG (*.svg)");
 
 QString suffixOf(const QString& filter)
 {
+    if (filter == SvgFilter)
+        return QStringLiteral("svg");
     return filter == JsonFilter ? QStringLiteral("json") : QStringLiteral("txt");
+}
+
+ReportFormat formatOf(const QString& filter)
+{
+    if (filter == SvgFilter)
+        return ReportFormat::Svg;
+    return filter == JsonFilter ? ReportFormat::Json : ReportFormat::Text;
 }
 
 } // namespace
@@ -24,7 +34,9 @@ ReportFormat reportFormatFor(const QString& path, const QString& chosenFilter)
         return ReportFormat::Json;
     if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
         return ReportFormat::Text;
-    return chosenFilter == JsonFilter ? ReportFormat::Json : ReportFormat::Text;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return ReportFormat::Svg;
+    return formatOf(chosenFilter);
 }
 
 std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& suggestedPath)
@@ -34,7 +46,7 @@ std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& sug
     const auto destroy = qScopeGuard([&dialog] { delete dialog.data(); });
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({ TextFilter, JsonFilter });
+    dialog->setNameFilters({ TextFilter, JsonFilter, SvgFilter });
     dialog->setDefaultSuffix(suffixOf(TextFilter));
     dialog->selectFile(suggestedPath);
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,

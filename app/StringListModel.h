@@ -2,7 +2,7 @@
 
 #include "TextStore.h"
 
-#include "commands/ScanUpdate.h"
+#include "session/ScanUpdate.h"
 
 #include <QAbstractListModel>
 

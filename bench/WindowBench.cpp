@@ -14,7 +14,7 @@
 // is printed at the end.
 
 #include "BenchTree.h"
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,31 +14,134 @@ namespace orbitest::cli {
 
 namespace {
 
-constexpr char CommandNames[] = "dirs, size, full, compare, compare-size, verify, hash or compare-content";
+// The commands as the errors list them: "dirs, size, ... or compare-content".
+std::string commandList()
+{
+    return commandNames([](const CommandRow&) { return true; }, " or ");
+}
 
-// The options, in the order --help lists them. A name with a value name takes a value.
+// An option as --help shows it and the parser takes it. Options that belong to some commands
+// only say which (forCommand); given to another, they are a usage error.
 struct OptionDefinition {
     const char* name;
     const char* valueName; // nullptr for a flag
+    const char* label; // what --help shows in the option column; nullptr: "--name VALUE"; "": shown with the one before
+    const char* help; // its lines separated by '\n'
+    bool (*forCommand)(const CommandRow& row); // nullptr: for every command
 };
 
+bool needsReference(const CommandRow& row)
+{
+    return row.needs.reference;
+}
+
+bool takesChecksumList(const CommandRow& row)
+{
+    return row.needs.checksumList;
+}
+
+bool writesOutputFile(const CommandRow& row)
+{
+    return row.needs.outputFile;
+}
+
+bool writesIntoAFolder(const CommandRow& row)
+{
+    return row.needs.targetFolder;
+}
+
+// The options, in the order --help lists them.
 constexpr OptionDefinition Options[] = {
-    { "drive", "L" },
-    { "map", "L=DIR" },
-    { "reference", "P" },
-    { "turns", "N" },
-    { "wait", "S" },
-    { "mark-zero", nullptr },
-    { "no-mark-zero", nullptr },
-    { "json", nullptr },
-    { "report", "FILE" },
-    { "manifest", "PATH" },
-    { "strict", nullptr },
-    { "algorithm", "A" },
-    { "output", "FILE" },
-    { "drives", nullptr },
-    { "version", nullptr },
+    { "drive", "L", nullptr, "drive to scan (default: the stored setting)", nullptr },
+    { "map", "L=DIR", nullptr, "map drive letter L to directory DIR (repeatable; wins over the table)", nullptr },
+    { "reference", "P", nullptr,
+        "reference directory of the compare commands, in Windows form\n"
+        "(C:\\Data\\Disc1; no \"..\" or link may leave the drive) or as a native absolute\n"
+        "path, read where it really is: links resolved, then written in the form of\n"
+        "the drive whose root is its longest prefix",
+        needsReference },
+    { "turns", "N", nullptr,
+        "how forgiving the walk is of directories a listing names but that then\n"
+        "cannot be found: the first starts the count, N more are tolerated, the next\n"
+        "fails the directory being listed (1-9; default: the stored setting, else 3)",
+        nullptr },
+    { "wait", "S", nullptr,
+        "seconds one 2048-byte block may take (1-9; default: the stored setting,\n"
+        "else 2)",
+        nullptr },
+    { "mark-zero", nullptr, "--mark-zero | --no-mark-zero",
+        "count files of length 0 as failed, or not (default: the stored setting,\n"
+        "else not)",
+        nullptr },
+    { "no-mark-zero", nullptr, "", nullptr, nullptr },
+    { "fail-on-slow", nullptr, nullptr,
+        "exit with status 1 when a file read slowly: blocks that read, but ten\n"
+        "times slower than the run's typical block and slower than 0.25 s (a weak\n"
+        "area of the disc, named in the report)",
+        nullptr },
+    { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
+    { "report", "FILE", nullptr,
+        "write the report to FILE instead of standard output (replaced whole,\n"
+        "never left half-written; /dev/stdout and /dev/fd/N are written as they\n"
+        "are; never through a symbolic link, never onto the checksum list)",
+        nullptr },
+    { "manifest", "PATH", nullptr,
+        "verify: the checksum list (native path or Windows form; a pipe, FIFO or\n"
+        "/dev/stdin is read to its end)",
+        takesChecksumList },
+    { "strict", nullptr, nullptr, "verify: files the list does not name fail", takesChecksumList },
+    { "algorithm", "A", "--algorithm sha256|sha512|sha1|md5|blake2b",
+        "hash: the checksum of the list (default: sha256; a BLAKE2b list is\n"
+        "best named B2SUMS or *.b2, so that verify tells it from SHA-512)",
+        writesOutputFile },
+    { "output", "FILE", nullptr,
+        "hash: write the list to FILE (as --report writes); default: standard\n"
+        "output, and the report then goes to standard error",
+        writesOutputFile },
+    { "to", "DIR", nullptr,
+        "rescue: the folder to copy to (created when missing; not on the drive\n"
+        "being rescued, never written through a symbolic link)",
+        writesIntoAFolder },
+    { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
+    { "retries", "N", nullptr,
+        "rescue: N more passes over what is still unread, alternating direction\n"
+        "(0-99; default 0)",
+        writesIntoAFolder },
+    { "max-time", "S", nullptr, "rescue: seconds one file's reading may take at most (default: no limit)",
+        writesIntoAFolder },
+    { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
+    { "version", nullptr, nullptr, "print the version and exit", nullptr },
+    { "help", nullptr, nullptr, "print this text and exit", nullptr },
 };
+
+const OptionDefinition* optionNamed(std::string_view name)
+{
+    for (const OptionDefinition& definition : Options)
+        if (name == definition.name)
+            return &definition;
+    return nullptr;
+}
+
+// One item of --help: the label in a column of its own, the help's lines beside it from column
+// 17 on, the label on a line of its own where it leaves no blank before that column.
+void appendHelpItem(std::string& text, const std::string& label, std::string_view help)
+{
+    constexpr std::size_t Column = 17;
+    text += "  " + label;
+    if (2 + label.size() < Column)
+        text.append(Column - 2 - label.size(), ' ');
+    else
+        text += '\n' + std::string(Column, ' ');
+    for (std::size_t at = 0;;) {
+        const std::size_t end = help.find('\n', at);
+        text += help.substr(at, end - at);
+        text += '\n';
+        if (end == std::string_view::npos)
+            break;
+        text.append(Column, ' ');
+        at = end + 1;
+    }
+}
 
 // Arguments are bytes, not necessarily UTF-8 (a directory's name). Latin-1 carries every byte
 // through QString and back unchanged, and the option names are ASCII.
@@ -59,23 +162,21 @@ char letterOf(const std::string& text)
     return upperDriveLetter(text.front());
 }
 
-// A whole decimal number in 1..9, the range the settings dialog offers.
-std::optional<int> settingValue(const std::string& text)
+// A whole decimal number in lowest..highest; by default 1..9, the range the settings dialog offers.
+std::optional<int> wholeNumber(const std::string& text, int lowest = 1, int highest = 9)
 {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1 || value > 9)
+    if (ec != std::errc() || ptr != end || value < lowest || value > highest)
         return std::nullopt;
     return value;
 }
 
 bool takesValue(const std::string& name)
 {
-    for (const OptionDefinition& definition : Options)
-        if (name == definition.name)
-            return definition.valueName != nullptr;
-    return false;
+    const OptionDefinition* definition = optionNamed(name);
+    return definition && definition->valueName != nullptr;
 }
 
 bool given(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> names)
@@ -129,16 +230,13 @@ public:
             fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
         }
-        const auto command = commandNamed(arg);
-        const auto content = contentCommandNamed(arg);
-        if (!command && !content) {
-            fail("unknown command '" + arg + "' (" + CommandNames + ")");
+        const CommandRow* row = commandNamed(arg);
+        if (!row) {
+            fail("unknown command '" + arg + "' (" + commandList() + ")");
             return;
         }
         o.commandName = arg;
-        if (command)
-            o.command = *command;
-        o.content = content;
+        o.command = row->command;
     }
 
     void flag(const std::string& name)
@@ -152,8 +250,12 @@ public:
             o.markZero = true;
         else if (name == "no-mark-zero")
             o.markZero = false;
+        else if (name == "fail-on-slow")
+            o.failOnSlow = true;
         else if (name == "strict")
             o.strict = true;
+        else if (name == "only-damaged")
+            o.onlyDamaged = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -172,6 +274,12 @@ public:
             pathOption(m_result.options.output, "--output needs a file", text);
         else if (name == "algorithm")
             algorithmOption(text);
+        else if (name == "to")
+            pathOption(m_result.options.target, "--to needs a folder", text);
+        else if (name == "retries")
+            rangeOption(m_result.options.retries, "--retries", text, 0, 99);
+        else if (name == "max-time")
+            rangeOption(m_result.options.maxTime, "--max-time", text, 1, 1'000'000);
         else
             numberOption("--" + name, text);
     }
@@ -213,16 +321,26 @@ private:
     {
         const auto algorithm = algorithmNamed(text);
         if (!algorithm)
-            return fail("--algorithm needs sha256, sha512, sha1 or md5, not '" + text + "'");
+            return fail("--algorithm needs sha256, sha512, sha1, md5 or blake2b, not '" + text + "'");
         m_result.options.algorithm = *algorithm;
     }
 
     void numberOption(const std::string& name, const std::string& text)
     {
-        const auto number = settingValue(text);
+        const auto number = wholeNumber(text);
         if (!number)
             return fail(name + " needs a whole number from 1 to 9, not '" + text + "'");
         (name == "--turns" ? m_result.options.turns : m_result.options.wait) = *number;
+    }
+
+    void rangeOption(
+        std::optional<int>& target, const std::string& name, const std::string& text, int lowest, int highest)
+    {
+        const auto number = wholeNumber(text, lowest, highest);
+        if (!number)
+            return fail(name + " needs a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest)
+                + ", not '" + text + "'");
+        target = *number;
     }
 
     ParsedArguments& m_result;
@@ -264,6 +382,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
     // and every value of a repeated option is checked.
     std::map<QString, qsizetype> used;
     for (const QString& name : parser.optionNames()) {
+        result.options.given.push_back(toBytes(name));
         if (!takesValue(toBytes(name))) {
             reader.flag(toBytes(name));
             continue;
@@ -272,83 +391,55 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
     if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
-        result.error = "no command given (" + std::string(CommandNames) + ")";
+        result.error = "no command given (" + commandList() + ")";
     return result;
 }
 
-std::optional<ScanCommand> commandNamed(const std::string& name)
+std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names)
 {
-    for (const ScanCommand command : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
-             ScanCommand::FullCompare, ScanCommand::SizeCompare })
-        if (name == commandName(command))
-            return command;
-    return std::nullopt;
+    const CommandRow& row = commandRow(options.command);
+    for (const std::string_view name : names) {
+        const OptionDefinition* definition = optionNamed(name);
+        if (!definition || !definition->forCommand || definition->forCommand(row))
+            continue;
+        for (const std::string& given : options.given)
+            if (given == name)
+                return "--" + given + " is only for " + commandNames(definition->forCommand);
+    }
+    return {};
 }
 
-std::optional<ContentCommand> contentCommandNamed(const std::string& name)
+std::string usageText()
 {
-    for (const ContentCommand command :
-        { ContentCommand::Verify, ContentCommand::Hash, ContentCommand::CompareContent })
-        if (name == commandName(command))
-            return command;
-    return std::nullopt;
-}
-
-const char* usageText()
-{
-    return R"(Usage: orbitest-cli [options] COMMAND
+    std::string text = R"(Usage: orbitest-cli [options] COMMAND
 
 Checks that a disc (or any mounted tree) can be read back, the way the Orbitest window does.
 
 Commands:
-  dirs           directory-structure scan: list every directory
-  size           size scan: also open every file and take its size
-  full           full scan: also read every file to its end
-  compare        full scan below the reference directory's path, then report every
-                 reference entry the scan did not record
-  compare-size   the same with a size scan
-  verify         full scan that also checks every file against a checksum list (SHA256SUMS,
-                 md5sum.txt, ... in the drive's root, or --manifest)
-  hash           full scan that writes a checksum list of every file (sha256sum's form)
-  compare-content
-                 full scan that also compares every file's bytes with the file of the same
-                 path below the reference directory (--reference)
-
-Options:
-  --drive L      drive to scan (default: the stored setting)
-  --map L=DIR    map drive letter L to directory DIR (repeatable; wins over the table)
-  --reference P  reference directory of the compare commands, in Windows form
-                 (C:\Data\Disc1; ".." may not leave the drive) or as a native absolute
-                 path, read where it really is: links resolved, then written in the form of
-                 the drive whose root is its longest prefix
-  --turns N      how forgiving the walk is of directories a listing names but that then
-                 cannot be found: the first starts the count, N more are tolerated, the next
-                 fails the directory being listed (1-9; default: the stored setting, else 3)
-  --wait S       seconds one 2048-byte block may take (1-9; default: the stored setting,
-                 else 2)
-  --mark-zero | --no-mark-zero
-                 count files of length 0 as failed, or not (default: the stored setting,
-                 else not)
-  --json         print one JSON object instead of text
-  --report FILE  write the report to FILE instead of standard output (replaced whole,
-                 never left half-written)
-  --manifest PATH
-                 verify: the checksum list (native path or Windows form)
-  --strict       verify: files the list does not name fail
-  --algorithm sha256|sha512|sha1|md5
-                 hash: the checksum of the list (default: sha256)
-  --output FILE  hash: write the list to FILE (replaced whole); default: standard output,
-                 and the report then goes to standard error
-  --drives       print the drive table and exit
-  --version      print the version and exit
-  --help         print this text and exit
-
-Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched;
+)";
+    for (const CommandRow& row : commandTable())
+        appendHelpItem(text, row.name, row.help);
+    text += "\nOptions:\n";
+    for (const OptionDefinition& definition : Options) {
+        if (definition.label && *definition.label == '\0')
+            continue;
+        std::string label = definition.label ? definition.label : std::string("--") + definition.name;
+        if (!definition.label && definition.valueName)
+            label += std::string(" ") + definition.valueName;
+        appendHelpItem(text, label, definition.help);
+    }
+    text += R"(
+Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
+read slowly;
 2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
+rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
+on the drive being rescued; 4 also the folder could not be written (full).
 )";
+    return text;
 }
 
 } // namespace orbitest::cli

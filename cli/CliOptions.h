@@ -1,10 +1,11 @@
 #pragma once
 
-#include "commands/ContentCommands.h"
-#include "commands/ScanCommands.h"
+#include "commands/CommandTable.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,21 +17,26 @@ enum class CliAction { Scan, Drives, Help, Version };
 // a drive exists or a directory is one is for the caller, against the drive table.
 struct CliOptions {
     CliAction action = CliAction::Scan;
-    std::string commandName; // dirs | size | full | compare | compare-size | verify | hash | compare-content
-    ScanCommand command = ScanCommand::DirectoryStructure;
-    std::optional<ContentCommand> content; // set for verify, hash and compare-content, which run instead
+    std::string commandName; // a command's name, as the command table has it
+    Command command = Command::DirectoryStructure;
+    std::vector<std::string> given; // the names of the options given, without "--", in order
     std::optional<char> drive; // upper case
     std::vector<std::pair<char, std::string>> maps; // letter (upper case) = directory, in order
     std::optional<std::string> reference;
     std::optional<int> turns;
     std::optional<int> wait;
     std::optional<bool> markZero;
+    bool failOnSlow = false; // a file read slowly (a weak area) counts as a failure in the exit status
     bool json = false;
     std::optional<std::string> reportFile; // --report: the report goes there instead of standard output
     std::optional<std::string> manifest; // verify's checksum list, as given
     bool strict = false; // verify: files the list does not name fail
     std::optional<HashAlgorithm> algorithm; // hash
     std::optional<std::string> output; // hash: where the list goes, as given
+    std::optional<std::string> target; // rescue: the folder to copy to, as given
+    bool onlyDamaged = false; // rescue: copy only the files that cannot be read cleanly
+    std::optional<int> retries; // rescue: more passes over what is still unread
+    std::optional<int> maxTime; // rescue: seconds one file may take
 };
 
 struct ParsedArguments {
@@ -43,12 +49,11 @@ struct ParsedArguments {
 // everything; --drives needs no command. Arguments are bytes and values keep them exactly.
 [[nodiscard]] ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
-// The scan command a name stands for, or nullopt.
-[[nodiscard]] std::optional<ScanCommand> commandNamed(const std::string& name);
-// The content command a name stands for, or nullopt.
-[[nodiscard]] std::optional<ContentCommand> contentCommandNamed(const std::string& name);
+// The usage error of the first of names (options without "--", looked at in this order) that was
+// given although it is not for the command: "--manifest is only for verify". Empty when none was.
+[[nodiscard]] std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names);
 
-// The --help text.
-[[nodiscard]] const char* usageText();
+// The --help text: the commands from the command table, then the options.
+[[nodiscard]] std::string usageText();
 
 } // namespace orbitest::cli

@@ -1,5 +1,6 @@
 #include "ConsoleBoxes.h"
 
+#include "commands/LossSummary.h"
 #include "report/Printable.h"
 
 #include <cstdio>
@@ -24,6 +25,9 @@ void ConsoleBoxes::errorReport(const std::string& text)
 void ConsoleBoxes::message(const std::string& text)
 {
     m_messages.push_back(text);
+    // What is lost comes with the summary, at the end of the report.
+    if (text.starts_with(LossHeading))
+        return;
     if (m_view)
         m_view->finish();
     std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(text).c_str());

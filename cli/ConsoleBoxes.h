@@ -11,7 +11,8 @@ namespace orbitest::cli {
 
 // The message boxes of a run without a window. The summary (the information box) is kept for
 // the report; every other box is kept in messages() and written to standard error at once, so
-// a long run shows its trouble when it happens. Nobody answers a confirmation: the command
+// a long run shows its trouble when it happens, but for what is lost (lossSummary), which the
+// report shows after the summary. Nobody answers a confirmation: the command
 // line stops by signal, never by the stop question, so confirm() says No.
 class ConsoleBoxes final : public MessageBoxes {
 public:

@@ -121,7 +121,21 @@ std::optional<std::string> windowsFormOfReal(const DriveTable& drives, const std
     return driveRoot(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
 }
 
+std::string leaves(const std::string& what, const std::string& given, char letter)
+{
+    return what + " '" + given + "' leaves drive " + std::string(1, letter) + ":";
+}
+
 } // namespace
+
+bool staysOnDrive(const Drive& drive, const std::string& native)
+{
+    const std::string root = realPlace(drive.root).value_or(drive.root);
+    std::optional<std::string> real = realPlace(native);
+    if (!real)
+        real = realPlace(std::filesystem::path(native).parent_path().string());
+    return !real || holds(root, *real);
+}
 
 ResolvedReference resolveReference(const DriveTable& drives, const std::string& given)
 {
@@ -132,8 +146,11 @@ ResolvedReference resolveReference(const DriveTable& drives, const std::string& 
             return { {}, "reference '" + given + "': unknown drive " + windows.substr(0, 2) };
         const auto inside = withinDrive(windows);
         if (!inside)
-            return { {}, "reference '" + given + "' leaves drive " + windows.substr(0, 2) };
+            return { {}, leaves("reference", given, windows[0]) };
         windows = *inside;
+        const NativePath native = drives.toNative(windows);
+        if (native.error == 0 && !staysOnDrive(*drives.find(windows[0]), native.path))
+            return { {}, leaves("reference", given, windows[0]) + " through a symbolic link" };
     } else if (!given.empty() && given.front() == '/') {
         // Links resolved first: the reference is read where it really is.
         const auto real = realPlace(given);
@@ -156,15 +173,27 @@ ResolvedFile resolveFile(const DriveTable& drives, const std::string& option, co
 {
     ResolvedFile file;
     if (isWindowsForm(given)) {
-        file.windowsPath = given;
-        file.windowsPath[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])));
+        ResolvedFile failed;
+        failed.windowsForm = true;
+        const char letter = upperDriveLetter(given[0]);
+        const auto inside = withinDrive(given);
+        if (!inside) {
+            failed.error = leaves(option, given, letter);
+            return failed;
+        }
+        file.windowsPath = *inside;
+        file.windowsPath[0] = letter;
         const NativePath native = drives.toNative(file.windowsPath);
         if (native.error != 0) {
-            ResolvedFile failed;
             failed.error = option + " '" + given + "': no ready drive " + given.substr(0, 2) + " holds it";
             return failed;
         }
+        if (!staysOnDrive(*drives.find(letter), native.path)) {
+            failed.error = leaves(option, given, letter) + " through a symbolic link";
+            return failed;
+        }
         file.nativePath = native.path;
+        file.windowsForm = true;
         return file;
     }
     std::error_code error;
@@ -187,6 +216,29 @@ ResolvedFile resolveFile(const DriveTable& drives, const std::string& option, co
     file.windowsPath = *windows;
     file.nativePath = absolute.lexically_normal().string();
     return file;
+}
+
+std::optional<std::string> entryOnDrive(const DriveTable& drives, char letter, const std::string& nativePath)
+{
+    namespace fs = std::filesystem;
+    const Drive* drive = drives.find(letter);
+    struct stat root { };
+    if (drive == nullptr || drive->root.empty() || !AnchoredPath::stat(drive->root, root))
+        return std::nullopt;
+    const fs::path given = fs::path(nativePath).lexically_normal();
+    const auto folder = realPlace(given.parent_path().string());
+    if (!folder || !given.has_filename())
+        return std::nullopt;
+    // From the folder upwards to the first directory that is the drive's root.
+    std::string below = given.filename().string();
+    for (fs::path at = *folder;; at = at.parent_path()) {
+        struct stat st { };
+        if (::stat(at.c_str(), &st) == 0 && st.st_dev == root.st_dev && st.st_ino == root.st_ino)
+            return driveRoot(drive->letter) + windowsRelativePath(below);
+        if (!at.has_relative_path())
+            return std::nullopt;
+        below = at.filename().string() + "/" + below;
+    }
 }
 
 } // namespace orbitest::cli

@@ -1,5 +1,6 @@
 #include "StopSignal.h"
 
+#include <atomic>
 #include <csignal>
 #include <pthread.h>
 
@@ -7,14 +8,15 @@ namespace orbitest::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_signalled = 0;
+// Read from the worker too (a list's write that waits for its reader), so an atomic; lock-free,
+// so the handler may set it.
+std::atomic<int> g_signalled { 0 };
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onStopSignal(int signal)
 {
-    if (g_signalled == 0) {
-        g_signalled = 1;
+    if (g_signalled.exchange(1) == 0)
         return;
-    }
     // The second: the program ends of the signal itself, as it would without a handler. Both are
     // set back first, so this ends it whichever of the two came before.
     std::signal(SIGINT, SIG_DFL);
@@ -57,7 +59,7 @@ void unblockStopSignals()
 
 bool stopSignalled()
 {
-    return g_signalled != 0;
+    return g_signalled.load() != 0;
 }
 
 } // namespace orbitest::cli

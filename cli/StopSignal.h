@@ -14,7 +14,7 @@ void installStopSignals();
 void blockStopSignals();
 void unblockStopSignals();
 
-// True once SIGINT or SIGTERM has arrived.
+// True once SIGINT or SIGTERM has arrived. May be asked from any thread.
 [[nodiscard]] bool stopSignalled();
 
 } // namespace orbitest::cli

@@ -1,7 +1,9 @@
 #include "TerminalView.h"
 
 #include "report/Printable.h"
+#include "report/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/ioctl.h>
@@ -38,6 +40,21 @@ std::string waitNote(std::int64_t waitingNs)
     return "(waiting for the disc: " + std::to_string(seconds) + " s)";
 }
 
+std::string fitToWidth(std::string line, std::size_t width)
+{
+    if (line.size() <= width)
+        return line;
+    std::size_t end = 0;
+    while (end < line.size()) {
+        const std::size_t length = std::max<std::size_t>(utf8SequenceLength(line, end), 1);
+        if (end + length > width)
+            break;
+        end += length;
+    }
+    line.resize(end);
+    return line;
+}
+
 TerminalView::TerminalView(bool showProgress)
     : m_showProgress(showProgress)
 {
@@ -63,15 +80,22 @@ void TerminalView::draw()
 {
     char percent[16];
     std::snprintf(percent, sizeof percent, "[%3d%%] ", m_progress);
-    std::string line = percent + printable(m_activity);
+    std::string line = percent;
+    if (m_rate.bytesRead() > 0)
+        line += readProgressText(m_rate.bytesRead(), m_rate.bytesPerSecond(), m_goal) + " | ";
+    line += printable(m_activity);
     if (const std::string note = waitNote(m_waitingSeconds * 1'000'000'000); !note.empty())
         line += ' ' + note;
-    const std::size_t width = terminalWidth() - 1;
-    if (line.size() > width)
-        line.resize(width);
+    line = fitToWidth(std::move(line), terminalWidth() - 1);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     m_lineShown = true;
+}
+
+void TerminalView::showReads(std::int64_t bytesRead)
+{
+    if (m_showProgress)
+        m_rate.sample(bytesRead, nowNs());
 }
 
 void TerminalView::finish()

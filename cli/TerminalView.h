@@ -1,7 +1,9 @@
 #pragma once
 
-#include "commands/ScanUpdate.h"
+#include "commands/ReadProgress.h"
+#include "session/ScanUpdate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,12 @@ public:
     // Clears the progress line, if one is shown.
     void finish();
 
+    // The reads are measured against goal (the drive's used bytes, its medium) from now on.
+    void setReadGoal(const ReadGoal& goal) { m_goal = goal; }
+    // Takes in the bytes the file pass has read so far, for the reads part of the line: bytes
+    // read, the rate and the time to go (readProgressText), shown once a pass reads.
+    void showReads(std::int64_t bytesRead);
+
 private:
     void draw();
 
@@ -31,7 +39,14 @@ private:
     std::int64_t m_waitingSeconds = 0;
     std::string m_activity;
     std::int64_t m_lastDrawNs = 0;
+    ReadGoal m_goal;
+    ReadRate m_rate;
 };
+
+// line cut to at most width bytes, after its last whole UTF-8 character that fits: never in the
+// middle of one. A character takes at least as many bytes as terminal columns (one byte for
+// ASCII, two or more for every wide character), so the line fits width columns.
+[[nodiscard]] std::string fitToWidth(std::string line, std::size_t width);
 
 // The progress line's note of a long wait: "(waiting for the disc: 5 s)"; empty below a second.
 [[nodiscard]] std::string waitNote(std::int64_t waitingNs);

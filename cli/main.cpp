@@ -4,28 +4,31 @@
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
 #include "ReferencePath.h"
+#include "RescueSetup.h"
 #include "StopSignal.h"
 #include "TerminalView.h"
 #include "WriteAll.h"
 #include "report/Printable.h"
 
-#include "commands/CommandWorker.h"
-#include "commands/ScanSession.h"
+#include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
+#include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/digest/OpenSslDigest.h"
 #include "report/Json.h"
-#include "report/Printable.h"
 #include "report/Report.h"
-#include "report/ReportFile.h"
 #include "report/SessionReport.h"
+#include "report/file/OutputFile.h"
+#include "report/file/ReportFile.h"
+#include "session/CommandWorker.h"
+#include "session/ScanSession.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
 #include "settings/SettingsTexts.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,6 +38,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -126,13 +130,12 @@ Settings settingsFrom(const CliOptions& options)
     return { settings, {} };
 }
 
-bool somethingFailed(const ScanState& state, ScanCommand command, const CommandOutcome& outcome)
+// A file of the report read slowly: a weak area of the disc.
+bool readSlowly(const Report& report)
 {
-    if (!isCompare(command))
-        return !state.failed.empty();
-    // The marker line is always there; a compare that did not go over every reference entry
-    // (a reference that could not be listed) has not shown that nothing is missing.
-    return state.failed.count() > 1 || !outcome.compared;
+    const std::vector<Warning>& warnings = report.failures.warnings();
+    return std::any_of(
+        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
 }
 
 int reportError(const std::string& text)
@@ -174,18 +177,69 @@ void holdStandardDescriptors()
     }
 }
 
+// Asked while a write waits for a reader (a FIFO, a pipe nobody empties): a stop signal that
+// comes during the wait ends it. One that came before (a stopped scan whose report is now being
+// written) does not: the report of the stopped run is still delivered, and a second signal ends
+// the program as always.
+OutputFile::StopWaiting stopWaitingFromNow()
+{
+    return [before = stopSignalled()] { return !before && stopSignalled(); };
+}
+
+struct Delivery {
+    std::string error; // empty when the whole report was written
+    bool stopped = false; // a stop signal ended the wait for its reader
+};
+
 // The report to standard output, or to the --report file. With a checksum list on standard
 // output, the list keeps it to itself and the report goes to standard error.
-std::string deliverReport(const CliOptions& options, const Report& report, bool listOnStandardOutput)
+Delivery deliverReport(
+    const CliOptions& options, OutputFile* reportFile, const Report& report, bool listOnStandardOutput)
 {
     std::ostringstream text;
     if (options.json)
         writeJson(text, report);
     else
         writeText(text, report);
-    if (options.reportFile)
-        return saveReportFile(*options.reportFile, text.view());
-    return writeStandard(listOnStandardOutput ? STDERR_FILENO : STDOUT_FILENO, text.view());
+    const OutputFile::StopWaiting stop = stopWaitingFromNow();
+    if (reportFile) {
+        std::string error = reportFile->write(text.view(), stop);
+        return { std::move(error), reportFile->stopped() };
+    }
+    const int fd = listOnStandardOutput ? STDERR_FILENO : STDOUT_FILENO;
+    const int error = writeToDescriptor(fd, text.view(), stop);
+    if (error == 0)
+        return {};
+    const std::string where = fd == STDOUT_FILENO ? "standard output" : "standard error";
+    if (error == ECANCELED)
+        return { "the report was not written to " + where + ": stopped while waiting for its reader", true };
+    return { "cannot write to " + where + ": " + std::strerror(error), false };
+}
+
+// The exit status once the report has been delivered (or not).
+int delivered(const Delivery& delivery, int status)
+{
+    if (delivery.error.empty())
+        return status;
+    complain(delivery.error);
+    return delivery.stopped ? Stopped : ReportNotWritten;
+}
+
+// The report of a run that could not take place (its checksum list cannot be read, memory ran
+// out): written where the report would have gone, so that no older report is ever taken for
+// this run's, and exit 1 (3 when a stop signal ended it).
+int deliverError(const CliOptions& options, OutputFile* reportFile, const std::string& drive, std::string error,
+    bool listOnStandardOutput, bool stopped = false)
+{
+    complain(error);
+    Report report;
+    report.command = options.commandName;
+    report.drive = drive;
+    report.scanRoot = drive.empty() ? std::string() : driveRoot(drive);
+    report.error = std::move(error);
+    report.stopped = stopped;
+    report.date = reportDate();
+    return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);
 }
 
 std::int64_t monotonicNs()
@@ -199,13 +253,12 @@ std::int64_t monotonicNs()
 // line: a first stop signal becomes a stop request, the boxes the command raises are answered
 // here, and the line is redrawn, also while a read waits for the disc. Returns false when the
 // command could not start.
-bool runOnWorker(
-    ScanSession& session, const std::function<bool(CommandWorker&)>& start, ConsoleBoxes& boxes, TerminalView& view)
+bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBoxes& boxes, TerminalView& view)
 {
     CommandWorker worker(session, CommandWorker::Options { .showLists = false });
     // The worker is started with the stop signals blocked, so they only ever reach this thread.
     blockStopSignals();
-    const bool started = start(worker);
+    const bool started = worker.start(request);
     unblockStopSignals();
     if (!started)
         return false;
@@ -217,6 +270,7 @@ bool runOnWorker(
             worker.requestStop();
         }
         const ScanUpdate update = worker.takeUpdate();
+        view.showReads(session.state().bytesRead.load(std::memory_order_relaxed));
         view.show(update, worker.waitingFor(monotonicNs()));
         if (update.box)
             worker.answerBox(showBox(boxes, *update.box));
@@ -226,6 +280,22 @@ bool runOnWorker(
             return true;
         }
     }
+}
+
+// Why the run may not go ahead as given: a report or list named through a symbolic link, or a
+// report that would overwrite the checksum list this run reads or writes (compared as files, so
+// also through a link, a second name or the descriptor of a redirection). Empty when it may.
+std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
+{
+    if (reportFile)
+        if (std::string error = reportFile->refusal(); !error.empty())
+            return error;
+    if (std::string error = contentRun.outputRefusal(); !error.empty())
+        return error;
+    const std::optional<FileIdentity> list = contentRun.listIdentity();
+    if (reportFile && list && overwrites(identityOf(reportFile->path()), *list))
+        return "--report '" + reportFile->path() + "' is the checksum list of this run; the report would overwrite it";
+    return {};
 }
 
 int scan(const CliOptions& options, DriveTable drives)
@@ -247,83 +317,102 @@ int scan(const CliOptions& options, DriveTable drives)
         return UsageError;
     }
     FixedReferenceDirectory reference;
-    const bool needsReference
-        = options.content ? *options.content == ContentCommand::CompareContent : isCompare(options.command);
-    if (needsReference) {
+    const CommandRow& row = commandRow(options.command);
+    if (row.needs.reference) {
         if (!options.reference)
             return usageError(options.commandName + " needs --reference P");
         const ResolvedReference resolved = resolveReference(drives, *options.reference);
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (options.reference) {
-        return usageError("--reference is only for compare, compare-size and compare-content");
-    }
-    // A report that cannot be saved is known before the disc is read, not after.
-    if (options.reportFile)
-        if (const std::string error = checkReportFile(*options.reportFile); !error.empty())
-            return reportError(error);
-    ContentRun contentRun;
-    if (const std::string error = contentRun.prepare(options, drives); !error.empty())
+    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
         return usageError(error);
+    }
+    ContentRun contentRun;
+    if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
+        return usageError(error);
+    RescueSetup rescueSetup;
+    std::string rescueError;
+    const RescueSetup::Refusal rescueRefusal = rescueSetup.prepare(options, drives, drive, rescueError);
+    if (rescueRefusal == RescueSetup::Refusal::Usage)
+        return usageError(rescueError);
+    if (rescueRefusal == RescueSetup::Refusal::TargetUnwritable)
+        return reportError(rescueError);
+    std::optional<OutputFile> reportFile;
+    if (options.reportFile)
+        reportFile.emplace(*options.reportFile);
+    OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr; // nullptr: standard output
+    if (const std::string error = refusal(reportTarget, contentRun); !error.empty())
+        return usageError(error);
+    // A report or list that cannot be saved is known before the disc is read, not after.
+    if (reportTarget)
+        if (const std::string error = reportTarget->prepare(); !error.empty())
+            return reportError(error);
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
+    const bool listOnStandardOutput = contentRun.listToStandardOutput();
+    contentRun.setStopWaiting([] { return stopSignalled(); });
+    if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
+        list.outcome != ListInput::Outcome::Read) {
+        if (list.outcome == ListInput::Outcome::NotThere)
+            return usageError(list.error);
+        return deliverError(options, reportTarget, driveSetting, list.error, listOnStandardOutput,
+            list.outcome == ListInput::Outcome::Stopped);
+    }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const ReadGoal readGoal = readGoalOf(*drives.find(drive));
 
     ConsoleBoxes boxes;
     ScanSession session(
         std::make_unique<LinuxFileSystem>(std::move(drives)), std::make_unique<MonotonicClock>(), boxes, &reference);
     ScanState& state = session.state();
-    ScanCommands& commands = session.commands();
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1);
+    view.setReadGoal(readGoal);
     boxes.setView(&view);
-    if (options.content)
-        session.setUpContent(
-            std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
-    const bool ran = runOnWorker(
-        session,
-        [&](CommandWorker& worker) {
-            return options.content ? contentRun.start(worker, session, *options.content)
-                                   : worker.start(options.command);
-        },
-        boxes, view);
+    session.setUpContent(
+        std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    CommandRequest request(options.command);
+    contentRun.fillIn(request);
+    rescueSetup.fillIn(request);
+    bool ran = false;
+    try {
+        ran = runOnWorker(session, request, boxes, view);
+    } catch (const std::exception& error) {
+        // A failure no list could record (memory, say): never a pass, and never an old report.
+        view.finish();
+        return deliverError(options, reportTarget, driveSetting, error.what(), listOnStandardOutput);
+    }
     if (!ran)
         return usageError("the command cannot start");
     view.finish();
-    if (options.content && !session.content()->lastOutcome().error.empty()) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        if (!outcome.listUnreadable || options.manifest)
-            return usageError(outcome.error);
-        std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(outcome.error).c_str());
-        return Failed; // the disc's own list cannot be read
+    const CommandOutcome& outcome = session.lastOutcome();
+    if (!outcome.error.empty()) {
+        if (!outcome.inputUnreadable)
+            return usageError(outcome.error); // no list on the disc
+        return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
     }
 
-    Report report
-        = reportOf(session, options.content ? SessionCommand(*options.content) : SessionCommand(options.command));
-    report.messages = boxes.messages();
+    Report report = reportOf(session, boxes.messages());
     report.stopped = stopSignalled();
-    if (options.content) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        for (const std::size_t line : outcome.badLines) {
-            report.messages.push_back(
-                outcome.checksumList + ": line " + std::to_string(line) + " is not a checksum line");
-            std::fprintf(stderr, "orbitest-cli: %s\n", printableLines(report.messages.back()).c_str());
-        }
-    }
+    if (outcome.content)
+        for (const std::size_t line : outcome.content->badLines)
+            std::fprintf(stderr, "orbitest-cli: %s\n",
+                printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
     report.date = reportDate();
-    if (const std::string error = deliverReport(options, report, contentRun.listToStandardOutput()); !error.empty())
-        return reportError(error);
+    const int status = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
+    if (status != Passed)
+        return status;
     if (report.stopped)
         return Stopped;
-    if (options.content) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        if (*options.content == ContentCommand::Hash && outcome.completed && !outcome.listWritten)
-            return ReportNotWritten;
-        return session.content()->somethingFailed() ? Failed : Passed;
-    }
-    return somethingFailed(state, options.command, commands.lastOutcome()) ? Failed : Passed;
+    if (options.failOnSlow && readSlowly(report))
+        return Failed;
+    if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
+        return ReportNotWritten;
+    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
+        return ReportNotWritten;
+    return somethingFailed(outcome, state.failed) ? Failed : Passed;
 }
 
 int run(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "CommandFrame.h"
 
 #include "CommandTexts.h"
+#include "LossSummary.h"
 
 #include "engine/DriveLetters.h"
 
@@ -49,8 +50,7 @@ ScanClickResult CommandFrame::scanButtonClicked()
             m_observer->commandMenuRequested();
         return ScanClickResult::MenuRequested;
     }
-    const char drive = m_state.scanRoot.empty() ? ' ' : m_state.scanRoot.front();
-    if (!m_boxes.confirm(stopQuestion(drive)))
+    if (!m_boxes.confirm(stopQuestion(m_scannedDrive)))
         return ScanClickResult::StopDeclined;
     m_state.stopRequested = true;
     return ScanClickResult::StopRequested;
@@ -78,6 +78,9 @@ void CommandFrame::writeCounters(const CounterCaptions& counters)
 CommandFrame::Run::Run(CommandFrame& frame)
     : m_frame(frame)
 {
+    // The one place the scanned drive is taken: the guard saw a root when the command started.
+    const std::string& root = m_frame.m_state.scanRoot;
+    m_frame.m_scannedDrive = root.empty() ? ' ' : root.front();
     m_frame.setCaption(RunningCaption);
 }
 
@@ -104,6 +107,9 @@ void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
 void CommandFrame::Run::showSummary(const std::string& text)
 {
     m_frame.m_boxes.information(text);
+    // What the failures cost, beside the summary's counts.
+    if (const std::string loss = lossSummary(lossOf(m_frame.m_state)); !loss.empty())
+        m_frame.m_boxes.plain(loss);
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
     for (const std::string& note : m_frame.m_state.notes)
         m_frame.m_boxes.plain(note);

@@ -51,6 +51,11 @@ public:
 
     [[nodiscard]] const CounterCaptions& counters() const { return m_counters; }
 
+    // The drive being scanned: the letter of the scan root as the running (or last) command
+    // started, whatever root the command reads later (a compare lists its reference's directory
+    // under the scan root); ' ' before the first command and when no root was set.
+    [[nodiscard]] char scannedDrive() const { return m_scannedDrive; }
+
     // The stop question about drive: "Do you wish terminate scaning drive L: ?".
     [[nodiscard]] static std::string stopQuestion(char drive);
 
@@ -70,8 +75,8 @@ public:
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
-        // The summary in an information box, then each of the state's notes in a plain box;
-        // returns when the last box is closed.
+        // The summary in an information box, then what the failures lost (lossSummary) and each
+        // of the state's notes in a plain box; returns when the last box is closed.
         void showSummary(const std::string& text);
         // Activity := "Done.", or with stopped "Stopped: not every entry checked.".
         void showEndActivity(bool stopped);
@@ -92,6 +97,7 @@ private:
     CommandObserver* m_observer = nullptr;
     std::string m_caption;
     CounterCaptions m_counters;
+    char m_scannedDrive = ' ';
 };
 
 } // namespace orbitest

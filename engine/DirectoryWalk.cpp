@@ -69,7 +69,7 @@ ScanEngine::EntryOutcome ScanEngine::handleNextDirectoryEntry(long position, Fai
     std::string entry = dir + rec.name;
     const std::string testPath = checkEntryName(entry);
     if (testPath == RefusedName) {
-        m_state.failed.append(entry + '\\');
+        m_state.fail(entry + '\\', { .kind = FailureKind::Name });
         return EntryOutcome::GoOn;
     }
     if (m_fs.isDirectory(testPath)) {
@@ -88,6 +88,8 @@ void ScanEngine::scanDirectoryStructure()
     s.workList.clear();
     s.passed.clear();
     s.failed.clear();
+    s.failures.clear();
+    s.profile.clear();
     s.notes.clear();
     s.unfinished.clear();
     s.setActivity("Scaning directory structure ...");

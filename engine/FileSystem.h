@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@ inline constexpr int PathNotFound = 3;
 inline constexpr int AccessDenied = 5;
 inline constexpr int NoMoreFiles = 18;
 inline constexpr int NotReady = 21;
+inline constexpr int InvalidName = 123; // a name that cannot be told apart from another one
 inline constexpr int FilenameTooLong = 206;
 inline constexpr int IoDevice = 1117;
 } // namespace WinError
@@ -42,10 +45,23 @@ struct ListedEntry {
     std::unique_ptr<SearchHandle> handle;
 };
 
+// What an open of an entry found. A disc is untrusted input, so only a regular file on the drive
+// (or a link on the drive to one) is opened and read; everything else passes without being read.
+enum class OpenedAs {
+    File, // a regular file, or a link whose target is a regular file on the same drive: read it
+    LinkNotFollowed, // a link that leaves the drive: never opened, the disc is not damaged by it
+    LinkToDirectory, // a link to a directory on the drive: neither read nor walked
+    NotOpened, // a FIFO, a device or a socket (or a link on the drive to one): never opened, as
+               // opening one can have effects of its own (a tape device rewinds)
+};
+
 // One file opened for reading. Every operation reports failure instead of throwing.
 class OpenFile {
 public:
     virtual ~OpenFile() = default;
+    // What the open found. For anything but File nothing was opened: size() is 0, read() fails,
+    // dropCachedPages() and close() succeed.
+    [[nodiscard]] virtual OpenedAs openedAs() const = 0;
     // Size in bytes; 0 for anything but a regular file; nullopt when it cannot be read.
     [[nodiscard]] virtual std::optional<std::int64_t> size() = 0;
     // Drops whatever of the file the system keeps in memory, so that the reads that follow come
@@ -56,6 +72,10 @@ public:
     [[nodiscard]] virtual std::int64_t read(char* buffer, std::size_t length) = 0;
     // Closes the file; false when closing failed. The destructor closes a file left open.
     [[nodiscard]] virtual bool close() = 0;
+
+    // Why the last size(), read() or close() that failed did; asked right after the failure.
+    // Empty where the back end cannot tell.
+    [[nodiscard]] virtual SystemError lastError() const { return {}; }
 };
 
 // What the walks need of the file system. Paths have the Windows form: a drive letter, a
@@ -78,8 +98,15 @@ public:
     [[nodiscard]] virtual bool isDirectory(const std::string& path) = 0;
 
     // Opens an existing file read-only, sharing it with other readers and writers, without
-    // ever blocking. nullptr when the open fails.
+    // ever blocking, and never outside the drive that path names: a link that leaves the drive,
+    // a link to a directory, a FIFO, a device or a socket give an OpenFile that says so
+    // (OpenedAs) without having opened anything. nullptr when the open fails (nothing there, a
+    // dangling link, a directory, no permission).
     [[nodiscard]] virtual std::unique_ptr<OpenFile> openRead(const std::string& path) = 0;
+
+    // Why the last listFirst, listNext or openRead that failed did; asked right after the
+    // failure. Empty where the back end cannot tell (the walks then name the Windows code).
+    [[nodiscard]] virtual SystemError lastError() const { return {}; }
 };
 
 // A monotonic clock for the per-block time limit.

@@ -1,6 +1,9 @@
 // The file pass: lists every directory of workList again and checks each file.
 //
-// Size step: open, measure, add to totalBytes, sort (unless a read follows), close.
+// Size step: open, measure, add to totalBytes, sort (unless a read follows), close. An entry the
+// open did not open (a link that leaves the drive or leads to a directory, a FIFO, a device, a
+// socket) passes at once with size 0 and no read; the pass names the links not followed and the
+// entries not opened in its notes.
 // Read step (full read, size > 0): open again, drop what the page cache holds of the file,
 // read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
 // read; the pass ends with a note naming how many were read from memory. The file fails when a
@@ -8,8 +11,10 @@
 // measured, the read ends before the size measured was delivered, or closing fails. The bytes
 // themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
 // them, the sorting of the files. A stop request seen between two blocks ends the read there:
-// the file goes to neither list and is named in unfinished, so that a stop on a large file of
-// a damaged disc takes effect at once instead of after the rest of the file.
+// the file goes to neither list, gets no failure record and is named in unfinished, so that a
+// stop on a large file of a damaged disc takes effect at once instead of after the rest of the
+// file.
+#include "UnreadEntries.h"
 #include "WorkListLoop.h"
 
 #include <algorithm>
@@ -45,17 +50,34 @@ bool ScanEngine::blockTooSlow(std::int64_t startNs, std::int64_t endNs) const
     return endNs - startNs > waitLimitNs(m_state.settings.waitSeconds);
 }
 
+Failure ScanEngine::openFailure() const
+{
+    SystemError error = m_fs.lastError();
+    Failure why;
+    // An entry listed without any attribute is one whose type could not be asked.
+    if (error.notThere)
+        why.kind = FailureKind::Vanished;
+    else
+        why.kind = m_state.currentEntry.attributes == 0 ? FailureKind::Lookup : FailureKind::Open;
+    why.error = std::move(error.text);
+    return why;
+}
+
 std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
 {
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        failFile(entry);
+        failFile(entry, openFailure());
+        return 0;
+    }
+    if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
+        passUnread(entry, kind);
         return 0;
     }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
-        failFile(entry);
+        failFile(entry, { .kind = FailureKind::Size, .error = file->lastError().text });
         return 0; // the destructor closes the file
     }
     const std::int64_t fileSize = *size;
@@ -64,9 +86,7 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     const bool passesNow = !markedBad && (!fullRead || fileSize == 0);
     // A content check's sorting cannot be withdrawn: it hears of a passing file once it is closed.
     if (markedBad) {
-        if (m_content)
-            m_content->markedZeroLength(entry);
-        failFile(entry);
+        failFile(entry, { .kind = FailureKind::ZeroLength, .size = 0 });
     } else {
         if (passesNow && !m_content)
             s.passed.append(entry);
@@ -79,11 +99,11 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
         if (passesNow && !m_content)
             s.passed.removeAt(s.passed.count() - 1);
         if (!markedBad)
-            failFile(entry);
+            failFile(entry, { .kind = FailureKind::Close, .error = file->lastError().text, .size = fileSize });
         return 0;
     }
     if (passesNow && m_content)
-        m_content->sortFile(entry, true);
+        m_content->sortFile(entry, true, {});
     return fileSize;
 }
 
@@ -91,8 +111,11 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
 {
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
-    if (!file) {
-        failFile(entry);
+    // A file that is no longer one since its size step (replaced meanwhile) fails as well.
+    if (!file || file->openedAs() != OpenedAs::File) {
+        Failure why = file ? Failure { .kind = FailureKind::Open } : openFailure();
+        why.size = fileSize;
+        failFile(entry, why);
         return;
     }
     if (m_content)
@@ -100,6 +123,8 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     const int savedProgress = s.gauge.progress();
     std::int64_t readTotal = 0;
     bool readFailed = false;
+    Failure why; // the first thing that failed the read
+    std::vector<SlowBlock> slowBlocks; // the file's weak-area candidates
     std::int64_t blockCount = 0;
     s.gauge.setColor(GaugeColor::Red);
     // Reads come from the medium: a second scan, or one right after copying, must not check
@@ -119,21 +144,32 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         const std::int64_t start = m_clock.nowNanoseconds();
         blockCount = file->read(buffer, BlockSize);
         const std::int64_t end = m_clock.nowNanoseconds();
+        m_blockTimes.add(end - start);
         if (blockCount < 0) {
             readFailed = true;
             blockCount = 0;
+            why = { .kind = FailureKind::Read, .error = file->lastError().text, .offset = readTotal };
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
             if (blockTooSlow(start, end)) {
                 readFailed = true;
                 blockCount = 0;
+                why = { .kind = FailureKind::Slow,
+                    .offset = readTotal,
+                    .nanoseconds = end - start,
+                    .limitSeconds = std::max<std::int32_t>(s.settings.waitSeconds, 1) };
+            } else if (end - start > SlowAreaRule::MinimumNs) {
+                slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, end - start });
             }
             s.yield();
+            s.profile.add(blockCount, end - start);
+            s.bytesRead.store(s.profile.bytesRead(), std::memory_order_relaxed);
             readTotal += blockCount;
             s.gauge.setProgressOf(readTotal, fileSize);
             if (readTotal > fileSize) {
                 readFailed = true;
+                why = { .kind = FailureKind::Long, .offset = readTotal - blockCount, .readable = fileSize };
                 blockCount = 0;
             }
         }
@@ -151,14 +187,24 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         return;
     }
     // A read that ends before the size measured was delivered has lost bytes.
-    if (!readFailed && readTotal < fileSize)
+    if (!readFailed && readTotal < fileSize) {
         readFailed = true;
-    if (!file->close())
+        why = { .kind = FailureKind::Short, .offset = readTotal };
+    }
+    if (!file->close() && !readFailed) {
         readFailed = true;
+        why = { .kind = FailureKind::Close, .error = file->lastError().text, .readable = readTotal };
+    }
     if (readFailed) {
-        failFile(entry);
+        s.profile.markFailure();
+        if (why.readable < 0)
+            why.readable = why.offset; // every block before the one that failed read cleanly
+        why.size = fileSize;
+        failFile(entry, why);
     } else {
         passFile(entry);
+        if (!slowBlocks.empty())
+            m_slowFiles.push_back({ entry, fileSize, std::move(slowBlocks) });
     }
     s.gauge.setColor(GaugeColor::Green);
     s.gauge.setProgress(savedProgress);
@@ -167,19 +213,35 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
 void ScanEngine::passFile(const std::string& entry)
 {
     if (m_content) {
-        m_content->sortFile(entry, true);
+        m_content->sortFile(entry, true, {});
         return;
     }
     m_state.passed.append(entry);
     m_state.passed.selectLast();
 }
 
-void ScanEngine::failFile(const std::string& entry)
+void ScanEngine::passUnread(const std::string& entry, OpenedAs kind)
+{
+    if (kind == OpenedAs::LinkNotFollowed)
+        m_linksNotFollowed.push_back(entry);
+    else if (kind == OpenedAs::NotOpened)
+        m_notOpened.push_back(entry);
+    if (m_content) {
+        m_content->sortUnread(entry, kind);
+        return;
+    }
+    // The disc is not damaged by it, but the report names it (the check does for its own).
+    warnOfUnread(m_state, entry, kind);
+    m_state.passed.append(entry);
+    m_state.passed.selectLast();
+}
+
+void ScanEngine::failFile(const std::string& entry, const Failure& why)
 {
     if (m_content)
-        m_content->sortFile(entry, false);
+        m_content->sortFile(entry, false, why);
     else
-        m_state.failed.append(entry);
+        m_state.fail(entry, why);
 }
 
 void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string& savedActivity)
@@ -203,6 +265,12 @@ void ScanEngine::scanFiles(bool fullRead)
     const std::string savedActivity = s.activity();
     s.totalBytes = 0;
     m_readFromMemory = {};
+    m_blockTimes.clear();
+    m_slowFiles.clear();
+    s.profile.clear();
+    s.bytesRead.store(0, std::memory_order_relaxed);
+    m_linksNotFollowed.clear();
+    m_notOpened.clear();
     s.yield();
 
     // The file pass fails a directory only when it cannot be listed.
@@ -215,10 +283,34 @@ void ScanEngine::scanFiles(bool fullRead)
         m_content->settle();
     if (m_readFromMemory.count > 0)
         s.notes.push_back(m_readFromMemory.text());
+    s.profile.finish();
+    warnOfSlowAreas();
+    // The disc is not damaged by what it links to, but the user should know what was not read.
+    if (!m_linksNotFollowed.empty())
+        s.notes.push_back(entriesNote(m_linksNotFollowed, " is a link that leaves the drive: it was not followed.",
+            " links leave the drive and were not followed:"));
+    if (!m_notOpened.empty())
+        s.notes.push_back(entriesNote(m_notOpened, " is a FIFO, device or socket: it was not opened.",
+            " FIFOs, devices or sockets were not opened:"));
     s.setActivity(savedActivity);
     s.gauge.setProgress(0);
     s.gauge.setColor(GaugeColor::Yellow);
     s.yield();
+}
+
+void ScanEngine::warnOfSlowAreas()
+{
+    const std::int64_t median = m_blockTimes.median();
+    for (const SlowFile& file : m_slowFiles) {
+        const std::optional<Failure> warning = slowAreaOf(file, median);
+        if (!warning)
+            continue;
+        m_state.failures.warn(file.entry, *warning);
+        for (const SlowBlock& block : file.blocks)
+            if (SlowAreaRule::farAbove(block.nanoseconds, median))
+                m_state.profile.markSlow(block.runOffset);
+    }
+    m_slowFiles.clear();
 }
 
 void ScanEngine::scanFiles(ContentCheck& content)

@@ -13,12 +13,12 @@ ScanEngine::ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBo
 {
 }
 
-long ScanEngine::failDirectory(long position)
+long ScanEngine::failDirectory(long position, const Failure& why)
 {
     if (m_content)
         m_content->settle(); // the directory's files stand in the lists before it fails
     const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
-    m_state.failed.append(dir);
+    m_state.fail(dir, why);
     const long found = m_state.passed.indexOf(dir);
     if (found < 0)
         return position; // only the scan root is missing from passed
@@ -26,6 +26,16 @@ long ScanEngine::failDirectory(long position)
     m_state.passed.removeAt(static_cast<std::size_t>(found));
     m_state.workList.removeAt(static_cast<std::size_t>(position));
     return position - 1;
+}
+
+Failure ScanEngine::failedListing(int code, std::int64_t listed) const
+{
+    std::string error = m_fs.lastError().text;
+    if (error.empty())
+        error = windowsErrorText(code);
+    return { .kind = code == WinError::InvalidName ? FailureKind::Name : FailureKind::Listing,
+        .error = std::move(error),
+        .listed = listed };
 }
 
 std::string checkEntryName(const std::string& path)

@@ -5,6 +5,7 @@
 #include "ScanState.h"
 
 #include <string>
+#include <vector>
 
 namespace orbitest {
 
@@ -29,7 +30,12 @@ public:
     // medium (the file's cached pages dropped first). Each file goes to passed or failed;
     // totalBytes sums the sizes. Expects the directory walk's lists. Files that had to be read
     // from memory after all are named in one entry of notes. A stop request ends the read of the
-    // file in hand at its next block: that file goes to neither list and is left in unfinished.
+    // file in hand at its next block: that file goes to neither list, has no failure record and
+    // is left in unfinished.
+    // Only regular files are read (FileSystem::openRead): a link that leaves the drive, a link to
+    // a directory and a FIFO, device or socket pass without being read, whatever the setting for
+    // files of length 0 says (they are not empty files), and count 0 bytes. The links not
+    // followed are named in one entry of notes, the FIFOs, devices and sockets in another.
     void scanFiles(bool fullRead);
     // The full-read pass with a content check, which sorts every file the pass meets (see
     // ContentCheck). When it returns, every file is sorted.
@@ -42,7 +48,8 @@ public:
 
     // Moves the directory at workList[position] to failed. Returns the position from which
     // the walk goes on: position - 1 when it left passed and workList, position otherwise.
-    long failDirectory(long position);
+    // why: the reason recorded beside it.
+    long failDirectory(long position, const Failure& why = { .kind = FailureKind::Listing });
 
     static constexpr std::size_t BlockSize = 2048;
 
@@ -65,7 +72,12 @@ private:
     std::int64_t sizeStep(const std::string& entry, bool fullRead);
     void readStep(const std::string& entry, std::int64_t fileSize);
     void passFile(const std::string& entry);
-    void failFile(const std::string& entry);
+    void failFile(const std::string& entry, const Failure& why);
+    // Why the open of the entry in hand failed: vanished, could not be looked at, or the open.
+    [[nodiscard]] Failure openFailure() const;
+    // Why a listing failed with code after listed entries: a refused name, or the listing.
+    [[nodiscard]] Failure failedListing(int code, std::int64_t listed) const;
+    void passUnread(const std::string& entry, OpenedAs kind);
     [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
@@ -77,12 +89,20 @@ private:
         [[nodiscard]] std::string text() const;
     };
     void examineReferenceEntry(std::size_t index, bool directories, bool fromNext);
+    // The files of the pass with blocks far slower than the run's median: a warning each, and
+    // their places marked in the profile.
+    void warnOfSlowAreas();
 
     ScanState& m_state;
     FileSystem& m_fs;
     Clock& m_clock;
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
+    BlockTimes m_blockTimes; // every block read of the file pass
+    std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
+    // The entries of the file pass passed without being read, for its notes.
+    std::vector<std::string> m_linksNotFollowed;
+    std::vector<std::string> m_notOpened;
     ContentCheck* m_content = nullptr; // during a pass with a content check
     char m_block[BlockSize];
 };

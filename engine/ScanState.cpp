@@ -53,6 +53,12 @@ void ScanState::setActivity(std::string text)
     m_view->activityChanged(m_activity);
 }
 
+void ScanState::fail(std::string entry, const Failure& why)
+{
+    failed.append(std::move(entry));
+    failures.add(failed.count() - 1, why);
+}
+
 void ScanState::setView(ScanView* view)
 {
     m_view = view ? view : &m_nullView;

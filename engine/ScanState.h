@@ -1,9 +1,12 @@
 #pragma once
 
+#include "FailureLog.h"
 #include "FileSystem.h"
+#include "ReadTiming.h"
 #include "ScanView.h"
 #include "StringList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +63,13 @@ struct ScanState {
     StringList passed; // pass list
     StringList failed; // fail list
     Gauge gauge;
+    // Why each entry of failed failed, beside it; the run's warnings. Cleared with the lists.
+    FailureLog failures;
+    // The read rate of the last file pass that read.
+    RateProfile profile;
+    // The bytes the file pass has read so far: a front end's progress line reads it from a
+    // thread of its own.
+    std::atomic<std::int64_t> bytesRead { 0 };
     // What the user should know about the last command beyond its lists and summary (files that
     // were read from memory); cleared when the directory walk clears the lists.
     std::vector<std::string> notes;
@@ -69,6 +79,8 @@ struct ScanState {
 
     [[nodiscard]] const std::string& activity() const { return m_activity; }
     void setActivity(std::string text);
+    // Appends entry to failed with why it failed.
+    void fail(std::string entry, const Failure& why);
     void setView(ScanView* view);
     [[nodiscard]] ScanView& view() { return *m_view; }
     void yield() { m_view->yield(); }

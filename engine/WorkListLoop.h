@@ -7,6 +7,12 @@
 
 namespace orbitest {
 
+// False for "." and "..", which a listing gives but which are no entries of the directory.
+[[nodiscard]] inline bool isListedEntry(const std::string& name)
+{
+    return !(name == "." || name == "..");
+}
+
 // For each position of workList, which may grow while it is walked, until stopRequested is
 // found set at a loop head:
 //   1. ListFirst; a search that cannot start fails the directory, otherwise onEntry(position,
@@ -17,7 +23,9 @@ namespace orbitest {
 //      directory whatever ListNext answers (a stop before that step ends the walk instead);
 //   3. ListClose, also after a failed start; the gauge shows (position + 1) of the list's count
 //      at that moment; the next position.
-// A failed directory leaves through failDirectory, whose result is the position to go on from.
+// A failed directory leaves through failDirectory, whose result is the position to go on from,
+// with its reason: the listing's error and how many entries it gave ("." and ".." not counted),
+// its name refused, or its entries vanished.
 template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
 {
     ScanState& s = m_state;
@@ -25,11 +33,13 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
     long position = 0;
     while (position <= static_cast<long>(s.workList.count()) - 1 && !s.stopRequested) {
         bool finished = false;
+        std::int64_t listed = 0;
         const std::string pattern = s.workList[static_cast<std::size_t>(position)] + "*.*";
-        if (m_fs.listFirst(pattern, s.currentEntry) != WinError::Success) {
-            position = failDirectory(position);
+        if (const int first = m_fs.listFirst(pattern, s.currentEntry); first != WinError::Success) {
+            position = failDirectory(position, failedListing(first, 0));
             finished = true;
         } else {
+            listed += isListedEntry(s.currentEntry.name);
             failureDue = onEntry(position, true) == EntryOutcome::FailDirectory;
         }
         if (!finished) {
@@ -39,11 +49,14 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
                 const int next = m_fs.listNext(s.currentEntry);
                 if (next != WinError::Success || failureDue) {
                     if (next != WinError::NoMoreFiles || failureDue) {
-                        position = failDirectory(position);
+                        position = failDirectory(position,
+                            failureDue ? Failure { .kind = FailureKind::Vanished, .listed = listed }
+                                       : failedListing(next, listed));
                         failureDue = false;
                     }
                     finished = true;
                 } else {
+                    listed += isListedEntry(s.currentEntry.name);
                     failureDue = onEntry(position, false) == EntryOutcome::FailDirectory;
                 }
             }

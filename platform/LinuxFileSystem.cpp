@@ -1,11 +1,15 @@
 #include "LinuxFileSystem.h"
 
 #include "AnchoredPath.h"
+#include "DriveRoot.h"
 #include "LinuxOpenFile.h"
 #include "Lookups.h"
 #include "NativeNames.h"
 #include "RetryOnEintr.h"
+#include "SystemErrors.h"
 #include "WinErrors.h"
+
+#include "engine/FailureRecord.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -23,6 +27,12 @@ struct SearchedDirectory {
     std::size_t rootSize = 0; // nativePath[0, rootSize) is the drive root
     int fd = -1; // the listing's own descriptor: open exactly as long as this lives
     std::string lastName; // the native name of the entry read last, empty before the first
+    // The last entry's type (DT_REG, DT_LNK, ...) as the listing gave it or, where it gave none,
+    // as the entry itself told; DT_UNKNOWN when it could not be asked.
+    unsigned char lastType = DT_UNKNOWN;
+    // The drive root the directory was opened beneath, kept while the listing lives: the
+    // entries' lookups and the next listing of the walk take it instead of opening it again.
+    std::shared_ptr<DriveRoot> root;
     // Whether the directory's files are opened with O_NOATIME: not on a volume that updates no
     // access times anyway (read-only, noatime).
     bool leaveAccessTimes = true;
@@ -31,8 +41,6 @@ struct SearchedDirectory {
 namespace {
 
 constexpr int InvalidHandle = 6;
-// ERROR_INVALID_NAME: a name that cannot be told apart from another one (see ambiguousName).
-constexpr int InvalidName = 123;
 
 // What a lookup found: a directory, something else, certainly nothing, or nothing it could tell
 // (no search permission, an I/O error).
@@ -118,19 +126,21 @@ bool matchesEverything(std::string_view pattern)
     return pattern == "*.*" || pattern == "*";
 }
 
-// Attributes of one directory entry from its d_type. Where the listing gives none (DT_UNKNOWN:
-// iso9660, udf, ext4 without the filetype feature) the entry itself is asked, without following
-// a link. An entry that cannot be asked (gone, unreadable) is a file without attributes: the
-// file pass tries it and fails it, and the listing goes on with the entries after it.
-int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry)
+// Attributes of one directory entry from its d_type, and in type the entry's type. Where the
+// listing gives none (DT_UNKNOWN: iso9660, udf, ext4 without the filetype feature) the entry
+// itself is asked, without following a link. An entry that cannot be asked (gone, unreadable) is
+// a file without attributes and of type DT_UNKNOWN: the file pass tries it and fails it, and the
+// listing goes on with the entries after it.
+int entryAttributes(const LinuxSearchHandle& search, const dirent64& entry, unsigned char& type)
 {
-    bool directory = entry.d_type == DT_DIR;
-    if (entry.d_type == DT_UNKNOWN) {
+    type = entry.d_type;
+    if (type == DT_UNKNOWN) {
         struct stat st { };
         if (::fstatat(search.m_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return 0;
-        directory = S_ISDIR(st.st_mode);
+        type = static_cast<unsigned char>(IFTODT(st.st_mode));
     }
+    const bool directory = type == DT_DIR;
     int attr = search.m_volumeAttr | (directory ? FileAttr::Directory : FileAttr::Archive);
     if (entry.d_name[0] == '.')
         attr |= FileAttr::Hidden;
@@ -155,7 +165,7 @@ int deliverNext(LinuxSearchHandle& search, ListedEntry& rec)
             if (rawName == "." || rawName == "..")
                 continue;
             search.m_directory->lastName.assign(rawName);
-            attr = entryAttributes(search, *entry);
+            attr = entryAttributes(search, *entry, search.m_directory->lastType);
             assignListedName(name, rawName);
         }
         // Swapped, not copied: the two buffers are reused from entry to entry, and rec keeps its
@@ -257,7 +267,11 @@ LinuxFileSystem::LinuxFileSystem(DriveTable drives)
 
 int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
 {
+    // The drive root of the search before goes on to this one (a walk lists one drive), before
+    // closing that search lets go of it.
+    const std::shared_ptr<DriveRoot> held = m_root.lock();
     listClose(rec);
+    m_lastError = {};
     const std::size_t lastSeparator = pattern.rfind('\\');
     if (lastSeparator == std::string::npos)
         return WinError::PathNotFound;
@@ -272,13 +286,24 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     if (native.error != 0)
         return native.error;
     if (ambiguousName(directory, native))
-        return InvalidName;
-    const int fd = openLeavingAccessTimes([&](int flags) { return AnchoredPath::open(native.path, flags); },
+        return WinError::InvalidName; // see ambiguousName
+    // Listed beneath the drive root, as every file is opened: a directory reached through a link
+    // that leaves the drive is not listed (its files would be opened relative to it).
+    std::shared_ptr<DriveRoot> root = driveRoot(native);
+    if (!root) {
+        m_lastError = systemError(errno);
+        return winErrorFromErrno(m_lastError.code);
+    }
+    const int fd = openLeavingAccessTimes(
+        [&](int flags) { return root->open(native.path.substr(native.rootSize), flags, true); },
         O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, true);
-    if (fd < 0)
-        return winErrorFromErrno(errno);
+    if (fd < 0) {
+        m_lastError = systemError(errno);
+        return winErrorFromErrno(m_lastError.code);
+    }
 
     auto search = std::make_unique<LinuxSearchHandle>(fd, std::move(native.path), native.rootSize);
+    search->m_directory->root = std::move(root);
     const bool driveRoot = directory.size() == 3;
     search->m_pendingDots = driveRoot ? 0 : 2;
     struct statvfs volume { };
@@ -293,8 +318,10 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     // Only a drive root can be without a single entry: the others deliver "." first.
     if (result == WinError::NoMoreFiles)
         return WinError::FileNotFound;
-    if (result != WinError::Success)
+    if (result != WinError::Success) {
+        m_lastError = systemError(errno);
         return result;
+    }
     m_searched = search->m_directory;
     rec.handle = std::move(search);
     return WinError::Success;
@@ -305,9 +332,14 @@ int LinuxFileSystem::listNext(ListedEntry& rec)
     // A handle of another file system is refused; typeid is a pointer comparison for this
     // final class, where dynamic_cast would search the class tree for every entry.
     SearchHandle* handle = rec.handle.get();
-    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle))
+    if (handle == nullptr || typeid(*handle) != typeid(LinuxSearchHandle)) {
+        m_lastError = {};
         return InvalidHandle;
-    return deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
+    }
+    const int result = deliverNext(*static_cast<LinuxSearchHandle*>(handle), rec);
+    if (result != WinError::Success && result != WinError::NoMoreFiles)
+        m_lastError = systemError(errno);
+    return result;
 }
 
 void LinuxFileSystem::listClose(ListedEntry& rec)
@@ -340,14 +372,67 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
 {
     NativePath& native = m_native;
     m_drives.toNative(path, native);
-    if (native.error != 0 || ambiguousName(path, native))
+    if (native.error != 0 || ambiguousName(path, native)) {
+        m_lastError = { .text = windowsErrorText(native.error != 0 ? native.error : WinError::InvalidName) };
         return nullptr;
-    if (const auto searched = m_searched.lock()) {
-        // The name runs to the end of native.path, so it ends with a NUL.
-        if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty())
-            return LinuxOpenFile::openAt(searched->fd, name.data(), searched->leaveAccessTimes);
     }
-    return LinuxOpenFile::open(native.path, true);
+    bool knownLink = false;
+    bool leaveAccessTimes = true;
+    const std::shared_ptr<SearchedDirectory> searched = m_searched.lock();
+    if (searched) {
+        // The name runs to the end of native.path, so it ends with a NUL.
+        if (const std::string_view name = nameInDirectory(*searched, native.path); !name.empty()) {
+            leaveAccessTimes = searched->leaveAccessTimes;
+            // The entry the listing delivered last, whose type it knows: a plain file opens with
+            // one system call, a FIFO, device or socket with none at all.
+            if (name == searched->lastName) {
+                switch (searched->lastType) {
+                case DT_REG:
+                    if (auto file = LinuxOpenFile::openListedFile(searched->fd, name.data(), leaveAccessTimes);
+                        file || errno != ELOOP)
+                        return opened(std::move(file));
+                    knownLink = true; // it has become a link since it was listed
+                    break;
+                case DT_FIFO:
+                case DT_CHR:
+                case DT_BLK:
+                case DT_SOCK:
+                    return LinuxOpenFile::notOpened(OpenedAs::NotOpened);
+                case DT_LNK:
+                    knownLink = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    const std::shared_ptr<DriveRoot> root = driveRoot(native);
+    if (!root) {
+        m_lastError = systemError(errno);
+        return nullptr;
+    }
+    return opened(LinuxOpenFile::openBeneath(*root, native.path.substr(native.rootSize), knownLink, leaveAccessTimes));
+}
+
+std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile> file)
+{
+    if (!file)
+        m_lastError = systemError(errno);
+    return file;
+}
+
+std::shared_ptr<DriveRoot> LinuxFileSystem::driveRoot(const NativePath& native)
+{
+    const std::string_view rootPath = std::string_view(native.path).substr(0, native.rootSize);
+    std::shared_ptr<DriveRoot> root = m_root.lock();
+    if (root && root->path() == rootPath)
+        return root;
+    root = std::make_shared<DriveRoot>(std::string(rootPath));
+    if (!root->valid())
+        return nullptr;
+    m_root = root;
+    return root;
 }
 
 } // namespace orbitest

@@ -8,7 +8,9 @@
 
 namespace orbitest {
 
+class DriveRoot;
 struct SearchedDirectory;
+class LinuxOpenFile;
 
 // The engine's file system on Linux, over a drive table: Windows-form paths in, POSIX calls out.
 //
@@ -38,7 +40,7 @@ struct SearchedDirectory;
 //
 // Errors, as Windows codes (WinErrors.h): an unknown drive or a path not of the form "L:\..."
 // gives PathNotFound (3); a drive without a disc or mount NotReady (21); opening the directory
-// maps errno (ENOENT, ENOTDIR -> 3, EACCES, EPERM -> 5, ENOMEDIUM -> 21, ENAMETOOLONG -> 206,
+// maps errno (ENOENT, ENOTDIR, EXDEV -> 3, EACCES, EPERM -> 5, ENOMEDIUM -> 21, ENAMETOOLONG -> 206,
 // EIO and anything else -> 1117). listNext gives 18 at the end of the directory and the mapped
 // errno when reading the directory fails part-way; one entry's trouble never fails the listing.
 // listNext without an open search gives 6 (invalid handle).
@@ -46,9 +48,14 @@ struct SearchedDirectory;
 // Access times are left alone where the kernel allows it (O_NOATIME on directories and files
 // the caller owns, or with CAP_FOWNER; not asked at all on read-only and noatime volumes).
 //
-// Every operation takes native paths of any length (AnchoredPath): a tree nested deeper than
-// PATH_MAX is listed, checked and read like any other, and a name longer than NAME_MAX fails
-// with FilenameTooLong (206).
+// Every operation takes native paths of any length (AnchoredPath, DriveRoot): a tree nested
+// deeper than PATH_MAX is listed, checked and read like any other, and a name longer than
+// NAME_MAX fails with FilenameTooLong (206).
+//
+// A disc is untrusted input: nothing is ever opened outside the drive a path names. Directories
+// are listed and files opened beneath the drive root (DriveRoot): a link on the way, or the
+// entry itself, is followed only while it stays on the drive; one that leaves it makes the
+// directory unlistable (PathNotFound) and the file an entry not followed (openRead).
 class LinuxFileSystem final : public FileSystem {
 public:
     explicit LinuxFileSystem(DriveTable drives);
@@ -74,22 +81,42 @@ public:
     // anything else. That only ever finds a directory the full check would find as well.
     [[nodiscard]] bool isDirectory(const std::string& path) override;
 
-    // Opens the file at path (LinuxOpenFile::open, leaving access times alone where allowed);
-    // nullptr when the path does not translate, is ambiguous, or the open fails. A file directly in the directory of
-    // the search open last is opened relative to that directory (openat), which spares the kernel the walk down the
-    // whole path; it is still a real open every time. Should that directory be renamed or replaced while it is listed,
-    // its files are opened where the listing found them.
+    // Opens the file at path, never outside its drive (LinuxOpenFile::openBeneath: a link that
+    // leaves the drive, a link to a directory, a FIFO, device or socket give an OpenFile that
+    // says so without anything opened), leaving access times alone where allowed; nullptr when
+    // the path does not translate, is ambiguous, or the open fails.
+    // The entry the search open last delivered costs least, as its listing told its type: a
+    // regular file is opened relative to its directory (one openat with O_NOFOLLOW, which spares
+    // the kernel the walk down the whole path; still a real open every time), a FIFO, device or
+    // socket is not opened at all. Should that directory be renamed or replaced while it is
+    // listed, its files are opened where the listing found them. Links, entries of unknown type
+    // and every other path are looked up from a descriptor of the drive root (DriveRoot), which
+    // is kept while the search lives.
     [[nodiscard]] std::unique_ptr<OpenFile> openRead(const std::string& path) override;
 
+    // The errno of the last listFirst, listNext or openRead that failed, in words; empty where no
+    // system call failed (a path that does not translate, an ambiguous name, an empty root).
+    [[nodiscard]] SystemError lastError() const override { return m_lastError; }
+
 private:
+    // file, or with nullptr the open's errno kept for lastError.
+    std::unique_ptr<OpenFile> opened(std::unique_ptr<LinuxOpenFile> file);
+    // The drive root of native: the one open already, while a search (which keeps the root of the
+    // drive it lists) or a caller holds it, else opened anew. nullptr, with errno set, when it
+    // cannot be opened.
+    std::shared_ptr<DriveRoot> driveRoot(const NativePath& native);
+
     DriveTable m_drives;
     CaseFoldResolver m_resolver;
     // The directory of the search started last, while that search lives. Held weakly: a search
     // handle destroyed without listClose takes its directory along, so its descriptor is never
     // used after it was closed.
     std::weak_ptr<SearchedDirectory> m_searched;
+    // The drive root opened last, while some search or open still holds it.
+    std::weak_ptr<DriveRoot> m_root;
     // The translation of the path in hand, kept so that its buffer is reused from file to file.
     NativePath m_native;
+    SystemError m_lastError;
 };
 
 } // namespace orbitest

@@ -1,7 +1,8 @@
 #include "LinuxOpenFile.h"
 
-#include "AnchoredPath.h"
+#include "DriveRoot.h"
 #include "RetryOnEintr.h"
+#include "SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,26 +96,70 @@ bool memoryIsTheMedium(int fd)
 
 } // namespace
 
-std::unique_ptr<LinuxOpenFile> LinuxOpenFile::open(const std::string& nativePath, bool leaveAccessTimes)
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openListedFile(int directoryFd, const char* name, bool leaveAccessTimes)
 {
-    const int fd = openLeavingAccessTimes(
-        [&](int flags) { return AnchoredPath::open(nativePath, flags); }, ReadFlags, leaveAccessTimes);
-    if (fd < 0)
-        return nullptr;
-    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd));
-}
-
-std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openAt(int directoryFd, const char* name, bool leaveAccessTimes)
-{
-    const auto openAt = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags); }); };
+    const auto openAt
+        = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); }); };
     const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd));
+    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File));
+}
+
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::notOpened(OpenedAs kind)
+{
+    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(-1, kind));
+}
+
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openBeneath(
+    const DriveRoot& root, const std::string& relative, bool knownLink, bool leaveAccessTimes)
+{
+    // Where the path leads without opening anything there: O_PATH reads nothing and has no effect
+    // on a device.
+    const auto look = [&](bool followLast, struct stat& st) {
+        const int fd = root.open(relative, O_PATH, followLast);
+        if (fd < 0)
+            return false;
+        const bool looked = ::fstat(fd, &st) == 0;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return looked;
+    };
+    const auto failure
+        = [] { return errno == EXDEV ? notOpened(OpenedAs::LinkNotFollowed) : std::unique_ptr<LinuxOpenFile>(); };
+    const auto openFile = [&](bool followLast) {
+        const int fd = openLeavingAccessTimes(
+            [&](int flags) { return root.open(relative, flags, followLast); }, ReadFlags, leaveAccessTimes);
+        if (fd < 0)
+            return failure();
+        return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File));
+    };
+
+    struct stat st { };
+    if (!knownLink) {
+        if (!look(false, st))
+            return failure();
+        if (S_ISREG(st.st_mode))
+            return openFile(false);
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return notOpened(OpenedAs::NotOpened);
+    }
+    if (!look(true, st))
+        return failure();
+    if (S_ISREG(st.st_mode))
+        return openFile(true);
+    return notOpened(S_ISDIR(st.st_mode) ? OpenedAs::LinkToDirectory : OpenedAs::NotOpened);
 }
 
 bool LinuxOpenFile::dropCachedPages()
 {
+    if (m_kind != OpenedAs::File)
+        return true;
     if (m_fd < 0)
         return false;
     // Clean pages that no program maps go at once; what stays is told by the look afterwards,
@@ -143,33 +188,59 @@ LinuxOpenFile::~LinuxOpenFile()
 
 std::optional<std::int64_t> LinuxOpenFile::size()
 {
-    if (m_fd < 0)
-        return std::nullopt;
-    struct stat st { };
-    if (::fstat(m_fd, &st) != 0)
-        return std::nullopt;
-    if (!S_ISREG(st.st_mode))
+    if (m_kind != OpenedAs::File)
         return 0;
+    if (m_fd < 0) {
+        m_lastErrno = EBADF;
+        return std::nullopt;
+    }
+    struct stat st { };
+    if (::fstat(m_fd, &st) != 0) {
+        m_lastErrno = errno;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_lastErrno = 0; // no call failed: what was opened is no regular file
+        return std::nullopt;
+    }
     return static_cast<std::int64_t>(st.st_size);
 }
 
 std::int64_t LinuxOpenFile::read(char* buffer, std::size_t length)
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_lastErrno = EBADF;
         return -1;
+    }
     const ssize_t count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
-    return count < 0 ? -1 : static_cast<std::int64_t>(count);
+    if (count < 0) {
+        m_lastErrno = errno;
+        return -1;
+    }
+    return static_cast<std::int64_t>(count);
 }
 
 bool LinuxOpenFile::close()
 {
-    if (m_fd < 0)
+    if (m_kind != OpenedAs::File)
+        return true;
+    if (m_fd < 0) {
+        m_lastErrno = EBADF;
         return false;
+    }
     const int fd = m_fd;
     m_fd = -1;
     // On Linux the descriptor is gone after close(2) whatever it returns, so it is never
     // closed a second time; a failure is still reported, as the file's read may be incomplete.
-    return ::close(fd) == 0;
+    if (::close(fd) == 0)
+        return true;
+    m_lastErrno = errno;
+    return false;
+}
+
+SystemError LinuxOpenFile::lastError() const
+{
+    return m_lastErrno == 0 ? SystemError {} : systemError(m_lastErrno);
 }
 
 } // namespace orbitest

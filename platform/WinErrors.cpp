@@ -11,6 +11,7 @@ int winErrorFromErrno(int error)
     switch (error) {
     case ENOENT:
     case ENOTDIR:
+    case EXDEV: // a link on the way leaves the drive: there is no such path on it
         return WinError::PathNotFound;
     case EACCES:
     case EPERM:

@@ -4,6 +4,7 @@ namespace orbitest {
 
 // The Windows error code a listing reports for a POSIX errno:
 //   ENOENT, ENOTDIR           -> PathNotFound (3): the directory is not there
+//   EXDEV                     -> PathNotFound (3): a link on the way leaves the drive
 //   EACCES, EPERM             -> AccessDenied (5)
 //   ENOMEDIUM                 -> NotReady (21): no disc in the drive
 //   ENAMETOOLONG              -> FilenameTooLong (206)

@@ -1,21 +1,66 @@
 #include "Report.h"
 
+#include "FailureText.h"
 #include "Json.h"
 #include "Printable.h"
 
+#include <cstdio>
+#include <unordered_map>
+
 namespace orbitest {
+
+namespace {
+
+bool isDirectoryEntry(const std::string& entry)
+{
+    return !entry.empty() && entry.back() == '\\';
+}
+
+std::string reasonLine(const Report& report, const std::string& entry, const Failure& failure)
+{
+    return "    " + printable(reasonText(failure, { report.command, isDirectoryEntry(entry) })) + '\n';
+}
+
+} // namespace
 
 void writeText(std::ostream& out, const Report& report)
 {
-    for (const auto& entry : report.passed)
+    if (!report.error.empty()) {
+        out << "ERROR " << printable(report.error) << '\n';
+        return;
+    }
+    // The warnings by entry, each shown under the entry's first PASS line.
+    std::unordered_multimap<std::string_view, const Warning*> warnings;
+    for (const Warning& warning : report.failures.warnings())
+        warnings.emplace(warning.entry, &warning);
+    for (const auto& entry : report.passed) {
         out << "PASS " << printable(entry) << '\n';
-    for (const auto& entry : report.failed)
-        out << "FAIL " << printable(entry) << '\n';
+        if (warnings.empty())
+            continue;
+        const auto [first, last] = warnings.equal_range(entry);
+        for (auto it = first; it != last; ++it)
+            out << reasonLine(report, entry, it->second->details);
+        warnings.erase(first, last);
+    }
+    for (std::size_t i = 0; i < report.failed.size(); ++i) {
+        out << "FAIL " << printable(report.failed[i]) << '\n';
+        if (const FailureRecord* record = report.failures.find(i))
+            out << reasonLine(report, report.failed[i], report.failures.details(*record));
+    }
+    for (const Warning& warning : report.failures.warnings())
+        if (warnings.count(warning.entry))
+            out << "WARN " << printable(warning.entry) << '\n' << reasonLine(report, warning.entry, warning.details);
     out << "Passed: " << report.counters.passedDirectories << '\n'
         << "Passed: " << report.counters.passedFiles << '\n'
         << "Failed: " << report.counters.failedDirectories << '\n'
         << "Failed: " << report.counters.failedFiles << '\n'
         << printableLines(report.summary) << '\n';
+    if (!report.loss.empty())
+        out << printableLines(report.loss) << '\n';
+    if (report.rescue)
+        for (const FileRescueResult& file : report.rescue->files)
+            if (!file.map.empty())
+                out << "Map: " << printable(file.map) << '\n';
 }
 
 void writeSavedText(std::ostream& out, const Report& report)
@@ -63,13 +108,146 @@ void writeContent(std::ostream& out, const ContentReport& content)
     out << "],\"checksumList\":" << jsonString(content.checksumList) << '}';
 }
 
+void writeNumber(std::ostream& out, std::int64_t n)
+{
+    if (n < 0)
+        out << "null";
+    else
+        out << n;
+}
+
+// A text, or null when there is none.
+void writeText(std::ostream& out, const std::string& text)
+{
+    if (text.empty())
+        out << "null";
+    else
+        out << jsonString(text);
+}
+
+const char* stateName(FileRescueState state)
+{
+    switch (state) {
+    case FileRescueState::Whole:
+        return "whole";
+    case FileRescueState::Partial:
+        return "partial";
+    case FileRescueState::Skipped:
+        return "skipped";
+    }
+    return "";
+}
+
+void writeRescue(std::ostream& out, const RescueRun& rescue)
+{
+    out << ",\"rescue\":{\"files\":[";
+    for (std::size_t i = 0; i < rescue.files.size(); ++i) {
+        const FileRescueResult& file = rescue.files[i];
+        out << (i ? "," : "") << "{\"entry\":" << jsonString(file.entry) << ",\"target\":" << jsonString(file.target)
+            << ",\"size\":" << file.size << ",\"read\":" << file.read << ",\"lost\":" << file.lost
+            << ",\"badRanges\":[";
+        for (std::size_t r = 0; r < file.badRanges.size(); ++r)
+            out << (r ? "," : "") << "{\"offset\":" << file.badRanges[r].pos << ",\"length\":" << file.badRanges[r].size
+                << '}';
+        out << "],\"map\":";
+        writeText(out, file.map);
+        out << ",\"state\":\"" << stateName(file.state) << "\",\"why\":";
+        writeText(out, file.why);
+        out << '}';
+    }
+    out << "],\"bytesRead\":" << rescue.bytesRead << ",\"bytesLost\":" << rescue.bytesLost << '}';
+}
+
+void writeSeconds(std::ostream& out, std::int64_t nanoseconds)
+{
+    if (nanoseconds < 0) {
+        out << "null";
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(nanoseconds) / 1e9);
+    out << text;
+}
+
+void writeFailure(std::ostream& out, const std::string& entry, const Failure& f, bool warning)
+{
+    out << "{\"entry\":" << jsonString(entry) << ",\"kind\":" << jsonString(kindName(f.kind)) << ",\"error\":";
+    if (f.error.empty())
+        out << "null";
+    else
+        out << jsonString(f.error);
+    out << ",\"offset\":";
+    writeNumber(out, f.offset);
+    out << ",\"readable\":";
+    writeNumber(out, f.readable);
+    out << ",\"size\":";
+    writeNumber(out, f.size);
+    out << ",\"seconds\":";
+    writeSeconds(out, f.nanoseconds);
+    out << ",\"listed\":";
+    writeNumber(out, f.listed);
+    if (warning) {
+        out << ",\"count\":";
+        writeNumber(out, f.count);
+    }
+    out << '}';
+}
+
+void writeProfile(std::ostream& out, const std::vector<RateSample>& profile)
+{
+    out << ",\"profile\":[";
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        const RateSample& p = profile[i];
+        const double rate
+            = p.nanoseconds > 0 ? static_cast<double>(p.bytes) * 1e9 / static_cast<double>(p.nanoseconds) : 0.0;
+        char number[32];
+        std::snprintf(number, sizeof number, "%.0f", rate);
+        out << (i ? "," : "") << "{\"at\":" << p.end << ",\"bytes\":" << p.bytes << ",\"seconds\":";
+        writeSeconds(out, p.nanoseconds);
+        out << ",\"rate\":" << number << ",\"failed\":" << (p.failed ? "true" : "false")
+            << ",\"slow\":" << (p.slow ? "true" : "false") << '}';
+    }
+    out << ']';
+}
+
+void writeFailures(std::ostream& out, const Report& report)
+{
+    out << ",\"failures\":[";
+    bool first = true;
+    for (const FailureRecord& record : report.failures.records()) {
+        if (record.entry >= report.failed.size())
+            continue;
+        out << (first ? "" : ",");
+        writeFailure(out, report.failed[record.entry], report.failures.details(record), false);
+        first = false;
+    }
+    out << "],\"warnings\":[";
+    first = true;
+    for (const Warning& warning : report.failures.warnings()) {
+        out << (first ? "" : ",");
+        writeFailure(out, warning.entry, warning.details, true);
+        first = false;
+    }
+    out << ']';
+}
+
 } // namespace
 
 void writeJson(std::ostream& out, const Report& report)
 {
     const CounterCaptions& c = report.counters;
     out << "{\"command\":" << jsonString(report.command) << ",\"drive\":" << jsonString(report.drive)
-        << ",\"scanRoot\":" << jsonString(report.scanRoot) << ",\"passed\":";
+        << ",\"scanRoot\":" << jsonString(report.scanRoot);
+    if (!report.error.empty()) {
+        out << ",\"error\":" << jsonString(report.error) << ",\"messages\":";
+        writeArray(out, report.messages);
+        out << ",\"stopped\":" << (report.stopped ? "true" : "false");
+        if (!report.date.empty())
+            out << ",\"date\":" << jsonString(report.date);
+        out << "}\n";
+        return;
+    }
+    out << ",\"passed\":";
     writeArray(out, report.passed);
     out << ",\"failed\":";
     writeArray(out, report.failed);
@@ -88,6 +266,10 @@ void writeJson(std::ostream& out, const Report& report)
         out << ",\"date\":" << jsonString(report.date);
     if (report.content)
         writeContent(out, *report.content);
+    if (report.rescue)
+        writeRescue(out, *report.rescue);
+    writeFailures(out, report);
+    writeProfile(out, report.profile);
     out << "}\n";
 }
 

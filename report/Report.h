@@ -1,6 +1,9 @@
 #pragma once
 
 #include "commands/Counters.h"
+#include "commands/rescue/RescueResults.h"
+#include "engine/FailureLog.h"
+#include "engine/ReadTiming.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +41,23 @@ struct Report {
     std::string unfinished; // the file whose read the stop ended: in neither list; empty if none
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
+    std::optional<RescueRun> rescue; // for the rescue
+    FailureLog failures; // why each entry of failed failed, by its position; the warnings
+    std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
+    std::vector<RateSample> profile; // the read rate over the run (RateProfile)
+    // Why the command could not run at all (verify's list could not be read, memory ran out);
+    // set, the report holds no lists, counters or summary, so that it is never read as a pass.
+    std::string error;
 };
 
 // PASS <entry> for every entry of passed, FAIL <entry> for every entry of failed, in list
 // order; the four counters; the summary with its CR LF as a line break. Control bytes in
-// entries are shown as '?', so every entry stays one line.
+// entries are shown as U+FFFD, so every entry stays one line. Under a FAIL line with a failure
+// record, and under the PASS line of an entry with a warning, one line indented by four spaces
+// gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
+// lines as WARN <entry> with its reason. What is lost follows the summary, then for a rescue
+// "Map: <path>" for every map it left. A report of an error
+// is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
@@ -53,9 +68,18 @@ void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
 // date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null.
-// A content command's adds "content": {"ok": N, "mismatched": [...], "unreadable": [...],
-// "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines": [...],
-// "checksumList": "..."}.
+// "failures" holds one object a failure record in fail-list order: {"entry", "kind", "error",
+// "offset", "readable", "size", "seconds", "listed"}, null where a value does not apply;
+// "warnings" the same shape with "count". "profile" holds the read rate over the run, one object
+// a sample: {"at": the run's bytes read at its end, "bytes", "seconds": what its reads took,
+// "rate": bytes a second, "failed", "slow": a failure or a weak area lies in it}. A content
+// command's adds "content": {"ok": N, "mismatched": [...], "unreadable": [...], "missing": [...],
+// "notCovered": [...], "zeroLength": [...], "badLines": [...], "checksumList": "..."}; the
+// rescue's "rescue": {"files": [{"entry", "target", "size", "read", "lost", "badRanges":
+// [{"offset", "length"}], "map", "state": "whole", "partial" or "skipped", "why"}], "bytesRead",
+// "bytesLost"} ("map" and "why" null where there is none). A report of an error is {"command",
+// "drive", "scanRoot", "error", "messages", "stopped", "date"}: no "passed", "failed",
+// "counters" or "summary" at all.
 void writeJson(std::ostream& out, const Report& report);
 
 } // namespace orbitest

@@ -4,32 +4,33 @@ namespace orbitest {
 
 namespace {
 
-ContentReport contentReportOf(const ContentOutcome& outcome)
+ContentReport contentReportOf(const ContentFindings& findings)
 {
     ContentReport report;
-    report.ok = outcome.ok;
-    report.mismatched = outcome.mismatched;
-    report.unreadable = outcome.unreadable;
-    report.missing = outcome.missing;
-    report.notCovered = outcome.notCovered;
-    report.zeroLength = outcome.zeroLength;
-    report.badLines = outcome.badLines;
-    report.checksumList = outcome.checksumList;
+    report.ok = findings.ok;
+    report.mismatched = findings.mismatched;
+    report.unreadable = findings.unreadable;
+    report.missing = findings.missing;
+    report.notCovered = findings.notCovered;
+    report.zeroLength = findings.zeroLength;
+    report.badLines = findings.badLines;
+    report.checksumList = findings.checksumList;
     return report;
 }
 
 } // namespace
 
-const char* commandName(SessionCommand command)
+std::string badLineMessage(const std::string& list, std::size_t line)
 {
-    return std::visit([](auto each) { return commandName(each); }, command);
+    return list + ": line " + std::to_string(line) + " is not a checksum line";
 }
 
-Report reportOf(const ScanSession& session, SessionCommand command)
+Report reportOf(const ScanSession& session, std::vector<std::string> messages)
 {
     const ScanState& state = session.state();
+    const CommandOutcome& outcome = session.lastOutcome();
     Report report;
-    report.command = commandName(command);
+    report.command = commandRow(outcome.command).name;
     report.drive = state.settings.drive;
     report.scanRoot = state.scanRoot;
     report.passed = state.passed.items();
@@ -37,12 +38,16 @@ Report reportOf(const ScanSession& session, SessionCommand command)
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
     report.unfinished = state.unfinished;
-    if (std::holds_alternative<ContentCommand>(command) && session.content()) {
-        const ContentOutcome& outcome = session.content()->lastOutcome();
-        report.summary = outcome.summary;
-        report.content = contentReportOf(outcome);
-    } else {
-        report.summary = session.commands().lastOutcome().summary;
+    report.failures = state.failures;
+    report.loss = lossSummary(lossOf(state));
+    report.profile = state.profile.points();
+    report.summary = outcome.summary;
+    report.messages = std::move(messages);
+    report.rescue = outcome.rescue;
+    if (outcome.content) {
+        report.content = contentReportOf(*outcome.content);
+        for (const std::size_t line : outcome.content->badLines)
+            report.messages.push_back(badLineMessage(outcome.content->checksumList, line));
     }
     return report;
 }

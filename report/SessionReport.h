@@ -2,23 +2,22 @@
 
 #include "Report.h"
 
-#include "commands/ScanSession.h"
+#include "commands/LossSummary.h"
+#include "session/ScanSession.h"
 
-#include <variant>
+#include <string>
+#include <vector>
 
 namespace orbitest {
 
-// Any command a session runs: one of the scan commands or one of the content commands.
-using SessionCommand = std::variant<ScanCommand, ContentCommand>;
+// The report of the command that last ran in session, read between commands: the command's name,
+// the drive and scan root, both lists, the counters, the byte total, the summary as they stand,
+// and for a content command what it found. messages are the texts of the boxes the command
+// showed; verify's lines that are not checksum lines follow them, one message a line. What only
+// the front end knows (whether it was stopped, the date) is left for the caller to fill in.
+[[nodiscard]] Report reportOf(const ScanSession& session, std::vector<std::string> messages);
 
-// The command's name on orbitest-cli's command line and in reports.
-[[nodiscard]] const char* commandName(SessionCommand command);
-
-// The report of command, the command that last ran in session, read between commands: the
-// command's name, the drive and scan root, both lists, the counters, the byte total, the
-// summary as they stand, and for a content command what it found. What only the front end
-// knows (the texts of the boxes the command showed, whether it was stopped, the date) is left
-// for the caller to fill in.
-[[nodiscard]] Report reportOf(const ScanSession& session, SessionCommand command);
+// The message for line of the checksum list list: "LIST: line N is not a checksum line".
+[[nodiscard]] std::string badLineMessage(const std::string& list, std::size_t line);
 
 } // namespace orbitest

@@ -9,11 +9,14 @@
 #include <QJsonValue>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
-#include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace orbitest {
 
@@ -26,17 +29,59 @@ QString toQString(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// The object in the file; an empty object when the file holds anything else. nullopt when the
-// file exists but cannot be read.
-std::optional<QJsonObject> readObject(const QString& path)
+// What the settings file holds, read by the one rule of the load and of every write.
+struct StoreFile {
+    enum class State {
+        Absent, // there is no settings file
+        Read, // values holds the file's object (empty for a file that is not a JSON object)
+        Unusable, // it exists but is not a regular file of at most MaxSettingsFileBytes, or cannot be read
+    };
+    State state = State::Absent;
+    QJsonObject values;
+};
+
+// Reads the settings file at path when it is a regular file (a link to one counts) of at most
+// MaxSettingsFileBytes. Nothing else is ever opened, so a FIFO cannot hang the program and a
+// device cannot feed it without end; the bytes are read from the one descriptor checked.
+StoreFile readStoreFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QJsonObject();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    return document.isObject() ? document.object() : QJsonObject();
+    using State = StoreFile::State;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st { };
+    if (::stat(native.constData(), &st) != 0)
+        return { errno == ENOENT ? State::Absent : State::Unusable, {} };
+    if (!S_ISREG(st.st_mode) || st.st_size > MaxSettingsFileBytes)
+        return { State::Unusable, {} };
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return { State::Unusable, {} };
+    // What was opened may not be what was looked at: check the descriptor itself.
+    QByteArray bytes;
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (whole) {
+        bytes.resize(MaxSettingsFileBytes + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            const ssize_t count = ::read(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                whole = count == 0;
+                break;
+            }
+            filled += count;
+            if (filled == bytes.size()) {
+                whole = false; // more than MaxSettingsFileBytes: grown since it was looked at
+                break;
+            }
+        }
+        bytes.truncate(filled);
+    }
+    ::close(fd);
+    if (!whole)
+        return { State::Unusable, {} };
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    return { State::Read, document.isObject() ? document.object() : QJsonObject() };
 }
 
 } // namespace
@@ -81,12 +126,10 @@ bool JsonSettingsStore::openKey()
     m_values = QJsonObject();
     if (!keyExists())
         return false;
-    QFile file(toQString(filePath()));
-    if (!file.open(QIODevice::ReadOnly))
+    StoreFile file = readStoreFile(toQString(filePath()));
+    if (file.state != StoreFile::State::Read)
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (document.isObject())
-        m_values = document.object();
+    m_values = std::move(file.values);
     return true;
 }
 
@@ -146,11 +189,11 @@ void JsonSettingsStore::writeValue(const std::string& name, const QJsonValue& va
     if (m_keyDirectory.isEmpty())
         throw failedToSetData(name);
     const QString path = toQString(filePath());
-    std::optional<QJsonObject> values = readObject(path);
-    if (!values)
-        throw failedToSetData(name);
-    values->insert(toQString(name), value);
-    const QByteArray contents = QJsonDocument(*values).toJson(QJsonDocument::Indented);
+    StoreFile old = readStoreFile(path);
+    if (old.state == StoreFile::State::Unusable)
+        throw failedToSetData(name); // left as it is: it may be anything but a settings file
+    old.values.insert(toQString(name), value);
+    const QByteArray contents = QJsonDocument(old.values).toJson(QJsonDocument::Indented);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -23,11 +23,17 @@ namespace orbitest {
 //   and the string "1234" both read as an invalid data type.
 // - readString: a missing value reads as ""; a value that is not a string raises
 //   "Invalid data type for '<name>'".
+// - The file is read only when it is a regular file (a link to one counts) of at most
+//   MaxSettingsFileBytes; anything else in its place (a FIFO, a device, a link to one, a file too
+//   large) is never read: the key cannot be opened, and every write fails.
 // - Every write reads the file as it stands, sets the one value and replaces the whole file
 //   atomically (a temporary file in the same folder, flushed, then renamed over the old one), so
 //   the file always holds either the old or the new set of values, never a torn one. Members of
-//   the object that the program does not know are kept. A file that exists but cannot be read is
-//   left alone and the write fails with "Failed to set data for '<name>'".
+//   the object that the program does not know are kept. A file that exists but cannot be read as
+//   above is left alone and the write fails with "Failed to set data for '<name>'".
+// The largest settings file read: four small values take well under a kilobyte.
+inline constexpr qsizetype MaxSettingsFileBytes = qsizetype { 1 } << 20;
+
 class JsonSettingsStore : public SettingsStore {
 public:
     // The store in the user's config directory.

@@ -1,12 +1,12 @@
 // The About box and the help viewer, from the Options menu and from their shortcuts.
 #include "support/AppTest.h"
 
-#include "AboutBox.h"
-#include "DirectoryTree.h"
-#include "HelpFile.h"
-#include "HelpViewer.h"
-#include "StatusPanels.h"
-#include "WindowPlacement.h"
+#include "app/AboutBox.h"
+#include "app/DirectoryTree.h"
+#include "app/HelpFile.h"
+#include "app/HelpViewer.h"
+#include "app/StatusPanels.h"
+#include "app/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
-#include "AboutBox.h"
-#include "DirectoryTree.h"
-#include "DriveBox.h"
-#include "ResultList.h"
-#include "StatusPanels.h"
+#include "app/AboutBox.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/ResultList.h"
+#include "app/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>

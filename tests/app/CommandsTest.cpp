@@ -4,12 +4,12 @@
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
-#include "DirectoryTree.h"
-#include "DriveBox.h"
-#include "ResultList.h"
-#include "StatusPanels.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/ResultList.h"
+#include "app/StatusPanels.h"
 
-#include "SettingsDialog.h"
+#include "app/SettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 // the directory selected in the tree. The file dialogs are answered by the test.
 #include "support/AppTest.h"
 
-#include "DirectoryTree.h"
-#include "DriveBox.h"
-#include "FileDialogs.h"
-#include "StatusPanels.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/FileDialogs.h"
+#include "app/StatusPanels.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,7 +33,14 @@ struct ScriptedFileDialogs final : FileDialogs {
         saveSuggested = suggested;
         return saveAnswer;
     }
+    QString rescueFolder(const QString& suggested) override
+    {
+        folderSuggested = suggested;
+        return folderAnswer;
+    }
     QString openAnswer;
+    QString folderAnswer;
+    QString folderSuggested;
     QString saveAnswer;
     QString openedIn;
     QString openSuggested;
@@ -82,6 +89,8 @@ private slots:
     void createChecksumListFromTheMenu();
     void compareContentFromTheMenu();
     void aCancelledDialogStartsNothing();
+    void rescueToFolderFromTheMenu();
+    void aRescueFolderOnTheDriveIsRefused();
 
 private:
     std::unique_ptr<MainWindow> windowOn(const std::vector<std::pair<char, std::string>>& drives);
@@ -177,9 +186,44 @@ void ContentCommandsTest::aCancelledDialogStartsNothing()
     auto window = windowOn({ { 'E', m_disc->path() } });
     trigger(*window, "verifyAction");
     trigger(*window, "checksumListAction");
+    trigger(*window, "rescueAction");
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(window->state().passed.empty());
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
+}
+
+// The rescue comes last in the menu and runs like the full scan: every file copied, the lists
+// filled as the copies are made, the counters and the summary box.
+void ContentCommandsTest::rescueToFolderFromTheMenu()
+{
+    QTemporaryDir target;
+    m_dialogs.folderAnswer = target.filePath(QStringLiteral("rescued"));
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    const QList<QAction*> items = control<QMenu>(window, "commandMenu")->actions();
+    QCOMPARE(items.back()->text(), QStringLiteral("&Rescue to folder ..."));
+    trigger(*window, "rescueAction");
+
+    QVERIFY(window->state().failed.empty());
+    QVERIFY(entries(window->state().passed).contains(QStringLiteral("E:\\Data\\a.txt")));
+    QCOMPARE(
+        shell(qtPath(*m_disc), QStringLiteral("diff -r -x .orbitest-rescue . '%1'").arg(m_dialogs.folderAnswer)), 0);
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    QCOMPARE(lastLine(m_boxes.informations.front()), QStringLiteral("All 4 files copied whole."));
+    QCOMPARE(control<QAction>(window.get(), "passedFiles")->text(), QStringLiteral("Files: 4/4"));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
+}
+
+// Nothing is ever written to the disc being rescued: a folder on it is refused before anything runs.
+void ContentCommandsTest::aRescueFolderOnTheDriveIsRefused()
+{
+    m_dialogs.folderAnswer = qtPath(*m_disc) + QStringLiteral("/Data");
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    trigger(*window, "rescueAction");
+    QVERIFY(m_boxes.informations.empty());
+    QCOMPARE(m_boxes.errors.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(m_boxes.errors.front()).contains(QStringLiteral("drive being rescued")));
+    QVERIFY(window->state().passed.empty());
 }
 
 QTEST_MAIN(ContentCommandsTest)

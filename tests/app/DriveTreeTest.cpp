@@ -2,10 +2,9 @@
 // back in Windows form, and keeps what it showed when a drive cannot be entered.
 #include "support/AppTest.h"
 
-#include "SettingsDialog.h"
-
-#include "DirectoryTree.h"
-#include "DriveBox.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/SettingsDialog.h"
 
 #include <QComboBox>
 #include <QDropEvent>

@@ -1,5 +1,5 @@
 // The gauge's painting and the event pump's pace.
-#include "GaugeWidget.h"
+#include "app/GaugeWidget.h"
 
 #include <QApplication>
 #include <QImage>

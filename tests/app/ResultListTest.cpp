@@ -2,8 +2,8 @@
 // tooltip that follows the user's selection, and the double click that clears it.
 #include "support/AppTest.h"
 
-#include "ResultList.h"
-#include "StringListModel.h"
+#include "app/ResultList.h"
+#include "app/StringListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>

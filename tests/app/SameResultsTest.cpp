@@ -5,10 +5,10 @@
 // them), the four counters and the summary must be the same.
 #include "support/AppTest.h"
 
-#include "ResultList.h"
+#include "app/ResultList.h"
 
-#include "commands/ScanSession.h"
 #include "platform/MonotonicClock.h"
+#include "session/ScanSession.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -61,6 +61,7 @@ private:
             : m_inner(std::move(inner))
         {
         }
+        OpenedAs openedAs() const override { return m_inner->openedAs(); }
         std::optional<std::int64_t> size() override { return m_inner->size(); }
         bool dropCachedPages() override { return m_inner->dropCachedPages(); }
         std::int64_t read(char*, std::size_t) override { return -1; }
@@ -131,13 +132,13 @@ std::vector<TreeCase> treeCases()
 struct CommandCase {
     const char* name;
     const char* action; // the window's menu item
-    ScanCommand command;
+    Command command;
 };
 
 constexpr CommandCase commandCases[] = {
-    { .name = "directory structure", .action = "directoryScanAction", .command = ScanCommand::DirectoryStructure },
-    { .name = "size scan", .action = "sizeScanAction", .command = ScanCommand::SizeScan },
-    { .name = "full scan", .action = "fullScanAction", .command = ScanCommand::FullScan },
+    { .name = "directory structure", .action = "directoryScanAction", .command = Command::DirectoryStructure },
+    { .name = "size scan", .action = "sizeScanAction", .command = Command::SizeScan },
+    { .name = "full scan", .action = "fullScanAction", .command = Command::FullScan },
 };
 
 void buildTree(TempTree& disc, const TreeCase& tree)
@@ -205,7 +206,7 @@ void SameResultsTest::windowEqualsDirectRun()
     ScanSession session(std::make_unique<FaultyFileSystem>(drives), std::make_unique<MonotonicClock>(), directBoxes);
     session.state().settings = { 3, 2, "E", treeCase.markZeroLength };
     session.state().scanRoot = "E:\\";
-    QVERIFY(session.commands().run(commandCase.command));
+    QVERIFY(session.run(CommandRequest(commandCase.command)).ran);
     QVERIFY(!treeCase.faulty || !session.state().failed.items().empty());
 
     // Through the window.

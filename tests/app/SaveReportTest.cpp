@@ -3,7 +3,9 @@
 // of the same scan. The save dialog is replaced by a chooser that answers at once.
 #include "support/AppTest.h"
 
-#include "ReportFileDialog.h"
+#include "app/ReadProfileChart.h"
+#include "app/ResultList.h"
+#include "app/ReportFileDialog.h"
 
 #include <QAction>
 #include <QDate>
@@ -31,7 +33,8 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The report as a JSON object without its date, which differs between any two runs.
+// The report as a JSON object without its date and its read profile, whose times differ between
+// any two runs.
 QJsonObject withoutDate(const QByteArray& json)
 {
     QJsonParseError error {};
@@ -39,8 +42,16 @@ QJsonObject withoutDate(const QByteArray& json)
     if (error.error != QJsonParseError::NoError)
         qWarning("not JSON (%s): %s", qPrintable(error.errorString()), json.constData());
     object.remove(QStringLiteral("date"));
+    object.remove(QStringLiteral("profile"));
     return object;
 }
+
+QPoint rowCentre(ResultList* list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+const QString ZeroLengthReason = QStringLiteral("zero length (marked as failed by the setting)");
 
 } // namespace
 
@@ -56,6 +67,9 @@ private slots:
     void waitsForACommandToEnd();
     void cancellingTheDialogWritesNothing();
     void aReportThatCannotBeWrittenIsReported();
+    void theFailListsHintGivesTheReason();
+    void savedReportsGiveTheReasons();
+    void theReadProfileOpensAndSavesAsSvg();
     void theTypedExtensionDecidesTheForm_data();
     void theTypedExtensionDecidesTheForm();
 
@@ -201,6 +215,72 @@ void SaveReportTest::aReportThatCannotBeWrittenIsReported()
     QVERIFY(!QFile::exists(path));
 }
 
+void SaveReportTest::theFailListsHintGivesTheReason()
+{
+    control<QAction>(m_window, "fullScanAction")->trigger();
+    auto* failed = control<ResultList>(m_window, "failedList");
+    failed->clearSelectionQuietly(); // the scan selected its last entry: the user picks it again
+    QTest::mouseClick(failed->viewport(), Qt::LeftButton, {}, rowCentre(failed, 0));
+    QCOMPARE(failed->hint(), QStringLiteral("E:\\Data\\Sub\\c.txt\n") + ZeroLengthReason);
+    QVERIFY(failed->showHint());
+    // The pass list's hint is the entry alone, as it always was.
+    auto* passed = control<ResultList>(m_window, "passedList");
+    QTest::mouseClick(passed->viewport(), Qt::LeftButton, {}, rowCentre(passed, 0));
+    QVERIFY(!passed->hint().contains(QLatin1Char('\n')));
+}
+
+void SaveReportTest::savedReportsGiveTheReasons()
+{
+    control<QAction>(m_window, "fullScanAction")->trigger();
+    const QString text = m_out->filePath(QStringLiteral("report.txt"));
+    chooseOnce(ReportTarget { text, ReportFormat::Text });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    const QByteArray saved = readAll(text);
+    QVERIFY2(saved.contains("FAIL E:\\Data\\Sub\\c.txt\n    " + ZeroLengthReason.toUtf8() + "\n"), saved.constData());
+    QVERIFY2(saved.contains("\nWhat is lost:\n1 file is damaged.\n"), saved.constData());
+
+    const QString json = m_out->filePath(QStringLiteral("report.json"));
+    chooseOnce(ReportTarget { json, ReportFormat::Json });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    const QJsonArray failures = withoutDate(readAll(json)).value(QStringLiteral("failures")).toArray();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(
+        failures.at(0).toObject().value(QStringLiteral("entry")).toString(), QStringLiteral("E:\\Data\\Sub\\c.txt"));
+    QCOMPARE(failures.at(0).toObject().value(QStringLiteral("kind")).toString(), QStringLiteral("zero-length"));
+}
+
+void SaveReportTest::theReadProfileOpensAndSavesAsSvg()
+{
+    auto* item = control<QAction>(m_window, "readProfileAction");
+    QVERIFY(!item->isEnabled()); // nothing has been read yet
+    control<QAction>(m_window, "fullScanAction")->trigger();
+    QVERIFY(item->isEnabled());
+
+    // The chart of the run: its profile holds every byte the scan read.
+    std::int64_t charted = -1;
+    QTimer::singleShot(0, m_window.get(), [&] {
+        auto* dialog = m_window->findChild<ReadProfileDialog*>(QStringLiteral("readProfileDialog"));
+        if (!dialog)
+            return;
+        const std::vector<RateSample>& profile = dialog->chart()->profile();
+        charted = profile.empty() ? 0 : profile.back().end;
+        dialog->grab(); // painted without error
+        dialog->reject();
+    });
+    item->trigger();
+    QCOMPARE(charted, m_window->state().profile.bytesRead());
+    QVERIFY(charted > 0);
+
+    const QString path = m_out->filePath(QStringLiteral("profile.svg"));
+    chooseOnce(ReportTarget { path, ReportFormat::Svg });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QVERIFY(m_boxes.errors.empty());
+    const QByteArray svg = readAll(path);
+    QVERIFY2(svg.contains("<svg"), svg.left(200).constData());
+    QVERIFY(svg.contains("Read profile"));
+    QVERIFY2(svg.contains(ReadProfileChart::ReadColor.name().toUtf8()), svg.constData()); // the bars of the reads
+}
+
 void SaveReportTest::theTypedExtensionDecidesTheForm_data()
 {
     QTest::addColumn<QString>("typed");
@@ -214,6 +294,7 @@ void SaveReportTest::theTypedExtensionDecidesTheForm_data()
     QTest::newRow(".JSON in capitals") << "DISC.JSON" << text << "DISC.JSON" << int(ReportFormat::Json);
     QTest::newRow("no extension, JSON type") << "disc" << json << "disc.json" << int(ReportFormat::Json);
     QTest::newRow("no extension, text type") << "disc" << text << "disc.txt" << int(ReportFormat::Text);
+    QTest::newRow(".svg typed, text type chosen") << "chart.svg" << text << "chart.svg" << int(ReportFormat::Svg);
     QTest::newRow("another extension, JSON type") << "disc.log" << json << "disc.log" << int(ReportFormat::Json);
 }
 

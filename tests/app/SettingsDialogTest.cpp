@@ -2,7 +2,7 @@
 #include "support/Controls.h"
 #include "support/TempConfig.h"
 
-#include "SettingsDialog.h"
+#include "app/SettingsDialog.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsLoad.h"
 #include "settings/json/JsonSettingsStore.h"

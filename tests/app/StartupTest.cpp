@@ -2,17 +2,16 @@
 // load at the first activation makes of them with and without stored settings.
 #include "support/AppTest.h"
 
-#include "AppLook.h"
-
-#include "DirectoryTree.h"
-#include "DriveBox.h"
-#include "FocusMarker.h"
-#include "GaugeWidget.h"
-#include "ResultList.h"
-#include "SettingsDialog.h"
-#include "StatusPanels.h"
-#include "WidgetMessageBoxes.h"
-#include "WindowPlacement.h"
+#include "app/AppLook.h"
+#include "app/DirectoryTree.h"
+#include "app/DriveBox.h"
+#include "app/FocusMarker.h"
+#include "app/GaugeWidget.h"
+#include "app/ResultList.h"
+#include "app/SettingsDialog.h"
+#include "app/StatusPanels.h"
+#include "app/WidgetMessageBoxes.h"
+#include "app/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,10 +135,10 @@ void StartupTest::menus_data()
                                         "Full scan only &Directory structure", "-",
                                         "Scan and compare &With selected directory", "Scan and &Compare size only", "-",
                                         "&Verify checksums ...", "Create checksum &list ...",
-                                        "Compare c&ontent with selected directory" };
+                                        "Compare c&ontent with selected directory", "-", "&Rescue to folder ..." };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R" };
+                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ..." };
     QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
     QTest::newRow("failedMenu") << "failedMenu"

@@ -4,11 +4,12 @@
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
-#include "ResultList.h"
-#include "StatusPanels.h"
+#include "app/ResultList.h"
+#include "app/StatusPanels.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 
@@ -21,6 +22,7 @@ class StopProtocolTest : public AppTest {
 private slots:
     void stopQuestion_data();
     void stopQuestion();
+    void theStatusBarShowsTheReads();
 };
 
 void StopProtocolTest::stopQuestion_data()
@@ -68,7 +70,9 @@ void StopProtocolTest::stopQuestion()
         QVERIFY(waitUntilBlocked(gate));
         QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&STOP!"));
         // What was set before the open that waits reaches the screen while it waits.
-        QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Testing b.bin ..."));
+        // (the reads so far may follow it)
+        QTRY_VERIFY(
+            control<StatusPanels>(window, "statusBar")->panelText(1).startsWith(QStringLiteral("Testing b.bin ...")));
         captionWhileBlocked = control<StatusPanels>(window, "statusBar")->panelText(1);
         QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
         if (answer) {
@@ -83,7 +87,7 @@ void StopProtocolTest::stopQuestion()
     QVERIFY(pausedWhileAsked);
     QCOMPARE(callsAtAnswer, callsWhenPaused);
     // What was set before the open that waited was on screen while it waited.
-    QCOMPARE(captionWhileBlocked, QStringLiteral("Testing b.bin ..."));
+    QVERIFY(captionWhileBlocked.startsWith(QStringLiteral("Testing b.bin ...")));
     QCOMPARE(m_boxes.confirms, std::vector<std::string> { "Do you wish terminate scaning drive E: ?" });
     QVERIFY(!window->state().stopRequested);
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
@@ -114,6 +118,29 @@ void StopProtocolTest::stopQuestion()
     QCOMPARE(window->state().passed.count(), std::size_t(7));
     QCOMPARE(control<QAction>(window, "passedFiles")->text(), QStringLiteral("Files: 4/4"));
     QCOMPARE(m_boxes.confirms.size(), std::size_t(1));
+}
+
+// While a full scan waits for the open of Data\Sub\c.txt, the files of the level above it have
+// been read (a.txt, b.bin and Music\d.txt: 3,009 bytes): the activity panel shows the reads
+// beside the activity, and once the command has ended the activity alone.
+void StopProtocolTest::theStatusBarShowsTheReads()
+{
+    m_config->storeSettings(3, 2, "E", 0);
+    GatedFileSystem::Gate gate;
+    gate.path = "E:\\Data\\Sub\\c.txt";
+    auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
+    auto* status = control<StatusPanels>(window, "statusBar");
+    QString shown;
+    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+        QVERIFY(waitUntilBlocked(gate));
+        QTRY_VERIFY_WITH_TIMEOUT(status->panelText(1).contains(QStringLiteral("3.01 kB read")), 10000);
+        shown = status->panelText(1);
+        QVERIFY(status->panel(1)->toolTip().startsWith(QStringLiteral("3.01 kB read")));
+        release(gate);
+    });
+    QVERIFY2(shown.startsWith(QStringLiteral("Testing c.txt ...  3.01 kB read")), qPrintable(shown));
+    QCOMPARE(status->panelText(1), QStringLiteral("Done."));
+    QVERIFY(status->panel(1)->toolTip().isEmpty());
 }
 
 QTEST_MAIN(StopProtocolTest)

@@ -110,6 +110,32 @@ INSTANTIATE_TEST_SUITE_P(Lists, CliVerify,
             .status = 0,
             .failLines = "",
             .lastLine = "Checksum list X:\\md5sum.txt: all 6 listed files match!" },
+        VerifyCase { .name = "B2sumByTheListsName",
+            .listCommand = std::string(FindAll) + "b2sum",
+            .listName = "B2SUMS",
+            .status = 0,
+            .failLines = "",
+            .lastLine = "Checksum list X:\\B2SUMS: all 6 listed files match!" },
+        VerifyCase { .name = "B2sumTagForm",
+            .listCommand = std::string(FindAll) + "b2sum --tag",
+            .listName = "checksums.txt",
+            .extra = { "--manifest", "X:\\checksums.txt" },
+            .status = 0,
+            .failLines = "",
+            .lastLine = "Checksum list X:\\checksums.txt: all 6 listed files match!" },
+        // md5 -r's form: checksum, one space, name; the escaped names keep their backslash.
+        VerifyCase { .name = "BsdReversedForm",
+            .listCommand = std::string(FindAll) + "sha256sum | sed 's/^\\(\\\\\\?[0-9a-f]*\\)  /\\1 /'",
+            .listName = "SHA256SUMS",
+            .status = 0,
+            .failLines = "",
+            .lastLine = "Checksum list X:\\SHA256SUMS: all 6 listed files match!" },
+        VerifyCase { .name = "EmptyListFails",
+            .listCommand = "true",
+            .listName = "SHA256SUMS",
+            .status = 1,
+            .failLines = "FAIL " + Marker + "\nFAIL X:\\SHA256SUMS\n",
+            .lastLine = "Checksum list X:\\SHA256SUMS: no properly formatted checksum lines found!" },
         VerifyCase { .name = "SameSizeChange",
             .listCommand = std::string(FindAll) + "sha256sum",
             .listName = "SHA256SUMS",
@@ -155,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, CliVerify,
             .listName = "SHA256SUMS",
             .status = 1,
             .failLines = "FAIL " + Marker + "\nFAIL X:\\SHA256SUMS:7\n",
-            .lastLine = "1 lines of the list are not checksum lines!" }),
+            .lastLine = "1 line of the list is not a checksum line!" }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
@@ -170,8 +196,11 @@ TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
     EXPECT_TRUE(contains(run.out,
         ",\"content\":{\"ok\":4,\"mismatched\":[\"X:\\\\a.txt\"],\"unreadable\":[],"
         "\"missing\":[\"X:\\\\Sub\\\\empty\"],\"notCovered\":[\"X:\\\\extra\"],\"zeroLength\":[],\"badLines\":[],"
-        "\"checksumList\":\"X:\\\\SHA256SUMS\"}}\n"))
+        "\"checksumList\":\"X:\\\\SHA256SUMS\"}"))
         << run.out;
+    // Each failed entry's reason beside the content object.
+    EXPECT_TRUE(contains(run.out, "{\"entry\":\"X:\\\\a.txt\",\"kind\":\"mismatch\""));
+    EXPECT_TRUE(contains(run.out, "{\"entry\":\"X:\\\\Sub\\\\empty\",\"kind\":\"missing\""));
 }
 
 TEST_F(CliContentTest, VerifyAgainstAListKeptElsewhere)
@@ -271,6 +300,117 @@ TEST_F(CliContentTest, CompareContentFindsChangedBytesAndFilesMissingOnEitherSid
     EXPECT_TRUE(contains(run.out, "Compared with Y:\\: 1 files don't have the same content, 2 are missing!\n"));
 }
 
+// A libcrypto that refuses an algorithm (here every one: a configuration that allows FIPS
+// algorithms only, with no FIPS provider) is a settings error naming it, before anything is read.
+TEST_F(CliContentTest, AnAlgorithmOpenSslRefusesIsASettingsError)
+{
+    discTree(disc);
+    makeList(std::string(FindAll) + "md5sum", "MD5SUMS");
+    const fs::path config = m_base / "fips.cnf";
+    std::ofstream(config) << "openssl_conf = init\n[init]\nalg_section = algorithms\n[algorithms]\n"
+                             "default_properties = fips=yes\n";
+    const auto run = [&](const Args& args) {
+        Args argv { "/usr/bin/env", "OPENSSL_CONF=" + config.string(), ORBITEST_CLI_PATH };
+        for (const std::string& a : mapped(args))
+            argv.push_back(a);
+        ChildProcess child(argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+        return finish(child);
+    };
+    const CliRun verify = run({ "--drive", "X", "verify" });
+    EXPECT_EQ(verify.status, 2) << verify.out << verify.err;
+    EXPECT_EQ(verify.out, "");
+    EXPECT_TRUE(contains(verify.err,
+        "Cannot compute MD5 checksums, which the checksum list X:\\MD5SUMS holds: OpenSSL "
+        "refuses MD5"))
+        << verify.err;
+    const CliRun hash = run({ "--drive", "X", "hash", "--algorithm", "blake2b" });
+    EXPECT_EQ(hash.status, 2) << hash.out << hash.err;
+    EXPECT_EQ(hash.out, "");
+    EXPECT_TRUE(contains(hash.err, "Cannot compute BLAKE2b checksums: OpenSSL refuses BLAKE2b")) << hash.err;
+}
+
+TEST_F(CliContentTest, HashWithBlake2bMakesWhatB2sumAccepts)
+{
+    discTree(disc);
+    const fs::path list = m_base / "B2SUMS";
+    const CliRun run = cli(mapped({ "--drive", "X", "hash", "--algorithm", "blake2b", "--output", list.string() }));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sh("cd '" + disc.string() + "' && b2sum -c --strict --quiet '" + list.string() + "'"), 0);
+}
+
+// A disc of hostile links: nothing off the drive is read, so no digest of a file outside appears
+// in hash's list, the list passes sha256sum -c --strict (and verify --strict) without waiting on
+// the FIFO, and verify fails a listed link that leaves the drive without reading it.
+class CliHostileLinks : public CliContentTest {
+protected:
+    void SetUp() override
+    {
+        discTree(disc);
+        file(m_base / "secret.txt", "a secret beside the disc");
+        fs::create_symlink(m_base / "secret.txt", disc / "notes.txt");
+        fs::create_symlink("../../secret.txt", disc / "Sub" / "climbs.txt");
+        fs::create_symlink("/etc/passwd", disc / "passwd");
+        fs::create_symlink(".", disc / "debian");
+        fs::create_symlink("a.txt", disc / "alias.txt");
+        ASSERT_EQ(::mkfifo((disc / "Sub" / "fifo").c_str(), 0644), 0);
+        ASSERT_EQ(sh("sha256sum '" + (m_base / "secret.txt").string() + "' /etc/passwd > '"
+                      + (m_base / "outside.sums").string() + "'"),
+            0);
+        for (std::istringstream in(m_tree.read((m_base / "outside.sums").string())); in;) {
+            std::string digest, rest;
+            if (in >> digest && std::getline(in, rest))
+                m_outsideDigests.push_back(digest);
+        }
+        ASSERT_EQ(m_outsideDigests.size(), 2u);
+    }
+
+    std::vector<std::string> m_outsideDigests;
+};
+
+TEST_F(CliHostileLinks, HashListsOnlyFilesOnTheDrive)
+{
+    const fs::path list = m_base / "made.sha256";
+    const CliRun run = cli(mapped({ "--drive", "X", "hash", "--output", list.string() }));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string text = m_tree.read(list.string());
+    for (const std::string& digest : m_outsideDigests)
+        EXPECT_FALSE(contains(text, digest)) << "a digest of a file outside the disc:\n" << text;
+    EXPECT_TRUE(contains(text, "  alias.txt\n")) << "a link on the disc is read as its target:\n" << text;
+    for (const char* leftOut : { "notes.txt", "climbs.txt", "passwd", "debian", "fifo" })
+        EXPECT_FALSE(contains(text, leftOut)) << text;
+    EXPECT_TRUE(contains(run.out, "Checksum list of 7 files (SHA256) written.\n")) << run.out;
+    // Messages go to standard error.
+    EXPECT_TRUE(contains(run.err, "5 entries are not in the checksum list, as they are no regular files:\n"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "X:\\notes.txt (link leaves the drive)\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "X:\\Sub\\fifo (FIFO, device or socket, not opened)\n")) << run.err;
+    EXPECT_EQ(sh("cd '" + disc.string() + "' && timeout 60 sha256sum -c --strict --quiet '" + list.string() + "'"), 0);
+    fs::copy_file(list, disc / "SHA256SUMS");
+    const CliRun verify = cli(mapped({ "--drive", "X", "verify", "--strict" }));
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+}
+
+TEST_F(CliHostileLinks, VerifyFailsAListedLinkThatLeavesTheDrive)
+{
+    // Made by a tool that follows every link: it names the secret with its true digest.
+    makeList("sha256sum a.txt notes.txt", "SHA256SUMS");
+    const CliRun run = cli(mapped({ "--drive", "X", "verify" }));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(failLines(run.out), "FAIL X:\\notes.txt\n");
+    EXPECT_TRUE(contains(run.err, "X:\\notes.txt is listed but was not read: link leaves the drive.\n")) << run.err;
+    EXPECT_TRUE(contains(run.out, "Checksum list X:\\SHA256SUMS: 0 files don't match, 1 can't be read, 0 are missing!"))
+        << run.out;
+}
+
+TEST_F(CliHostileLinks, FullScanPassesAndSaysWhatItDidNotRead)
+{
+    const CliRun run = cli(mapped({ "--drive", "X", "full" }));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(failLines(run.out), "");
+    EXPECT_TRUE(contains(run.err, "3 links leave the drive and were not followed:\n")) << run.err;
+    EXPECT_TRUE(contains(run.err, "X:\\Sub\\fifo is a FIFO, device or socket: it was not opened.\n")) << run.err;
+}
+
 struct UsageCase {
     std::string name;
     Args args;
@@ -294,7 +434,7 @@ TEST_P(CliContentUsage, IsRefusedBeforeAnythingIsScanned)
 
 INSTANTIATE_TEST_SUITE_P(Options, CliContentUsage,
     ::testing::Values(UsageCase { "UnknownAlgorithm", { "--drive", "X", "hash", "--algorithm", "crc32" },
-                          "--algorithm needs sha256, sha512, sha1 or md5, not 'crc32'" },
+                          "--algorithm needs sha256, sha512, sha1, md5 or blake2b, not 'crc32'" },
         UsageCase { "StrictForHash", { "--drive", "X", "hash", "--strict" }, "--strict is only for verify" },
         UsageCase { "OutputForVerify", { "--drive", "X", "verify", "--output", "x" }, "--output is only for hash" },
         UsageCase { "ManifestForFull", { "--drive", "X", "full", "--manifest", "x" }, "--manifest is only for verify" },

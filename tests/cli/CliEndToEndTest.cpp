@@ -63,12 +63,14 @@ TEST_F(CliTest, FailuresGiveExitOneAndFailLines)
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(contains(run.out, "PASS X:\\good\n"));
     EXPECT_TRUE(contains(run.out, "FAIL X:\\dangling\n"));
-    // A FIFO is opened without blocking and measures 0, which --mark-zero fails like an empty file.
-    EXPECT_TRUE(contains(run.out, "FAIL X:\\fifo\n"));
+    // A FIFO is never opened (a device might act on an open) and is no empty file: --mark-zero
+    // leaves it passing, with a note.
+    EXPECT_TRUE(contains(run.out, "PASS X:\\fifo\n"));
+    EXPECT_TRUE(contains(run.err, "X:\\fifo is a FIFO, device or socket: it was not opened.\n")) << run.err;
     EXPECT_TRUE(contains(run.out, "FAIL X:\\empty\n"));
-    EXPECT_TRUE(contains(run.out, "Passed: Files: 1/4\n"));
+    EXPECT_TRUE(contains(run.out, "Passed: Files: 2/4\n"));
     EXPECT_TRUE(
-        contains(run.out, "On X: drive scaned 2 Bytes.\nYou have 0. directory and 3. file(s) that are damaged !\n"));
+        contains(run.out, "On X: drive scaned 2 Bytes.\nYou have 0. directory and 2. file(s) that are damaged !\n"));
 }
 
 TEST_F(CliTest, ACompareAcrossDrivesMatchesAndReportsWhatIsMissing)
@@ -235,12 +237,13 @@ TEST_P(CliReportTarget, IsRefusedWithExitFour)
     if (const auto at = shown.find('\xFF'); at != std::string::npos)
         shown.replace(at, 1, "\xEF\xBF\xBD");
     EXPECT_TRUE(contains(run.err, "cannot write the report to " + shown + ": " + c.reason)) << run.err;
+    EXPECT_FALSE(contains(run.err, "QIODevice")) << run.err; // the reason, and nothing else
     EXPECT_FALSE(fs::exists(m_base / "missing"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
     ::testing::Values(ReportTargetCase { "MissingFolder", "missing/report.txt", "No such file" },
-        ReportTargetCase { "AFolder", "folder", "Filename refers to a directory" },
+        ReportTargetCase { "AFolder", "folder", "Is a directory" },
         ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
         ReportTargetCase { "FullDevice", "@full", "No space left" }),
     [](const auto& info) { return info.param.name; });

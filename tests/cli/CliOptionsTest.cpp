@@ -10,11 +10,11 @@ using Args = std::vector<std::string>;
 TEST(CliOptions, ReadsEveryOptionInBothForms)
 {
     const auto parsed = parseArguments({ "--drive", "e", "--map=X=/tmp/a", "--map", "y=/b", "--reference", "C:\\Data",
-        "--turns=5", "--wait", "9", "--mark-zero", "--json", "compare-size" });
+        "--turns=5", "--wait", "9", "--mark-zero", "--fail-on-slow", "--json", "compare-size" });
     ASSERT_EQ(parsed.error, "");
     const CliOptions& o = parsed.options;
     EXPECT_EQ(o.action, CliAction::Scan);
-    EXPECT_EQ(o.command, ScanCommand::SizeCompare);
+    EXPECT_EQ(o.command, Command::SizeCompare);
     EXPECT_EQ(o.commandName, "compare-size");
     EXPECT_EQ(o.drive, 'E');
     EXPECT_EQ(o.maps, (std::vector<std::pair<char, std::string>> { { 'X', "/tmp/a" }, { 'Y', "/b" } }));
@@ -22,7 +22,9 @@ TEST(CliOptions, ReadsEveryOptionInBothForms)
     EXPECT_EQ(o.turns, 5);
     EXPECT_EQ(o.wait, 9);
     EXPECT_EQ(o.markZero, true);
+    EXPECT_TRUE(o.failOnSlow);
     EXPECT_TRUE(o.json);
+    EXPECT_FALSE(parseArguments({ "full" }).options.failOnSlow);
 }
 
 TEST(CliOptions, TheLastMarkOptionWinsAndDrivesNeedsNoCommand)
@@ -41,7 +43,7 @@ TEST(CliOptions, VersionAndHelpWinAndTwoDashesEndTheOptions)
     const auto ended = parseArguments({ "--", "--version" });
     EXPECT_EQ(ended.options.action, CliAction::Scan);
     EXPECT_NE(ended.error.find("unknown command '--version'"), std::string::npos) << ended.error;
-    EXPECT_EQ(parseArguments({ "--json", "--", "full" }).options.command, ScanCommand::FullScan);
+    EXPECT_EQ(parseArguments({ "--json", "--", "full" }).options.command, Command::FullScan);
 }
 
 // What --help says of the settings holds: --turns counts as the walk does (the first failed

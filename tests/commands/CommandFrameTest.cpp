@@ -36,10 +36,10 @@ TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
     reference.set("E:\\");
     EXPECT_EQ(commands.frame().driveConfigured(), c.configured);
     EXPECT_EQ(commands.canStart(), c.configured);
-    for (ScanCommand command : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
-             ScanCommand::FullCompare, ScanCommand::SizeCompare }) {
-        EXPECT_EQ(commands.canStart(command), c.configured);
-        EXPECT_EQ(commands.run(command), c.configured);
+    for (Command command : { Command::DirectoryStructure, Command::SizeScan, Command::FullScan, Command::FullCompare,
+             Command::SizeCompare }) {
+        EXPECT_EQ(canStart(command), c.configured);
+        EXPECT_EQ(run(command), c.configured);
     }
     EXPECT_EQ(commands.scanButtonClicked(), c.configured ? ScanClickResult::MenuRequested : ScanClickResult::Refused);
     if (!c.configured) {
@@ -79,7 +79,7 @@ TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
             EXPECT_TRUE(state.stopRequested);
         }
     };
-    ASSERT_TRUE(commands.run(ScanCommand::DirectoryStructure));
+    ASSERT_TRUE(run(Command::DirectoryStructure));
     EXPECT_EQ(
         results, (std::vector<ScanClickResult> { ScanClickResult::StopDeclined, ScanClickResult::StopRequested }));
     EXPECT_EQ(boxes.confirms, Strings(2, "Do you wish terminate scaning drive E: ?"));

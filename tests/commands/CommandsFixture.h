@@ -3,8 +3,9 @@
 // The commands over an in-memory drive E: (and C: for references elsewhere), with a recording
 // view, recorded message boxes and an observer that records what the front end would show.
 
+#include "commands/CommandTable.h"
 #include "commands/CommandTexts.h"
-#include "commands/ScanCommands.h"
+#include "commands/scan/ScanCommands.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 
@@ -59,6 +60,34 @@ protected:
                 EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
             }
         };
+    }
+
+    // The command table's guard and run function of command, over these scan commands.
+    [[nodiscard]] bool canStart(Command command) { return commandRow(command).canStart(CommandSet { commands }); }
+    bool run(Command command)
+    {
+        CommandSet set { commands };
+        return commandRow(command).run(set, CommandRequest(command)).ran;
+    }
+
+    // Each entry of failed with the kind of its failure record ("E:\a.txt read@5": and the
+    // offset, where one is known); "-" after an entry without a record (the marker line).
+    [[nodiscard]] Strings reasons() const
+    {
+        Strings out;
+        for (std::size_t i = 0; i < state.failed.count(); ++i) {
+            const FailureRecord* record = state.failures.find(i);
+            std::string line = state.failed[i] + ' ';
+            if (!record) {
+                out.push_back(line + '-');
+                continue;
+            }
+            line += kindName(record->kind);
+            if (record->offset >= 0)
+                line += '@' + std::to_string(record->offset);
+            out.push_back(line);
+        }
+        return out;
     }
 
     [[nodiscard]] std::string lastSummary() const

@@ -27,7 +27,7 @@ TEST_F(CompareTest, TheReferenceOnTheScannedDriveItselfMatchesEverything)
     dataOn("E");
     reference.set("E:\\Data");
     for (bool full : { true, false }) {
-        ASSERT_TRUE(full ? commands.run(ScanCommand::FullCompare) : commands.run(ScanCommand::SizeCompare));
+        ASSERT_TRUE(full ? run(Command::FullCompare) : run(Command::SizeCompare));
         EXPECT_EQ(state.passed.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
         EXPECT_EQ(state.failed.items(), Strings { marker });
         EXPECT_EQ(state.workList.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
@@ -96,7 +96,7 @@ TEST_P(CrossDriveTest, ComparesPathsBelowTheDrive)
     dataOn("C");
     c.extra(fs);
     reference.set(c.reference);
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     Strings expected { marker };
     expected.insert(expected.end(), c.unmatched.begin(), c.unmatched.end());
     EXPECT_EQ(state.failed.items(), expected);
@@ -113,7 +113,7 @@ TEST_F(CompareTest, AFailureTheScanRecordedIsNotAppendedAgain)
     dataOn("C");
     fs.at("E:\\Data\\a.txt").faults.readErrorAt = 0;
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     EXPECT_EQ(state.failed.items(), (Strings { "E:\\Data\\a.txt", marker }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/2", "Directory: 0/2", "Files: 1/2"));
     EXPECT_EQ(lastSummary(),
@@ -125,10 +125,13 @@ TEST_F(CompareTest, AReferencePathMissingOnTheDiscLeavesEveryEntryUnmatched)
 {
     dataOn("C");
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
+    ASSERT_TRUE(run(Command::SizeCompare));
     // The walk and the pass each fail the missing root.
     EXPECT_EQ(state.failed.items(),
         (Strings { "E:\\Data\\", "E:\\Data\\", marker, "C:\\Data\\Sub\\", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt" }));
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\Data\\ listing", "E:\\Data\\ listing", marker + " -", "C:\\Data\\Sub\\ unmatched",
+            "C:\\Data\\a.txt unmatched", "C:\\Data\\Sub\\b.txt unmatched" }));
     EXPECT_EQ(commands.counters(), counters("Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1"));
     EXPECT_EQ(lastSummary(),
         "On E: drive scaned 0 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !\r\n"
@@ -143,7 +146,7 @@ TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsI
     fs.addFile("C:\\Data\\extra", 1);
     reference.set("C:\\Data");
     stopWhenActivityIs("Scaning directory structure ...");
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(state.failed.items(), Strings { marker });
     EXPECT_TRUE(state.workList.empty());
@@ -156,7 +159,7 @@ TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsI
     EXPECT_FALSE(state.stopRequested);
     EXPECT_EQ(state.scanRoot, "E:\\");
 
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Data\\extra" }));
     EXPECT_TRUE(commands.lastOutcome().compared);
     EXPECT_EQ(lastSummary(),
@@ -164,14 +167,16 @@ TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsI
         "Compared drive C: have 1 files or directory that don't match!");
 }
 
-TEST_F(CompareTest, AStopDuringTheListingNamesTheReferenceDrive)
+// The question names the drive being scanned, not the reference's (CompareStopQuestion has all
+// three compares).
+TEST_F(CompareTest, AStopDuringTheListingEndsTheCompareUncompared)
 {
     dataOn("E");
     dataOn("C");
     reference.set("C:\\Data");
     stopWhenActivityIs(LoadingCompareActivity);
-    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
-    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive C: ?" });
+    ASSERT_TRUE(run(Command::SizeCompare));
+    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
     EXPECT_FALSE(commands.lastOutcome().compared);
     EXPECT_EQ(state.failed.items(), Strings { marker });
     EXPECT_EQ(state.scanRoot, "E:\\");
@@ -190,7 +195,7 @@ TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
             EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
         }
     };
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     // Three yields an entry: the stop at the seventh comes in the third entry, which is finished.
     EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Data\\u0", "C:\\Data\\u1", "C:\\Data\\u2" }));
     EXPECT_FALSE(commands.lastOutcome().compared);
@@ -200,7 +205,7 @@ TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
     EXPECT_FALSE(state.stopRequested);
 
     view.onYield = nullptr;
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     EXPECT_EQ(state.failed.count(), 11u);
     EXPECT_TRUE(commands.lastOutcome().compared);
 }
@@ -212,7 +217,7 @@ TEST_F(CompareTest, AReferenceThatCannotBeListedShowsItsMessageAndComparesNothin
     fs.addFile("C:\\Data\\extra", 1);
     fs.at("C:\\Data\\Sub\\").faults.listFirstError = WinError::AccessDenied;
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.run(ScanCommand::FullCompare));
+    ASSERT_TRUE(run(Command::FullCompare));
     EXPECT_EQ(boxes.plains, Strings { "Something is wrong with C:\\Data\\ ...\r\nTerminating current process ." });
     EXPECT_EQ(state.failed.items(), Strings { marker });
     // Entries listed before the failure stay.
@@ -233,8 +238,8 @@ TEST_F(CompareTest, TheMarkerIsAppendedOnEveryRunAndTheGaugeMoves)
         fs.addFile("C:\\Data\\u" + std::to_string(i), 1);
     fs.addDir("E:\\Data\\");
     reference.set("C:\\Data");
-    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
-    ASSERT_TRUE(commands.run(ScanCommand::SizeCompare));
+    ASSERT_TRUE(run(Command::SizeCompare));
+    ASSERT_TRUE(run(Command::SizeCompare));
     EXPECT_EQ(state.failed.count(), 9u);
     EXPECT_EQ(state.failed[0], marker);
     // 1/8 rounds to 12, 3/8 to 38 (halves to even), the last to 100, and step 18 puts it to 0.
@@ -249,8 +254,8 @@ TEST_F(CompareTest, NoReferenceNoCompare)
     ScanCommands noReference(state, engine, boxes);
     EXPECT_TRUE(noReference.canStart());
     EXPECT_FALSE(noReference.canStartCompare());
-    EXPECT_FALSE(noReference.run(ScanCommand::FullCompare));
-    EXPECT_FALSE(noReference.run(ScanCommand::SizeCompare));
+    EXPECT_FALSE(noReference.runFullCompare());
+    EXPECT_FALSE(noReference.runSizeCompare());
     EXPECT_TRUE(boxes.informations.empty());
 }
 
@@ -278,7 +283,7 @@ TEST_F(CompareTest, AnErrorThatEndsTheCommandLeavesTheButtonIdleAndTheRootAsItWa
     ThrowingFileSystem throwing(fs);
     ScanEngine throwingEngine(state, throwing, clock, boxes);
     ScanCommands failing(state, throwingEngine, boxes, &reference);
-    EXPECT_THROW(failing.run(ScanCommand::FullCompare), std::runtime_error);
+    EXPECT_THROW(failing.runFullCompare(), std::runtime_error);
     EXPECT_EQ(failing.scanCaption(), IdleCaption);
     EXPECT_EQ(state.scanRoot, "E:\\");
     EXPECT_FALSE(state.stopRequested);

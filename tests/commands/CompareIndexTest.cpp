@@ -1,6 +1,6 @@
 // The comparison's index must answer exactly what a linear search of the same positions does.
 
-#include "commands/CompareIndex.h"
+#include "commands/scan/CompareIndex.h"
 
 #include <gtest/gtest.h>
 

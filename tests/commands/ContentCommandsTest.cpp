@@ -2,11 +2,13 @@
 // hash, and compare-content with a reference on C:. Checksums are libcrypto's.
 #include "CommandsFixture.h"
 
-#include "commands/ChecksumList.h"
-#include "commands/ChecksumListFile.h"
-#include "commands/ContentCommands.h"
-#include "commands/ContentTexts.h"
-#include "platform/digest/OpenSslDigest.h"
+#include "checksums/ChecksumList.h"
+#include "checksums/ChecksumListFile.h"
+#include "checksums/openssl/OpenSslDigest.h"
+#include "commands/content/ContentCommands.h"
+#include "commands/content/ContentTexts.h"
+
+#include <set>
 
 namespace orbitest::test {
 namespace {
@@ -26,6 +28,26 @@ public:
     std::string written;
     std::string error;
     int writes = 0;
+};
+
+// A digest that cannot be computed, as libcrypto's when it refuses the algorithm.
+class RefusedDigest final : public Digest {
+public:
+    void update(const char*, std::size_t) override { }
+    std::string finish() override { return {}; }
+};
+
+// libcrypto's digests, except for the algorithms refused (a FIPS configuration refuses MD5).
+class RefusingDigests final : public DigestFactory {
+public:
+    std::unique_ptr<Digest> create(HashAlgorithm algorithm) override
+    {
+        if (refused.count(algorithm))
+            return std::make_unique<RefusedDigest>();
+        return real.create(algorithm);
+    }
+    std::set<HashAlgorithm> refused;
+    OpenSslDigestFactory real;
 };
 
 class ContentTest : public CommandsFixture {
@@ -63,7 +85,17 @@ public:
 
     const ContentOutcome& outcome() const { return content.lastOutcome(); }
 
-    OpenSslDigestFactory digests;
+    // The command table's one rule for "something failed" over the last content command.
+    [[nodiscard]] bool somethingFailed() const
+    {
+        CommandOutcome last;
+        last.completed = outcome().completed;
+        return orbitest::somethingFailed(last, state.failed);
+    }
+
+    using CommandsFixture::fs; // for the cases of the tables
+
+    RefusingDigests digests;
     ContentCommands content;
     MemoryListWriter writer;
 };
@@ -72,6 +104,7 @@ public:
 struct VerifyCase {
     std::string name;
     std::function<std::string(ContentTest&)> list;
+    std::function<void(ContentTest&)> change = {}; // done to the disc once it holds the list
     bool strict = false;
     Strings failed;
     Strings mismatched = {};
@@ -92,6 +125,8 @@ TEST_P(VerifyTable, ExactVerdicts)
 {
     const VerifyCase& c = GetParam();
     disc(c.list(*this));
+    if (c.change)
+        c.change(*this);
     ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = c.strict }));
     const ContentOutcome& o = outcome();
     EXPECT_EQ(o.checksumList, "E:\\SHA256SUMS");
@@ -102,7 +137,7 @@ TEST_P(VerifyTable, ExactVerdicts)
     EXPECT_EQ(o.missing, c.missing);
     EXPECT_EQ(o.notCovered, c.notCovered);
     EXPECT_EQ(o.badLines, c.badLines);
-    EXPECT_EQ(content.somethingFailed(), !c.failed.empty());
+    EXPECT_EQ(somethingFailed(), !c.failed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
@@ -151,6 +186,82 @@ INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
         VerifyCase { .name = "TheListNamingItselfIsNotChecked",
             .list = [](ContentTest& t) { return t.allListed() + t.line("SHA256SUMS", "anything"); },
             .failed = {} },
+        VerifyCase { .name = "EmptyListFails",
+            .list = [](ContentTest&) { return std::string(); },
+            .change = [](ContentTest& t) { t.fs.addContentFile("E:\\SHA256SUMS", ""); },
+            .failed = { marker, "E:\\SHA256SUMS" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "CommentsOnlyFail",
+            .list = [](ContentTest&) { return std::string("# SHA256 sums\n\n# none yet\n"); },
+            .failed = { marker, "E:\\SHA256SUMS" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
+        VerifyCase { .name = "BadLinesOnlyFailAsTheListAndItsLines",
+            .list = [](ContentTest&) { return std::string("one\ntwo\n"); },
+            .failed = { marker, "E:\\SHA256SUMS", "E:\\SHA256SUMS:1", "E:\\SHA256SUMS:2" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
+            .badLines = { 1, 2 } },
+        VerifyCase { .name = "NamesAsTheSystemResolvesThem",
+            .list =
+                [](ContentTest& t) {
+                    return t.line("Dir//b.txt", "bravo") + t.line("Dir/./c d.txt", "charlie")
+                        + t.line("Dir/../a.txt", "alpha") + t.line("../a.txt", "alpha");
+                },
+            .failed = { marker, "E:\\..\\a.txt" },
+            .missing = { "E:\\..\\a.txt" } },
+        VerifyCase { .name = "ReversedListOfOneSpace",
+            .list =
+                [](ContentTest& t) {
+                    return t.sum("alpha") + " a.txt\n" + t.sum("bravo") + " Dir/b.txt\n" + t.sum("charlie")
+                        + " Dir/c d.txt\n";
+                },
+            .failed = {} },
+        VerifyCase { .name = "ReversedLinesAfterACoreutilsLineAreBad",
+            .list = [](ContentTest& t) { return t.line("a.txt", "alpha") + t.sum("bravo") + " Dir/b.txt\n"; },
+            .failed = { marker, "E:\\SHA256SUMS:2" },
+            .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
+            .badLines = { 2 } },
+        // Below a directory that failed, listed files cannot be read; they are not missing.
+        VerifyCase { .name = "BelowADirectoryThatCannotBeListed",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Locked/x.txt", "x"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addDir("E:\\Locked\\");
+                    t.fs.addContentFile("E:\\Locked\\x.txt", "x");
+                    t.fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+                },
+            .failed = { "E:\\Locked\\", marker, "E:\\Locked\\x.txt" },
+            .unreadable = { "E:\\Locked\\x.txt" } },
+        // A listing without entry types that could not ask the entry: it fails as a file.
+        VerifyCase { .name = "BelowADirectoryThatFailedAsAFile",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Odd/deep/x.txt", "x"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addContentFile("E:\\Odd", "");
+                    t.fs.at("E:\\Odd").faults.openFailsFrom = 1;
+                },
+            .failed = { "E:\\Odd", marker, "E:\\Odd\\deep\\x.txt" },
+            .unreadable = { "E:\\Odd", "E:\\Odd\\deep\\x.txt" } },
+        VerifyCase { .name = "ANameThatIsOnlyAPrefixIsNoDirectory",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("Odder/x.txt", "x"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addContentFile("E:\\Odd", "");
+                    t.fs.at("E:\\Odd").faults.openFailsFrom = 1;
+                },
+            .failed = { "E:\\Odd", marker, "E:\\Odder\\x.txt" },
+            .unreadable = { "E:\\Odd" },
+            .missing = { "E:\\Odder\\x.txt" } },
+        // A native name that holds U+F05C itself reads as one with a backslash, and fails to
+        // open: one unreadable file, not also a missing one.
+        VerifyCase { .name = "NameHoldingThePrivateUseBackslash",
+            .list = [](ContentTest& t) { return t.allListed() + t.line("x\xEF\x81\x9Cy", "odd"); },
+            .change =
+                [](ContentTest& t) {
+                    t.fs.addContentFile("E:\\x\xEF\x81\x9Cy", "odd");
+                    t.fs.at("E:\\x\xEF\x81\x9Cy").faults.openFailsFrom = 1;
+                },
+            .failed = { "E:\\x\xEF\x81\x9Cy" },
+            .unreadable = { "E:\\x\xEF\x81\x9Cy" } },
         VerifyCase { .name = "CaseMatters",
             .list = [](ContentTest& t) { return t.line("A.TXT", "alpha"); },
             .failed = { marker, "E:\\A.TXT" },
@@ -183,21 +294,31 @@ TEST_F(ContentTest, VerifySummariesCountersAndActivities)
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
         "You have 0. directory and 5. file(s) that are damaged !\r\n"
         "Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 1 are missing!\r\n"
-        "1 lines of the list are not checksum lines!\r\n"
+        "1 line of the list is not a checksum line!\r\n"
         "2 files are not in the list and count as damaged !");
 }
 
-TEST_F(ContentTest, ListedFilesThatCannotBeReadAndThoseBelowAFailedDirectory)
+TEST_F(ContentTest, AListedFileThatCannotBeReadFailsAsUnreadable)
 {
-    disc(allListed() + line("Locked/x.txt", "x"));
-    fs.addDir("E:\\Locked\\");
-    fs.addContentFile("E:\\Locked\\x.txt", "x");
-    fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+    disc(allListed());
     fs.at("E:\\Dir\\b.txt").faults.readErrorAt = 2;
     ASSERT_TRUE(content.verify({}));
-    EXPECT_EQ(state.failed.items(), (Strings { "E:\\Locked\\", "E:\\Dir\\b.txt", marker, "E:\\Locked\\x.txt" }));
-    EXPECT_EQ(outcome().unreadable, (Strings { "E:\\Dir\\b.txt", "E:\\Locked\\x.txt" }));
+    EXPECT_EQ(state.failed.items(), Strings { "E:\\Dir\\b.txt" });
+    EXPECT_EQ(outcome().unreadable, Strings { "E:\\Dir\\b.txt" });
     EXPECT_TRUE(outcome().missing.empty());
+}
+
+TEST_F(ContentTest, EveryFailedEntryOfAVerifyCarriesItsReason)
+{
+    disc(line("a.txt", "alphA") + line("Dir/b.txt", "bravo") + line("Dir/gone.txt", "x") + "junk\n"
+        + line("Locked/x.txt", "x"));
+    fs.at("E:\\Dir\\b.txt").faults.readErrorAt = 2;
+    fs.addDir("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+    fs.addContentFile("E:\\Locked\\x.txt", "x");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\Locked\\ listing", "E:\\a.txt mismatch", "E:\\Dir\\b.txt read@5", marker + " -",
+            "E:\\SHA256SUMS:4 unreadable-list", "E:\\Dir\\gone.txt missing", "E:\\Locked\\x.txt lookup" }));
 }
 
 TEST_F(ContentTest, FilesPendingOnTheWorkerAreSortedBeforeTheirDirectoryFails)
@@ -212,7 +333,9 @@ TEST_F(ContentTest, FilesPendingOnTheWorkerAreSortedBeforeTheirDirectoryFails)
     ASSERT_TRUE(content.verify({}));
     EXPECT_EQ(state.failed.items(), (Strings { "E:\\Dir\\b.txt", "E:\\Dir\\", marker, "E:\\Dir\\c d.txt" }));
     EXPECT_EQ(outcome().mismatched, Strings { "E:\\Dir\\b.txt" });
-    EXPECT_EQ(outcome().missing, Strings { "E:\\Dir\\c d.txt" });
+    // Its directory failed in the pass: the file was never looked for, so it is not missing.
+    EXPECT_EQ(outcome().unreadable, Strings { "E:\\Dir\\c d.txt" });
+    EXPECT_TRUE(outcome().missing.empty());
 }
 
 TEST_F(ContentTest, EscapedNamesMatchFilesWithBackslashesAndNewlines)
@@ -240,7 +363,7 @@ TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
     EXPECT_FALSE(content.verify({}));
     EXPECT_EQ(outcome().error,
         "No checksum list in E:\\ (SHA256SUMS, SHA512SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt, md5sum.txt, *.sha256, "
-        "*.md5).");
+        "*.md5, B2SUMS, *.b2).");
     EXPECT_FALSE(outcome().listUnreadable);
     EXPECT_FALSE(content.verify({ .checksumList = "C:\\Lists\\none.md5", .strict = false }));
     EXPECT_TRUE(outcome().listUnreadable);
@@ -248,9 +371,163 @@ TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
 }
 
+// As sha256sum -c: a list without a single checksum line is no proof of anything.
+TEST_F(ContentTest, AListWithoutChecksumLinesFailsSayingSo)
+{
+    disc();
+    fs.addDir("C:\\Lists\\");
+    fs.addContentFile("C:\\Lists\\empty.sha256", "");
+    ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\empty.sha256", .strict = false }));
+    EXPECT_TRUE(outcome().noChecksumLines);
+    EXPECT_TRUE(outcome().completed);
+    EXPECT_TRUE(somethingFailed());
+    EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Lists\\empty.sha256" }));
+    // The damage line counts what the fail list holds: the list itself.
+    EXPECT_EQ(lastSummary(),
+        "On E: drive scaned 17 Bytes.\r\n"
+        "You have 0. directory and 1. file(s) that are damaged !\r\n"
+        "Checksum list C:\\Lists\\empty.sha256: no properly formatted checksum lines found!\r\n"
+        "3 files are not in the list.");
+}
+
+// A digest the system refuses (a FIPS configuration refuses MD5) says nothing about the disc:
+// the command does not start, naming the algorithm, and no file counts as damaged.
+TEST_F(ContentTest, AnAlgorithmTheDigestsRefuseIsAnErrorBeforeAnythingIsRead)
+{
+    disc(checksumLine(sum("alpha", HashAlgorithm::Md5), "a.txt") + line("Dir/b.txt", "bravo"));
+    digests.refused = { HashAlgorithm::Md5 };
+    EXPECT_FALSE(content.verify({}));
+    EXPECT_EQ(outcome().error,
+        "Cannot compute MD5 checksums, which the checksum list E:\\SHA256SUMS holds: the digest cannot be "
+        "computed.");
+    EXPECT_FALSE(outcome().listUnreadable);
+    EXPECT_FALSE(content.hash({ .algorithm = HashAlgorithm::Md5, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(outcome().error, "Cannot compute MD5 checksums: the digest cannot be computed.");
+    EXPECT_EQ(writer.writes, 0);
+    EXPECT_TRUE(state.passed.empty());
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_TRUE(boxes.informations.empty());
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+}
+
+struct MidRunCase {
+    std::string name;
+    std::function<bool(ContentTest&)> run;
+};
+
+void PrintTo(const MidRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedMidRun : public ContentTest, public ::testing::WithParamInterface<MidRunCase> { };
+
+// Refused only once the pass has begun: the pass stops with the error, and the file in hand is
+// in neither list.
+TEST_P(RefusedMidRun, EndsTheRunWithTheErrorAndNoDamage)
+{
+    disc(allListed());
+    view.onYield = [this](int) {
+        if (state.activity() == "Testing b.txt ...")
+            digests.refused = { HashAlgorithm::Sha256 };
+    };
+    ASSERT_TRUE(GetParam().run(*this));
+    EXPECT_EQ(outcome().error, "Cannot compute SHA256 checksums: the digest cannot be computed.");
+    EXPECT_FALSE(outcome().completed);
+    EXPECT_TRUE(somethingFailed());
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_TRUE(outcome().unreadable.empty());
+    EXPECT_TRUE(outcome().mismatched.empty());
+    EXPECT_EQ(writer.writes, 0);
+    EXPECT_FALSE(state.stopRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedMidRun,
+    ::testing::Values(MidRunCase { "Verify", [](ContentTest& t) { return t.content.verify({}); } },
+        MidRunCase { "Hash",
+            [](ContentTest& t) {
+                return t.content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &t.writer, .listEntry = {} });
+            } }),
+    [](const auto& info) { return info.param.name; });
+
+// b2sum writes 128 hex digits as sha512sum does: the list's name tells them apart, and where it
+// does not, a note says which was assumed.
+TEST_F(ContentTest, Blake2bListsByTheirNameOrTag)
+{
+    disc();
+    fs.addDir("C:\\Lists\\");
+    const std::string b2 = checksumLine(sum("alpha", HashAlgorithm::Blake2b512), "a.txt")
+        + checksumLine(sum("bravo", HashAlgorithm::Blake2b512), "Dir/b.txt");
+    fs.addContentFile("C:\\Lists\\B2SUMS", b2);
+    fs.addContentFile("C:\\Lists\\disc.b2", b2);
+    fs.addContentFile("C:\\Lists\\tagged.txt", "BLAKE2b (a.txt) = " + sum("alpha", HashAlgorithm::Blake2b512) + "\n");
+    fs.addContentFile("C:\\Lists\\unnamed.txt", b2);
+    for (const char* list : { "C:\\Lists\\B2SUMS", "C:\\Lists\\disc.b2", "C:\\Lists\\tagged.txt" }) {
+        boxes.plains.clear();
+        ASSERT_TRUE(content.verify({ .checksumList = list, .strict = false })) << list;
+        EXPECT_TRUE(outcome().mismatched.empty()) << list;
+        EXPECT_GE(outcome().ok, 1) << list;
+        EXPECT_TRUE(boxes.plains.empty()) << list;
+    }
+    boxes.plains.clear();
+    ASSERT_TRUE(content.verify({ .checksumList = "C:\\Lists\\unnamed.txt", .strict = false }));
+    EXPECT_EQ(outcome().mismatched, (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
+    // What the mismatches lost, then the note.
+    EXPECT_EQ(boxes.plains,
+        (Strings { "What is lost:\r\n2 files are damaged.",
+            "The checksum list C:\\Lists\\unnamed.txt does not name its algorithm: SHA512 was assumed for its "
+            "checksums of 128 hex digits." }));
+
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Blake2b512, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(writer.written.substr(0, 129), sum("bravo", HashAlgorithm::Blake2b512) + " ");
+    EXPECT_NE(lastSummary().find("Checksum list of 3 files (BLAKE2b) written."), std::string::npos);
+}
+
+// A list of bad lines keeps the first ones by number and counts them all.
+TEST_F(ContentTest, ManyBadLinesAreCountedAndTheFirstKept)
+{
+    std::string list = allListed();
+    for (int i = 0; i < 150; ++i)
+        list += "not a checksum line\n";
+    disc(list);
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(outcome().badLines.size(), KeptUnparsableLines);
+    EXPECT_EQ(outcome().badLineCount, 150);
+    ASSERT_EQ(state.failed.count(), 1 + KeptUnparsableLines);
+    EXPECT_EQ(state.failed[1], "E:\\SHA256SUMS:4");
+    EXPECT_EQ(state.failed[KeptUnparsableLines], "E:\\SHA256SUMS:103");
+    EXPECT_NE(lastSummary().find("\r\n150 lines of the list are not checksum lines!"), std::string::npos);
+}
+
+// The look for missing files yields at every name and ends at a stop, as the walks do.
+TEST_F(ContentTest, AStopWhileLookingForMissingFilesEndsIt)
+{
+    std::string list = allListed();
+    for (int i = 0; i < 50; ++i)
+        list += line("gone" + std::to_string(i), "");
+    disc(list);
+    int yields = 0;
+    view.onYield = [&](int) {
+        if (state.activity() == LookingForMissingActivity && ++yields == 10) {
+            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
+        }
+    };
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(yields, 10);
+    EXPECT_FALSE(outcome().completed);
+    EXPECT_TRUE(outcome().stopped);
+    EXPECT_LT(outcome().missing.size(), 10u);
+    EXPECT_TRUE(somethingFailed());
+    EXPECT_NE(lastSummary().find("verify was not completed!"), std::string::npos);
+    EXPECT_FALSE(state.stopRequested);
+}
+
 TEST_F(ContentTest, ListsAreFoundInTheirOrderIgnoringCase)
 {
     disc();
+    fs.addContentFile("E:\\disc.b2", "");
+    fs.addContentFile("E:\\b2sums", "");
+    EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\b2sums");
     fs.addContentFile("E:\\zz.md5", "");
     fs.addContentFile("E:\\aa.MD5", "");
     EXPECT_EQ(findChecksumList(fs, "E:\\"), "E:\\aa.MD5");
@@ -293,7 +570,7 @@ TEST_F(ContentTest, AStopLeavesTheVerifyNotCompleted)
     EXPECT_FALSE(outcome().completed);
     EXPECT_TRUE(outcome().stopped);
     EXPECT_TRUE(outcome().missing.empty()); // not looked for
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_NE(lastSummary().find("Checksum list E:\\SHA256SUMS: verify was not completed!"), std::string::npos);
     EXPECT_FALSE(state.stopRequested);
 }
@@ -323,7 +600,7 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
         "Checksum list of 3 files (MD5) written.");
-    EXPECT_FALSE(content.somethingFailed());
+    EXPECT_FALSE(somethingFailed());
 
     writer.error = "No space left on device";
     ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha512, .writer = &writer, .listEntry = {} }));
@@ -342,6 +619,81 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
     EXPECT_EQ(state.unfinished, "E:\\Dir\\b.txt");
     for (const StringList* list : { &state.passed, &state.failed })
         EXPECT_EQ(std::count(list->items().begin(), list->items().end(), "E:\\Dir\\b.txt"), 0);
+}
+
+// One file, one line: each is named in the singular.
+TEST_F(ContentTest, SummariesOfOneFileAndOneBadLineAreSingular)
+{
+    fs.addContentFile("E:\\a.txt", "alpha");
+    ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list of 1 file (SHA256) written.");
+
+    fs.addContentFile("E:\\SHA256SUMS", line("a.txt", "alpha") + "not a checksum line\n");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(lastSummary().substr(lastSummary().rfind("\r\n") + 2), "1 line of the list is not a checksum line!");
+}
+
+// Entries the platform does not open (a link that leaves the drive, a link to a directory, a
+// FIFO): a listed one fails as unreadable and is named with its reason; an unlisted one passes
+// and is not counted as not covered, also with --strict, since a list holds files only.
+TEST_F(ContentTest, VerifyFailsListedEntriesItMayNotReadAndPassesTheOthers)
+{
+    disc(allListed() + line("notes.txt", "a guessed secret") + line("Dir/fifo", ""));
+    fs.addUnread("E:\\notes.txt", OpenedAs::LinkNotFollowed, 16);
+    fs.addUnread("E:\\Dir\\fifo", OpenedAs::NotOpened);
+    fs.addUnread("E:\\debian", OpenedAs::LinkToDirectory);
+    fs.addUnread("E:\\passwd", OpenedAs::LinkNotFollowed);
+    for (const bool strict : { false, true }) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = strict }));
+        EXPECT_EQ(state.failed.items(), (Strings { "E:\\notes.txt", "E:\\Dir\\fifo" }));
+        EXPECT_EQ(outcome().unreadable, (Strings { "E:\\notes.txt", "E:\\Dir\\fifo" }));
+        EXPECT_EQ(outcome().notCovered, Strings {});
+        EXPECT_EQ(outcome().ok, 3);
+        EXPECT_EQ(fs.at("E:\\notes.txt").reads, 0);
+        EXPECT_NE(std::find(boxes.plains.begin(), boxes.plains.end(),
+                      "2 listed entries were not read:\r\nE:\\notes.txt (link leaves the drive)\r\n"
+                      "E:\\Dir\\fifo (FIFO, device or socket, not opened)"),
+            boxes.plains.end());
+        EXPECT_NE(lastSummary().find("0 files don't match, 2 can't be read, 0 are missing!"), std::string::npos);
+        boxes.plains.clear();
+    }
+}
+
+TEST_F(ContentTest, VerifyDoesNotReadAListThatLeavesTheDrive)
+{
+    disc();
+    fs.addUnread("E:\\MD5SUMS", OpenedAs::LinkNotFollowed, 100);
+    EXPECT_FALSE(content.verify({}));
+    EXPECT_EQ(outcome().error, "Cannot read the checksum list E:\\MD5SUMS: link leaves the drive.");
+    EXPECT_TRUE(outcome().listUnreadable);
+    EXPECT_EQ(fs.at("E:\\MD5SUMS").reads, 0);
+}
+
+// A checksum list holds regular files only: sha256sum -c would refuse a link to a directory and
+// wait forever on a FIFO, and a link off the drive is never read at all.
+TEST_F(ContentTest, HashListsRegularFilesOnlyAndNamesWhatItLeftOut)
+{
+    disc();
+    fs.addUnread("E:\\debian", OpenedAs::LinkToDirectory);
+    fs.addUnread("E:\\notes.txt", OpenedAs::LinkNotFollowed, 16);
+    fs.addUnread("E:\\Dir\\fifo", OpenedAs::NotOpened);
+    for (const bool mark : { false, true }) {
+        SCOPED_TRACE(mark ? "zero length marked" : "zero length passes");
+        state.settings.markZeroLength = mark;
+        boxes.plains.clear();
+        ASSERT_TRUE(content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &writer, .listEntry = {} }));
+        EXPECT_EQ(writer.written, line("Dir/b.txt", "bravo") + line("Dir/c d.txt", "charlie") + line("a.txt", "alpha"));
+        EXPECT_EQ(state.failed.items(), Strings {});
+        EXPECT_EQ(outcome().ok, 3);
+        EXPECT_NE(std::find(boxes.plains.begin(), boxes.plains.end(),
+                      "3 entries are not in the checksum list, as they are no regular files:\r\n"
+                      "E:\\debian (link to a directory)\r\nE:\\notes.txt (link leaves the drive)\r\n"
+                      "E:\\Dir\\fifo (FIFO, device or socket, not opened)"),
+            boxes.plains.end());
+        EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2), "Checksum list of 3 files (SHA256) written.");
+        EXPECT_FALSE(somethingFailed());
+    }
 }
 
 class CompareContentTest : public ContentTest {
@@ -368,7 +720,7 @@ TEST_F(CompareContentTest, SameTreesMatch)
     EXPECT_EQ(lastSummary(),
         "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
         "Compared with C:\\Ref: all 3 files have the same content!");
-    EXPECT_FALSE(content.somethingFailed());
+    EXPECT_FALSE(somethingFailed());
 }
 
 TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
@@ -386,10 +738,36 @@ TEST_F(CompareContentTest, DifferentBytesLengthsAndFilesMissingOnEitherSide)
             "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\only on disc", marker, "C:\\Ref\\Dir\\only in reference" }));
     EXPECT_EQ(outcome().mismatched, (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
     EXPECT_EQ(outcome().missing, (Strings { "E:\\Dir\\only on disc", "C:\\Ref\\Dir\\only in reference" }));
+    // Where the bytes first differ: a changed byte; the end of the disc's file, where the
+    // reference goes on.
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\a.txt differs@4", "E:\\Dir\\b.txt differs@5", "E:\\Dir\\only on disc missing", marker + " -",
+            "C:\\Ref\\Dir\\only in reference missing" }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
         "You have 0. directory and 4. file(s) that are damaged !\r\n"
         "Compared with C:\\Ref: 2 files don't have the same content, 2 are missing!");
+}
+
+// The reference is read under the same rule as the disc: a reference file that is a link off its
+// drive cannot be read, one that is no file differs; an entry of the disc that is not read passes
+// and meets the reference's entry of its path.
+TEST_F(CompareContentTest, EntriesNotOpenedOnEitherSide)
+{
+    disc();
+    referenceTree();
+    fs.addUnread("E:\\link", OpenedAs::LinkNotFollowed);
+    fs.addContentFile("C:\\Ref\\link", "a file in the reference");
+    fs.at("C:\\Ref\\a.txt").openedAs = OpenedAs::LinkNotFollowed;
+    fs.at("C:\\Ref\\Dir\\b.txt").openedAs = OpenedAs::NotOpened;
+    ASSERT_TRUE(content.compareContent());
+    EXPECT_EQ(state.failed.items(), (Strings { "E:\\a.txt", "E:\\Dir\\b.txt" }));
+    EXPECT_EQ(outcome().unreadable, Strings { "E:\\a.txt" });
+    EXPECT_EQ(outcome().mismatched, Strings { "E:\\Dir\\b.txt" });
+    EXPECT_EQ(outcome().missing, Strings {});
+    EXPECT_EQ(fs.at("C:\\Ref\\a.txt").reads, 0);
+    EXPECT_EQ(fs.at("C:\\Ref\\Dir\\b.txt").reads, 0);
+    EXPECT_EQ(fs.at("C:\\Ref\\link").opens, 0);
 }
 
 TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotCompleted)
@@ -402,9 +780,47 @@ TEST_F(CompareContentTest, AReferenceThatCannotBeListedLeavesTheCompareNotComple
     EXPECT_EQ(boxes.plains.size(), 1u);
     EXPECT_EQ(
         lastSummary().substr(lastSummary().rfind("\r\n") + 2), "Compared with C:\\Ref: compare was not completed!");
-    EXPECT_TRUE(content.somethingFailed());
+    EXPECT_TRUE(somethingFailed());
     EXPECT_FALSE(state.stopRequested);
 }
+
+} // namespace
+} // namespace orbitest::test
+
+namespace orbitest {
+
+inline void PrintTo(Command command, std::ostream* out)
+{
+    *out << commandRow(command).name;
+}
+
+} // namespace orbitest
+
+namespace orbitest::test {
+namespace {
+
+// The stop question names the drive being scanned, also while a compare lists its reference on
+// another drive (the walks then read below the reference's path): the three compares alike.
+class CompareStopQuestion : public CompareContentTest, public ::testing::WithParamInterface<Command> { };
+
+TEST_P(CompareStopQuestion, NamesTheScannedDriveDuringTheReferenceListing)
+{
+    disc();
+    referenceTree();
+    stopWhenActivityIs(LoadingCompareActivity);
+    CommandSet set { commands, &content };
+    const CommandOutcome outcome = commandRow(GetParam()).run(set, CommandRequest(GetParam()));
+    ASSERT_TRUE(outcome.ran);
+    ASSERT_TRUE(stopped) << "the reference was never listed";
+    EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Compares, CompareStopQuestion,
+    ::testing::Values(Command::FullCompare, Command::SizeCompare, Command::CompareContent), [](const auto& info) {
+        std::string name = commandRow(info.param).name;
+        std::erase(name, '-');
+        return name;
+    });
 
 } // namespace
 } // namespace orbitest::test

@@ -11,7 +11,7 @@ namespace {
 struct ScanCase {
     std::string name;
     std::function<void(MemoryFileSystem&)> tree;
-    ScanCommand command;
+    Command command;
     CounterCaptions counters;
     std::string summary;
     friend void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
@@ -74,36 +74,36 @@ std::string cleanFileScan(const char* firstWords, const std::string& bytes)
 }
 
 const ScanCase scanCases[] = {
-    { "TwelveReadableDirectories", twelveDirectories, ScanCommand::DirectoryStructure,
+    { "TwelveReadableDirectories", twelveDirectories, Command::DirectoryStructure,
         { "Directory: 13/13", "Files: 0/0", "Directory: 0/13", "Files: 0/0" },
         "Drive E: has no errors on directory structure." },
-    { "TwelveReadableTwoFailing", twelveDirectoriesTwoFailing, ScanCommand::DirectoryStructure,
+    { "TwelveReadableTwoFailing", twelveDirectoriesTwoFailing, Command::DirectoryStructure,
         { "Directory: 13/15", "Files: 0/0", "Directory: 2/15", "Files: 0/0" },
         "On E: drive you have 2. directory that are damaged !" },
-    { "NoDiscDirectories", noDisc, ScanCommand::DirectoryStructure,
+    { "NoDiscDirectories", noDisc, Command::DirectoryStructure,
         { "Directory: 1/2", "Files: 0/0", "Directory: 1/2", "Files: 0/0" },
         "On E: drive you have 1. directory that are damaged !" },
-    { "TwoDirectoriesTenFilesFull", twoDirectoriesTenFiles, ScanCommand::FullScan,
+    { "TwoDirectoriesTenFilesFull", twoDirectoriesTenFiles, Command::FullScan,
         { "Directory: 3/3", "Files: 10/10", "Directory: 0/3", "Files: 0/10" }, cleanFileScan("On drive ", "123456") },
-    { "TwoDirectoriesTenFilesSize", twoDirectoriesTenFiles, ScanCommand::SizeScan,
+    { "TwoDirectoriesTenFilesSize", twoDirectoriesTenFiles, Command::SizeScan,
         { "Directory: 3/3", "Files: 10/10", "Directory: 0/3", "Files: 0/10" }, cleanFileScan("ON drive ", "123456") },
-    { "RootWithUnreadableFileFull", rootWithUnreadableFile, ScanCommand::FullScan,
+    { "RootWithUnreadableFileFull", rootWithUnreadableFile, Command::FullScan,
         { "Directory: 1/1", "Files: 0/1", "Directory: 0/1", "Files: 1/1" },
         "On E: drive scaned 0 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" },
-    { "RootWithUnreadableFileSize", rootWithUnreadableFile, ScanCommand::SizeScan,
+    { "RootWithUnreadableFileSize", rootWithUnreadableFile, Command::SizeScan,
         { "Directory: 1/1", "Files: 0/1", "Directory: 0/1", "Files: 1/1" },
         "On E: drive scaned 0 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" },
     // Measured but not readable: failed, and its size still counts.
-    { "FileThatCannotBeReadFull", rootWithFileThatCannotBeRead, ScanCommand::FullScan,
+    { "FileThatCannotBeReadFull", rootWithFileThatCannotBeRead, Command::FullScan,
         { "Directory: 1/1", "Files: 0/1", "Directory: 0/1", "Files: 1/1" },
         "On E: drive scaned 5000 Bytes.\r\nYou have 0. directory and 1. file(s) that are damaged !" },
-    { "FileThatCannotBeReadSize", rootWithFileThatCannotBeRead, ScanCommand::SizeScan,
+    { "FileThatCannotBeReadSize", rootWithFileThatCannotBeRead, Command::SizeScan,
         { "Directory: 1/1", "Files: 1/1", "Directory: 0/1", "Files: 0/1" }, cleanFileScan("ON drive ", "5000") },
-    { "FailingDirectoryAndFile", failingDirectoryAndFile, ScanCommand::FullScan,
+    { "FailingDirectoryAndFile", failingDirectoryAndFile, Command::FullScan,
         { "Directory: 2/3", "Files: 1/2", "Directory: 1/3", "Files: 1/2" },
         "On E: drive scaned 10 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !" },
     // The pass fails the root a second time, and that second failure counts as a failed entry.
-    { "NoDiscFull", noDisc, ScanCommand::FullScan, { "Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1" },
+    { "NoDiscFull", noDisc, Command::FullScan, { "Directory: 1/2", "Files: 0/1", "Directory: 1/2", "Files: 1/1" },
         "On E: drive scaned 0 Bytes.\r\nYou have 1. directory and 1. file(s) that are damaged !" },
 };
 
@@ -113,7 +113,7 @@ TEST_P(ScanCaseTest, CountersSummaryAndFrame)
 {
     const ScanCase& c = GetParam();
     c.tree(fs);
-    ASSERT_TRUE(commands.run(c.command));
+    ASSERT_TRUE(run(c.command));
     EXPECT_EQ(commands.counters(), c.counters);
     EXPECT_EQ(boxes.informations, Strings { c.summary });
     EXPECT_EQ(commands.lastOutcome().summary, c.summary);
@@ -132,9 +132,9 @@ TEST_F(CommandsFixture, CountersStartAtZeroAndTheDirectoryScanResetsFiles)
 {
     EXPECT_EQ(commands.counters(), counters("Directory: 0/0", "Files: 0/0", "Directory: 0/0", "Files: 0/0"));
     twoDirectoriesTenFiles(fs);
-    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    ASSERT_TRUE(run(Command::FullScan));
     EXPECT_EQ(commands.counters().passedFiles, "Files: 10/10");
-    ASSERT_TRUE(commands.run(ScanCommand::DirectoryStructure));
+    ASSERT_TRUE(run(Command::DirectoryStructure));
     EXPECT_EQ(commands.counters(), counters("Directory: 3/3", "Files: 0/0", "Directory: 0/3", "Files: 0/0"));
     // Every command tells the observer all four.
     ASSERT_EQ(observer.counters.size(), 8u);
@@ -147,22 +147,22 @@ TEST_F(CommandsFixture, CountersStartAtZeroAndTheDirectoryScanResetsFiles)
 TEST_F(CommandsFixture, AFileReadFromMemoryIsNamedInABoxAfterTheSummary)
 {
     fs.addFile("E:\\mapped", 10).faults.pagesStay = true;
-    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    ASSERT_TRUE(run(Command::FullScan));
     EXPECT_EQ(boxes.informations, Strings { cleanFileScan("On drive ", "10") });
     EXPECT_EQ(boxes.plains,
         Strings { "E:\\mapped was read from memory, not from the disc: its cached pages could not be dropped." });
 
     boxes.plains.clear();
-    ASSERT_TRUE(commands.run(ScanCommand::SizeScan)); // reads nothing, so nothing to say
+    ASSERT_TRUE(run(Command::SizeScan)); // reads nothing, so nothing to say
     EXPECT_TRUE(boxes.plains.empty());
 }
 
 TEST_F(CommandsFixture, TheFileScansShowTheirActivityDuringThePass)
 {
     fs.addFile("E:\\f", 10);
-    ASSERT_TRUE(commands.run(ScanCommand::SizeScan));
+    ASSERT_TRUE(run(Command::SizeScan));
     EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), SizeScanActivity), view.activities.end());
-    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    ASSERT_TRUE(run(Command::FullScan));
     EXPECT_NE(std::find(view.activities.begin(), view.activities.end(), FullScanActivity), view.activities.end());
     EXPECT_EQ(view.activities.back(), DoneActivity);
 }
@@ -175,7 +175,7 @@ TEST_F(CommandsFixture, StopDuringTheWalkThenTheNextCommandRunsInFull)
     for (int i = 0; i < 12; ++i)
         fs.addFile("E:\\D1\\f" + std::to_string(i), 100);
     stopWhenActivityIs("Scaning directory structure ...");
-    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    ASSERT_TRUE(run(Command::FullScan));
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(commands.lastOutcome().stopped);
     EXPECT_FALSE(state.stopRequested);
@@ -184,7 +184,7 @@ TEST_F(CommandsFixture, StopDuringTheWalkThenTheNextCommandRunsInFull)
     ASSERT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
     EXPECT_EQ(boxes.informations.size(), 1u);
 
-    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    ASSERT_TRUE(run(Command::FullScan));
     EXPECT_FALSE(commands.lastOutcome().stopped);
     EXPECT_EQ(commands.counters(), counters("Directory: 13/13", "Files: 12/12", "Directory: 0/13", "Files: 0/12"));
     EXPECT_EQ(lastSummary(), cleanFileScan("On drive ", "1200"));
@@ -194,7 +194,7 @@ TEST_F(CommandsFixture, StopDuringTheWalkThenTheNextCommandRunsInFull)
 // what the lists hold, and the summary and the activity say that not everything was checked.
 struct StoppedScanCase {
     const char* name;
-    ScanCommand command;
+    Command command;
     const char* stopAt; // the activity at whose first yield STOP is confirmed
     const char* summary;
     const char* passedFiles;
@@ -215,26 +215,27 @@ TEST_P(StoppedScan, NeverReadsAsACleanPass)
     fs.addFile("E:\\D\\big", 20480);
     fs.addFile("E:\\D\\z", 100);
     stopWhenActivityIs(c.stopAt);
-    ASSERT_TRUE(commands.run(c.command));
+    ASSERT_TRUE(run(c.command));
     EXPECT_TRUE(commands.lastOutcome().stopped);
     EXPECT_EQ(lastSummary(), c.summary);
     EXPECT_EQ(commands.counters().passedFiles, c.passedFiles);
     EXPECT_EQ(state.activity(), "Stopped: not every entry checked.");
     EXPECT_EQ(std::count(state.passed.items().begin(), state.passed.items().end(), "E:\\D\\big"), 0);
     EXPECT_TRUE(state.failed.empty());
+    EXPECT_TRUE(state.failures.records().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, StoppedScan,
-    ::testing::Values(StoppedScanCase { "FullScanDuringARead", ScanCommand::FullScan, "Testing big ...",
+    ::testing::Values(StoppedScanCase { "FullScanDuringARead", Command::FullScan, "Testing big ...",
                           "On drive E: scaned 20580 Bytes and it has no errors on directory or file structure.\r\n"
                           "E:\\D\\big was not finished: the stop came during its read.\r\n"
                           "The scan was stopped: not every entry was checked!",
                           "Files: 1/1" },
-        StoppedScanCase { "SizeScanBeforeTheFiles", ScanCommand::SizeScan, "Doing Size scan ...",
+        StoppedScanCase { "SizeScanBeforeTheFiles", Command::SizeScan, "Doing Size scan ...",
             "ON drive E: scaned 0 Bytes and it has no errors on directory or file structure.\r\n"
             "The scan was stopped: not every entry was checked!",
             "Files: 0/0" },
-        StoppedScanCase { "DirectoryScan", ScanCommand::DirectoryStructure, "Scaning directory structure ...",
+        StoppedScanCase { "DirectoryScan", Command::DirectoryStructure, "Scaning directory structure ...",
             "Drive E: has no errors on directory structure.\r\nThe scan was stopped: not every entry was checked!",
             "Files: 0/0" }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -248,7 +249,7 @@ TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
             EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopDeclined);
         }
     };
-    ASSERT_TRUE(commands.run(ScanCommand::SizeScan));
+    ASSERT_TRUE(run(Command::SizeScan));
     EXPECT_EQ(boxes.confirms.size(), 1u);
     EXPECT_FALSE(commands.lastOutcome().stopped);
     EXPECT_EQ(commands.counters().passedFiles, "Files: 10/10");
@@ -261,13 +262,13 @@ TEST_F(CommandsFixture, ACommandStartedInsideARunningOneDoesNothing)
     reference.set("E:\\");
     int refused = 0;
     view.onYield = [&](int) {
-        for (ScanCommand other : { ScanCommand::DirectoryStructure, ScanCommand::SizeScan, ScanCommand::FullScan,
-                 ScanCommand::FullCompare, ScanCommand::SizeCompare }) {
-            EXPECT_FALSE(commands.canStart(other));
-            refused += commands.run(other) ? 0 : 1;
+        for (Command other : { Command::DirectoryStructure, Command::SizeScan, Command::FullScan, Command::FullCompare,
+                 Command::SizeCompare }) {
+            EXPECT_FALSE(canStart(other));
+            refused += run(other) ? 0 : 1;
         }
     };
-    ASSERT_TRUE(commands.run(ScanCommand::FullScan));
+    ASSERT_TRUE(run(Command::FullScan));
     EXPECT_GT(refused, 0);
     EXPECT_EQ(boxes.informations.size(), 1u);
     EXPECT_EQ(observer.captions, (Strings { RunningCaption, IdleCaption }));

@@ -139,7 +139,11 @@ void expectReport(const QJsonObject& report, const CliCase& c)
     EXPECT_EQ(text(counters["failedFiles"]), c.counters[3]);
     EXPECT_EQ(integer(report["totalBytes"]), c.totalBytes);
     EXPECT_EQ(text(report["summary"]), c.summary);
-    EXPECT_EQ(strings(report["messages"]), c.messages);
+    // What is lost, which follows every summary with failures, has cases of its own
+    // (CliReasonsOverFaultFsTest.cpp).
+    Entries messages = strings(report["messages"]);
+    std::erase_if(messages, [](const std::string& m) { return m.starts_with("What is lost:"); });
+    EXPECT_EQ(messages, c.messages);
 }
 
 class CliOverFaultFs : public ::testing::TestWithParam<CliCase> { };

@@ -172,7 +172,9 @@ TEST(DiscImage, AFileDamagedUnderAWarmCacheFailsTheSecondScan)
     EXPECT_EQ(integer(second["totalBytes"]), 600000);
     Entries passed = strings(second["passed"]);
     EXPECT_EQ(passed, (Entries { directories[0], directories[1], R"(X:\docs\empty.txt)" }));
-    EXPECT_EQ(strings(second["messages"]), Entries {}) << "every file was read from the disc";
+    // Every file was read from the disc: no note of one left unread, only what the damage cost.
+    EXPECT_EQ(strings(second["messages"]),
+        Entries { "What is lost:\r\n1 file is damaged; 600,000 bytes could not be read." });
 }
 
 // A tree with what a disc may hold: nested directories, names with non-ASCII characters and a
@@ -261,6 +263,115 @@ TEST(DiscImage, ATreeWithoutEntryTypesGivesTheListsOfOneWithThem)
     for (const char* entry : { R"(X:\A\B\c.txt)", R"(X:\draft.\in.txt)", "X:\\Fotos M\xc3\xbcller\\bild.jpg",
              R"(X:\.hidden\x)", R"(X:\empty\)", R"(X:\toA)", R"(X:\lost+found\)" })
         EXPECT_TRUE(std::find(full.passed.begin(), full.passed.end(), entry) != full.passed.end()) << entry;
+}
+
+// orbitest-cli's command on the mount as drive X with more arguments, in JSON; err gets what it
+// wrote to standard error.
+QJsonObject scanWith(
+    const std::string& mountPoint, const std::vector<std::string>& args, int& exitCode, std::string* err = nullptr)
+{
+    TempConfig config;
+    std::vector<std::string> argv { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + mountPoint, "--drive", "X", "--json" };
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult result = runProcess(argv, std::chrono::seconds(120),
+        { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
+    exitCode = result.exitCode;
+    if (err)
+        *err = result.out + result.err;
+    return result.out.empty() ? QJsonObject() : parseReport(result.out);
+}
+
+// The SHA-256 of a file as sha256sum gives it; empty when it cannot.
+std::string sha256Of(const std::string& path)
+{
+    const ProcessResult result = runProcess({ "sha256sum", path }, std::chrono::seconds(60));
+    return result.exitCode == 0 && result.out.size() >= 64 ? result.out.substr(0, 64) : std::string();
+}
+
+bool holds(const Entries& entries, const std::string& entry)
+{
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+// A disc of hostile links, as anyone can burn one: links to /etc/passwd and to ".." of the root,
+// a FIFO, Debian's "debian -> .", and links to a file on the disc. The full scan, hash and verify
+// open nothing outside the disc, with entry types and without them (every entry DT_UNKNOWN).
+class HostileLinks : public ::testing::TestWithParam<bool> { };
+
+TEST_P(HostileLinks, NothingOutsideTheDiscIsRead)
+{
+    REQUIRE_LOOP_MOUNTS();
+    const std::string passwdDigest = sha256Of("/etc/passwd");
+    ASSERT_EQ(passwdDigest.size(), 64u);
+    const std::string fileBytes = compressibleText(5000);
+    TempTree source;
+    source.file("file.txt", fileBytes).link("passwd", "/etc/passwd").link("up", "..").link("debian", ".");
+    source.link("alias.txt", "file.txt").link("sub/back.txt", "../file.txt");
+    ASSERT_EQ(::mkfifo(source.path("fifo").c_str(), 0644), 0);
+    const std::string fileDigest = sha256Of(source.path("file.txt"));
+    // Made by a tool that follows every link: the list names /etc/passwd's true digest.
+    const std::string list = passwdDigest + "  passwd\n" + fileDigest + "  file.txt\n" + fileDigest + "  alias.txt\n";
+    source.file("SHA256SUMS", list);
+    TempTree images;
+    ASSERT_EQ(makeExt4(source.root().string(), images.path("links.img"), GetParam()), "");
+    LoopMount disc(images.path("links.img"), "ext4");
+    LOOP_MOUNT_REQUIRE_LIVE(disc);
+    ASSERT_EQ(listsWithoutTypes(disc.path()), !GetParam());
+
+    int exitCode = -1;
+    const QJsonObject full = scanWith(disc.path(), { "full" }, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(strings(full["failed"]), Entries {});
+    const Entries passed = strings(full["passed"]);
+    for (const char* entry :
+        { R"(X:\passwd)", R"(X:\up)", R"(X:\fifo)", R"(X:\debian)", R"(X:\alias.txt)", R"(X:\sub\back.txt)" })
+        EXPECT_TRUE(holds(passed, entry)) << entry;
+    EXPECT_EQ(integer(full["totalBytes"]), static_cast<long long>(3 * fileBytes.size() + list.size()));
+    const Entries messages = strings(full["messages"]);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.starts_with("2 links leave the drive and were not followed:") && m.find(R"(X:\passwd)") != m.npos
+            && m.find(R"(X:\up)") != m.npos;
+    })) << "messages name the links not followed";
+    EXPECT_TRUE(holds(messages, R"(X:\fifo is a FIFO, device or socket: it was not opened.)"));
+
+    const std::string made = images.path("made.sha256");
+    const QJsonObject hash = scanWith(disc.path(), { "hash", "--output", made }, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const std::string madeList = images.read("made.sha256");
+    EXPECT_EQ(madeList.find(passwdDigest), std::string::npos) << madeList;
+    EXPECT_NE(madeList.find(fileDigest + "  alias.txt\n"), std::string::npos) << madeList;
+    EXPECT_NE(madeList.find(fileDigest + "  sub/back.txt\n"), std::string::npos) << madeList;
+    for (const char* leftOut : { "fifo", "debian", "  up\n", "  passwd\n" })
+        EXPECT_EQ(madeList.find(leftOut), std::string::npos) << leftOut << " in\n" << madeList;
+
+    const QJsonObject verify = scanWith(disc.path(), { "verify" }, exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(strings(verify["failed"]), Entries { R"(X:\passwd)" });
+    EXPECT_EQ(strings(verify["content"].toObject()["unreadable"]), Entries { R"(X:\passwd)" });
+    EXPECT_TRUE(holds(strings(verify["messages"]), R"(X:\passwd is listed but was not read: link leaves the drive.)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, HostileLinks, ::testing::Values(true, false),
+    [](const auto& info) { return std::string(info.param ? "WithEntryTypes" : "WithoutEntryTypes"); });
+
+// A disc's own checksum list that is a link off the disc is not read: its names would end up in
+// the report.
+TEST(DiscImage, AChecksumListThatLeavesTheDiscIsNotRead)
+{
+    REQUIRE_LOOP_MOUNTS();
+    TempTree source;
+    source.file("file.txt", "on the disc").link("SHA256SUMS", "/etc/passwd");
+    TempTree images;
+    ASSERT_EQ(makeExt4(source.root().string(), images.path("list.img"), true), "");
+    LoopMount disc(images.path("list.img"), "ext4");
+    LOOP_MOUNT_REQUIRE_LIVE(disc);
+
+    int exitCode = -1;
+    std::string output;
+    (void)scanWith(disc.path(), { "verify" }, exitCode, &output);
+    EXPECT_EQ(exitCode, 1) << output;
+    EXPECT_NE(output.find("link leaves the drive"), std::string::npos) << output;
+    EXPECT_EQ(output.find("root:"), std::string::npos) << "a line of /etc/passwd in the output:\n" << output;
 }
 
 // A directory that nobody may read but not search ("locked", mode 0744): nothing below it can be

@@ -46,7 +46,7 @@ protected:
         t.file("gone/child.txt", "c").file("vfile.txt", "v").dir("vdir");
         t.file("eio.txt", "eio").file("eacces.txt", "eacces");
         t.file("readfail.bin", 10000, 1).file("readfail0.bin", 3000, 2).file("with blank.bin", 3000, 3);
-        t.file("slow.bin", 3000, 4);
+        t.file("slow.bin", 3000, 4).file("ranges.bin", 20000, 9);
         t.file("smaller.bin", 5000, 5).file("larger.bin", 5000, 6).file("zero.bin", 3000, 7);
         t.file("big-plain.bin", 100000, 8).link("link", "big-plain.bin");
         t.file("untyped/a.txt", "a").file("untyped/sub/in.txt", "i").file("untyped/broken", "b");
@@ -67,6 +67,8 @@ open-fail /eacces.txt errno=EACCES
 read-fail /readfail.bin offset=4096
 read-fail /readfail0.bin offset=0
 read-fail "/with blank.bin" offset=1000
+read-fail /ranges.bin offset=4096 length=2048
+read-fail /ranges.bin offset=10240 length=100
 delay /slow.bin ms=300
 size /smaller.bin reported=100
 size /larger.bin reported=9000
@@ -378,7 +380,14 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, ReadFailRules,
         ReadCase { "LastByte", "/readfail.bin", 9999, 1, -1 },
         ReadCase { "OffsetZeroFailsTheFirstRead", "/readfail0.bin", 0, block, -1 },
         ReadCase { "QuotedPathWithABlank", "/with blank.bin", 0, block, 1000 },
-        ReadCase { "QuotedPathAtItsOffset", "/with blank.bin", 1000, 1, -1 }),
+        ReadCase { "QuotedPathAtItsOffset", "/with blank.bin", 1000, 1, -1 },
+        ReadCase { "BeforeABadRange", "/ranges.bin", 0, 4096, 4096 },
+        ReadCase { "AcrossABadRangeIsCutShort", "/ranges.bin", 2048, 4096, 2048 },
+        ReadCase { "InABadRange", "/ranges.bin", 5000, 10, -1 },
+        ReadCase { "LastByteOfABadRange", "/ranges.bin", 6143, 1, -1 },
+        ReadCase { "BetweenBadRanges", "/ranges.bin", 6144, 4096, 4096 },
+        ReadCase { "InTheSecondBadRange", "/ranges.bin", 10300, 10, -1 },
+        ReadCase { "AfterTheBadRanges", "/ranges.bin", 10340, 9660, 9660 }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FaultFsRules, BlockReadsStopAtTheBadOffset)

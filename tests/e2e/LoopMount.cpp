@@ -57,7 +57,66 @@ bool configure(int deviceFd, int imageFd, const std::string& image)
     return false;
 }
 
+// Binds image to a free loop device, read-only with autoclear: the descriptor of the device, or
+// -1 with message set.
+int attachLoop(const std::string& image, std::string& device, std::string& message)
+{
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int imageFd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (control < 0 || imageFd < 0) {
+        message = errnoText(control < 0 ? "/dev/loop-control" : image);
+        if (control >= 0)
+            ::close(control);
+        if (imageFd >= 0)
+            ::close(imageFd);
+        return -1;
+    }
+    int deviceFd = -1;
+    // Another process may take the free device between the question and the binding: ask again.
+    for (int attempt = 0; attempt < 20 && deviceFd < 0; ++attempt) {
+        const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0) {
+            message = errnoText("LOOP_CTL_GET_FREE");
+            break;
+        }
+        device = "/dev/loop" + std::to_string(number);
+        const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            message = errnoText(device);
+            continue;
+        }
+        if (configure(fd, imageFd, image)) {
+            deviceFd = fd;
+            break;
+        }
+        message = errnoText("binding " + image + " to " + device);
+        ::close(fd);
+        if (errno != EBUSY)
+            break;
+    }
+    ::close(imageFd);
+    ::close(control);
+    return deviceFd;
+}
+
 } // namespace
+
+LoopDevice::LoopDevice(const std::string& image)
+{
+    if (const auto why = LoopMount::whyUnavailable()) {
+        m_message = *why;
+        return;
+    }
+    m_fd = attachLoop(image, m_device, m_message);
+}
+
+LoopDevice::~LoopDevice()
+{
+    if (m_fd >= 0) {
+        ::ioctl(m_fd, LOOP_CLR_FD, 0);
+        ::close(m_fd);
+    }
+}
 
 std::optional<std::string> LoopMount::whyUnavailable()
 {
@@ -102,40 +161,7 @@ LoopMount::LoopMount(const std::string& image, const std::string& type, const st
 
 bool LoopMount::attach(const std::string& image)
 {
-    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-    const int imageFd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (control < 0 || imageFd < 0) {
-        m_message = errnoText(control < 0 ? "/dev/loop-control" : image);
-        if (control >= 0)
-            ::close(control);
-        if (imageFd >= 0)
-            ::close(imageFd);
-        return false;
-    }
-    // Another process may take the free device between the question and the binding: ask again.
-    for (int attempt = 0; attempt < 20 && m_deviceFd < 0; ++attempt) {
-        const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
-        if (number < 0) {
-            m_message = errnoText("LOOP_CTL_GET_FREE");
-            break;
-        }
-        m_device = "/dev/loop" + std::to_string(number);
-        const int fd = ::open(m_device.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-            m_message = errnoText(m_device);
-            continue;
-        }
-        if (configure(fd, imageFd, image)) {
-            m_deviceFd = fd;
-            break;
-        }
-        m_message = errnoText("binding " + image + " to " + m_device);
-        ::close(fd);
-        if (errno != EBUSY)
-            break;
-    }
-    ::close(imageFd);
-    ::close(control);
+    m_deviceFd = attachLoop(image, m_device, m_message);
     return m_deviceFd >= 0;
 }
 

@@ -50,6 +50,26 @@ private:
     std::string m_message;
 };
 
+// A file attached read-only to a free loop device, mounted nowhere: a disc in a drive that no
+// file system of this kernel reads. The constructor never throws: the device is live()
+// afterwards, or message() says why not. The destructor detaches it.
+class LoopDevice {
+public:
+    explicit LoopDevice(const std::string& image);
+    ~LoopDevice();
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    [[nodiscard]] bool live() const { return m_fd >= 0; }
+    [[nodiscard]] const std::string& message() const { return m_message; }
+    [[nodiscard]] const std::string& device() const { return m_device; }
+
+private:
+    std::string m_device;
+    std::string m_message;
+    int m_fd = -1;
+};
+
 } // namespace orbitest::test
 
 // Mounts or skips: ends the test as SKIPPED when this machine cannot make loop mounts or its

@@ -182,6 +182,115 @@ TEST_F(FilePass, AnEmptyFileIsOpenedOnceAndSortedByTheMarkSetting)
     }
 }
 
+// An entry the open did not open (a link that leaves the drive, a link to a directory, a FIFO,
+// device or socket): it passes in either scan and under either setting for files of length 0,
+// is never read, counts no bytes, and the links not followed and the entries not opened are
+// named in the notes.
+struct UnreadCase {
+    std::string name;
+    OpenedAs kind;
+    Strings notes; // of a scan that met only this entry, X:\entry
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnreadEntry : public FilePass, public ::testing::WithParamInterface<UnreadCase> { };
+
+TEST_P(UnreadEntry, PassesUnreadWithoutBytesAndIsNoted)
+{
+    const UnreadCase& c = GetParam();
+    // The size the entry would have if it were read: a FIFO's writer, a link's target.
+    fs.addUnread("X:\\entry", c.kind, 5000);
+    for (const bool mark : { false, true }) {
+        for (const bool full : { false, true }) {
+            SCOPED_TRACE(std::string(full ? "full" : "size") + (mark ? ", zero length marked" : ""));
+            state.settings.markZeroLength = mark;
+            fs.at("X:\\entry").opens = 0;
+            scan(full);
+            EXPECT_EQ(list(state.passed), Strings { "X:\\entry" });
+            EXPECT_EQ(list(state.failed), Strings {});
+            EXPECT_EQ(fs.at("X:\\entry").opens, 1);
+            EXPECT_EQ(fs.at("X:\\entry").reads, 0);
+            EXPECT_EQ(fs.at("X:\\entry").drops, 0);
+            EXPECT_EQ(state.totalBytes, 0);
+            EXPECT_EQ(state.notes, c.notes);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadEntry,
+    ::testing::Values(UnreadCase { "LinkLeavingTheDrive", OpenedAs::LinkNotFollowed,
+                          { "X:\\entry is a link that leaves the drive: it was not followed." } },
+        UnreadCase { "LinkToDirectory", OpenedAs::LinkToDirectory, {} },
+        UnreadCase { "FifoDeviceOrSocket", OpenedAs::NotOpened,
+            { "X:\\entry is a FIFO, device or socket: it was not opened." } }),
+    [](const ::testing::TestParamInfo<UnreadCase>& info) { return info.param.name; });
+
+TEST_F(FilePass, UnreadEntriesAreNamedInOneNoteOfEachKindInPassOrder)
+{
+    fs.addDir("X:\\A\\");
+    fs.addUnread("X:\\passwd", OpenedAs::LinkNotFollowed);
+    fs.addFile("X:\\file", 3000);
+    fs.addUnread("X:\\fifo", OpenedAs::NotOpened);
+    fs.addUnread("X:\\debian", OpenedAs::LinkToDirectory);
+    fs.addUnread("X:\\A\\environ", OpenedAs::LinkNotFollowed);
+    fs.addUnread("X:\\A\\tape", OpenedAs::NotOpened);
+    fs.addUnread("X:\\A\\socket", OpenedAs::NotOpened);
+    scan(true);
+    EXPECT_EQ(list(state.failed), Strings {});
+    EXPECT_EQ(state.totalBytes, 3000);
+    EXPECT_EQ(state.notes,
+        (Strings { "2 links leave the drive and were not followed:\r\nX:\\passwd\r\nX:\\A\\environ",
+            "3 FIFOs, devices or sockets were not opened:\r\nX:\\fifo\r\nX:\\A\\tape\r\nX:\\A\\socket" }));
+    // Each is also a warning of its own, in pass order; the link to a directory is none.
+    Strings warnings;
+    for (const Warning& w : state.failures.warnings())
+        warnings.push_back(w.entry + ' ' + std::string(kindName(w.details.kind)));
+    EXPECT_EQ(warnings,
+        (Strings { "X:\\passwd link-not-followed", "X:\\fifo not-opened", "X:\\A\\environ link-not-followed",
+            "X:\\A\\tape not-opened", "X:\\A\\socket not-opened" }));
+}
+
+// What a content check hears from the pass, in order.
+class RecordingCheck final : public ContentCheck {
+public:
+    void readStarted(const std::string& entry, std::int64_t) override { calls.push_back("read " + entry); }
+    char* blockBuffer() override { return m_block; }
+    void blockRead(std::size_t) override { }
+    void sortFile(const std::string& entry, bool passed, const Failure&) override
+    {
+        calls.push_back("sort " + entry + (passed ? " passed" : " failed"));
+    }
+    void sortUnread(const std::string& entry, OpenedAs kind) override
+    {
+        calls.push_back("unread " + entry + (kind == OpenedAs::NotOpened ? " not opened" : " link"));
+    }
+    void abandonFile(const std::string& entry) override { calls.push_back("abandon " + entry); }
+    void settle() override { }
+    Strings calls;
+
+private:
+    char m_block[ScanEngine::BlockSize];
+};
+
+TEST_F(FilePass, AContentCheckHearsOfUnreadEntriesInPassOrder)
+{
+    fs.addFile("X:\\before", 100);
+    fs.addUnread("X:\\link", OpenedAs::LinkNotFollowed, 100);
+    fs.addUnread("X:\\fifo", OpenedAs::NotOpened);
+    fs.addFile("X:\\after", 0);
+    engine.scanDirectoryStructure();
+    RecordingCheck check;
+    engine.scanFiles(check);
+    EXPECT_EQ(check.calls,
+        (Strings { "read X:\\before", "sort X:\\before passed", "unread X:\\link link", "unread X:\\fifo not opened",
+            "sort X:\\after passed" }));
+    EXPECT_EQ(list(state.passed), Strings {}) << "the check sorts, not the pass";
+}
+
 TEST_F(FilePass, GaugeTurnsRedWhileReadingAndReturnsToItsPlace)
 {
     fs.addDir("X:\\A\\");
@@ -248,6 +357,7 @@ TEST_F(FilePass, StopDuringAReadEndsItAtTheNextBlockAndListsTheFileNowhere)
     EXPECT_EQ(fs.at("X:\\big").reads, 3);
     EXPECT_EQ(list(state.passed), Strings { "X:\\done" });
     EXPECT_EQ(list(state.failed), Strings {});
+    EXPECT_TRUE(state.failures.records().empty()) << "no reason for an entry in neither list";
     EXPECT_EQ(state.unfinished, "X:\\big");
     EXPECT_EQ(fs.at("X:\\next").opens, 0);
     EXPECT_EQ(state.activity(), "Doing FULL scan ...");

@@ -44,6 +44,7 @@ public:
         , m_trace(trace)
     {
     }
+    OpenedAs openedAs() const override { return m_file->openedAs(); }
     std::optional<std::int64_t> size() override { return m_file->size(); }
     bool dropCachedPages() override { return m_file->dropCachedPages(); }
     std::int64_t read(char* buffer, std::size_t length) override

@@ -41,10 +41,10 @@ expect()
 [[ $(complete -p orbitest-cli) == "complete -F _orbitest_cli orbitest-cli" ]] \
   || { echo "FAIL: complete -p orbitest-cli: $(complete -p orbitest-cli 2>&1)"; failures=$((failures + 1)); }
 
-expect "" "compare compare-content compare-size dirs full hash size verify"
+expect "" "compare compare-content compare-size dirs full hash rescue size verify"
 expect "--json co" "compare compare-content compare-size"
-expect "--algorithm " "md5 sha1 sha256 sha512"
-expect "--re" "--reference --report"
+expect "--algorithm " "blake2b md5 sha1 sha256 sha512"
+expect "--re" "--reference --report --retries"
 expect "--no" "--no-mark-zero"
 # Drive letters from --drives: C:, the drives file's X: and a mapping typed before.
 expect "--drive " "C X"
@@ -55,6 +55,8 @@ expect "--turns " "1 2 3 4 5 6 7 8 9"
 expect "--wait=" "1 2 3 4 5 6 7 8 9"
 expect "--map Q=$config/disc" "$config/disc dir $config/disc2"
 expect "--reference $config/disc2" "$config/disc2"
+expect "--to $config/disc2" "$config/disc2"
+expect "--only" "--only-damaged"
 expect "--report $config/Orbitest/dri" "$config/Orbitest/drives"
 
 # Every option --help lists is offered.

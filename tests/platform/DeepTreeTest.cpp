@@ -5,6 +5,7 @@
 
 #include "engine/ScanEngine.h"
 #include "platform/CaseFoldResolver.h"
+#include "platform/DriveRoot.h"
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>
@@ -116,6 +117,61 @@ TEST_F(DeepTreeTest, OpensTheBottomFileWhileItsDirectoryIsListed)
     EXPECT_EQ(readAll(*file), fileContent(Levels - 1));
     EXPECT_EQ(fs.openRead(m_levels.back() + "missing"), nullptr);
     fs.listClose(rec);
+}
+
+// The bottom level's directory, opened descriptor by descriptor; -1 on failure.
+int openBottom(const std::string& root)
+{
+    int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && level < Levels; ++level) {
+        const int next = ::openat(fd, levelName(level).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// Far below PATH_MAX the link rule holds as near the root: a link to the level above is read,
+// one that climbs out of the drive is not followed, a FIFO is not opened.
+TEST_F(DeepTreeTest, LinksAtTheBottomStayOnTheDrive)
+{
+    const int bottom = openBottom(tree.path());
+    ASSERT_GE(bottom, 0);
+    // Up past the drive root and the file system's own root, where ".." stays: /etc/passwd.
+    std::string climbOut;
+    for (int level = 0; level < Levels + 40; ++level)
+        climbOut += "../";
+    climbOut += "etc/passwd";
+    ASSERT_EQ(::symlinkat("../f.txt", bottom, "up"), 0);
+    ASSERT_EQ(::symlinkat(climbOut.c_str(), bottom, "out"), 0);
+    ASSERT_EQ(::mkfifoat(bottom, "fifo", 0644), 0);
+    ::close(bottom);
+
+    const bool kernel = DriveRoot::kernelResolution();
+    for (const bool useKernel : { true, false }) {
+        SCOPED_TRACE(useKernel ? "kernel" : "walk");
+        DriveRoot::setKernelResolution(useKernel);
+        auto fs = fileSystem();
+        for (const bool listed : { false, true }) {
+            SCOPED_TRACE(listed ? "listed" : "path alone");
+            ListedEntry rec;
+            if (listed) {
+                ASSERT_EQ(fs.listFirst(m_levels.back() + "*.*", rec), 0);
+            }
+            auto up = fs.openRead(m_levels.back() + "up");
+            ASSERT_NE(up, nullptr);
+            EXPECT_EQ(up->openedAs(), OpenedAs::File);
+            EXPECT_EQ(readAll(*up), fileContent(Levels - 2));
+            auto out = fs.openRead(m_levels.back() + "out");
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(out->openedAs(), OpenedAs::LinkNotFollowed);
+            auto fifo = fs.openRead(m_levels.back() + "fifo");
+            ASSERT_NE(fifo, nullptr);
+            EXPECT_EQ(fifo->openedAs(), OpenedAs::NotOpened);
+            fs.listClose(rec);
+        }
+    }
+    DriveRoot::setKernelResolution(kernel);
 }
 
 struct DeepFailureCase {

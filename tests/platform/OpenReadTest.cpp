@@ -2,8 +2,6 @@
 #include "TreeTest.h"
 #include "support/AsNobody.h"
 
-#include <chrono>
-#include <future>
 #include <sys/stat.h>
 
 namespace orbitest::test {
@@ -60,43 +58,6 @@ TEST_F(OpenReadTest, SparseFileOfThreeGibibytesMeasuresItsFullSize)
     EXPECT_EQ(file->size(), std::int64_t { 3221225472 });
 }
 
-TEST_F(OpenReadTest, FifoOpensWithoutBlockingAndHasSizeZero)
-{
-    ASSERT_EQ(::mkfifo(tree.path("fifo").c_str(), 0644), 0);
-    auto fs = fileSystem();
-
-    // A blocking open would wait for a writer forever; run it where a hang shows as a failure.
-    auto opened = std::async(std::launch::async, [&fs] { return fs.openRead("X:\\fifo"); });
-    ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "open of a FIFO blocked";
-    auto file = opened.get();
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->size(), 0);
-    EXPECT_TRUE(file->close());
-}
-
-TEST_F(OpenReadTest, LinkToFileReadsItsTarget)
-{
-    tree.file("target", std::string(3000, 'y'));
-    tree.link("link", tree.path("target"));
-    auto fs = fileSystem();
-
-    auto file = fs.openRead("X:\\link");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->size(), 3000);
-    EXPECT_EQ(blockCounts(*file), (std::vector<std::int64_t> { 2048, 952, 0 }));
-}
-
-TEST_F(OpenReadTest, LinkToDirectoryOpensWithSizeZero)
-{
-    tree.dir("dir");
-    tree.link("link", tree.path("dir"));
-    auto fs = fileSystem();
-
-    auto file = fs.openRead("X:\\link");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->size(), 0);
-}
-
 struct OpenFailureCase {
     const char* title;
     const char* path;
@@ -108,7 +69,7 @@ class OpenFailureTest : public TreeTest, public ::testing::WithParamInterface<Op
 TEST_P(OpenFailureTest, OpenFailsWithNullptr)
 {
     tree.file("file", "x");
-    tree.link("dangling", tree.path("nowhere"));
+    tree.link("dangling", "nowhere");
     DriveSources sources;
     sources.codeMappings.push_back({ 'X', tree.path("") });
     sources.opticalDevices.push_back({ "sr0", "11:0" });

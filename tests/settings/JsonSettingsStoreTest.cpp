@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace orbitest {
 namespace {
@@ -170,6 +176,111 @@ TEST_F(JsonSettingsStoreTest, AWriteThatCannotReplaceTheFileFailsNamingTheValue)
         EXPECT_STREQ(error.what(), "Failed to set data for 'drive'");
     }
     EXPECT_TRUE(std::filesystem::is_directory(config.settingsFile()));
+}
+
+// What stands at settings.json when it is not a settings file; the lstat of it, to tell that it
+// was left alone.
+struct OddSettingsFile {
+    std::string name;
+    // Puts it in place in config; false when the system does not let the test (no root).
+    std::function<bool(const TempConfig&)> make;
+    bool writes = false; // a link to a settings file: the write goes to the file linked to
+};
+
+void PrintTo(const OddSettingsFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct stat lstatOf(const std::filesystem::path& path)
+{
+    struct stat st { };
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+class OddSettingsFiles : public JsonSettingsStoreTest, public ::testing::WithParamInterface<OddSettingsFile> { };
+
+// Anything but a regular file of at most 1 MiB is never read, neither by the load nor by a
+// write, and a write leaves it as it is.
+TEST_P(OddSettingsFiles, AreLeftAloneAndAWriteFails)
+{
+    std::filesystem::create_directories(config.keyDirectory());
+    if (!GetParam().make(config))
+        GTEST_SKIP() << "device nodes need root";
+    const struct stat before = lstatOf(config.settingsFile());
+    JsonSettingsStore store;
+    if (GetParam().writes) {
+        store.writeString("drive", "E");
+        EXPECT_TRUE(store.openKey());
+        EXPECT_EQ(store.readString("drive"), "E");
+    } else {
+        EXPECT_FALSE(store.openKey());
+        try {
+            store.writeString("drive", "E");
+            ADD_FAILURE() << "the write went through";
+        } catch (const SettingsError& error) {
+            EXPECT_STREQ(error.what(), "Failed to set data for 'drive'");
+        }
+    }
+    const struct stat after = lstatOf(config.settingsFile());
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+}
+
+// A node that reads like /dev/null, made in the test's own folder.
+bool makeNullDevice(const std::filesystem::path& path)
+{
+    return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSettingsFiles,
+    ::testing::Values(
+        OddSettingsFile { "ADevice", [](const TempConfig& c) { return makeNullDevice(c.settingsFile()); } },
+        OddSettingsFile { "ALinkToADevice",
+            [](const TempConfig& c) {
+                std::filesystem::create_symlink(c.root() / "null", c.settingsFile());
+                return makeNullDevice(c.root() / "null");
+            } },
+        OddSettingsFile { "AFileOverOneMiB",
+            [](const TempConfig& c) {
+                c.writeSettings(std::string(std::size_t { 1 } << 20, ' ') + "{}");
+                return true;
+            } },
+        OddSettingsFile { "ALinkToAFileOverOneMiB",
+            [](const TempConfig& c) {
+                std::ofstream(c.root() / "large.json") << std::string(std::size_t { 1 } << 20, ' ') << "{}";
+                std::filesystem::create_symlink(c.root() / "large.json", c.settingsFile());
+                return true;
+            } },
+        OddSettingsFile { "ALinkToASettingsFile",
+            [](const TempConfig& c) {
+                std::ofstream(c.root() / "kept.json") << R"({"min": 3})";
+                std::filesystem::create_symlink(c.root() / "kept.json", c.settingsFile());
+                return true;
+            },
+            true }),
+    [](const auto& info) { return info.param.name; });
+
+// A FIFO in its place would hang a write that opened it for reading.
+TEST_F(JsonSettingsStoreTest, AWriteNeverWaitsOnAFifo)
+{
+    std::filesystem::create_directories(config.keyDirectory());
+    const std::string fifo = config.settingsFile().string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the store open it, a writer arrives and closes at once, so the test ends either way.
+    std::thread writer([fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    JsonSettingsStore store;
+    EXPECT_THROW(store.writeString("drive", "E"), SettingsError);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // lets the writer go
+    writer.join();
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(config.settingsFile()));
 }
 
 } // namespace

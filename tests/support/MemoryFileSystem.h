@@ -33,7 +33,10 @@ struct Faults {
     std::int64_t delivered = -1; // bytes the reads deliver; -1: the size
     int slowBlock = -1; // this block read (0-based) takes slowNs
     std::int64_t slowNs = 0;
+    std::map<int, std::int64_t> slowBlocks; // more slow block reads: block (0-based) -> how long
     bool pagesStay = false; // the file's cached pages cannot be dropped
+    std::string error; // the system's words for every failure of this path (lastError); empty: none
+    bool openFindsNothing = false; // a failing open finds nothing there (it vanished)
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -49,6 +52,9 @@ public:
         int reads = 0;
         int drops = 0; // dropCachedPages calls
         int readsBeforeDrop = 0; // block reads made before the file's first drop
+        // What an open finds: a file, or an entry the platform passes without opening it (a link
+        // that leaves the drive, a link to a directory, a FIFO, device or socket).
+        OpenedAs openedAs = OpenedAs::File;
     };
 
     explicit MemoryFileSystem(Clock* clock = nullptr)
@@ -81,6 +87,14 @@ public:
         n.content = std::move(content);
         return n;
     }
+    // An entry that an open finds to be kind (not File): listed as a file with the Archive bit,
+    // as a link or a FIFO is, of size size (which the open hides: it reports 0).
+    Node& addUnread(const std::string& path, OpenedAs kind, std::int64_t size = 0)
+    {
+        Node& n = addFile(path, size);
+        n.openedAs = kind;
+        return n;
+    }
     Node& at(const std::string& path) { return m_nodes.at(path); }
 
     int listFirst(const std::string& pattern, ListedEntry& rec) override
@@ -88,8 +102,11 @@ public:
         listClose(rec);
         const std::string dir = pattern.substr(0, pattern.size() - 3);
         auto it = m_nodes.find(dir);
-        if (it == m_nodes.end() || !it->second.directory || it->second.faults.vanish)
+        if (it == m_nodes.end() || !it->second.directory || it->second.faults.vanish) {
+            m_lastError = { .code = 2, .text = "No such file or directory", .notThere = true };
             return 3;
+        }
+        m_lastError = { .code = 5, .text = it->second.faults.error };
         if (it->second.faults.listFirstError)
             return it->second.faults.listFirstError;
         auto handle = std::make_unique<Search>();
@@ -115,8 +132,10 @@ public:
         auto* h = static_cast<Search*>(rec.handle.get());
         if (!h)
             return 6;
-        if (h->faults.listNextErrorAfter >= 0 && h->nextCount >= h->faults.listNextErrorAfter)
+        if (h->faults.listNextErrorAfter >= 0 && h->nextCount >= h->faults.listNextErrorAfter) {
+            m_lastError = { .code = 5, .text = h->faults.error };
             return h->faults.listNextError;
+        }
         if (h->pos >= h->entries.size())
             return 18;
         ++h->nextCount;
@@ -149,17 +168,24 @@ public:
     std::unique_ptr<OpenFile> openRead(const std::string& path) override
     {
         auto it = m_nodes.find(path);
-        if (it == m_nodes.end() || it->second.directory)
+        if (it == m_nodes.end() || it->second.directory) {
+            m_lastError = { .code = 2, .text = "No such file or directory", .notThere = true };
             return nullptr;
+        }
         Node& n = it->second;
         const int number = ++n.opens;
-        if (n.faults.openFailsFrom && number >= n.faults.openFailsFrom)
+        if (n.faults.openFailsFrom && number >= n.faults.openFailsFrom) {
+            m_lastError = { .code = 5, .text = n.faults.error, .notThere = n.faults.openFindsNothing };
             return nullptr;
+        }
         return std::make_unique<File>(*this, n, number);
     }
 
+    SystemError lastError() const override { return m_lastError; }
+
     int closedSearches = 0;
     int existenceChecks = 0;
+    std::int64_t readNs = 0; // every block read takes this long on the clock, besides its faults
 
 private:
     struct Entry {
@@ -182,8 +208,11 @@ private:
             , m_number(number)
         {
         }
+        OpenedAs openedAs() const override { return m_node.openedAs; }
         std::optional<std::int64_t> size() override
         {
+            if (m_node.openedAs != OpenedAs::File)
+                return 0;
             if (m_node.faults.sizeFails)
                 return std::nullopt;
             return m_node.size;
@@ -200,8 +229,16 @@ private:
                 ++m_node.readsBeforeDrop;
             const int block = m_blocks++;
             ++m_node.reads;
-            if (f.slowBlock == block && m_fs.m_clock)
-                static_cast<FakeClock*>(m_fs.m_clock)->now += f.slowNs;
+            if (m_node.openedAs != OpenedAs::File)
+                return -1; // nothing was opened
+            if (m_fs.m_clock) {
+                auto& now = static_cast<FakeClock*>(m_fs.m_clock)->now;
+                now += m_fs.readNs;
+                if (f.slowBlock == block)
+                    now += f.slowNs;
+                if (const auto slow = f.slowBlocks.find(block); slow != f.slowBlocks.end())
+                    now += slow->second;
+            }
             if (f.readErrorAt >= 0 && m_offset >= f.readErrorAt)
                 return -1;
             const std::int64_t total = f.delivered >= 0 ? f.delivered : m_node.size;
@@ -221,6 +258,7 @@ private:
             return n;
         }
         bool close() override { return m_node.faults.closeFailsOn != m_number; }
+        SystemError lastError() const override { return { .code = 5, .text = m_node.faults.error }; }
 
     private:
         MemoryFileSystem& m_fs;
@@ -266,6 +304,7 @@ private:
 
     std::map<std::string, Node> m_nodes;
     Clock* m_clock;
+    SystemError m_lastError;
 };
 
 } // namespace orbitest::test

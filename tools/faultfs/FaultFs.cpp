@@ -148,8 +148,17 @@ int faultOpen(const char* path, fuse_file_info* fi)
 int faultRead(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
     const PathFaults* faults = self().plan().find(path);
-    if (faults && faults->delayMs) {
-        switch (waitLikeADrive(std::chrono::milliseconds(*faults->delayMs))) {
+    const auto begin = static_cast<std::uint64_t>(offset);
+    const std::uint64_t end = begin + size;
+    static const PathFaults none;
+    const PathFaults& rules = faults ? *faults : none;
+    std::uint64_t delayMs = 0;
+    for (const PathFaults::Delay& delay : rules.delays) {
+        if (!delay.range || delay.range->touches(begin, end))
+            delayMs = std::max(delayMs, delay.ms);
+    }
+    if (delayMs > 0) {
+        switch (waitLikeADrive(std::chrono::milliseconds(delayMs))) {
         case WaitEnd::Served:
             break;
         case WaitEnd::Exiting:
@@ -158,11 +167,11 @@ int faultRead(const char* path, char* buffer, size_t size, off_t offset, fuse_fi
             return -EINTR;
         }
     }
-    if (faults && faults->readFailOffset) {
-        const auto failAt = static_cast<off_t>(*faults->readFailOffset);
-        if (offset >= failAt)
+    for (const PathFaults::Range& bad : rules.readFails) {
+        if (bad.touches(begin, begin + 1))
             return -EIO;
-        size = std::min<size_t>(size, static_cast<size_t>(failAt - offset));
+        if (bad.touches(begin, end))
+            size = std::min<size_t>(size, static_cast<size_t>(bad.offset - begin));
     }
     // A FUSE read must deliver all it was asked for unless the file ends: the kernel takes
     // a short answer for the end of the file.

@@ -18,10 +18,15 @@
 //                                  source (its parent must be a directory there)
 //     open-fail  PATH errno=E      every open of the file fails with E, one of EIO, EACCES,
 //                                  EPERM, ENOENT, ENXIO, ENOMEDIUM
-//     read-fail  PATH offset=N     a read at or after byte N fails with EIO; a read that starts
-//                                  before N delivers only the bytes before N
-//     delay      PATH ms=N         every read of the file waits N milliseconds (at most one
-//                                  hour) before it is served
+//     read-fail  PATH offset=N [length=M]
+//                                  a read that starts in bytes N to N+M-1 (to the end without
+//                                  length) fails with EIO; a read that starts before them
+//                                  delivers only the bytes before them. One rule a range; a file
+//                                  may have several
+//     delay      PATH ms=N [offset=O [length=M]]
+//                                  every read of the file (of bytes O to O+M-1, or from O to the
+//                                  end) waits N milliseconds (at most one hour) before it is
+//                                  served; one rule a range, the longest delay of a read's wins
 //     size       PATH reported=N   getattr reports N bytes; reads deliver the real bytes, so the
 //                                  file delivers fewer or more bytes than its size says
 //     lookup-fail PATH             the parent's listing names PATH as what it is, but every
@@ -30,9 +35,9 @@
 //                                  it carry no entry types (DT_UNKNOWN), as iso9660 and udf
 //
 // N is a decimal number. Rules of different kinds on one file combine (a slow file that
-// fails at an offset); each kind is given at most once a path, and a vanishing path or one whose
-// lookup fails takes no other rule (untyped aside). Every PATH but a vanish rule's must exist in
-// the source: list-fail and untyped on a directory, the file rules on a regular file. Any line that breaks these rules
+// fails at an offset); each kind is given at most once a path (read-fail and delay once a range), and a vanishing path
+// or one whose lookup fails takes no other rule (untyped aside). Every PATH but a vanish rule's must exist in the
+// source: list-fail and untyped on a directory, the file rules on a regular file. Any line that breaks these rules
 // stops faultfs before it mounts, with a message that names the plan, the line and the reason.
 #include "FaultPlan.h"
 
@@ -131,6 +136,14 @@ std::uint64_t parseNumber(const PlanLine& line, const std::string& key, const st
         || number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         line.fail(key + "=" + value + " is not a decimal number from 0 to 9223372036854775807");
     return number;
+}
+
+std::uint64_t parseLength(const PlanLine& line, const std::string& value)
+{
+    const std::uint64_t length = parseNumber(line, "length", value);
+    if (length == 0)
+        line.fail("length=0 is no range");
+    return length;
 }
 
 int parseErrno(const PlanLine& line, const std::string& value)
@@ -248,15 +261,26 @@ void FaultPlan::addRule(const PlanLine& line, const std::function<SourceKind(con
         requireKind(SourceKind::RegularFile, "a regular file");
         faults.openErrno = parseErrno(line, required(line, options, kind, "errno"));
     } else if (kind == "read-fail") {
-        const auto options = parseOptions(line, words, kind, { "offset" });
+        const auto options = parseOptions(line, words, kind, { "offset", "length" });
         requireKind(SourceKind::RegularFile, "a regular file");
-        faults.readFailOffset = parseNumber(line, "offset", required(line, options, kind, "offset"));
+        PathFaults::Range range { parseNumber(line, "offset", required(line, options, kind, "offset")), {} };
+        if (options.contains("length"))
+            range.length = parseLength(line, options.at("length"));
+        faults.readFails.push_back(range);
     } else if (kind == "delay") {
-        const auto options = parseOptions(line, words, kind, { "ms" });
+        const auto options = parseOptions(line, words, kind, { "ms", "offset", "length" });
         requireKind(SourceKind::RegularFile, "a regular file");
-        faults.delayMs = parseNumber(line, "ms", required(line, options, kind, "ms"));
-        if (*faults.delayMs > maxDelayMs)
-            line.fail("ms=" + std::to_string(*faults.delayMs) + " is more than an hour (3600000)");
+        PathFaults::Delay delay { parseNumber(line, "ms", required(line, options, kind, "ms")), {} };
+        if (delay.ms > maxDelayMs)
+            line.fail("ms=" + std::to_string(delay.ms) + " is more than an hour (3600000)");
+        if (options.contains("length") && !options.contains("offset"))
+            line.fail("delay with length=N needs offset=N");
+        if (options.contains("offset")) {
+            delay.range = PathFaults::Range { parseNumber(line, "offset", options.at("offset")), {} };
+            if (options.contains("length"))
+                delay.range->length = parseLength(line, options.at("length"));
+        }
+        faults.delays.push_back(delay);
     } else if (kind == "size") {
         const auto options = parseOptions(line, words, kind, { "reported" });
         requireKind(SourceKind::RegularFile, "a regular file");
@@ -277,11 +301,19 @@ void FaultPlan::addRule(const PlanLine& line, const std::function<SourceKind(con
             + "\"; the rules are list-fail, vanish, lookup-fail, open-fail, read-fail, delay, size, untyped");
     }
 
-    const auto [previous, added] = m_lineOfRule.emplace(kind + " " + path, line.number);
+    // Rules of ranges may be given once a range; any other kind once a path.
+    std::string rule = kind + " " + path;
+    if (kind == "read-fail" || kind == "delay") {
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            if (words[i].rfind("offset=", 0) == 0 || words[i].rfind("length=", 0) == 0)
+                rule += " " + words[i];
+        }
+    }
+    const auto [previous, added] = m_lineOfRule.emplace(rule, line.number);
     if (!added)
-        line.fail(kind + " " + path + " is given twice (first on line " + std::to_string(previous->second) + ")");
-    const bool otherRules
-        = faults.listFail || faults.openErrno || faults.readFailOffset || faults.delayMs || faults.reportedSize;
+        line.fail(rule + " is given twice (first on line " + std::to_string(previous->second) + ")");
+    const bool otherRules = faults.listFail || faults.openErrno || !faults.readFails.empty() || !faults.delays.empty()
+        || faults.reportedSize;
     if (faults.vanish && (otherRules || faults.lookupFail))
         line.fail(path + " vanishes, so it can take no other rule");
     if (faults.lookupFail && otherRules)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbitest {
 
@@ -26,11 +27,27 @@ struct PathFaults {
     bool lookupFail = false;
     // open-fail: every open fails with this errno.
     std::optional<int> openErrno;
-    // read-fail: a read from this byte offset on fails with EIO; a read that starts before it
-    // delivers only the bytes before it (a short read), as the kernel does at a bad sector.
-    std::optional<std::uint64_t> readFailOffset;
-    // delay: every read waits this many milliseconds before it is served.
-    std::optional<std::uint64_t> delayMs;
+    // A run of bytes of a file: [offset, offset + length), or from offset to the end when length
+    // is unset.
+    struct Range {
+        std::uint64_t offset = 0;
+        std::optional<std::uint64_t> length;
+        [[nodiscard]] bool touches(std::uint64_t begin, std::uint64_t end) const
+        {
+            return begin < end && end > offset && (!length || begin < offset + *length);
+        }
+    };
+    struct Delay {
+        std::uint64_t ms = 0;
+        std::optional<Range> range; // unset: the whole file
+    };
+    // read-fail (one rule a range): a read that starts in a bad range fails with EIO; a read that
+    // starts before one delivers only the bytes before it (a short read), as the kernel does at a
+    // bad sector.
+    std::vector<Range> readFails;
+    // delay (one rule a range): a read that touches a slow range waits that many milliseconds
+    // before it is served (the longest delay of the ranges it touches).
+    std::vector<Delay> delays;
     // size: getattr reports this size; reads still deliver the file's real bytes.
     std::optional<std::uint64_t> reportedSize;
 
@@ -38,7 +55,7 @@ struct PathFaults {
     // cached page hides a read fault, a delay or a size that differs from the bytes delivered.
     [[nodiscard]] bool needsDirectIo() const
     {
-        return readFailOffset.has_value() || delayMs.has_value() || reportedSize.has_value();
+        return !readFails.empty() || !delays.empty() || reportedSize.has_value();
     }
 };
 

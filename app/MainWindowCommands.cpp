@@ -1,0 +1,146 @@
+// The window's one command handler: a command's row says what it needs; the window asks for it
+// (which checksum list to verify against, where to save a new one), then runs the command on the
+// worker through the same guard as every other.
+#include "MainWindow.h"
+
+#include "DriveBox.h"
+#include "FileDialogs.h"
+
+#include "checksums/ChecksumListFile.h"
+#include "platform/DirectSectorReader.h"
+#include "platform/RescueTargetFolder.h"
+#include "report/file/ChecksumListFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orbitest {
+
+namespace {
+
+// The algorithm a list's name calls for: its ending (".md5", ".sha1", ".sha512") or its
+// coreutils name (MD5SUMS, SHA1SUMS, SHA512SUMS); SHA-256 for every other name.
+HashAlgorithm algorithmForListName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName().toLower();
+    for (HashAlgorithm algorithm : { HashAlgorithm::Md5, HashAlgorithm::Sha1, HashAlgorithm::Sha512 }) {
+        const QString option = QString::fromLatin1(optionName(algorithm).data(), optionName(algorithm).size());
+        if (name.endsWith(QLatin1Char('.') + option) || name == option + QStringLiteral("sums"))
+            return algorithm;
+    }
+    return HashAlgorithm::Sha256;
+}
+
+std::string nativeBytes(const QString& path)
+{
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
+} // namespace
+
+void MainWindow::setFileDialogs(FileDialogs* dialogs)
+{
+    m_fileDialogs = dialogs ? dialogs : m_widgetDialogs.get();
+}
+
+void MainWindow::runCommand(Command command)
+{
+    const CommandRow& row = commandRow(command);
+    const bool asks = row.needs.checksumList || row.needs.outputFile || row.needs.targetFolder;
+    // A command that asks first does so only when it can start.
+    if (asks && !m_session.canStart(command))
+        return;
+    CommandRequest request(command);
+    NeededObjects needed;
+    if (asks && !askForNeeds(request, needed))
+        return;
+    if (!runOnWorker(request))
+        return;
+    // Input that stops the command before it starts anything (a list that cannot be read, a
+    // checksum the system refuses) is said in the standard error report.
+    if (const std::string& error = m_session.lastOutcome().error; !error.empty())
+        showErrorReport(error);
+}
+
+bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
+{
+    const CommandNeeds& needs = commandRow(request.command).needs;
+    if (needs.checksumList) {
+        std::string list;
+        guarded([&] {
+            refreshDrives();
+            list = chooseChecksumList();
+        });
+        if (list.empty())
+            return false;
+        request.verify = { .checksumList = list, .strict = false };
+    }
+    if (needs.outputFile) {
+        QString path;
+        guarded([&] {
+            refreshDrives();
+            const Drive* drive = drives().find(state().scanRoot.front());
+            QString name = drive && !drive->label.empty() ? QString::fromStdString(drive->label)
+                                                          : QString(QLatin1Char(state().scanRoot.front()));
+            name.replace(QLatin1Char('/'), QLatin1Char('_'));
+            path = m_fileDialogs->checksumListToSave(QDir::home().filePath(name + QStringLiteral(".sha256")));
+        });
+        if (path.isEmpty())
+            return false;
+        const std::string native = nativeBytes(path);
+        auto file = std::make_unique<ChecksumListFileWriter>(native);
+        if (const std::string error = file->check(); !error.empty()) {
+            showErrorReport(error);
+            return false;
+        }
+        request.hash = {
+            .algorithm = algorithmForListName(path),
+            .writer = file.get(),
+            .listEntry = drives().toWindows(native).value_or(std::string()),
+        };
+        needed.writer = std::move(file);
+    }
+    if (needs.targetFolder)
+        return askForTargetFolder(request, needed);
+    return true;
+}
+
+bool MainWindow::askForTargetFolder(CommandRequest& request, NeededObjects& needed)
+{
+    QString folder;
+    std::string driveRoot;
+    guarded([&] {
+        refreshDrives();
+        driveRoot = drives().toNative(state().scanRoot).path;
+        folder = m_fileDialogs->rescueFolder(QDir::homePath());
+    });
+    if (folder.isEmpty())
+        return false;
+    const std::string native = nativeBytes(folder);
+    RescueTargetFolder::Opening opening = RescueTargetFolder::open(native, driveRoot);
+    if (!opening.folder) {
+        showErrorReport(opening.error);
+        return false;
+    }
+    needed.folder = std::move(opening.folder);
+    needed.source = std::make_unique<DriveSectorOpener>(drives());
+    request.rescue = { needed.folder.get(), needed.source.get(), folder.toStdString(), {} };
+    return true;
+}
+
+std::string MainWindow::chooseChecksumList()
+{
+    const std::string& root = state().scanRoot;
+    const NativePath native = drives().toNative(root);
+    const QString directory = native.error == 0 ? QFile::decodeName(native.path.c_str()) : QDir::homePath();
+    QString suggested;
+    if (const std::string found = findChecksumList(m_session.fileSystem(), root); !found.empty())
+        suggested = QFile::decodeName(found.substr(root.size()).c_str());
+    const QString chosen = m_fileDialogs->checksumListToOpen(directory, suggested);
+    if (chosen.isEmpty())
+        return {};
+    return drives().toWindows(nativeBytes(chosen)).value_or(std::string());
+}
+
+} // namespace orbitest

@@ -1,0 +1,110 @@
+// orbitest_surface_run [--wait SECONDS] [--cluster KIB] [--map-file F] [--no-map] [--hits] MEDIUM:
+// scans every sector of the device or image MEDIUM with the surface scan's own classes (as drive
+// X:), and prints the summary, what each bad and slow range hits, and the time it took. For the
+// benchmarks and the end-to-end tests, until orbitest-cli has the command. Exit status as the
+// command's: 0 no bad sector, 1 bad sectors or an unreadable medium, 2 bad use, 4 the mapfile
+// could not be written.
+#include "commands/surface/SurfaceCommand.h"
+#include "platform/MonotonicClock.h"
+#include "platform/SurfaceMapFile.h"
+#include "platform/SurfaceMedium.h"
+#include "platform/VolumeLayoutReader.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: orbitest_surface_run [--wait SECONDS] [--cluster KIB] [--map-file F] [--no-map] [--hits] MEDIUM\n");
+    return 2;
+}
+
+void printHits(const std::vector<orbitest::SectorHit>& hits)
+{
+    for (const orbitest::SectorHit& hit : hits)
+        std::printf("    %s %s%s%s x%lld\n", orbitest::hitKindName(hit.kind), hit.name.c_str(),
+            hit.detail.empty() ? "" : " / ", hit.detail.c_str(), static_cast<long long>(hit.sectors));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace orbitest;
+    SurfaceRequest request;
+    request.drive = 'X';
+    request.root = "X:\\";
+    request.options.slowReadNs = 1'000'000'000;
+    bool map = true;
+    bool hits = false;
+    int at = 1;
+    for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
+        const std::string option = argv[at];
+        if (option == "--wait" && at + 1 < argc)
+            request.options.slowReadNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
+        else if (option == "--cluster" && at + 1 < argc)
+            request.options.clusterSize = std::atoll(argv[++at]) * 1024;
+        else if (option == "--map-file" && at + 1 < argc)
+            request.mapFile = argv[++at];
+        else if (option == "--no-map")
+            map = false;
+        else if (option == "--hits")
+            hits = true;
+        else
+            return usage();
+    }
+    if (argc - at != 1)
+        return usage();
+    request.medium = argv[at];
+
+    MediumOpening opening = openSurfaceMedium(request.medium);
+    if (!opening.reader) {
+        const SurfaceRun run = unreadableSurface(request.medium, opening.error);
+        std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
+        return surfaceExitCode(run);
+    }
+    std::unique_ptr<SurfaceMapFile> mapFile;
+    if (!request.mapFile.empty()) {
+        std::string error;
+        mapFile = SurfaceMapFile::open(request.mapFile, error);
+        if (!mapFile) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+    }
+    VolumeLayoutReader mapper(request.medium, (opening.reader->size() + SurfaceSectorSize - 1) / SurfaceSectorSize);
+    MonotonicClock clock;
+    QuietSurfaceObserver observer;
+    const SurfaceServices services { *opening.reader, map ? &mapper : nullptr, mapFile.get(), clock, observer };
+    const auto started = std::chrono::steady_clock::now();
+    const SurfaceRun run = SurfaceCommand::run(request, services);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
+    if (hits) {
+        std::printf("file system: %s%s\n", run.fileSystem.c_str(), run.unmapped.empty() ? "" : run.unmapped.c_str());
+        for (const BadRange& bad : run.badRanges) {
+            std::printf(
+                "bad %lld +%lld\n", static_cast<long long>(bad.range.start), static_cast<long long>(bad.range.count));
+            printHits(bad.hits);
+        }
+        for (const SlowRange& slow : run.slowRanges) {
+            std::printf("slow %lld +%lld\n", static_cast<long long>(slow.range.start),
+                static_cast<long long>(slow.range.count));
+            printHits(slow.hits);
+        }
+        for (const std::string& failed : run.failed)
+            std::printf("FAIL %s\n", failed.c_str());
+        for (const std::string& passed : run.passed)
+            std::printf("PASS %s\n", passed.c_str());
+        for (const std::string& warning : run.mapWarnings)
+            std::printf("warning: %s\n", warning.c_str());
+    }
+    std::fprintf(stderr, "seconds: %.3f\n", seconds);
+    return surfaceExitCode(run);
+}

@@ -1,0 +1,39 @@
+#include "RescueSetup.h"
+
+#include "engine/DriveLetters.h"
+
+namespace orbitest::cli {
+
+RescueSetup::Refusal RescueSetup::prepare(
+    const CliOptions& options, const DriveTable& drives, char drive, std::string& error)
+{
+    error = misplacedOption(options, { "to", "only-damaged", "retries", "max-time" });
+    if (!error.empty())
+        return Refusal::Usage;
+    if (!commandRow(options.command).needs.targetFolder)
+        return Refusal::None;
+    if (!options.target) {
+        error = options.commandName + " needs --to DIR";
+        return Refusal::Usage;
+    }
+    const NativePath root = drives.toNative(driveRoot(drive));
+    RescueTargetFolder::Opening opening = RescueTargetFolder::open(*options.target, root.path);
+    if (!opening.folder) {
+        error = opening.error;
+        return opening.onDrive ? Refusal::Usage : Refusal::TargetUnwritable;
+    }
+    m_folder = std::move(opening.folder);
+    m_source = std::make_unique<DriveSectorOpener>(drives);
+    m_targetName = *options.target;
+    m_options.onlyDamaged = options.onlyDamaged;
+    m_options.passes.retries = options.retries.value_or(0);
+    m_options.passes.maxTimeNs = std::int64_t { options.maxTime.value_or(0) } * 1'000'000'000;
+    return Refusal::None;
+}
+
+void RescueSetup::fillIn(CommandRequest& request) const
+{
+    request.rescue = { m_folder.get(), m_source.get(), m_targetName, m_options };
+}
+
+} // namespace orbitest::cli

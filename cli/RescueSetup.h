@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CliOptions.h"
+
+#include "commands/CommandRequest.h"
+#include "platform/DirectSectorReader.h"
+#include "platform/DriveTable.h"
+#include "platform/RescueTargetFolder.h"
+
+#include <memory>
+#include <string>
+
+namespace orbitest::cli {
+
+// rescue on the command line: its options checked, and the target folder opened, before anything
+// is read.
+class RescueSetup {
+public:
+    enum class Refusal {
+        None, // the run can go ahead
+        Usage, // a usage error (exit 2): an option given to another command, no --to, a folder on the drive
+        TargetUnwritable, // the folder cannot be made or opened (exit 4)
+    };
+
+    // Checks that --to, --only-damaged, --retries and --max-time are given only to the rescue,
+    // and opens the folder --to for a rescue of drive (refused when it lies on the drive). error
+    // says why it cannot go ahead.
+    [[nodiscard]] Refusal prepare(const CliOptions& options, const DriveTable& drives, char drive, std::string& error);
+
+    // Puts the folder, the drive's files and the options into request.
+    void fillIn(CommandRequest& request) const;
+
+private:
+    std::unique_ptr<RescueTargetFolder> m_folder;
+    std::unique_ptr<DriveSectorOpener> m_source;
+    std::string m_targetName;
+    RescueOptions m_options;
+};
+
+} // namespace orbitest::cli

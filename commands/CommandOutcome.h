@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Command.h"
+
+#include "commands/content/ContentCommands.h"
+#include "commands/rescue/RescueResults.h"
+#include "engine/StringList.h"
+
+#include <optional>
+#include <string>
+
+namespace orbitest {
+
+// What the last command found out besides its lists and counters, for both front ends.
+struct CommandOutcome {
+    CommandOutcome() = default;
+    explicit CommandOutcome(Command what)
+        : command(what)
+    {
+    }
+
+    Command command = Command::DirectoryStructure;
+    bool ran = false; // the command ran to its end, its summary box included
+    // stopRequested was set when the walks had ended: a confirmed STOP or, in a compare, a
+    // reference directory that could not be listed.
+    bool stopped = false;
+    // The command looked at everything it should: a compare went over every reference entry,
+    // verify looked for every listed file, compare-content for every reference file, hash wrote
+    // its list, the rescue went through the tree without a stop or a target that failed. Always
+    // true for the three scans that ran.
+    bool completed = false;
+    std::string summary; // the summary text as shown, CR LF between its lines
+    // Why the command did not run although its guard let it start: its input is not there
+    // (verify's checksum list), cannot be read, or its checksums cannot be computed. Empty when
+    // it ran.
+    std::string error;
+    bool inputUnreadable = false; // the error is a checksum list that exists but cannot be read
+    std::optional<ContentFindings> content; // what a content command found besides the lists
+    std::optional<RescueRun> rescue; // what the rescue did, file by file
+};
+
+// The one rule for "something failed" (orbitest-cli's exit status 1): failed holds an entry other
+// than the compare marker line, or the command did not look at everything it should.
+[[nodiscard]] bool somethingFailed(const CommandOutcome& outcome, const StringList& failed);
+
+} // namespace orbitest

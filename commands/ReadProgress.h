@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/ReadTiming.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace orbitest {
+
+// The read rate as the front end sees it: bytes read over its own clock, averaged over the last
+// few seconds so that the figure neither jumps from block to block nor lags for minutes.
+class ReadRate {
+public:
+    // The reads stood at bytesRead at nowNs. A count below the last one starts anew (a new run).
+    void sample(std::int64_t bytesRead, std::int64_t nowNs);
+    // Bytes per second over the window; 0 until two samples a moment apart.
+    [[nodiscard]] double bytesPerSecond() const { return m_rate; }
+    [[nodiscard]] std::int64_t bytesRead() const { return m_bytes; }
+
+    static constexpr std::int64_t WindowNs = 5'000'000'000; // how far back the average reaches
+
+private:
+    struct Sample {
+        std::int64_t ns;
+        std::int64_t bytes;
+    };
+    std::deque<Sample> m_samples; // the last WindowNs of them, and the one before
+    std::int64_t m_bytes = -1;
+    double m_rate = 0;
+};
+
+// The reads in words, for the progress line and the status bar: "1.2 GB read, 10.4 MB/s (7.5x
+// DVD), 3 min 10 s to go". The speed is left out while none is known, the "x" away from an
+// optical drive, the time to go without a goal or once the reads have passed it.
+[[nodiscard]] std::string readProgressText(std::int64_t bytesRead, double bytesPerSecond, const ReadGoal& goal);
+
+// Bytes in decimal units with three figures: "950 kB", "1.23 GB" ("512 B" below a kilobyte).
+[[nodiscard]] std::string byteAmountText(double bytes);
+
+// A duration in words: "45 s", "3 min 10 s", "2 h 05 min".
+[[nodiscard]] std::string durationText(std::int64_t seconds);
+
+} // namespace orbitest

@@ -1,0 +1,208 @@
+#include "ContentPipeline.h"
+
+#include "engine/ScanEngine.h"
+
+namespace orbitest {
+
+ContentPipeline::ContentPipeline(ContentVerdicts& verdicts)
+    : m_verdicts(verdicts)
+    , m_filling(std::make_unique<Buffer>())
+    , m_scratch(new char[ScanEngine::BlockSize])
+{
+    for (std::size_t i = 1; i < BufferCount; ++i)
+        m_free.push_back(std::make_unique<Buffer>());
+    m_worker = std::thread([this] { work(); });
+}
+
+ContentPipeline::~ContentPipeline()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
+void ContentPipeline::readStarted(const std::string& entry, std::int64_t)
+{
+    m_reading = std::make_unique<Job>();
+    m_reading->entry = entry;
+    m_reading->task = m_verdicts.taskFor(entry);
+    m_pieceBegin = m_filling->used;
+}
+
+char* ContentPipeline::blockBuffer()
+{
+    if (!m_reading || !m_reading->task)
+        return m_scratch.get();
+    if (BufferSize - m_filling->used < ScanEngine::BlockSize) {
+        closePiece(false);
+        handOn();
+        takeFreeBuffer();
+    }
+    return m_filling->bytes.get() + m_filling->used;
+}
+
+void ContentPipeline::blockRead(std::size_t count)
+{
+    if (m_reading && m_reading->task)
+        m_filling->used += count;
+}
+
+void ContentPipeline::sortFile(const std::string& entry, bool passed, const Failure& why)
+{
+    if (!m_reading || m_reading->entry != entry) {
+        // A file not read: empty, or failed before its read. Only a passing one has bytes
+        // (none) to check.
+        m_reading = std::make_unique<Job>();
+        m_reading->entry = entry;
+        if (passed)
+            m_reading->task = m_verdicts.taskFor(entry);
+        m_pieceBegin = m_filling->used;
+    }
+    m_reading->readPassed = passed;
+    if (!passed)
+        m_reading->readFailure = why;
+    if (m_reading->task)
+        closePiece(true);
+    else
+        m_reading->done.store(true, std::memory_order_release);
+    m_pending.push_back(std::move(m_reading));
+    sortDone();
+    if (!m_filling->pieces.empty() && workerIdle()) {
+        handOn();
+        takeFreeBuffer();
+    }
+}
+
+void ContentPipeline::abandonFile(const std::string& entry)
+{
+    if (!m_reading || m_reading->entry != entry)
+        return;
+    // Its pieces may already wait in a buffer: the job stays until the worker is done with them.
+    m_reading->abandoned = true;
+    m_reading->readPassed = false;
+    if (m_reading->task)
+        closePiece(true);
+    else
+        m_reading->done.store(true, std::memory_order_release);
+    m_pending.push_back(std::move(m_reading));
+    sortDone();
+}
+
+void ContentPipeline::sortUnread(const std::string& entry, OpenedAs kind)
+{
+    auto job = std::make_unique<Job>();
+    job->entry = entry;
+    job->unread = kind;
+    job->done.store(true, std::memory_order_release);
+    m_pending.push_back(std::move(job));
+    sortDone();
+}
+
+void ContentPipeline::settle()
+{
+    if (!m_filling->pieces.empty()) {
+        handOn();
+        takeFreeBuffer();
+    }
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_full.empty() && !m_working; });
+    }
+    sortDone();
+}
+
+void ContentPipeline::closePiece(bool last)
+{
+    if (last || m_filling->used > m_pieceBegin)
+        m_filling->pieces.push_back({ m_reading.get(), m_pieceBegin, m_filling->used, last });
+    m_pieceBegin = m_filling->used;
+}
+
+void ContentPipeline::handOn()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_full.push_back(std::move(m_filling));
+    }
+    m_changed.notify_all();
+}
+
+void ContentPipeline::takeFreeBuffer()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_free.empty(); });
+    m_filling = std::move(m_free.back());
+    m_free.pop_back();
+    m_pieceBegin = 0;
+}
+
+void ContentPipeline::sortDone()
+{
+    while (!m_pending.empty() && m_pending.front()->done.load(std::memory_order_acquire)) {
+        const std::unique_ptr<Job> job = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (job->abandoned)
+            continue;
+        if (job->unread != OpenedAs::File)
+            m_verdicts.sortUnread(job->entry, job->unread);
+        else
+            m_verdicts.sort(job->entry, job->readPassed, job->readFailure, job->result);
+    }
+}
+
+bool ContentPipeline::workerIdle()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_full.empty() && !m_working;
+}
+
+void ContentPipeline::work()
+{
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || !m_full.empty(); });
+        if (m_stop)
+            return;
+        std::unique_ptr<Buffer> buffer = std::move(m_full.front());
+        m_full.pop_front();
+        m_working = true;
+        lock.unlock();
+
+        process(*buffer);
+        buffer->used = 0;
+        buffer->pieces.clear();
+
+        lock.lock();
+        m_free.push_back(std::move(buffer));
+        m_working = false;
+        lock.unlock();
+        m_changed.notify_all();
+    }
+}
+
+// A piece's work that throws (out of memory) makes its file unreadable instead of ending the
+// program from a thread no one can catch on.
+void ContentPipeline::process(Buffer& buffer)
+{
+    for (const Piece& piece : buffer.pieces) {
+        Job& job = *piece.job;
+        try {
+            if (!job.workFailed && piece.end > piece.begin)
+                job.task->update(buffer.bytes.get() + piece.begin, piece.end - piece.begin);
+            if (!job.workFailed && piece.last)
+                job.result = job.task->finish(job.readPassed);
+        } catch (...) {
+            job.workFailed = true;
+            job.result = { ContentVerdict::Unreadable, {} };
+        }
+        if (piece.last) {
+            job.task.reset(); // let go of what the work holds (a reference file) on this thread
+            job.done.store(true, std::memory_order_release);
+        }
+    }
+}
+
+} // namespace orbitest

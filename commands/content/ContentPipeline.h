@@ -1,0 +1,153 @@
+#pragma once
+
+#include "checksums/HashAlgorithm.h"
+
+#include "engine/ContentCheck.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orbitest {
+
+// What the content check made of one file.
+enum class ContentVerdict {
+    Ok, // the bytes are the ones expected (or, for a checksum list being made, were hashed)
+    Mismatched, // the bytes differ from the ones expected
+    Unreadable, // the bytes could not all be read (the file's, or its counterpart's)
+    Missing, // the file's counterpart does not exist
+    NotCovered, // there was nothing to check the file against
+};
+
+struct ContentResult {
+    ContentVerdict verdict = ContentVerdict::NotCovered;
+    std::string digest; // the checksum, where the work computed one
+    // The algorithm whose checksum could not be computed (the digest library refused it): the
+    // verdict then says nothing about the file.
+    std::optional<HashAlgorithm> refused = std::nullopt;
+    // Mismatched, where the work can tell: the offset of the first byte that differs; else -1.
+    std::int64_t offset = -1;
+    // Unreadable although the file read: why (the reference's read failed), in words.
+    std::string error = {};
+};
+
+// The work on one file's bytes. Made on the pass's thread, then used on the pipeline's own.
+class ContentTask {
+public:
+    virtual ~ContentTask() = default;
+    // The next bytes of the file, in order.
+    virtual void update(const char* data, std::size_t length) = 0;
+    // Every byte has been given (none, for an empty file). readPassed: the pass read the file
+    // cleanly; when it did not, the work need only let go of what it holds.
+    [[nodiscard]] virtual ContentResult finish(bool readPassed) = 0;
+};
+
+// What a content command does with each file, called on the pass's thread.
+class ContentVerdicts {
+public:
+    virtual ~ContentVerdicts() = default;
+    // The work for entry's bytes; nullptr when they need none (the file is then NotCovered).
+    [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry) = 0;
+    // entry's outcome, in the order of the pass: readPassed as the pass judged it (readFailure
+    // says why it failed, when it did), result as the work found it (NotCovered without work).
+    // It appends entry to passed or failed, a failed one with its reason.
+    virtual void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result)
+        = 0;
+    // An entry the pass passed without reading it (kind is not File: a link that leaves the
+    // drive, a link to a directory, a FIFO, device or socket), in place of sort and in the same
+    // order. The verdicts appends entry to passed or failed.
+    virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
+};
+
+// The file pass's content check: blocks are read straight into large buffers, which a thread
+// of the pipeline's own hands to each file's work, so reads and checksums run side by side and
+// the disc does not wait for the checksum. Outcomes come back to the pass's thread and are
+// sorted there in the order of the pass.
+//
+// The buffers form a bounded ring (BufferCount of BufferSize bytes): the pass waits for a
+// buffer only when the work falls that far behind the reads. A buffer is handed on when it is
+// full, when a file ends while the worker is idle (so outcomes keep pace with a slow disc), and
+// at settle().
+class ContentPipeline final : public ContentCheck {
+public:
+    static constexpr std::size_t BufferSize = 1 << 20;
+    static constexpr std::size_t BufferCount = 4;
+
+    explicit ContentPipeline(ContentVerdicts& verdicts);
+    // Stops the worker; outcomes not yet sorted are dropped (settle() first to keep them).
+    ~ContentPipeline() override;
+    ContentPipeline(const ContentPipeline&) = delete;
+    ContentPipeline& operator=(const ContentPipeline&) = delete;
+
+    void readStarted(const std::string& entry, std::int64_t size) override;
+    [[nodiscard]] char* blockBuffer() override;
+    void blockRead(std::size_t count) override;
+    void sortFile(const std::string& entry, bool passed, const Failure& why) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
+    // The file being read is dropped: its work lets go of what it holds, and it is never sorted
+    // (neither list, no failure record).
+    void abandonFile(const std::string& entry) override;
+    void settle() override;
+
+private:
+    struct Job {
+        std::string entry;
+        std::unique_ptr<ContentTask> task;
+        bool readPassed = false;
+        Failure readFailure; // why the pass failed the file, when it did
+        OpenedAs unread = OpenedAs::File; // anything else: passed without being read
+        bool abandoned = false; // a stop ended the read: sorted into neither list
+        ContentResult result;
+        bool workFailed = false; // the worker's alone
+        std::atomic<bool> done { false };
+    };
+    // Bytes [begin, end) of a buffer belong to job; last: the job's file ends there.
+    struct Piece {
+        Job* job;
+        std::size_t begin;
+        std::size_t end;
+        bool last;
+    };
+    struct Buffer {
+        std::unique_ptr<char[]> bytes { new char[BufferSize] };
+        std::size_t used = 0;
+        std::vector<Piece> pieces;
+    };
+
+    void closePiece(bool last);
+    void handOn();
+    void takeFreeBuffer();
+    void sortDone();
+    [[nodiscard]] bool workerIdle();
+    void work();
+    static void process(Buffer& buffer);
+
+    ContentVerdicts& m_verdicts;
+
+    // The pass's side.
+    std::deque<std::unique_ptr<Job>> m_pending; // sorted by the pass, outcome not yet handed on
+    std::unique_ptr<Job> m_reading; // the file being read
+    std::size_t m_pieceBegin = 0;
+    std::unique_ptr<Buffer> m_filling;
+    std::unique_ptr<char[]> m_scratch; // blocks of files whose bytes need no work
+
+    // Shared with the worker, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Buffer>> m_full;
+    std::vector<std::unique_ptr<Buffer>> m_free;
+    bool m_working = false;
+    bool m_stop = false;
+
+    std::thread m_worker;
+};
+
+} // namespace orbitest

@@ -1,0 +1,92 @@
+#include "ContentSummaries.h"
+
+#include "commands/scan/Summaries.h"
+
+#include <utility>
+
+namespace orbitest {
+
+namespace {
+
+constexpr char LineBreak[] = "\r\n";
+
+std::string number(long long n)
+{
+    return std::to_string(n);
+}
+
+std::string scanLines(const ContentSummaryFacts& f)
+{
+    const bool clean
+        = f.directoryFailures == 0 && f.fileFailures == 0 && f.missing == 0 && f.badLines == 0 && !f.noChecksumLines;
+    std::string text = clean ? cleanScanLine("On drive ", f.scannedDrive, f.totalBytes)
+                             : damageLines(f.scannedDrive, f.totalBytes, f.directoryFailures, f.fileFailures);
+    return withStopLines(std::move(text), false, f.unfinished);
+}
+
+std::string zeroLengthLine(const ContentSummaryFacts& f)
+{
+    if (f.zeroLength == 0)
+        return {};
+    return LineBreak + number(f.zeroLength) + " files are empty and marked as bad (Mark 0 Length)!";
+}
+
+// A directory without its closing backslash, unless it is a drive's root: "C:\Ref", "C:\".
+std::string directoryName(std::string directory)
+{
+    if (directory.size() > 3 && directory.back() == '\\')
+        directory.pop_back();
+    return directory;
+}
+
+} // namespace
+
+std::string verifySummary(const ContentSummaryFacts& f, const std::string& list, bool strict)
+{
+    std::string text = scanLines(f) + LineBreak + "Checksum list " + list + ": ";
+    if (!f.completed)
+        return text + "verify was not completed!";
+    if (f.noChecksumLines)
+        text += "no properly formatted checksum lines found!";
+    else if (f.mismatched == 0 && f.unreadable == 0 && f.missing == 0 && f.zeroLength == 0)
+        text += "all " + number(f.ok) + " listed files match!";
+    else
+        text += number(f.mismatched) + " files don't match, " + number(f.unreadable) + " can't be read, "
+            + number(f.missing) + " are missing!";
+    if (f.badLines == 1)
+        text += LineBreak + std::string("1 line of the list is not a checksum line!");
+    else if (f.badLines > 1)
+        text += LineBreak + number(f.badLines) + " lines of the list are not checksum lines!";
+    text += zeroLengthLine(f);
+    if (f.notCovered > 0)
+        text += LineBreak + number(f.notCovered) + " files are not in the list"
+            + (strict ? " and count as damaged !" : ".");
+    return text;
+}
+
+std::string checksumListSummary(
+    const ContentSummaryFacts& f, HashAlgorithm algorithm, bool written, const std::string& writeError)
+{
+    std::string text = scanLines(f) + LineBreak;
+    if (!f.completed)
+        return text + "Checksum list was not completed!";
+    if (!written)
+        return text + "Checksum list not written: " + writeError;
+    text += "Checksum list of " + number(f.ok) + (f.ok == 1 ? " file (" : " files (") + std::string(tagName(algorithm))
+        + ") written";
+    const long long damaged = f.unreadable + f.mismatched + f.zeroLength;
+    return text + (damaged > 0 ? ", without the " + number(damaged) + " damaged ones!" : ".");
+}
+
+std::string contentCompareSummary(const ContentSummaryFacts& f, const std::string& reference)
+{
+    std::string text = scanLines(f) + LineBreak + "Compared with " + directoryName(reference) + ": ";
+    if (!f.completed)
+        return text + "compare was not completed!";
+    if (f.mismatched == 0 && f.missing == 0 && f.unreadable == 0 && f.zeroLength == 0)
+        return text + "all " + number(f.ok) + " files have the same content!";
+    return text + number(f.mismatched) + " files don't have the same content, " + number(f.missing) + " are missing!"
+        + zeroLengthLine(f);
+}
+
+} // namespace orbitest

@@ -1,0 +1,126 @@
+#pragma once
+
+// The content commands' verdicts: what each makes of a file's outcome, and which list it goes to.
+// Internal to the commands.
+
+#include "ContentCommands.h"
+#include "ContentTasks.h"
+#include "checksums/ChecksumList.h"
+
+#include "engine/UnreadEntries.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orbitest {
+
+// Sorts entry by its outcome: Ok (and NotCovered, unless notCoveredFails) to passed, everything
+// else to failed, each list's last entry selected; records it in outcome. A file the pass could
+// not read counts as unreadable whatever its work found, and fails with readFailure as its
+// reason, unless it failed for being empty under "Mark 0 Length": that one is recorded in
+// outcome.zeroLength; otherwise the reason follows the verdict: differenceKind (Mismatch, Differs) where the
+// bytes differ, Missing, Unmatched for a file not covered.
+void sortByContent(ScanState& state, ContentOutcome& outcome, const std::string& entry, bool readPassed,
+    const Failure& readFailure, const ContentResult& result, bool notCoveredFails, FailureKind differenceKind);
+
+// The error of a checksum that cannot be computed: "Cannot compute MD5 checksums: REASON."
+[[nodiscard]] std::string refusedDigestText(HashAlgorithm algorithm, const std::string& reason);
+
+// What the verdicts do with a result whose checksum could not be computed (result.refused): the
+// error goes to outcome (the first one only), the walks are asked to stop, and the entry goes to
+// neither list, so no file counts as damaged for a digest the system refuses. False, doing
+// nothing, for any other result.
+bool stopOnRefusedDigest(
+    ScanState& state, ContentOutcome& outcome, DigestFactory& digests, const ContentResult& result);
+
+// verify: every listed file against its checksums. An entry the pass did not read (a link that
+// leaves the drive, a link to a directory, a FIFO, device or socket) fails as unreadable when the
+// list names it, as it may not be read; otherwise it passes, and is not counted as not covered:
+// a list holds files only.
+class VerifyVerdicts final : public ContentVerdicts {
+public:
+    // entries: the list's, taken over.
+    VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+        std::vector<ChecksumEntry> entries, std::string listEntry, bool strict);
+    [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
+    // Listed names the pass never met, in the list's order.
+    [[nodiscard]] std::vector<std::string> namesNotMet() const;
+    // The note naming the listed entries that were not read, and why; empty when there are none.
+    [[nodiscard]] std::string unreadNote() const;
+
+private:
+    ScanState& m_state;
+    ContentOutcome& m_outcome;
+    DigestFactory& m_digests;
+    std::string m_root;
+    std::string m_listEntry;
+    bool m_strict;
+    // What the list expects of one name, kept small: a list may hold millions of names.
+    struct Listed {
+        std::string digests; // one record a line: the algorithm's number, then the digest's bytes
+        bool met = false; // the pass has sorted a file of this name
+    };
+    void markMet(const std::string& name);
+
+    std::unordered_map<std::string, Listed> m_listed;
+    std::vector<const std::pair<const std::string, Listed>*> m_order; // m_listed's entries, in the list's order
+    UnreadEntries m_unreadListed;
+};
+
+// hash: a checksum of every regular file (and link on the drive to one). An entry the pass did
+// not read (a link that leaves the drive, a link to a directory, a FIFO, device or socket)
+// passes and is left out of the list, as a checksum tool run on the list would refuse it or
+// wait on it forever.
+class ChecksumListVerdicts final : public ContentVerdicts {
+public:
+    ChecksumListVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
+        std::string listEntry);
+    [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
+    // The list of every file that passed, sorted by name byte for byte.
+    [[nodiscard]] std::string listText();
+    // The note naming the entries left out of the list as they are no files, and why; empty when
+    // there are none.
+    [[nodiscard]] std::string unreadNote() const;
+
+private:
+    ScanState& m_state;
+    ContentOutcome& m_outcome;
+    DigestFactory& m_digests;
+    HashAlgorithm m_algorithm;
+    std::string m_root;
+    std::string m_listEntry;
+    std::vector<std::pair<std::string, std::string>> m_lines; // name, digest
+    UnreadEntries m_leftOut;
+};
+
+// compare-content: every file against the reference's file of the same relative path. An entry
+// of the disc the pass did not read passes without a compare (the reference's entry of that path
+// counts as met).
+class ContentCompareVerdicts final : public ContentVerdicts {
+public:
+    ContentCompareVerdicts(
+        ScanState& state, ContentOutcome& outcome, FileSystem& referenceFs, std::string referenceRoot);
+    [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry) override;
+    void sort(
+        const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
+    void sortUnread(const std::string& entry, OpenedAs kind) override;
+    // True when the pass met a file at this path relative to the scan root (Windows form).
+    [[nodiscard]] bool met(const std::string& relative) const { return m_met.count(relative) != 0; }
+
+private:
+    ScanState& m_state;
+    ContentOutcome& m_outcome;
+    FileSystem& m_referenceFs;
+    std::string m_root;
+    std::string m_referenceRoot;
+    std::vector<char> m_scratch; // the reference's bytes; used on the pipeline's thread only
+    std::unordered_set<std::string> m_met;
+};
+
+} // namespace orbitest

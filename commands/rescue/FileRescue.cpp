@@ -1,0 +1,327 @@
+#include "FileRescue.h"
+
+#include "RescueMap.h"
+
+#include <memory>
+
+namespace orbitest {
+
+namespace {
+
+// A map of a file of terabytes in sectors that alternate good and bad is smaller than this.
+constexpr std::size_t MaxMapBytes = 64u * 1024 * 1024;
+
+std::vector<ByteRange> lostRanges(const RescueMap& map)
+{
+    std::vector<ByteRange> ranges;
+    for (const MapBlock& block : map.blocks()) {
+        if (block.status == SectorStatus::Read)
+            continue;
+        if (!ranges.empty() && ranges.back().pos + ranges.back().size == block.pos)
+            ranges.back().size += block.size;
+        else
+            ranges.push_back(ByteRange { block.pos, block.size });
+    }
+    return ranges;
+}
+
+// A map's heading: who wrote it, for which file (control characters shown as '?').
+std::string mapHeading(const std::string& entry)
+{
+    std::string name = entry;
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return "Mapfile. Created by Orbitest\nRescue of " + name;
+}
+
+std::string refusalText(const SourceOpening& opening)
+{
+    switch (opening.refusal) {
+    case SourceRefusal::NotRegular:
+        return "not a regular file, not copied";
+    case SourceRefusal::LeavesDrive:
+        return "a link that leaves the drive, not followed";
+    case SourceRefusal::OpenFailed:
+    case SourceRefusal::None:
+        break;
+    }
+    return "cannot be opened: " + opening.errorText;
+}
+
+// The copy in the target, as the reading passes write it.
+class CopySink final : public PassSink {
+public:
+    CopySink(RescueContext& context, TargetFile& file, std::string mapPath, std::string heading)
+        : m_context(context)
+        , m_file(file)
+        , m_mapPath(std::move(mapPath))
+        , m_heading(std::move(heading))
+    {
+    }
+
+    TargetError write(std::int64_t pos, const char* data, std::size_t length) override
+    {
+        return m_file.writeAt(pos, data, length);
+    }
+
+    void saveMap(const RescueMap& map) override { (void)storeMap(map); }
+
+    bool stopRequested() override { return m_context.observer.stopRequested(); }
+
+    void progressed(std::int64_t rescuedBytes) override { m_context.observer.fileProgressed(rescuedBytes); }
+
+    // Writes the map beside the copy, after the copy's data is on the disk. The map's name must
+    // be free or the rescue's own. Returns why it could not, or nothing.
+    TargetError storeMap(const RescueMap& map)
+    {
+        RecordBook& record = m_context.record;
+        if (!record.record().isMap(m_mapPath)) {
+            if (m_context.target.look(m_mapPath).kind != TargetEntry::Kind::Missing)
+                return TargetError { TargetError::NotSystem, false,
+                    m_context.target.displayPath(m_mapPath) + " is taken by a file that is no map of this rescue" };
+            if (const TargetError error = record.noteMap(m_mapPath); error.failed())
+                return error;
+        }
+        if (!m_closed) {
+            if (const TargetError error = m_file.sync(); error.failed())
+                return error;
+        }
+        return m_context.target.replaceText(m_mapPath, formatRescueMap(map, m_heading));
+    }
+
+    // The copy is closed, its data synced before: maps from now on need no sync.
+    void copyClosed() { m_closed = true; }
+
+private:
+    RescueContext& m_context;
+    TargetFile& m_file;
+    std::string m_mapPath;
+    std::string m_heading;
+    bool m_closed = false;
+};
+
+class FileRescue {
+public:
+    FileRescue(RescueContext& context, const std::string& entry, const std::string& relative)
+        : m_context(context)
+        , m_relative(relative)
+        , m_mapPath(relative + RescueMapSuffix)
+    {
+        m_result.entry = entry;
+        m_result.target = context.target.displayPath(relative);
+    }
+
+    FileRescueOutcome run()
+    {
+        SourceOpening opening = m_context.source.open(m_result.entry);
+        if (!opening.reader)
+            return skipped(refusalText(opening));
+        SectorReader& reader = *opening.reader;
+        m_result.size = reader.size();
+        RescueMap map(m_result.size);
+
+        const RecordedFile* recorded = m_context.record.record().file(m_relative);
+        const TargetEntry there = m_context.target.look(m_relative);
+        if (there.kind != TargetEntry::Kind::Missing && !recorded)
+            return skipped("the target folder holds a file of this name that no rescue wrote");
+        if (there.kind == TargetEntry::Kind::Other)
+            return skipped("the target folder holds something else than a file at this name");
+
+        const bool goOn = recorded && there.kind == TargetEntry::Kind::File;
+        if (goOn) {
+            if (there.size != recorded->size || recorded->size != m_result.size)
+                return skipped("its size on the drive (" + std::to_string(m_result.size)
+                    + " bytes) differs from its copy's in the target (" + std::to_string(there.size) + " bytes)");
+            if (recorded->whole)
+                return wholeFromEarlier();
+            std::string why;
+            if (!takeUpMap(map, why))
+                return skipped(why);
+        } else if (m_context.options.onlyDamaged) {
+            QuietSink quiet(m_context.observer);
+            switch (probeFile(reader, quiet, m_context.clock, m_context.options.passes)) {
+            case ProbeVerdict::Clean:
+                return FileRescueOutcome {};
+            case ProbeVerdict::Stopped:
+                return FileRescueOutcome { std::nullopt, FileRescueEnd::Stopped, {} };
+            case ProbeVerdict::Damaged:
+                break;
+            }
+        }
+        return copy(reader, map, goOn);
+    }
+
+private:
+    // The probe writes nothing; it only asks whether to stop.
+    class QuietSink final : public PassSink {
+    public:
+        explicit QuietSink(RescueObserver& observer)
+            : m_observer(observer)
+        {
+        }
+        TargetError write(std::int64_t, const char*, std::size_t) override { return {}; }
+        void saveMap(const RescueMap&) override { }
+        bool stopRequested() override { return m_observer.stopRequested(); }
+        void progressed(std::int64_t) override { }
+
+    private:
+        RescueObserver& m_observer;
+    };
+
+    FileRescueOutcome skipped(std::string why)
+    {
+        m_result.state = FileRescueState::Skipped;
+        m_result.why = std::move(why);
+        m_result.read = 0;
+        m_result.lost = m_result.size;
+        m_result.badRanges.clear();
+        if (m_result.size > 0)
+            m_result.badRanges.push_back(ByteRange { 0, m_result.size });
+        return done();
+    }
+
+    FileRescueOutcome wholeFromEarlier()
+    {
+        m_result.state = FileRescueState::Whole;
+        m_result.read = m_result.size;
+        m_result.earlier = true;
+        return done();
+    }
+
+    FileRescueOutcome done(FileRescueEnd end = FileRescueEnd::Done, TargetError error = {})
+    {
+        m_context.observer.fileFinished(m_result);
+        return FileRescueOutcome { m_result, end, std::move(error) };
+    }
+
+    // The map of an earlier rescue of the file; every sector it calls bad is to be tried again.
+    bool takeUpMap(RescueMap& map, std::string& why)
+    {
+        if (!m_context.record.record().isMap(m_mapPath))
+            return true;
+        TargetError error;
+        const auto text = m_context.target.readText(m_mapPath, MaxMapBytes, error);
+        if (error.failed()) {
+            why = "its map cannot be read: " + error.text;
+            return false;
+        }
+        if (!text)
+            return true;
+        MapReading reading = parseRescueMap(*text, m_result.size);
+        if (!reading.ok) {
+            why = "its map " + m_context.target.displayPath(m_mapPath) + " cannot be used: " + reading.error;
+            return false;
+        }
+        map = std::move(reading.map);
+        map.markAll(SectorStatus::Bad, SectorStatus::NotTried);
+        map.phase = RescuePhase::Copying;
+        map.pass = 1;
+        return true;
+    }
+
+    FileRescueOutcome copy(SectorReader& reader, RescueMap& map, bool goOn)
+    {
+        m_context.observer.fileStarted(m_result.entry, m_result.size);
+        if (const TargetError error = m_context.record.noteFile(m_relative, RecordedFile { false, m_result.size });
+            error.failed())
+            return targetFailed(error);
+        TargetError error;
+        std::unique_ptr<TargetFile> file = m_context.target.openFile(m_relative, goOn, error);
+        if (!file) {
+            if (error.full)
+                return targetFailed(error);
+            return skipped("cannot be created in the target folder: " + error.text);
+        }
+        if (!goOn) {
+            if (error = file->setSize(m_result.size); error.failed()) {
+                (void)file->close();
+                (void)m_context.target.remove(m_relative); // a copy of the wrong size would be refused ever after
+                return targetFailed(error);
+            }
+        }
+        CopySink sink(m_context, *file, m_mapPath, mapHeading(m_result.entry));
+        const PassesOutcome outcome = runReadingPasses(reader, map, sink, m_context.clock, m_context.options.passes);
+        return finish(*file, sink, map, outcome);
+    }
+
+    FileRescueOutcome finish(TargetFile& file, CopySink& sink, const RescueMap& map, const PassesOutcome& outcome)
+    {
+        // A map is only written once the data it speaks of is on the disk.
+        const bool mapFollows = !map.finished() || m_context.record.record().isMap(m_mapPath);
+        TargetError closed = mapFollows ? file.sync() : TargetError {};
+        if (const TargetError error = file.close(); !closed.failed())
+            closed = error;
+        sink.copyClosed();
+        fillIn(map);
+        if (closed.failed()) { // what the copy holds is not known: the map saved before stays
+            m_result.state = FileRescueState::Partial;
+            return targetFailed(closed);
+        }
+        if (map.finished()) {
+            if (const TargetError error = m_context.record.noteFile(m_relative, RecordedFile { true, map.size() });
+                error.failed())
+                return targetFailed(error);
+            // A map of an earlier run stays, all of it read now: the copy was put together.
+            if (m_context.record.record().isMap(m_mapPath) && !sink.storeMap(map).failed())
+                m_result.map = m_context.target.displayPath(m_mapPath);
+            m_result.state = FileRescueState::Whole;
+        } else {
+            m_result.state = FileRescueState::Partial;
+            if (const TargetError error = sink.storeMap(map); !error.failed())
+                m_result.map = m_context.target.displayPath(m_mapPath);
+            else if (outcome.end != PassesEnd::WriteFailed)
+                m_result.why = "no map written: " + error.text;
+        }
+        switch (outcome.end) {
+        case PassesEnd::Finished:
+            return done();
+        case PassesEnd::OutOfTime:
+            m_result.why = "its time budget ran out";
+            return done();
+        case PassesEnd::Stopped:
+            m_result.why = "stopped";
+            return done(FileRescueEnd::Stopped);
+        case PassesEnd::WriteFailed:
+            break;
+        }
+        m_result.why = outcome.writeError.text;
+        return done(FileRescueEnd::TargetFailed, outcome.writeError);
+    }
+
+    void fillIn(const RescueMap& map)
+    {
+        m_result.read = map.bytesWith(SectorStatus::Read);
+        m_result.lost = map.size() - m_result.read;
+        m_result.badRanges = lostRanges(map);
+    }
+
+    FileRescueOutcome targetFailed(const TargetError& error)
+    {
+        if (m_result.state != FileRescueState::Partial)
+            m_result.state = FileRescueState::Skipped;
+        m_result.why = error.text;
+        if (m_result.read == 0) {
+            m_result.lost = m_result.size;
+            m_result.badRanges.clear();
+            if (m_result.size > 0)
+                m_result.badRanges.push_back(ByteRange { 0, m_result.size });
+        }
+        return done(FileRescueEnd::TargetFailed, error);
+    }
+
+    RescueContext& m_context;
+    std::string m_relative;
+    std::string m_mapPath;
+    FileRescueResult m_result;
+};
+
+} // namespace
+
+FileRescueOutcome rescueFile(RescueContext& context, const std::string& entry, const std::string& relative)
+{
+    return FileRescue(context, entry, relative).run();
+}
+
+} // namespace orbitest

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FileRescue.h"
+#include "RescueObserver.h"
+#include "RescueResults.h"
+#include "RescueTarget.h"
+#include "SectorSource.h"
+#include "engine/FileSystem.h"
+
+#include <string>
+
+namespace orbitest {
+
+// What a rescue is asked to do.
+struct RescueRequest {
+    std::string scanRoot; // Windows form, ending with '\' ("E:\" or "E:\DATA\")
+    RescueOptions options;
+};
+
+// What a rescue runs over. The front end builds them: the listing is the session's file system,
+// the opener and the target are platform/DirectSectorReader.h's DriveSectorOpener and
+// platform/RescueTargetFolder.h's RescueTargetFolder (whose opening refuses a target on the drive).
+struct RescueServices {
+    FileSystem& listing;
+    SectorOpener& source;
+    RescueTarget& target;
+    Clock& clock;
+    RescueObserver& observer;
+};
+
+// The rescue command: copies every file below the scan root into the target folder.
+class RescueCommand {
+public:
+    // The steps:
+    // 1. the target's rescue record is read; one that cannot be read or is damaged ends the run
+    //    at once (TargetFailed), with nothing written;
+    // 2. the tree below the scan root is rescued file by file (rescueTree, rescueFile);
+    // 3. the record is rewritten shorter when it has grown stale lines;
+    // 4. the run's files and totals are returned, with how it ended.
+    // Nothing is ever written to the drive; a stop (observer) ends the run with every map true.
+    [[nodiscard]] static RescueRun run(const RescueRequest& request, const RescueServices& services);
+};
+
+// orbitest-cli's exit status for a run: 0 when every file was copied whole; 1 when anything was
+// lost or skipped, a listing failed or the user stopped; 4 when the target could not be written.
+// (2, a target on the drive, is decided before the run, when the target folder is opened.)
+[[nodiscard]] int rescueExitCode(const RescueRun& run);
+
+// The summary, in the style of the scans' (lines separated by CR LF):
+//   "On L: drive rescued B Bytes to DIR."
+//   "All N files copied whole." (and "N files read cleanly, not copied." with only damaged)
+// or
+//   "W files copied whole, P rescued partly, S not copied: B Bytes lost !"
+//   "You have D. directory that could not be listed whole !" where listings failed
+// with "Rescue was not completed!" after a stop and "Rescue stopped: ERROR" when the target
+// failed.
+[[nodiscard]] std::string rescueSummary(const RescueRun& run, char drive, const std::string& target);
+
+} // namespace orbitest

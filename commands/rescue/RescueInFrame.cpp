@@ -1,0 +1,152 @@
+#include "RescueInFrame.h"
+
+#include "commands/CommandTexts.h"
+#include "commands/Counters.h"
+
+#include <algorithm>
+
+namespace orbitest {
+
+namespace {
+
+// Tells the scan state what the rescue does, as the walks tell it what they do.
+class StateObserver final : public RescueObserver {
+public:
+    explicit StateObserver(ScanState& state)
+        : m_state(state)
+    {
+    }
+
+    bool stopRequested() override
+    {
+        m_state.yield();
+        return m_state.stopRequested;
+    }
+
+    void fileStarted(const std::string& entry, std::int64_t size) override
+    {
+        m_size = size;
+        const std::size_t slash = entry.rfind('\\');
+        m_state.setActivity("Rescuing " + entry.substr(slash == std::string::npos ? 0 : slash + 1) + " ...");
+        m_state.gauge.setProgress(0);
+    }
+
+    void fileProgressed(std::int64_t rescuedBytes) override
+    {
+        m_state.gauge.setProgressOf(rescuedBytes, std::max<std::int64_t>(m_size, 1));
+        m_state.bytesRead.store(m_bytesDone + rescuedBytes, std::memory_order_relaxed);
+    }
+
+    void fileFinished(const FileRescueResult& result) override
+    {
+        m_bytesDone += result.read;
+        m_state.bytesRead.store(m_bytesDone, std::memory_order_relaxed);
+        m_state.totalBytes += result.size;
+        switch (result.state) {
+        case FileRescueState::Whole:
+            pass(result.entry);
+            ++m_filesPassed;
+            return;
+        case FileRescueState::Partial: {
+            Failure failure { .kind = FailureKind::RescuedPartly, .error = result.why };
+            failure.offset = result.badRanges.empty() ? result.read : result.badRanges.front().pos;
+            failure.readable = result.read;
+            failure.size = result.size;
+            m_state.fail(result.entry, failure);
+            break;
+        }
+        case FileRescueState::Skipped: {
+            Failure failure { .kind = FailureKind::NotCopied, .error = result.why };
+            failure.size = result.size;
+            m_state.fail(result.entry, failure);
+            break;
+        }
+        }
+        m_state.failed.selectLast();
+        ++m_filesFailed;
+    }
+
+    void fileReadCleanly(const std::string& entry) override
+    {
+        pass(entry);
+        ++m_filesPassed;
+    }
+
+    void directoryListed(const std::string& directory, bool whole) override
+    {
+        if (!whole) {
+            m_state.fail(directory, Failure { .kind = FailureKind::Listing });
+            m_state.failed.selectLast();
+            ++m_directoriesFailed;
+            return;
+        }
+        ++m_directoriesPassed;
+        if (m_directoriesPassed + m_directoriesFailed > 1) // the root is counted, not listed
+            pass(directory);
+    }
+
+    [[nodiscard]] CounterCaptions counters() const
+    {
+        const long long directories = m_directoriesPassed + m_directoriesFailed;
+        const long long files = m_filesPassed + m_filesFailed;
+        return { directoryCaption(m_directoriesPassed, directories), filesCaption(m_filesPassed, files),
+            directoryCaption(m_directoriesFailed, directories), filesCaption(m_filesFailed, files) };
+    }
+
+private:
+    void pass(const std::string& entry)
+    {
+        m_state.passed.append(entry);
+        m_state.passed.selectLast();
+    }
+
+    ScanState& m_state;
+    std::int64_t m_size = 0;
+    std::int64_t m_bytesDone = 0;
+    long long m_directoriesPassed = 0;
+    long long m_directoriesFailed = 0;
+    long long m_filesPassed = 0;
+    long long m_filesFailed = 0;
+};
+
+void clearLists(ScanState& state)
+{
+    state.workList.clear();
+    state.passed.clear();
+    state.failed.clear();
+    state.failures.clear();
+    state.profile.clear();
+    state.notes.clear();
+    state.totalBytes = 0;
+    state.bytesRead.store(0, std::memory_order_relaxed);
+}
+
+} // namespace
+
+FramedRescue rescueInFrame(
+    CommandFrame& frame, ScanState& state, FileSystem& listing, Clock& clock, const RescueInput& input)
+{
+    FramedRescue framed;
+    if (!frame.canStart() || !input.target || !input.source)
+        return framed;
+    framed.ran = true;
+    CommandFrame::Run run(frame); // 1
+    clearLists(state);
+    state.setActivity(RescueActivity);
+    state.yield();
+    RescueRequest request { state.scanRoot, input.options };
+    // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
+    request.options.passes.slowReadNs = std::int64_t { std::max(1, state.settings.waitSeconds) } * 1'000'000'000;
+    StateObserver observer(state);
+    framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
+    framed.stopped = run.clearStop() || framed.run.end == RescueEnd::Stopped; // 3
+    run.writeCounters(observer.counters());
+    framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
+    run.showSummary(framed.summary);
+    state.gauge.setProgress(0);
+    state.setActivity(DoneActivity);
+    run.finish();
+    return framed;
+}
+
+} // namespace orbitest

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orbitest {
+
+enum class FileRescueState {
+    Whole, // every byte copied
+    Partial, // copied with the unreadable sectors as zeros; a map beside the copy says where
+    Skipped, // not copied (why says why)
+};
+
+// A run of bytes of a file: [pos, pos + size).
+struct ByteRange {
+    std::int64_t pos = 0;
+    std::int64_t size = 0;
+    bool operator==(const ByteRange&) const = default;
+};
+
+// What the rescue did with one file of the drive.
+struct FileRescueResult {
+    std::string entry; // the file on the drive, in the program's Windows form
+    std::string target; // where its copy is (or would be), as the user knows the path
+    std::int64_t size = 0; // the file's size on the drive (0 when it could not be opened)
+    std::int64_t read = 0; // bytes of it the copy holds
+    std::int64_t lost = 0; // bytes not read: zeros in the copy (size - read)
+    std::vector<ByteRange> badRanges; // where the lost bytes lie, in order
+    std::string map; // the map beside the copy, empty when none was left
+    FileRescueState state = FileRescueState::Skipped;
+    std::string why; // Skipped: why; Partial: what ended its reading early, when something did
+    bool earlier = false; // Whole from an earlier rescue into the same folder, not read again
+};
+
+enum class RescueEnd {
+    Completed, // every file below the root was looked at
+    Stopped, // the user stopped; every map is true, so a rerun goes on
+    TargetFailed, // the target folder could not be written (full, or failing); error says why
+};
+
+// What a rescue did, file by file, with its totals.
+struct RescueRun {
+    std::vector<FileRescueResult> files; // in the order they were met
+    std::vector<std::string> failedListings; // directories whose listing failed (the entries it
+                                             // gave before it failed were rescued)
+    std::int64_t bytesRead = 0; // the sum of the files' read
+    std::int64_t bytesLost = 0; // the sum of the files' lost
+    long long whole = 0;
+    long long partial = 0;
+    long long skipped = 0;
+    long long notNeeded = 0; // with onlyDamaged: files that read cleanly, so were not copied
+    RescueEnd end = RescueEnd::Completed;
+    std::string error; // for TargetFailed
+};
+
+} // namespace orbitest

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbitest {
+
+// Why a write to the target folder failed.
+struct TargetError {
+    static constexpr int NotSystem = -1; // a failure the rescue found itself (a damaged record)
+
+    int error = 0; // the system's error number, or NotSystem; 0 when nothing failed
+    bool full = false; // the target's file system is full (or the user's quota is used up)
+    std::string text; // what failed, in words, with the system's error text
+
+    [[nodiscard]] bool failed() const { return error != 0; }
+};
+
+// One file of the target folder open for writing.
+class TargetFile {
+public:
+    virtual ~TargetFile() = default;
+    // Writes all of data at offset (repeating short writes). Bytes around it stay as they were,
+    // so a file sized with setSize and written in parts keeps holes where nothing was written.
+    [[nodiscard]] virtual TargetError writeAt(std::int64_t offset, const char* data, std::size_t length) = 0;
+    // Sets the file's size; growing it adds a hole (zeros that take no space).
+    [[nodiscard]] virtual TargetError setSize(std::int64_t size) = 0;
+    // Makes what was written so far durable before a map is written to say it was (fdatasync).
+    [[nodiscard]] virtual TargetError sync() = 0;
+    // Closes the file; a failure of the close is a failure of the writes.
+    [[nodiscard]] virtual TargetError close() = 0;
+};
+
+// What lies at a path of the target folder.
+struct TargetEntry {
+    enum class Kind { Missing, File, Other }; // Other: a directory, a link, a device, ...
+    Kind kind = Kind::Missing;
+    std::int64_t size = 0; // for a File
+};
+
+// The folder a rescue writes into. Paths are relative to it, in the program's Windows form
+// ("DATA\FILE.BIN"); the folder translates them. Nothing is ever written through a link: a
+// link met on the way to a path fails the call; a path that would lead onto the drive being
+// rescued fails too.
+class RescueTarget {
+public:
+    virtual ~RescueTarget() = default;
+
+    // What is at path now (links are not followed: a link is Other).
+    [[nodiscard]] virtual TargetEntry look(const std::string& path) = 0;
+    // Creates the directory path and the missing ones above it; an existing one is fine.
+    [[nodiscard]] virtual TargetError makeDirectory(const std::string& path) = 0;
+    // Creates a new file at path (failing when anything is there), or opens the existing
+    // regular file without changing it when existing; directories above are created as needed.
+    [[nodiscard]] virtual std::unique_ptr<TargetFile> openFile(
+        const std::string& path, bool existing, TargetError& error)
+        = 0;
+
+    // The content of the regular file at path when it holds at most maxBytes; nullopt when it is
+    // missing. A read that fails, or a file too large, sets error.
+    [[nodiscard]] virtual std::optional<std::string> readText(
+        const std::string& path, std::size_t maxBytes, TargetError& error)
+        = 0;
+    // Replaces the file at path by text as one step (a new file renamed over the old one), so
+    // the file is either the old text or the new, never a mix.
+    [[nodiscard]] virtual TargetError replaceText(const std::string& path, const std::string& text) = 0;
+    // Appends text to the file at path, creating it when missing.
+    [[nodiscard]] virtual TargetError appendText(const std::string& path, const std::string& text) = 0;
+    // Removes the file at path; a missing file is fine.
+    [[nodiscard]] virtual TargetError remove(const std::string& path) = 0;
+
+    // The path as the user knows it (the folder's native path joined with path), for reports.
+    [[nodiscard]] virtual std::string displayPath(const std::string& path) const = 0;
+};
+
+} // namespace orbitest

@@ -1,0 +1,147 @@
+#include "TreeRescue.h"
+
+#include <deque>
+#include <vector>
+
+namespace orbitest {
+
+namespace {
+
+struct Listing {
+    std::vector<std::string> files; // bare names
+    std::vector<std::string> directories; // bare names
+    bool failed = false;
+};
+
+// Every entry of directory (a path ending with '\') but "." and "..", as far as it can be listed.
+Listing listDirectory(FileSystem& fileSystem, const std::string& directory)
+{
+    Listing listing;
+    ListedEntry entry;
+    int code = fileSystem.listFirst(directory + "*.*", entry);
+    while (code == WinError::Success) {
+        if (entry.name != "." && entry.name != "..") {
+            if (entry.attributes & FileAttr::Directory)
+                listing.directories.push_back(entry.name);
+            else
+                listing.files.push_back(entry.name);
+        }
+        code = fileSystem.listNext(entry);
+    }
+    fileSystem.listClose(entry);
+    // An empty drive root fails its first entry with FileNotFound: nothing to list, no damage.
+    const bool emptyRoot = code == WinError::FileNotFound && listing.files.empty() && listing.directories.empty();
+    listing.failed = code != WinError::NoMoreFiles && !emptyRoot;
+    return listing;
+}
+
+class TreeRescue {
+public:
+    TreeRescue(const std::string& scanRoot, FileSystem& listing, RescueContext& context)
+        : m_root(scanRoot)
+        , m_listing(listing)
+        , m_context(context)
+    {
+    }
+
+    RescueRun run()
+    {
+        std::deque<std::string> directories { m_root };
+        while (!directories.empty() && m_run.end == RescueEnd::Completed) {
+            const std::string directory = directories.front();
+            directories.pop_front();
+            const Listing listing = listDirectory(m_listing, directory);
+            if (listing.failed)
+                m_run.failedListings.push_back(directory);
+            m_context.observer.directoryListed(directory, !listing.failed);
+            for (const std::string& name : listing.directories) {
+                if (!makeDirectory(directory + name + "\\"))
+                    return m_run;
+                directories.push_back(directory + name + "\\");
+            }
+            for (const std::string& name : listing.files) {
+                if (!rescue(directory + name))
+                    return m_run;
+            }
+        }
+        return m_run;
+    }
+
+private:
+    std::string relative(const std::string& path) const { return path.substr(m_root.size()); }
+
+    bool makeDirectory(const std::string& directory)
+    {
+        if (m_context.options.onlyDamaged)
+            return true;
+        std::string path = relative(directory);
+        path.pop_back();
+        const TargetError error = m_context.target.makeDirectory(path);
+        if (error.full) {
+            m_run.end = RescueEnd::TargetFailed;
+            m_run.error = error.text;
+            return false;
+        }
+        // Any other failure shows at the files below it, each skipped with the reason.
+        return true;
+    }
+
+    bool rescue(const std::string& entry)
+    {
+        if (m_context.observer.stopRequested()) {
+            m_run.end = RescueEnd::Stopped;
+            return false;
+        }
+        FileRescueOutcome outcome = rescueFile(m_context, entry, relative(entry));
+        if (outcome.result) {
+            add(std::move(*outcome.result));
+        } else if (outcome.end == FileRescueEnd::Done) {
+            ++m_run.notNeeded;
+            m_context.observer.fileReadCleanly(entry);
+        }
+        switch (outcome.end) {
+        case FileRescueEnd::Done:
+            return true;
+        case FileRescueEnd::Stopped:
+            m_run.end = RescueEnd::Stopped;
+            return false;
+        case FileRescueEnd::TargetFailed:
+            m_run.end = RescueEnd::TargetFailed;
+            m_run.error = outcome.targetError.text;
+            return false;
+        }
+        return false;
+    }
+
+    void add(FileRescueResult result)
+    {
+        m_run.bytesRead += result.read;
+        m_run.bytesLost += result.lost;
+        switch (result.state) {
+        case FileRescueState::Whole:
+            ++m_run.whole;
+            break;
+        case FileRescueState::Partial:
+            ++m_run.partial;
+            break;
+        case FileRescueState::Skipped:
+            ++m_run.skipped;
+            break;
+        }
+        m_run.files.push_back(std::move(result));
+    }
+
+    const std::string& m_root;
+    FileSystem& m_listing;
+    RescueContext& m_context;
+    RescueRun m_run;
+};
+
+} // namespace
+
+RescueRun rescueTree(const std::string& scanRoot, FileSystem& listing, RescueContext& context)
+{
+    return TreeRescue(scanRoot, listing, context).run();
+}
+
+} // namespace orbitest

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "SurfaceResults.h"
+#include "SurfaceScan.h"
+#include "VolumeLayout.h"
+#include "commands/rescue/SectorSource.h"
+#include "engine/FileSystem.h"
+
+#include <string>
+
+namespace orbitest {
+
+// What a surface scan is asked to do.
+struct SurfaceRequest {
+    std::string medium; // what is read, as the user knows it: "/dev/sr0", "disc.iso"
+    char drive = '\0'; // the drive whose medium it is (upper case), or '\0' for an image
+    // How the map names entries: the drive's root in the Windows form ("E:\"); for an image
+    // without a drive, "\" (entries then read "\DATA\FILE.BIN").
+    std::string root;
+    std::string mapFile; // the GNU ddrescue mapfile asked for, as named; empty: none
+    SurfaceOptions options;
+};
+
+// What a surface scan runs over. The front end builds them from platform/: the medium from
+// SurfaceMedium.h (openSurfaceMedium), the mapper from VolumeLayoutReader.h, the mapfile from
+// SurfaceMapFile.h.
+struct SurfaceServices {
+    SectorReader& medium; // the whole device or image, opened for reading
+    VolumeMapper* mapper; // nullptr: scanned without a map
+    SurfaceMapOutput* mapOutput; // nullptr: no mapfile (request.mapFile is empty)
+    Clock& clock;
+    SurfaceObserver& observer;
+};
+
+// The surface scan: every sector of a medium, and what each bad or slow sector hits.
+class SurfaceCommand {
+public:
+    // The steps:
+    // 1. every sector of the medium is read (scanSurface: forward with skip-ahead, then each bad
+    //    area trimmed and scraped sector by sector), the mapfile saved as it goes and at the end;
+    // 2. unless the user stopped, the medium's file system is read (mapper) and every bad and slow
+    //    range is mapped to the files, directories and structures it hits, and to unused space;
+    //    a medium whose file system the mapper does not know keeps its ranges unmapped, with why;
+    // 3. the entries the map names go to failed (a bad sector hits them) or passed (none does),
+    //    in the order of the map;
+    // 4. the run is returned with its counters and how it ended.
+    // A medium of no bytes is Unreadable and nothing is read. Nothing is ever written to the medium.
+    [[nodiscard]] static SurfaceRun run(const SurfaceRequest& request, const SurfaceServices& services);
+};
+
+// The run of a scan whose medium could not be opened (error: why, e.g. the access refusal of
+// platform/SurfaceMedium.h): Unreadable, nothing read.
+[[nodiscard]] SurfaceRun unreadableSurface(const std::string& medium, const std::string& error);
+
+// orbitest-cli's exit status: 0 when no sector is bad (slow ones are warnings); 1 when a sector
+// is bad or the medium could not be read; 3 when the user stopped; 4 when the mapfile asked for
+// could not be written.
+[[nodiscard]] int surfaceExitCode(const SurfaceRun& run);
+
+// The summary, in the style of the scans' (lines separated by CR LF). Its subject is "drive L:"
+// (drive L) or "image NAME" (an image):
+//   "On drive L: scaned N sectors (B Bytes) and it has no bad sectors."
+// or
+//   "On L: drive scaned N sectors (B Bytes)."
+//   "You have X. bad sectors in R. areas: D. directory and F. file(s) that are damaged !"
+// then where they apply: "S. bad sectors lie in the volume's structures and U. in space no file
+// uses.", "The bad sectors could not be named: WHY.", "K. areas read slowly.", "Map file F
+// written." or "Map file F not written: ERROR", and "Surface scan was not completed!" after a
+// stop. A medium that could not be read: "Surface scan of MEDIUM failed: ERROR".
+[[nodiscard]] std::string surfaceSummary(const SurfaceRun& run, char drive);
+
+} // namespace orbitest

@@ -1,0 +1,106 @@
+#include "ReadTiming.h"
+
+#include <algorithm>
+
+namespace orbitest {
+
+MediumSpeed mediumOfCapacity(std::int64_t capacity)
+{
+    if (capacity <= 900'000'000)
+        return CdSpeed;
+    if (capacity <= 8'600'000'000)
+        return DvdSpeed;
+    return BdSpeed;
+}
+
+std::int64_t BlockTimes::upperBound(std::size_t bucket)
+{
+    if (bucket < 4)
+        return static_cast<std::int64_t>(bucket);
+    const std::size_t width = bucket / 4;
+    const std::size_t quarter = bucket % 4;
+    // The values of width bits whose two bits after the leading one are quarter.
+    return static_cast<std::int64_t>(((5 + quarter) << (width - 3)) - 1);
+}
+
+std::int64_t BlockTimes::median() const
+{
+    std::uint64_t total = 0;
+    for (const std::uint64_t count : m_counts)
+        total += count;
+    if (total == 0)
+        return 0;
+    const std::uint64_t half = (total + 1) / 2;
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < m_counts.size(); ++i) {
+        seen += m_counts[i];
+        if (seen >= half)
+            return upperBound(i);
+    }
+    return upperBound(m_counts.size() - 1);
+}
+
+void RateProfile::clear()
+{
+    m_points.clear();
+    m_open = {};
+    m_step = FirstStep;
+}
+
+void RateProfile::closeSample()
+{
+    m_points.push_back(m_open);
+    m_open.bytes = 0;
+    m_open.nanoseconds = 0;
+    m_open.failed = false;
+    m_open.slow = false;
+    if (m_points.size() < MaxPoints)
+        return;
+    // Neighbours merge in pairs: half the points, each over twice the stretch.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 1 < m_points.size(); i += 2) {
+        RateSample merged = m_points[i + 1];
+        merged.bytes += m_points[i].bytes;
+        merged.nanoseconds += m_points[i].nanoseconds;
+        merged.failed = merged.failed || m_points[i].failed;
+        merged.slow = merged.slow || m_points[i].slow;
+        m_points[kept++] = merged;
+    }
+    m_points.resize(kept);
+    m_step *= 2;
+}
+
+void RateProfile::markSlow(std::int64_t runOffset)
+{
+    const auto at = std::lower_bound(m_points.begin(), m_points.end(), runOffset,
+        [](const RateSample& point, std::int64_t offset) { return point.end < offset; });
+    if (at != m_points.end())
+        at->slow = true;
+    else
+        m_open.slow = true;
+}
+
+void RateProfile::finish()
+{
+    if (m_open.bytes > 0 || m_open.nanoseconds > 0 || m_open.failed || m_open.slow)
+        closeSample();
+}
+
+std::optional<Failure> slowAreaOf(const SlowFile& file, std::int64_t medianNs)
+{
+    Failure warning { .kind = FailureKind::SlowArea, .size = file.size, .nanoseconds = -1, .count = 0 };
+    for (const SlowBlock& block : file.blocks) {
+        if (!SlowAreaRule::farAbove(block.nanoseconds, medianNs))
+            continue;
+        ++warning.count;
+        if (block.nanoseconds > warning.nanoseconds) {
+            warning.nanoseconds = block.nanoseconds;
+            warning.offset = block.offset;
+        }
+    }
+    if (warning.count == 0)
+        return std::nullopt;
+    return warning;
+}
+
+} // namespace orbitest

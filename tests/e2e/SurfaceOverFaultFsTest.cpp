@@ -1,0 +1,322 @@
+// The surface scan end to end: disc images made here with xorriso (Rock Ridge and Joliet) and
+// genisoimage (a UDF bridge), served through faultfs with bad and slow byte ranges and attached
+// read-only to a loop device that no file system reads. Every bad sector must be found exactly
+// and mapped to the file, directory or structure that lies there; where each lies is asked of
+// isoinfo, not of the code under test. Skipped, with the reason, without root, loop devices,
+// FUSE or the image tools.
+#include "FaultFsMount.h"
+#include "LoopMount.h"
+#include "commands/rescue/RescueMap.h"
+#include "commands/surface/SurfaceCommand.h"
+#include "platform/MonotonicClock.h"
+#include "platform/SurfaceMapFile.h"
+#include "platform/SurfaceMedium.h"
+#include "platform/VolumeLayoutReader.h"
+#include "support/ChildProcess.h"
+#include "support/TempTree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace orbitest {
+
+inline void PrintTo(const SectorHit& hit, std::ostream* os)
+{
+    *os << hitKindName(hit.kind) << " \"" << hit.name << "\" (" << hit.detail << ") x" << hit.sectors;
+}
+
+} // namespace orbitest
+
+namespace orbitest::test {
+namespace {
+
+constexpr std::int64_t Sector = 2048;
+
+bool haveTool(const std::string& tool)
+{
+    return runProcess({ "sh", "-c", "command -v " + tool }).exitCode == 0;
+}
+
+// Where isoinfo says each entry of an image lies: "/Docs/" -> its records, "/Docs/a.txt" -> data.
+std::map<std::string, std::int64_t> isoExtents(const std::string& image, const std::string& names)
+{
+    const ProcessResult listing = runProcess({ "isoinfo", names, "-l", "-i", image });
+    std::map<std::string, std::int64_t> extents;
+    std::istringstream lines(listing.out);
+    std::string line;
+    std::string directory;
+    const std::regex heading("^Directory listing of (.*)$");
+    const std::regex entry(R"(^\S+\s+\S+\s+\S+\s+\S+\s+\d+\s+.*\[\s*(\d+)\s+\d+\]\s+(.*?)\s*$)");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, match, heading)) {
+            directory = match[1];
+        } else if (std::regex_match(line, match, entry)) {
+            const std::string name = match[2];
+            if (name == "..")
+                continue;
+            extents[name == "." ? directory : directory + name] = std::stoll(match[1]);
+        }
+    }
+    return extents;
+}
+
+struct BadPlace {
+    const char* name;
+    std::string where; // an isoinfo path ("/Docs/", "/small.bin"), or a sector number
+    std::int64_t sectorInside; // which sector of it
+    std::int64_t count;
+    SectorHit expected;
+
+    friend void PrintTo(const BadPlace& c, std::ostream* os) { *os << c.name; }
+};
+
+class SurfaceOverFaultFs : public ::testing::TestWithParam<BadPlace> {
+protected:
+    void SetUp() override
+    {
+        if (const auto why = LoopMount::whyUnavailable())
+            GTEST_SKIP() << *why;
+        if (const auto why = FaultFsMount::whyUnavailable())
+            GTEST_SKIP() << *why;
+        for (const char* tool : { "xorriso", "isoinfo", "genisoimage" }) {
+            if (!haveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        tree.file("content/Docs/report-long-name.txt", std::string(300000, 'r'));
+        tree.file("content/Docs/Sub/a.txt", "abc");
+        tree.file("content/small.bin", std::string(50000, 's'));
+        tree.file("content/Long Folder Name/notes.txt", std::string(9000, 'n'));
+        tree.dir("disc");
+    }
+
+    std::string makeIso(const std::vector<std::string>& command)
+    {
+        const ProcessResult made = runProcess(command);
+        EXPECT_EQ(made.exitCode, 0) << made.describe() << made.err;
+        return tree.path("disc/disc.iso");
+    }
+
+    // Scans the image through faultfs with the plan's ranges, on a loop device.
+    SurfaceRun scan(const std::string& plan, std::int64_t slowNs = 0, const std::string& mapFile = {})
+    {
+        FaultFsMount mount(tree.path("disc"), plan);
+        if (mount.unavailable())
+            throw std::runtime_error(mount.message());
+        EXPECT_TRUE(mount.live()) << mount.message();
+        LoopDevice loop(mount.path("/disc.iso"));
+        EXPECT_TRUE(loop.live()) << loop.message();
+        MediumOpening opening = openSurfaceMedium(loop.device());
+        EXPECT_TRUE(opening.reader) << opening.error;
+        if (!opening.reader)
+            return {};
+        SurfaceRequest request;
+        request.medium = loop.device();
+        request.drive = 'X';
+        request.root = "X:\\";
+        request.options.slowReadNs = slowNs;
+        request.mapFile = mapFile;
+        std::string error;
+        std::unique_ptr<SurfaceMapFile> output = mapFile.empty() ? nullptr : SurfaceMapFile::open(mapFile, error);
+        VolumeLayoutReader mapper(loop.device(), (opening.reader->size() + Sector - 1) / Sector);
+        MonotonicClock clock;
+        QuietSurfaceObserver observer;
+        return SurfaceCommand::run(request, { *opening.reader, &mapper, output.get(), clock, observer });
+    }
+
+    TempTree tree;
+};
+
+std::string failRule(std::int64_t sector, std::int64_t count)
+{
+    return "read-fail /disc.iso offset=" + std::to_string(sector * Sector) + " length=" + std::to_string(count * Sector)
+        + "\n";
+}
+
+// A bad range at the place named: found exactly, and mapped to what isoinfo says lies there.
+TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
+{
+    const BadPlace& c = GetParam();
+    const std::string image = makeIso({ "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "SURFACE", "-o",
+        tree.path("disc/disc.iso"), tree.path("content") });
+    const auto extents = isoExtents(image, "-R");
+    std::int64_t start = 0;
+    if (std::isdigit(static_cast<unsigned char>(c.where.front()))) {
+        start = std::stoll(c.where);
+    } else {
+        ASSERT_EQ(extents.count(c.where), 1u) << c.where << " not in isoinfo's listing";
+        start = extents.at(c.where);
+    }
+    start += c.sectorInside;
+
+    const SurfaceRun run = scan(failRule(start, c.count));
+
+    ASSERT_EQ(run.end, SurfaceEnd::Completed);
+    // Rock Ridge is found in the root's records: a bad root record hides it.
+    EXPECT_EQ(run.fileSystem.rfind("ISO 9660", 0), 0u) << run.fileSystem;
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(run.badRanges[0].range.start, start);
+    EXPECT_EQ(run.badRanges[0].range.count, c.count);
+    EXPECT_NE(
+        std::find(run.badRanges[0].hits.begin(), run.badRanges[0].hits.end(), c.expected), run.badRanges[0].hits.end())
+        << "hits: " << ::testing::PrintToString(run.badRanges[0].hits);
+    EXPECT_EQ(run.bytesRead, run.bytes - c.count * Sector);
+    if (c.expected.kind == HitKind::File || c.expected.kind == HitKind::Directory) {
+        EXPECT_NE(std::find(run.failed.begin(), run.failed.end(), c.expected.name), run.failed.end());
+        EXPECT_EQ(std::find(run.passed.begin(), run.passed.end(), c.expected.name), run.passed.end());
+    } else {
+        EXPECT_TRUE(run.failed.empty()) << ::testing::PrintToString(run.failed);
+    }
+    if (c.expected.name != "X:\\small.bin") {
+        EXPECT_NE(std::find(run.passed.begin(), run.passed.end(), "X:\\small.bin"), run.passed.end());
+    }
+    EXPECT_EQ(surfaceExitCode(run), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
+    ::testing::Values(BadPlace { "TwoSectorsOfAFile", "/Docs/report-long-name.txt", 10, 2,
+                          { HitKind::File, "X:\\Docs\\report-long-name.txt", "", 2 } },
+        BadPlace { "LastSectorOfAFile", "/small.bin", 24, 1, { HitKind::File, "X:\\small.bin", "", 1 } },
+        BadPlace { "FileInAFolderWithBlanks", "/Long Folder Name/notes.txt", 0, 1,
+            { HitKind::File, "X:\\Long Folder Name\\notes.txt", "", 1 } },
+        BadPlace { "DirectoryRecord", "/Docs/", 0, 1, { HitKind::Directory, "X:\\Docs\\", "directory record", 1 } },
+        BadPlace { "RootDirectoryRecord", "/", 0, 1, { HitKind::Directory, "X:\\", "directory record", 1 } },
+        BadPlace { "SystemArea", "0", 5, 3, { HitKind::VolumeStructure, "system area", "", 3 } },
+        BadPlace { "VolumeDescriptorSetTerminator", "18", 0, 1,
+            { HitKind::VolumeStructure, "volume descriptor (unreadable)", "", 1 } }));
+
+// The Joliet tree has directory records of its own: a bad one names the directory too.
+TEST_F(SurfaceOverFaultFs, JolietDirectoryRecordIsNamed)
+{
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const auto joliet = isoExtents(image, "-J");
+    ASSERT_EQ(joliet.count("/Docs/Sub/"), 1u);
+    const std::int64_t sector = joliet.at("/Docs/Sub/");
+
+    const SurfaceRun run = scan(failRule(sector, 1));
+
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(run.badRanges[0].range, (SectorRange { sector, 1 }));
+    EXPECT_EQ(run.badRanges[0].hits,
+        std::vector<SectorHit>({ { HitKind::Directory, "X:\\Docs\\Sub\\", "Joliet directory record", 1 } }));
+    EXPECT_EQ(run.failed, std::vector<std::string> { "X:\\Docs\\Sub\\" });
+}
+
+// Several ranges at once, a slow one among them, and the mapfile: ddrescue's view of the device
+// agrees with the scan's.
+TEST_F(SurfaceOverFaultFs, SeveralRangesSlowAreaAndMapFile)
+{
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const auto extents = isoExtents(image, "-R");
+    const std::int64_t report = extents.at("/Docs/report-long-name.txt");
+    const std::int64_t small = extents.at("/small.bin");
+    const std::string plan = failRule(report + 3, 4) + failRule(small + 1, 1) + "delay /disc.iso ms=1500 offset="
+        + std::to_string((report + 100) * Sector) + " length=" + std::to_string(Sector) + "\n";
+    const std::string mapFile = tree.path("surface.map");
+
+    const SurfaceRun run = scan(plan, 1'000'000'000, mapFile);
+
+    ASSERT_EQ(run.badRanges.size(), 2u);
+    std::vector<SectorRange> found { run.badRanges[0].range, run.badRanges[1].range };
+    std::sort(found.begin(), found.end(), [](const SectorRange& a, const SectorRange& b) { return a.start < b.start; });
+    std::vector<SectorRange> expected { { report + 3, 4 }, { small + 1, 1 } };
+    std::sort(
+        expected.begin(), expected.end(), [](const SectorRange& a, const SectorRange& b) { return a.start < b.start; });
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(run.failed.size(), 2u) << ::testing::PrintToString(run.failed);
+    // The slow sector shows: in a slow range of the report file (the kernel may read a little
+    // around it), and in the profile.
+    ASSERT_FALSE(run.slowRanges.empty());
+    const auto slow = std::find_if(run.slowRanges.begin(), run.slowRanges.end(),
+        [&](const SlowRange& s) { return s.range.start <= report + 100 + 64 && s.range.end() >= report + 100 - 64; });
+    ASSERT_NE(slow, run.slowRanges.end());
+    EXPECT_EQ(slow->hits.front().name, "X:\\Docs\\report-long-name.txt");
+    EXPECT_TRUE(std::any_of(
+        run.profile.points.begin(), run.profile.points.end(), [](const ProfilePoint& p) { return p.slow; }));
+    EXPECT_TRUE(run.mapFileError.empty()) << run.mapFileError;
+
+    const std::string text = tree.read("surface.map");
+    const MapReading map = parseRescueMap(text, run.bytes);
+    ASSERT_TRUE(map.ok) << map.error;
+    EXPECT_EQ(map.map.bytesWith(SectorStatus::Bad), 5 * Sector);
+    EXPECT_EQ(map.map.bytesWith(SectorStatus::Read), run.bytes - 5 * Sector);
+    if (haveTool("ddrescuelog")) {
+        const ProcessResult bad = runProcess({ "ddrescuelog", "-b", "2048", "-l-", mapFile });
+        EXPECT_EQ(bad.exitCode, 0) << bad.err;
+        std::vector<std::string> lines;
+        std::istringstream in(bad.out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines.size(), 5u) << bad.out;
+    }
+}
+
+// A UDF bridge disc: its files carry their UDF names, and the volume descriptor sequences the
+// anchor points to are named (udfinfo says where they lie).
+TEST_F(SurfaceOverFaultFs, UdfBridgeFileAndDescriptorsAreNamed)
+{
+    if (!haveTool("udfinfo"))
+        GTEST_SKIP() << "udfinfo is not installed";
+    const std::string image = makeIso(
+        { "genisoimage", "-quiet", "-udf", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const auto extents = isoExtents(image, "-R");
+    const std::int64_t small = extents.at("/small.bin");
+    const ProcessResult info = runProcess({ "udfinfo", image });
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(info.out, match, std::regex(R"(start=(\d+), blocks=\d+, type=RVDS)"))) << info.out;
+    const std::int64_t reserve = std::stoll(match[1]);
+
+    const SurfaceRun run = scan(failRule(reserve + 1, 1) + failRule(small + 2, 1));
+
+    EXPECT_EQ(run.fileSystem, "UDF + ISO 9660 + Rock Ridge + Joliet");
+    ASSERT_EQ(run.badRanges.size(), 2u);
+    EXPECT_EQ(run.badRanges[0].range, (SectorRange { reserve + 1, 1 }));
+    EXPECT_EQ(run.badRanges[0].hits,
+        std::vector<SectorHit>({ { HitKind::VolumeStructure, "reserve volume descriptor sequence", "", 1 } }));
+    EXPECT_EQ(run.badRanges[1].range, (SectorRange { small + 2, 1 }));
+    EXPECT_EQ(run.badRanges[1].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "", 1 } }));
+}
+
+// A bridge whose UDF anchor is bad cannot be read as UDF: it is mapped from its ISO 9660 side,
+// and the anchor is still named.
+TEST_F(SurfaceOverFaultFs, UdfBridgeWithABadAnchorIsMappedFromIso9660)
+{
+    makeIso({ "genisoimage", "-quiet", "-udf", "-R", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+
+    const SurfaceRun run = scan(failRule(256, 1));
+
+    EXPECT_EQ(run.fileSystem, "ISO 9660 + Rock Ridge");
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(run.badRanges[0].hits,
+        std::vector<SectorHit>({ { HitKind::VolumeStructure, "anchor volume descriptor pointer", "", 1 } }));
+    ASSERT_EQ(run.mapWarnings.size(), 1u);
+    EXPECT_NE(run.mapWarnings[0].find("UDF file system could not be read"), std::string::npos);
+}
+
+// A medium of no file system the map knows is scanned all the same, its ranges unmapped.
+TEST_F(SurfaceOverFaultFs, UnknownFileSystemIsScannedWithoutTheMap)
+{
+    {
+        std::ofstream raw(tree.path("disc/disc.iso"), std::ios::binary);
+        raw << std::string(3 * 1024 * 1024, 'x');
+    }
+    const SurfaceRun run = scan(failRule(700, 2));
+
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(run.badRanges[0].range, (SectorRange { 700, 2 }));
+    EXPECT_TRUE(run.badRanges[0].hits.empty());
+    EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system that libcdio reads was found");
+    EXPECT_EQ(surfaceExitCode(run), 1);
+}
+
+} // namespace
+} // namespace orbitest::test

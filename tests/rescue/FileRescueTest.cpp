@@ -1,0 +1,247 @@
+// Reruns into the same target: stop and go on, a second copy of the disc, the record's guard
+// over files no rescue wrote, damaged maps and records, and a target that fills up.
+#include "RescueFixture.h"
+#include "support/TempTree.h"
+
+#include <ostream>
+
+namespace orbitest::test {
+namespace {
+
+const std::vector<ByteRange> Damage { { 20 * KiB, 6 * KiB }, { 300 * KiB, 200 * KiB }, { 900 * KiB, 2 * KiB } };
+constexpr std::int64_t DamagedSize = 1024 * KiB + 300;
+
+// Every byte the map calls Read holds the source's byte in the copy.
+void expectMapTrue(const RescueMap& map, const std::string& copy, const std::string& source)
+{
+    ASSERT_EQ(copy.size(), source.size());
+    for (const MapBlock& block : map.blocksWith(SectorStatus::Read))
+        EXPECT_EQ(copy.compare(block.pos, block.size, source, block.pos, block.size), 0) << "block at " << block.pos;
+}
+
+struct StopCase {
+    const char* name;
+    int progressBeforeStop;
+
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopAndGoOn : public RescueFixture, public ::testing::WithParamInterface<StopCase> { };
+
+// A stop leaves a true map; the rerun gives the same copy and the same map as one run.
+TEST_P(StopAndGoOn, GivesTheSameCopyAsOneRun)
+{
+    const std::string content = patternBytes(DamagedSize, 11);
+    file("X:\\F.BIN", content).bad = Damage;
+    observer.stopAfterProgress = GetParam().progressBeforeStop;
+
+    RescueRun run = rescue();
+
+    EXPECT_EQ(run.end, RescueEnd::Stopped);
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files[0].why, "stopped");
+    expectMapTrue(mapOf("F.BIN", DamagedSize), target.data("F.BIN"), content);
+
+    observer.stopAfterProgress = -1;
+    run = rescue();
+    EXPECT_EQ(run.end, RescueEnd::Completed);
+
+    MemoryTarget once;
+    FakeClock clock2;
+    MemoryDisc disc2(clock2);
+    disc2.add("X:\\F.BIN", content).bad = Damage;
+    QuietRescueObserver quiet;
+    const RescueRun single = RescueCommand::run(request, RescueServices { listing, disc2, once, clock2, quiet });
+    EXPECT_EQ(target.data("F.BIN"), once.data("F.BIN"));
+    EXPECT_EQ(rangesWith(mapOf("F.BIN", DamagedSize), SectorStatus::Bad), single.files[0].badRanges);
+    EXPECT_EQ(run.files[0].badRanges, single.files[0].badRanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileRescue, StopAndGoOn,
+    ::testing::Values(StopCase { "AfterTheFirstRead", 1 }, StopCase { "InTheFirstPass", 3 },
+        StopCase { "InTheSecondPass", 14 }, StopCase { "WhileTrimming", 25 }, StopCase { "WhileScraping", 60 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A second copy of the disc without the damage completes the file: whole, its map removed, the
+// record saying whole, and only the bytes missing read again.
+TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
+{
+    const std::string content = patternBytes(DamagedSize, 12);
+    DiscFile& source = file("X:\\F.BIN", content);
+    source.bad = Damage;
+    RescueRun run = rescue();
+    ASSERT_EQ(run.files[0].state, FileRescueState::Partial);
+
+    source.bad.clear();
+    source.reads.clear();
+    run = rescue();
+
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
+    EXPECT_EQ(target.data("F.BIN"), content);
+    EXPECT_EQ(run.files[0].map, "/target/F.BIN.ddrescue-map");
+    const RescueMap map = mapOf("F.BIN", DamagedSize);
+    EXPECT_TRUE(map.finished());
+    EXPECT_EQ(map.phase, RescuePhase::Finished);
+    std::int64_t reread = 0;
+    for (const DiscFile::Read& read : source.reads)
+        reread += read.length;
+    EXPECT_EQ(reread, 6 * KiB + 200 * KiB + 2 * KiB);
+    const auto record = RescueRecord::parse(target.data(RescueRecordName));
+    ASSERT_TRUE(record.ok) << record.error;
+    ASSERT_NE(record.record.file("F.BIN"), nullptr);
+    EXPECT_TRUE(record.record.file("F.BIN")->whole);
+    EXPECT_EQ(rescueExitCode(run), 0);
+}
+
+TEST_F(RescueFixture, WholeCopyOfAnEarlierRescueIsNotReadAgain)
+{
+    const std::string content = patternBytes(100 * KiB, 13);
+    DiscFile& source = file("X:\\F.BIN", content);
+    ASSERT_EQ(rescue().files[0].state, FileRescueState::Whole);
+    source.reads.clear();
+
+    const RescueRun run = rescue();
+
+    EXPECT_TRUE(source.reads.empty());
+    EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
+    EXPECT_TRUE(run.files[0].earlier);
+    EXPECT_EQ(target.opens["F.BIN"], 1);
+}
+
+struct GuardCase {
+    const char* name;
+    std::function<void(MemoryTarget&)> arrange;
+    const char* why;
+
+    friend void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TargetGuard : public RescueFixture, public ::testing::WithParamInterface<GuardCase> { };
+
+// What the target holds and no rescue wrote, or a copy that no longer fits its map, is skipped,
+// named, and left as it was.
+TEST_P(TargetGuard, SkipsAndLeavesTheTargetAsItWas)
+{
+    file("X:\\F.BIN", patternBytes(10 * KiB, 14)).bad = { { 2 * KiB, 2 * KiB } };
+    GetParam().arrange(target);
+    const auto before = target.nodes;
+
+    const RescueRun run = rescue();
+
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Skipped);
+    EXPECT_NE(run.files[0].why.find(GetParam().why), std::string::npos) << run.files[0].why;
+    EXPECT_EQ(run.files[0].lost, 10 * KiB);
+    EXPECT_EQ(target.nodes.at("F.BIN").data, before.at("F.BIN").data);
+    EXPECT_EQ(target.nodes.count("F.BIN.ddrescue-map"), before.count("F.BIN.ddrescue-map"));
+    EXPECT_EQ(rescueExitCode(run), 1);
+}
+
+std::string recordOf(const std::string& lines)
+{
+    return RescueRecord::heading() + lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileRescue, TargetGuard,
+    ::testing::Values(
+        GuardCase { "FileNoRescueWrote", [](MemoryTarget& t) { t.nodes["F.BIN"].data = "mine"; }, "no rescue wrote" },
+        GuardCase { "LinkInTheWay", [](MemoryTarget& t) { t.nodes["F.BIN"].link = true; }, "no rescue wrote" },
+        GuardCase { "SizeDiffersFromTheRecord",
+            [](MemoryTarget& t) {
+                t.nodes["F.BIN"].data = std::string(8 * KiB, 'a');
+                t.nodes[RescueRecordName].data = recordOf("partial 8192 F.BIN\n");
+            },
+            "differs" },
+        GuardCase { "CopyChangedSize",
+            [](MemoryTarget& t) {
+                t.nodes["F.BIN"].data = std::string(12 * KiB, 'a');
+                t.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\n");
+            },
+            "differs" },
+        GuardCase { "MapDamaged",
+            [](MemoryTarget& t) {
+                t.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
+                t.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 99999 +\n";
+                t.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
+            },
+            "cannot be used" },
+        GuardCase { "MapOfAnotherSize",
+            [](MemoryTarget& t) {
+                t.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
+                t.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 0x800 +\n";
+                t.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
+            },
+            "cannot be used" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A map the record does not know is never read, nor overwritten: the rescue still copies the
+// file and says why it left no map.
+TEST_F(RescueFixture, MapNameTakenByAnotherFileIsLeftAlone)
+{
+    file("X:\\F.BIN", patternBytes(10 * KiB, 15)).bad = { { 2 * KiB, 2 * KiB } };
+    target.nodes["F.BIN.ddrescue-map"].data = "someone's notes";
+
+    const RescueRun run = rescue();
+
+    EXPECT_EQ(run.files[0].state, FileRescueState::Partial);
+    EXPECT_NE(run.files[0].why.find("no map written"), std::string::npos) << run.files[0].why;
+    EXPECT_EQ(target.data("F.BIN.ddrescue-map"), "someone's notes");
+}
+
+TEST_F(RescueFixture, DamagedRecordWritesNothing)
+{
+    file("X:\\F.BIN", patternBytes(10 * KiB, 16));
+    target.nodes[RescueRecordName].data = "whole ten F.BIN\n";
+
+    const RescueRun run = rescue();
+
+    EXPECT_EQ(run.end, RescueEnd::TargetFailed);
+    EXPECT_NE(run.error.find("is damaged"), std::string::npos) << run.error;
+    EXPECT_EQ(target.nodes.size(), 1u);
+    EXPECT_EQ(rescueExitCode(run), 4);
+}
+
+// The target fills up in the middle of a damaged file: the run ends with the error, the map
+// claims nothing that was not written, and a rerun with room gives the same copy as one run.
+TEST_F(RescueFixture, FullTargetEndsTheRunWithTrueMaps)
+{
+    const std::string content = patternBytes(DamagedSize, 17);
+    file("X:\\A.BIN", content).bad = Damage;
+    file("X:\\B.BIN", patternBytes(10 * KiB, 18));
+    target.fileRoom = 500 * KiB;
+
+    RescueRun run = rescue();
+
+    EXPECT_EQ(run.end, RescueEnd::TargetFailed);
+    EXPECT_NE(run.error.find("No space left"), std::string::npos) << run.error;
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Partial);
+    EXPECT_FALSE(target.has("B.BIN"));
+    EXPECT_EQ(rescueExitCode(run), 4);
+    const RescueMap map = mapOf("A.BIN", DamagedSize);
+    EXPECT_LE(map.bytesWith(SectorStatus::Read), 500 * KiB);
+    expectMapTrue(map, target.data("A.BIN"), content);
+
+    target.fileRoom = -1;
+    run = rescue();
+    EXPECT_EQ(run.end, RescueEnd::Completed);
+    EXPECT_EQ(target.data("A.BIN"), zeroed(content, Damage));
+    EXPECT_EQ(target.data("B.BIN"), patternBytes(10 * KiB, 18));
+}
+
+TEST_F(RescueFixture, FullTargetBeforeAnythingIsWrittenNamesTheError)
+{
+    file("X:\\A.BIN", patternBytes(10 * KiB, 19));
+    target.room = 0;
+
+    const RescueRun run = rescue();
+
+    EXPECT_EQ(run.end, RescueEnd::TargetFailed);
+    EXPECT_FALSE(target.has("A.BIN"));
+    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_NE(rescueSummary(run, 'X', "/target").find("Rescue stopped: No space left on device"), std::string::npos);
+}
+
+} // namespace
+} // namespace orbitest::test

@@ -1,0 +1,143 @@
+// The rescue as the ninth command, through its row of the command table over a memory disc and a
+// memory target: the frame around it (caption, counters, summary box, "Done."), the lists filled
+// as the copies are made with a failure record for each file not copied whole, the wait setting
+// as the slow-read limit, a STOP at a yield, and the guard.
+#include "RescueFixture.h"
+
+#include "commands/CommandTable.h"
+#include "commands/CommandTexts.h"
+#include "support/ScriptedView.h"
+
+namespace orbitest::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string lastLine(const std::string& summary)
+{
+    return summary.substr(summary.rfind("\r\n") + 2);
+}
+
+class RescueInFrameTest : public RescueFixture {
+protected:
+    RescueInFrameTest()
+        : view(state)
+        , engine(state, listing, clock, boxes)
+        , commands(state, engine, boxes)
+    {
+        state.setView(&view);
+        state.scanRoot = "X:\\";
+        state.settings = { 3, 2, "X", false };
+    }
+
+    CommandOutcome runRescue()
+    {
+        CommandRequest request(Command::Rescue);
+        request.rescue = { &target, &disc, "/media/rescued", {} };
+        CommandSet set { commands, nullptr, &listing, &clock };
+        return commandRow(Command::Rescue).run(set, request);
+    }
+
+    [[nodiscard]] Strings kinds() const
+    {
+        Strings out;
+        for (std::size_t i = 0; i < state.failed.count(); ++i) {
+            const FailureRecord* record = state.failures.find(i);
+            out.push_back(record ? std::string(kindName(record->kind)) : "-");
+        }
+        return out;
+    }
+
+    ScanState state;
+    ScriptedView view;
+    RecordingBoxes boxes;
+    ScanEngine engine;
+    ScanCommands commands;
+};
+
+TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
+{
+    directory("X:\\d\\");
+    file("X:\\a.txt", "hello");
+    DiscFile& damaged = file("X:\\d\\b.bin", std::string(8 * KiB, 'b'));
+    damaged.bad.push_back({ 2 * KiB, 2 * KiB });
+    file("X:\\d\\c.txt", "charlie").refusal = SourceRefusal::LeavesDrive;
+
+    const CommandOutcome outcome = runRescue();
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_FALSE(outcome.stopped);
+    ASSERT_TRUE(outcome.rescue);
+    EXPECT_EQ(outcome.rescue->partial, 1);
+    EXPECT_EQ(state.passed.items(), (Strings { "X:\\a.txt", "X:\\d\\" }));
+    EXPECT_EQ(state.failed.items(), (Strings { "X:\\d\\b.bin", "X:\\d\\c.txt" }));
+    EXPECT_EQ(kinds(), (Strings { "rescued-partly", "not-copied" }));
+    EXPECT_EQ(state.failures.details(*state.failures.find(0)).offset, 2 * KiB);
+    EXPECT_EQ(
+        commands.counters(), (CounterCaptions { "Directory: 2/2", "Files: 1/3", "Directory: 0/2", "Files: 2/3" }));
+    ASSERT_EQ(boxes.informations.size(), 1u);
+    EXPECT_EQ(boxes.informations.front(), outcome.summary);
+    EXPECT_EQ(outcome.summary.rfind("On X: drive rescued ", 0), 0u) << outcome.summary;
+    EXPECT_NE(outcome.summary.find(" to /media/rescued."), std::string::npos) << outcome.summary;
+    EXPECT_EQ(commands.scanCaption(), IdleCaption);
+    EXPECT_EQ(state.activity(), DoneActivity);
+    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+}
+
+TEST_F(RescueInFrameTest, AHealthyTreeFailsNothing)
+{
+    file("X:\\a.txt", "hello");
+    const CommandOutcome outcome = runRescue();
+    EXPECT_FALSE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(lastLine(outcome.summary), "All 1 files copied whole.");
+}
+
+// A read slower than the wait setting is skipped past in the first pass, as the full scan fails a
+// block for it; one the setting allows is read at once.
+TEST_F(RescueInFrameTest, TheWaitSettingIsTheSlowReadLimit)
+{
+    DiscFile& slow = file("X:\\slow.bin", std::string(256 * KiB, 's'));
+    slow.slow.push_back({ 0, 64 * KiB, 1'500'000'000 });
+    state.settings.waitSeconds = 1;
+    (void)runRescue();
+    const std::int64_t firstReadLength = slow.reads.at(0).length;
+    EXPECT_GT(slow.reads.at(1).offset, firstReadLength) << "a read over the limit is skipped past";
+
+    DiscFile& again = file("X:\\slow2.bin", std::string(256 * KiB, 's'));
+    again.slow.push_back({ 0, 64 * KiB, 1'500'000'000 });
+    state.settings.waitSeconds = 2;
+    (void)runRescue();
+    EXPECT_EQ(again.reads.at(1).offset, again.reads.at(0).length) << "a read within the limit is not skipped";
+}
+
+TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
+{
+    for (int i = 0; i < 5; ++i)
+        file("X:\\f" + std::to_string(i) + ".txt", "content");
+    view.onYield = [this](int n) {
+        if (n == 3)
+            state.stopRequested = true;
+    };
+    const CommandOutcome outcome = runRescue();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_LT(outcome.rescue->whole, 5);
+    EXPECT_EQ(lastLine(outcome.summary), "Rescue was not completed!");
+    EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
+}
+
+TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
+{
+    file("X:\\a.txt", "hello");
+    CommandRequest request(Command::Rescue);
+    CommandSet set { commands, nullptr, &listing, &clock };
+    EXPECT_FALSE(commandRow(Command::Rescue).run(set, request).ran) << "no target folder";
+    state.settings.drive = "";
+    EXPECT_FALSE(commandRow(Command::Rescue).canStart(set));
+    EXPECT_FALSE(runRescue().ran) << "no drive";
+    EXPECT_TRUE(boxes.informations.empty());
+    EXPECT_FALSE(target.has("a.txt"));
+}
+
+} // namespace
+} // namespace orbitest::test

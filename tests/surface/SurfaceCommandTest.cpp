@@ -1,0 +1,231 @@
+// The surface command: what each bad or slow range hits, the lists, the exit status and the
+// summary, over a memory medium and a fixed layout.
+#include "commands/surface/SurfaceCommand.h"
+#include "SurfaceFakes.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace orbitest::test {
+namespace {
+
+LayoutArea area(std::int64_t start, std::int64_t count, HitKind kind, std::string name, std::string detail = {})
+{
+    return { { start, count }, kind, std::move(name), std::move(detail) };
+}
+
+SectorHit hit(HitKind kind, std::string name, std::int64_t sectors, std::string detail = {})
+{
+    return { kind, std::move(name), std::move(detail), sectors };
+}
+
+struct HitCase {
+    const char* name;
+    SectorRange range;
+    std::vector<SectorHit> hits;
+
+    friend void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A small disc: system area 0-15, descriptors 16-17, path table 18, root records 19, DIR's
+// records 20-21, a file of two extents (30-39 and 50-54), a second name of the first extent, a
+// file 40-44, an empty file, nothing at 45-49 and from 55 on.
+VolumeLayout smallDisc()
+{
+    VolumeLayout layout;
+    layout.fileSystem = "ISO 9660";
+    layout.areas = {
+        area(0, 16, HitKind::VolumeStructure, "system area"),
+        area(16, 2, HitKind::VolumeStructure, "volume descriptors"),
+        area(18, 1, HitKind::VolumeStructure, "path table"),
+        area(19, 1, HitKind::Directory, "E:\\", "directory record"),
+        area(20, 2, HitKind::Directory, "E:\\DIR\\", "directory record"),
+        area(50, 5, HitKind::File, "E:\\DIR\\SPLIT.BIN"),
+        area(30, 10, HitKind::File, "E:\\DIR\\SPLIT.BIN"),
+        area(30, 10, HitKind::File, "E:\\DIR\\LINK.BIN"),
+        area(40, 5, HitKind::File, "E:\\B.TXT"),
+        area(44, 0, HitKind::File, "E:\\EMPTY"),
+    };
+    layout.entries = { "E:\\", "E:\\B.TXT", "E:\\EMPTY", "E:\\DIR\\", "E:\\DIR\\LINK.BIN", "E:\\DIR\\SPLIT.BIN" };
+    return layout;
+}
+
+class RangeHits : public ::testing::TestWithParam<HitCase> { };
+
+TEST_P(RangeHits, NameWhatTheRangeHits)
+{
+    const LayoutIndex index(smallDisc());
+    EXPECT_EQ(index.hitsIn(GetParam().range), GetParam().hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutIndex, RangeHits,
+    ::testing::Values(HitCase { "SystemArea", { 3, 2 }, { hit(HitKind::VolumeStructure, "system area", 2) } },
+        HitCase { "AcrossTwoStructures", { 15, 3 },
+            { hit(HitKind::VolumeStructure, "system area", 1),
+                hit(HitKind::VolumeStructure, "volume descriptors", 2) } },
+        HitCase { "DirectoryRecord", { 21, 1 }, { hit(HitKind::Directory, "E:\\DIR\\", 1, "directory record") } },
+        HitCase { "FileWithTwoNames", { 35, 2 },
+            { hit(HitKind::File, "E:\\DIR\\LINK.BIN", 2), hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 2) } },
+        HitCase {
+            "FileAndUnusedSpace", { 43, 5 }, { hit(HitKind::File, "E:\\B.TXT", 2), hit(HitKind::Unused, "", 3) } },
+        HitCase { "BothExtentsOfAFile", { 38, 20 },
+            { hit(HitKind::File, "E:\\B.TXT", 5), hit(HitKind::File, "E:\\DIR\\LINK.BIN", 2),
+                hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 7), hit(HitKind::Unused, "", 8) } },
+        HitCase { "PastEverything", { 1000, 4 }, { hit(HitKind::Unused, "", 4) } },
+        HitCase { "EmptyRange", { 30, 0 }, {} }));
+
+class SurfaceCommandTest : public ::testing::Test {
+protected:
+    SurfaceRun scan(std::int64_t sectors, std::vector<SectorRange> bad, VolumeMapper* mapper = nullptr,
+        SurfaceMapOutput* output = nullptr)
+    {
+        medium = std::make_unique<MemoryMedium>(clock, sectors * Sector);
+        medium->bad = std::move(bad);
+        medium->slow = slow;
+        SurfaceRequest request;
+        request.medium = "/dev/sr0";
+        request.drive = 'E';
+        request.root = "E:\\";
+        request.mapFile = output ? "disc.map" : "";
+        request.options.slowReadNs = 500'000'000;
+        const SurfaceServices services { *medium, mapper, output, clock, observer };
+        return SurfaceCommand::run(request, services);
+    }
+
+    FakeClock clock;
+    std::unique_ptr<MemoryMedium> medium;
+    std::vector<MemoryMedium::Slow> slow;
+    CountingObserver observer;
+};
+
+// Each bad range names what it hits; the entries it hits fail, the rest pass, in the map's order.
+TEST_F(SurfaceCommandTest, BadSectorsFailTheEntriesTheyHit)
+{
+    FixedMapper mapper;
+    mapper.reading.found = true;
+    mapper.reading.layout = smallDisc();
+
+    const SurfaceRun run = scan(100, { { 17, 1 }, { 21, 1 }, { 52, 1 }, { 47, 2 } }, &mapper);
+
+    EXPECT_EQ(mapper.askedRoot, "E:\\");
+    EXPECT_EQ(run.end, SurfaceEnd::Completed);
+    EXPECT_EQ(run.sectors, 100);
+    EXPECT_EQ(run.badSectors, 5);
+    ASSERT_EQ(run.badRanges.size(), 4u);
+    EXPECT_EQ(run.badRanges[0].range, (SectorRange { 17, 1 }));
+    EXPECT_EQ(run.badRanges[0].hits, std::vector<SectorHit> { hit(HitKind::VolumeStructure, "volume descriptors", 1) });
+    EXPECT_EQ(
+        run.badRanges[1].hits, std::vector<SectorHit> { hit(HitKind::Directory, "E:\\DIR\\", 1, "directory record") });
+    EXPECT_EQ(run.badRanges[2].hits, std::vector<SectorHit> { hit(HitKind::Unused, "", 2) });
+    EXPECT_EQ(run.badRanges[3].hits, std::vector<SectorHit> { hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 1) });
+    EXPECT_EQ(run.failed, (std::vector<std::string> { "E:\\DIR\\", "E:\\DIR\\SPLIT.BIN" }));
+    EXPECT_EQ(run.passed, (std::vector<std::string> { "E:\\", "E:\\B.TXT", "E:\\EMPTY", "E:\\DIR\\LINK.BIN" }));
+    EXPECT_EQ(run.failedDirectories, 1);
+    EXPECT_EQ(run.failedFiles, 1);
+    EXPECT_EQ(run.badStructureSectors, 1);
+    EXPECT_EQ(run.badUnusedSectors, 2);
+    EXPECT_EQ(run.fileSystem, "ISO 9660");
+    EXPECT_TRUE(run.unmapped.empty());
+    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceSummary(run, 'E'),
+        "On E: drive scaned 100 sectors (204800 Bytes).\r\n"
+        "You have 5. bad sectors in 4. areas: 1. directory and 1. file(s) that are damaged !\r\n"
+        "1. bad sectors lie in the volume's structures and 2. in space no file uses.");
+}
+
+// Slow ranges are mapped too, but fail nothing: a clean disc read slowly exits 0.
+TEST_F(SurfaceCommandTest, SlowRangesAreMappedAndPass)
+{
+    FixedMapper mapper;
+    mapper.reading.found = true;
+    mapper.reading.layout = smallDisc();
+    slow = { { { 40, 1 }, 900'000'000 } };
+
+    const SurfaceRun run = scan(100, {}, &mapper);
+
+    ASSERT_EQ(run.slowRanges.size(), 1u);
+    EXPECT_EQ(run.slowRanges[0].range, (SectorRange { 32, 32 }));
+    EXPECT_EQ(run.slowRanges[0].hits,
+        (std::vector<SectorHit> { hit(HitKind::File, "E:\\B.TXT", 5), hit(HitKind::File, "E:\\DIR\\LINK.BIN", 8),
+            hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 13), hit(HitKind::Unused, "", 14) }));
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_EQ(run.passed.size(), 6u);
+    EXPECT_EQ(surfaceExitCode(run), 0);
+    EXPECT_EQ(surfaceSummary(run, 'E'),
+        "On drive E: scaned 100 sectors (204800 Bytes) and it has no bad sectors.\r\n1. areas read slowly.");
+}
+
+// A medium whose file system is not known is scanned all the same; its ranges stay unmapped.
+TEST_F(SurfaceCommandTest, UnknownFileSystemLeavesRangesUnmapped)
+{
+    FixedMapper mapper;
+    mapper.reading.why = "no ISO 9660 or UDF file system was found";
+
+    const SurfaceRun run = scan(64, { { 9, 1 } }, &mapper);
+
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_TRUE(run.badRanges[0].hits.empty());
+    EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system was found");
+    EXPECT_TRUE(run.passed.empty());
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceSummary(run, '\0'),
+        "On image /dev/sr0 scaned 64 sectors (131072 Bytes).\r\n"
+        "You have 1. bad sectors in 1. areas: 0. directory and 0. file(s) that are damaged !\r\n"
+        "The bad sectors could not be named: no ISO 9660 or UDF file system was found.");
+}
+
+// After a stop the file system is not read (the user wants the drive back); the run says what
+// was left unread, and exits 3.
+TEST_F(SurfaceCommandTest, StopSkipsTheMapAndNamesWhatWasNotRead)
+{
+    FixedMapper mapper;
+    mapper.reading.found = true;
+    mapper.reading.layout = smallDisc();
+    observer.stopAfter = 3;
+
+    const SurfaceRun run = scan(1000, { { 5, 1 } }, &mapper);
+
+    EXPECT_EQ(run.end, SurfaceEnd::Stopped);
+    EXPECT_EQ(mapper.calls, 0);
+    ASSERT_FALSE(run.notScanned.empty());
+    EXPECT_EQ(run.notScanned.back().end(), 1000);
+    EXPECT_EQ(surfaceExitCode(run), 3);
+    EXPECT_NE(surfaceSummary(run, 'E').find("\r\nSurface scan was not completed!"), std::string::npos);
+}
+
+// The mapfile's outcome is in the run and the summary; a mapfile that cannot be written exits 4.
+TEST_F(SurfaceCommandTest, MapFileOutcomeIsReported)
+{
+    MemoryMapOutput output;
+    SurfaceRun run = scan(64, {}, nullptr, &output);
+    EXPECT_FALSE(output.saves.empty());
+    EXPECT_NE(output.saves.back().find("# Mapfile of a surface scan of /dev/sr0 by Orbitest."), std::string::npos);
+    EXPECT_EQ(surfaceExitCode(run), 0);
+    EXPECT_EQ(surfaceSummary(run, 'E'),
+        "On drive E: scaned 64 sectors (131072 Bytes) and it has no bad sectors.\r\nMap file disc.map written.");
+
+    MemoryMapOutput failing;
+    failing.failWith = "cannot write disc.map: No space left on device";
+    run = scan(64, {}, nullptr, &failing);
+    EXPECT_EQ(run.mapFileError, failing.failWith);
+    EXPECT_EQ(surfaceExitCode(run), 4);
+    EXPECT_NE(surfaceSummary(run, 'E').find("Map file disc.map not written: cannot write disc.map"), std::string::npos);
+}
+
+// A medium of no bytes (an empty drive) is not scanned; one that could not be opened says why.
+TEST_F(SurfaceCommandTest, MediumWithoutDataIsUnreadable)
+{
+    const SurfaceRun run = scan(0, {});
+    EXPECT_EQ(run.end, SurfaceEnd::Unreadable);
+    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(
+        surfaceSummary(run, 'E'), "Surface scan of /dev/sr0 failed: the medium holds no data (no disc in the drive?)");
+    EXPECT_TRUE(medium->reads.empty());
+
+    const SurfaceRun refused = unreadableSurface("/dev/sr1", "access denied");
+    EXPECT_EQ(surfaceSummary(refused, 'F'), "Surface scan of /dev/sr1 failed: access denied");
+}
+
+} // namespace
+} // namespace orbitest::test
