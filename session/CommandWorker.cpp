@@ -1,7 +1,7 @@
 #include "CommandWorker.h"
 
-#include "commands/CommandTexts.h"
 #include "ScanSession.h"
+#include "commands/CommandTexts.h"
 
 #include <exception>
 #include <iterator>

@@ -210,7 +210,7 @@ void ContentCommandsTest::rescueToFolderFromTheMenu()
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QCOMPARE(lastLine(m_boxes.informations.front()), QStringLiteral("All 4 files copied whole."));
     QCOMPARE(control<QAction>(window.get(), "passedFiles")->text(), QStringLiteral("Files: 4/4"));
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
 }
 

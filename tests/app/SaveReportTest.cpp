@@ -4,8 +4,8 @@
 #include "support/AppTest.h"
 
 #include "app/ReadProfileChart.h"
-#include "app/ResultList.h"
 #include "app/ReportFileDialog.h"
+#include "app/ResultList.h"
 
 #include <QAction>
 #include <QDate>
