@@ -117,6 +117,7 @@ void clearLists(ScanState& state)
     state.failures.clear();
     state.profile.clear();
     state.notes.clear();
+    state.unfinished.clear(); // a file an earlier scan's stop left is no file of this run
     state.totalBytes = 0;
     state.bytesRead.store(0, std::memory_order_relaxed);
 }
@@ -144,7 +145,7 @@ FramedRescue rescueInFrame(
     framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
     run.showSummary(framed.summary);
     state.gauge.setProgress(0);
-    state.setActivity(DoneActivity);
+    run.showEndActivity(framed.stopped);
     run.finish();
     return framed;
 }

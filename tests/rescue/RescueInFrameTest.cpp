@@ -114,12 +114,15 @@ TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
 {
     for (int i = 0; i < 5; ++i)
         file("X:\\f" + std::to_string(i) + ".txt", "content");
+    state.unfinished = "X:\\earlier scan's stop"; // left by the command before
     view.onYield = [this](int n) {
         if (n == 3)
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runRescue();
     EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(state.activity(), StoppedActivity);
+    EXPECT_EQ(state.unfinished, "") << "the rescue's report names no file of another run";
     EXPECT_FALSE(outcome.completed);
     EXPECT_LT(outcome.rescue->whole, 5);
     EXPECT_EQ(lastLine(outcome.summary), "Rescue was not completed!");
