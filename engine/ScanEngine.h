@@ -12,8 +12,9 @@ namespace orbitest {
 // The three walks over the file system that fill the scan state's lists.
 //
 // Every walk runs to its end in one call on the calling thread. It yields (ScanState::yield)
-// at fixed points so a window stays alive, and reads stopRequested only at the heads of its
-// loops: a stop finishes the entry in hand, closes the directory's search, moves the gauge as
+// at fixed points so a window stays alive, and reads stopRequested at the heads of its loops
+// and, in the file pass, before each block of a read: a stop ends the entry in hand (a file being
+// read at its next block, in neither list), closes the directory's search, moves the gauge as
 // usual and then runs the walk's closing steps. No walk clears stopRequested.
 // No failure of a single directory or file leaves a walk: it becomes an entry of failed.
 class ScanEngine {
