@@ -241,13 +241,6 @@ int deliverError(const CliOptions& options, OutputFile* reportFile, const std::s
     return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);
 }
 
-std::int64_t monotonicNs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // Runs command on the worker while this, the main thread, keeps the signals and the progress
 // line: a first stop signal becomes a stop request, the boxes the command raises are answered
 // here, and the line is redrawn, also while a read waits for the disc. Returns false when the
@@ -270,7 +263,7 @@ bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBox
         }
         const ScanUpdate update = worker.takeUpdate();
         view.showReads(session.state().bytesRead.load(std::memory_order_relaxed));
-        view.show(update, worker.waitingFor(monotonicNs()));
+        view.show(update, worker.waitingFor(MonotonicClock().nowNanoseconds()));
         if (update.box)
             worker.answerBox(showBox(boxes, *update.box));
         if (update.finished) {
