@@ -2,7 +2,7 @@
 
 #include "platform/MonotonicClock.h"
 #include "report/Printable.h"
-#include "report/Utf8.h"
+#include "engine/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
