@@ -82,7 +82,7 @@ ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry)
         if (count == 0)
             break;
         if (list.text.size() + static_cast<std::size_t>(count) > MaxChecksumListBytes) {
-            list.error = "The checksum list " + entry + " is larger than 64 MiB.";
+            list.error = checksumListTooLarge(entry);
             return list;
         }
         list.text.append(block.data(), static_cast<std::size_t>(count));
@@ -90,6 +90,11 @@ ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry)
     if (!file->close())
         list.error = "Cannot read the checksum list " + entry + ".";
     return list;
+}
+
+std::string checksumListTooLarge(const std::string& name)
+{
+    return "The checksum list " + name + " is larger than " + std::to_string(MaxChecksumListBytes >> 20) + " MiB.";
 }
 
 } // namespace orbitest
