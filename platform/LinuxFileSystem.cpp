@@ -317,14 +317,14 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     // type and its mount flags (statfs gives both where the kernel sets ST_VALID, since 2.6.36).
     unsigned long volumeFlags = 0;
     bool flagsKnown = false;
-    if (struct statfs volume { }; ::fstatfs(fd, &volume) == 0) {
+    if (struct statfs volume {}; ::fstatfs(fd, &volume) == 0) {
         search->m_directory->memoryMedium = isMemoryMedium(volume);
         if ((static_cast<unsigned long>(volume.f_flags) & StatfsFlagsValid) != 0) {
             volumeFlags = static_cast<unsigned long>(volume.f_flags);
             flagsKnown = true;
         }
     }
-    if (struct statvfs volume { }; !flagsKnown && ::fstatvfs(fd, &volume) == 0)
+    if (struct statvfs volume {}; !flagsKnown && ::fstatvfs(fd, &volume) == 0)
         volumeFlags = volume.f_flag;
     if ((volumeFlags & ST_RDONLY) != 0)
         search->m_volumeAttr = FileAttr::ReadOnly;

@@ -43,7 +43,6 @@ Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> 
     return report;
 }
 
-
 } // namespace
 
 std::string badLineMessage(const std::string& list, std::size_t line)
@@ -64,6 +63,5 @@ Report takeReportOf(ScanSession& session, std::vector<std::string> messages)
     report.passed = session.state().passed.takeItems();
     return report;
 }
-
 
 } // namespace orbitest

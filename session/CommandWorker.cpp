@@ -232,7 +232,7 @@ void CommandWorker::announce()
 {
     // A take after this store sees the latest values: nothing to publish, only a wake to give.
     if (m_wakeReady.load(std::memory_order_relaxed))
-        publish([](ScanUpdate&) { });
+        publish([](ScanUpdate&) {});
 }
 
 void CommandWorker::addLatest(ScanUpdate& update)
