@@ -9,8 +9,10 @@
   6. peak resident size of a full scan from the window, 100,000 and 1,000,000 entries.
 
 The timed commands run in turns (one run of each, then the next round), so a load that comes and
-goes on the machine falls on all of them alike; each ratio is of the medians, with the range of
-the rounds' own ratios beside it. Peak sizes are the children's maximum resident set
+goes on the machine falls on all of them alike; each ratio is of the medians of wall time, with
+the range of the rounds' own ratios beside it and the ratio of the medians of CPU time (user and
+system, all threads), which other work on a shared machine disturbs less; verify's CPU time
+includes the hashing that its wall time hides on a second core. Peak sizes are the children's maximum resident set
 (/usr/bin/time -f %M).
 
 The trees are written once and kept (a stamp beside each says its shape): the 900 MB tree of
@@ -48,22 +50,32 @@ def entries_shape(thousands):
 
 
 def timed_rounds(commands, runs):
-    """Each command run once a round, runs rounds, after one warm-up round: seconds per command."""
-    times = [[] for _ in commands]
+    """Each command run once a round, runs rounds, after one warm-up round: per command the wall
+    seconds and the CPU seconds (user and system, every thread) of each run."""
+    times = [([], []) for _ in commands]
     for r in range(runs + 1):
         for i, (cmd, cwd) in enumerate(commands):
+            before = os.times()
             start = time.perf_counter()
             sh(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wall = time.perf_counter() - start
+            after = os.times()
             if r > 0:
-                times[i].append(time.perf_counter() - start)
+                times[i][0].append(wall)
+                times[i][1].append(after.children_user + after.children_system
+                                   - before.children_user - before.children_system)
     return times
 
 
 def ratio_line(what, a, b, wanted):
-    ma, mb = statistics.median(a), statistics.median(b)
-    rounds = [x / y for x, y in zip(a, b)]
-    print(f"{what:<62} {ma:8.3f} s {mb:8.3f} s  x{ma / mb:5.2f}  "
-          f"(rounds {min(rounds):.2f}-{max(rounds):.2f}, wanted <= {wanted})", flush=True)
+    """The ratio of the medians of wall time, the range of the rounds' own ratios, and the ratio
+    of the medians of CPU time, which a machine shared with other work disturbs less."""
+    ma, mb = statistics.median(a[0]), statistics.median(b[0])
+    rounds = [x / y for x, y in zip(a[0], b[0])]
+    ca, cb = statistics.median(a[1]), statistics.median(b[1])
+    print(f"{what:<58} {ma:7.3f} s {mb:7.3f} s  x{ma / mb:5.2f}  "
+          f"(rounds {min(rounds):.2f}-{max(rounds):.2f}; CPU {ca:6.3f} s {cb:6.3f} s x{ca / cb:5.2f}; "
+          f"wanted <= {wanted})", flush=True)
 
 
 def peak_mb(cmd, env=None):
@@ -121,7 +133,7 @@ def main():
                               ([cli] + disc_args + ["full"], None), ([bare, disc, "full-medium"], None),
                               ([cli] + ram_args + ["verify", "--manifest", listing], None),
                               (["sha256sum", "-c", "--quiet", listing], ram)], a.runs)
-            print(f"{'':<62} {'orbitest':>10} {'yardstick':>10}")
+            print(f"{'':<58} {'orbitest':>9} {'yardstick':>9}")
             ratio_line("full scan vs bare walk, tree in RAM", t[0], t[1], 1.15)
             ratio_line("full scan vs bare walk, from the disc, both dropping pages", t[2], t[3], 1.05)
             ratio_line("verify vs sha256sum -c, tree in RAM", t[4], t[5], 0.5)
