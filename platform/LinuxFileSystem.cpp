@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -37,8 +38,9 @@ struct SearchedDirectory {
     // Whether the directory's files are opened with O_NOATIME: not on a volume that updates no
     // access times anyway (read-only, noatime).
     bool leaveAccessTimes = true;
-    // Whether the directory lies on tmpfs or ramfs, whose files have no pages to drop.
-    bool memoryMedium = false;
+    // The device of the directory when it lies on tmpfs or ramfs, whose files have no pages to
+    // drop (a file of another device mounted onto one of its entries is not taken for one).
+    std::optional<dev_t> memoryDevice;
 };
 
 namespace {
@@ -318,7 +320,8 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     unsigned long volumeFlags = 0;
     bool flagsKnown = false;
     if (struct statfs volume {}; ::fstatfs(fd, &volume) == 0) {
-        search->m_directory->memoryMedium = isMemoryMedium(volume);
+        if (struct stat self {}; isMemoryMedium(volume) && ::fstat(fd, &self) == 0)
+            search->m_directory->memoryDevice = self.st_dev;
         if ((static_cast<unsigned long>(volume.f_flags) & StatfsFlagsValid) != 0) {
             volumeFlags = static_cast<unsigned long>(volume.f_flags);
             flagsKnown = true;
@@ -406,7 +409,7 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
                 switch (searched->lastType) {
                 case DT_REG:
                     if (auto file = LinuxOpenFile::openListedFile(
-                            searched->fd, name.data(), leaveAccessTimes, searched->memoryMedium);
+                            searched->fd, name.data(), leaveAccessTimes, searched->memoryDevice);
                         file || errno != ELOOP)
                         return opened(std::move(file));
                     knownLink = true; // it has become a link since it was listed

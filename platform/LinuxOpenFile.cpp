@@ -101,14 +101,14 @@ bool isMemoryMedium(const struct statfs& volume)
 }
 
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openListedFile(
-    int directoryFd, const char* name, bool leaveAccessTimes, bool memoryMedium)
+    int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice)
 {
     const auto openAt
         = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); }); };
     const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File, memoryMedium));
+    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File, memoryDevice));
 }
 
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::notOpened(OpenedAs kind)
@@ -210,6 +210,7 @@ std::optional<std::int64_t> LinuxOpenFile::size()
         m_lastErrno = 0; // no call failed: what was opened is no regular file
         return std::nullopt;
     }
+    m_memoryMedium = m_memoryDevice && *m_memoryDevice == st.st_dev;
     return static_cast<std::int64_t>(st.st_size);
 }
 

@@ -4,7 +4,9 @@
 #include "engine/FileSystem.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 struct statfs;
 
@@ -27,10 +29,11 @@ public:
     // Opens name in the open directory directoryFd (openat(2), O_NOFOLLOW): for an entry its
     // directory's listing has just shown to be a regular file, so a plain file costs one system
     // call. Should the entry have become a link since, the open fails with ELOOP. The descriptor
-    // is only used, never kept. memoryMedium: the directory lies on tmpfs or ramfs (its listing
-    // asked once), so dropCachedPages has nothing to drop and asks nothing.
+    // is only used, never kept. memoryDevice: the directory's device when it lies on tmpfs or
+    // ramfs (its listing asked once); once size() has seen the file on that same device,
+    // dropCachedPages has nothing to drop and asks nothing.
     [[nodiscard]] static std::unique_ptr<LinuxOpenFile> openListedFile(
-        int directoryFd, const char* name, bool leaveAccessTimes, bool memoryMedium = false);
+        int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice = std::nullopt);
 
     // Opens relative (a path below root, of any length) under the link rule: never outside the
     // drive (DriveRoot). What is there is looked at first, without opening it for reading:
@@ -75,17 +78,18 @@ public:
     [[nodiscard]] SystemError lastError() const override;
 
 private:
-    LinuxOpenFile(int fd, OpenedAs kind, bool memoryMedium = false)
+    LinuxOpenFile(int fd, OpenedAs kind, std::optional<dev_t> memoryDevice = std::nullopt)
         : m_fd(fd)
         , m_kind(kind)
-        , m_memoryMedium(memoryMedium)
+        , m_memoryDevice(memoryDevice)
     {
     }
 
     int m_fd;
     int m_lastErrno = 0;
     OpenedAs m_kind;
-    bool m_memoryMedium; // known to lie on tmpfs or ramfs
+    std::optional<dev_t> m_memoryDevice; // the tmpfs or ramfs its directory lies on
+    bool m_memoryMedium = false; // seen by size() to lie on that very device
 };
 
 } // namespace orbitest
