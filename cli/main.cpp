@@ -381,7 +381,7 @@ int scan(const CliOptions& options, DriveTable drives)
         return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
     }
 
-    Report report = reportOf(session, boxes.messages());
+    Report report = takeReportOf(session, boxes.messages());
     report.stopped = stopSignalled();
     if (outcome.content)
         for (const std::size_t line : outcome.content->badLines)
