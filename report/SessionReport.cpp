@@ -42,6 +42,7 @@ Report reportOf(const ScanSession& session, std::vector<std::string> messages)
     report.summary = outcome.summary;
     report.messages = std::move(messages);
     report.rescue = outcome.rescue;
+    report.surface = outcome.surface;
     if (outcome.content) {
         report.content = contentReportOf(*outcome.content);
         for (const std::size_t line : outcome.content->badLines)
