@@ -116,8 +116,9 @@ bool MainWindow::openMedium(CommandRequest& request, NeededObjects& needed)
     guarded([&] {
         refreshDrives();
         const Drive* drive = drives().find(state().scanRoot.front());
-        location = drive ? mediumOfDrive(*drive)
-                         : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };
+        location = drive
+            ? mediumOfDrive(*drive)
+            : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };
     });
     if (!location.error.empty()) {
         showErrorReport(location.error + ". The surface scan reads a whole disc.");

@@ -231,8 +231,7 @@ void writeSurface(std::ostream& out, const SurfaceRun& surface)
     writeText(out, surface.fileSystem);
     out << ",\"sectors\":" << surface.sectors << ",\"sectorSize\":" << surface.sectorSize
         << ",\"bytes\":" << surface.bytes << ",\"bytesRead\":" << surface.bytesRead
-        << ",\"badSectors\":" << surface.badSectors << ",\"slowSectors\":" << surface.slowSectors
-        << ",\"badRanges\":[";
+        << ",\"badSectors\":" << surface.badSectors << ",\"slowSectors\":" << surface.slowSectors << ",\"badRanges\":[";
     for (std::size_t i = 0; i < surface.badRanges.size(); ++i) {
         const BadRange& bad = surface.badRanges[i];
         out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count;

@@ -48,7 +48,8 @@ struct FramedSurface {
 // 4. stopRequested := false; the counters, as the full scan's over the entries of the map;
 // 5. the summary box (surfaceSummary); "Done."; "Scaning ...".
 // Nothing runs, and ran stays false, when the frame's guard refuses or input has no medium.
-[[nodiscard]] FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock, const SurfaceInput& input);
+[[nodiscard]] FramedSurface surfaceInFrame(
+    CommandFrame& frame, ScanState& state, Clock& clock, const SurfaceInput& input);
 
 // The read profile of a surface scan as the samples of the scan state's RateProfile: one a
 // point, ending where the point's stretch of the medium ends, with the bytes that read cleanly

@@ -265,12 +265,15 @@ void ContentCommandsTest::surfaceScanOfAnUnmountedDisc()
         0);
     QProcess losetup;
     losetup.start(QStringLiteral("losetup"),
-        { QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"), work.filePath(QStringLiteral("disc.iso")) });
+        { QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"),
+            work.filePath(QStringLiteral("disc.iso")) });
     losetup.waitForFinished(30000);
     const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
     if (losetup.exitCode() != 0 || device.isEmpty())
         QSKIP("no loop device could be attached");
-    const auto detach = qScopeGuard([&] { QProcess::execute(QStringLiteral("losetup"), { QStringLiteral("-d"), device }); });
+    const auto detach = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("losetup"), { QStringLiteral("-d"), device });
+    });
     struct stat seen { };
     QCOMPARE(::stat(device.toLocal8Bit().constData(), &seen), 0);
     DriveSources sources;
