@@ -224,6 +224,37 @@ TEST_F(CliSurface, AHealthyDiscExitsZero)
     EXPECT_NE(text(json["summary"]).find("it has no bad sectors."), std::string::npos);
 }
 
+// A drive whose root is a mounted block device is read through that device: here ext4 (a file
+// system the map does not know) on a damaged loop device, mapped as drive X:. The bad sectors
+// are found exactly and counted, not named; nothing in the lists.
+TEST_F(CliSurface, AMountedDriveIsReadThroughItsDevice)
+{
+    TempTree images;
+    const ProcessResult made = runProcess({ "mkfs.ext4", "-q", "-F", "-b", "1024", "-O", "^has_journal", "-d",
+        m_tree.path("content"), images.path("disc.img"), "16M" });
+    ASSERT_EQ(made.exitCode, 0) << made.describe() << made.err << "(.ci/setup.sh installs e2fsprogs)";
+    FaultFsMount served(images.path(), "read-fail /disc.img offset=12582912 length=4096\n");
+    FAULTFS_REQUIRE_LIVE(served);
+    LoopMount disc(served.path("/disc.img"), "ext4");
+    LOOP_MOUNT_REQUIRE_LIVE(disc);
+
+    const ProcessResult result
+        = runProcess({ ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--json", "surface" },
+            std::chrono::seconds(120),
+            { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
+
+    EXPECT_EQ(result.exitCode, 1) << result.describe() << "\n" << result.err;
+    const QJsonObject json = parseReport(result.out);
+    const QJsonObject found = json["surface"].toObject();
+    EXPECT_EQ(text(found["medium"]), disc.device());
+    ASSERT_EQ(found["badRanges"].toArray().size(), 1) << result.out;
+    EXPECT_EQ(integer(found["badRanges"].toArray().at(0).toObject()["start"]), 6144);
+    EXPECT_EQ(integer(found["badRanges"].toArray().at(0).toObject()["count"]), 2);
+    EXPECT_EQ(text(found["unmapped"]), "no ISO 9660 or UDF file system that libcdio reads was found");
+    EXPECT_EQ(strings(json["failed"]), Entries {});
+    EXPECT_NE(text(json["summary"]).find("The bad sectors could not be named: "), std::string::npos) << result.out;
+}
+
 // A drive that is a folder (mapped to a folder of a larger file system) has no block device of
 // its own: exit 2, and how to scan an image instead.
 TEST_F(CliSurface, ADriveThatIsAFolderIsRefused)
