@@ -6,6 +6,7 @@
 #include "ReferencePath.h"
 #include "RescueSetup.h"
 #include "StopSignal.h"
+#include "SurfaceSetup.h"
 #include "TerminalView.h"
 #include "WriteAll.h"
 #include "report/Printable.h"
@@ -325,6 +326,11 @@ int scan(const CliOptions& options, DriveTable drives)
         return usageError(rescueError);
     if (rescueRefusal == RescueSetup::Refusal::TargetUnwritable)
         return reportError(rescueError);
+    SurfaceSetup surfaceSetup;
+    std::string surfaceError;
+    const SurfaceSetup::Refusal surfaceRefusal = surfaceSetup.prepare(options, drives, drive, surfaceError);
+    if (surfaceRefusal == SurfaceSetup::Refusal::Usage)
+        return usageError(surfaceError);
     std::optional<OutputFile> reportFile;
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
@@ -338,6 +344,9 @@ int scan(const CliOptions& options, DriveTable drives)
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
+    // A medium that cannot be opened (no disc, no access) is a run that could not take place.
+    if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
+        return deliverError(options, reportTarget, driveSetting, surfaceError, listOnStandardOutput);
     contentRun.setStopWaiting([] { return stopSignalled(); });
     if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
         list.outcome != ListInput::Outcome::Read) {
@@ -347,7 +356,13 @@ int scan(const CliOptions& options, DriveTable drives)
             list.outcome == ListInput::Outcome::Stopped);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
-    const ReadGoal readGoal = readGoalOf(*drives.find(drive));
+    ReadGoal readGoal = readGoalOf(*drives.find(drive));
+    if (row.needs.medium) {
+        // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
+        const bool optical = !options.image && drives.find(drive)->kind == DriveKind::Optical;
+        readGoal = { surfaceSetup.mediumBytes(),
+            optical ? std::optional(mediumOfCapacity(surfaceSetup.mediumBytes())) : std::nullopt };
+    }
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -363,6 +378,7 @@ int scan(const CliOptions& options, DriveTable drives)
     CommandRequest request(options.command);
     contentRun.fillIn(request);
     rescueSetup.fillIn(request);
+    surfaceSetup.fillIn(request);
     bool ran = false;
     try {
         ran = runOnWorker(session, request, boxes, view);
@@ -398,6 +414,8 @@ int scan(const CliOptions& options, DriveTable drives)
     if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
         return ReportNotWritten;
     if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
+        return ReportNotWritten;
+    if (outcome.surface && !outcome.surface->mapFileError.empty())
         return ReportNotWritten;
     return somethingFailed(outcome, state.failed) ? Failed : Passed;
 }

@@ -35,6 +35,7 @@ Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> 
     report.summary = outcome.summary;
     report.messages = std::move(messages);
     report.rescue = outcome.rescue;
+    report.surface = outcome.surface;
     if (outcome.content) {
         report.content = contentReportOf(*outcome.content);
         for (const std::size_t line : outcome.content->badLines)
