@@ -15,10 +15,16 @@ packages=(
   xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
-if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${packages[@]}"
-else
-  sudo apt-get update -qq
-  sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"
+# Only what is missing is installed (the package index updated first), so a second run starts
+# at once and needs no network.
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
 fi
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -161,6 +161,12 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
         const Drive* drive = m_scanRootDuringRun.empty() ? nullptr : m_drives.find(m_scanRootDuringRun.front());
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
+        if (request.surface.medium) {
+            // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
+            const std::int64_t bytes = request.surface.medium->size();
+            m_readGoal = { bytes,
+                drive && drive->kind == DriveKind::Optical ? std::optional(mediumOfCapacity(bytes)) : std::nullopt };
+        }
         m_readRate = {};
         started = m_worker->start(request);
     });

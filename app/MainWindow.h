@@ -212,12 +212,19 @@ private:
         std::unique_ptr<ChecksumListWriter> writer; // hash: where the list goes
         std::unique_ptr<RescueTarget> folder; // rescue: the target folder
         std::unique_ptr<SectorOpener> source; // rescue: the drive's files
+        std::unique_ptr<SectorReader> medium; // surface: the drive's medium
+        std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
     };
-    // Fills in what the command's row says it needs (CommandNeeds) by asking the user; false
+    // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
+    // it; false
     // when the user cancelled, or when what was chosen cannot be used (said in an error report).
     bool askForNeeds(CommandRequest& request, NeededObjects& needed);
     // The rescue's target folder, chosen in the folder dialog and opened (never on the drive).
     bool askForTargetFolder(CommandRequest& request, NeededObjects& needed);
+    // The surface scan's medium: the block device of the drive being scanned, opened; false,
+    // with the reason in an error report, when the drive is a folder or the device cannot be
+    // opened (no disc; no access, and how to get it).
+    bool openMedium(CommandRequest& request, NeededObjects& needed);
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
     // The stop question of a running command (none once a stop is confirmed); true when the

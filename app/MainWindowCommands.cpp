@@ -9,6 +9,8 @@
 #include "checksums/ChecksumListFile.h"
 #include "platform/DirectSectorReader.h"
 #include "platform/RescueTargetFolder.h"
+#include "platform/SurfaceMedium.h"
+#include "platform/VolumeLayoutReader.h"
 #include "report/file/ChecksumListFileWriter.h"
 
 #include <QDir>
@@ -47,7 +49,7 @@ void MainWindow::setFileDialogs(FileDialogs* dialogs)
 void MainWindow::runCommand(Command command)
 {
     const CommandRow& row = commandRow(command);
-    const bool asks = row.needs.checksumList || row.needs.outputFile || row.needs.targetFolder;
+    const bool asks = row.needs.checksumList || row.needs.outputFile || row.needs.targetFolder || row.needs.medium;
     // A command that asks first does so only when it can start.
     if (asks && !m_session.canStart(command))
         return;
@@ -103,6 +105,36 @@ bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
     }
     if (needs.targetFolder)
         return askForTargetFolder(request, needed);
+    if (needs.medium)
+        return openMedium(request, needed);
+    return true;
+}
+
+bool MainWindow::openMedium(CommandRequest& request, NeededObjects& needed)
+{
+    MediumLocation location;
+    guarded([&] {
+        refreshDrives();
+        const Drive* drive = drives().find(state().scanRoot.front());
+        location = drive
+            ? mediumOfDrive(*drive)
+            : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };
+    });
+    if (!location.error.empty()) {
+        showErrorReport(location.error + ". The surface scan reads a whole disc.");
+        return false;
+    }
+    MediumOpening opening = openSurfaceMedium(location.device);
+    if (!opening.reader) {
+        showErrorReport(opening.error);
+        return false;
+    }
+    const std::int64_t sectors = (opening.reader->size() + SurfaceSectorSize - 1) / SurfaceSectorSize;
+    needed.medium = std::move(opening.reader);
+    needed.mapper = std::make_unique<VolumeLayoutReader>(location.device, sectors);
+    request.surface.medium = needed.medium.get();
+    request.surface.mapper = needed.mapper.get();
+    request.surface.mediumName = location.device;
     return true;
 }
 

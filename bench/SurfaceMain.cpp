@@ -1,9 +1,10 @@
 // orbitest_surface_run [--wait SECONDS] [--cluster KIB] [--map-file F] [--no-map] [--hits] MEDIUM:
 // scans every sector of the device or image MEDIUM with the surface scan's own classes (as drive
-// X:), and prints the summary, what each bad and slow range hits, and the time it took. For the
-// benchmarks and the end-to-end tests, until orbitest-cli has the command. Exit status as the
-// command's: 0 no bad sector, 1 bad sectors or an unreadable medium, 2 bad use, 4 the mapfile
-// could not be written.
+// X:), and prints the summary, what each bad and slow range hits, and the time it took: the scan
+// alone, without the command frame, the worker thread and the report of orbitest-cli surface,
+// for the benchmarks and the end-to-end tests of the core. Exit status as the command's: 0 no
+// bad sector, 1 bad sectors or an unreadable medium, 2 bad use, 4 the mapfile could not be
+// written.
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
 #include "platform/SurfaceMapFile.h"

@@ -7,11 +7,16 @@
 //
 //   QT_QPA_PLATFORM=offscreen orbitest_window_bench [--dir DIR] [--runs N] [--cli PATH]
 //       [--shape TOP,SUB,FILES,MEAN]
+//   QT_QPA_PLATFORM=offscreen orbitest_window_bench --peak DIR
 //
 // --shape measures 1. on a generated tree of that shape instead (TOP + TOP*SUB directories with
 // FILES files of MEAN bytes on average in each, as orbitest_make_tree takes them), such as a
 // tree of many small files, where the window's lists cost most. The window's peak resident size
 // is printed at the end.
+//
+// --peak runs nothing but one full scan of the tree DIR (as it stands) from the window's menu and
+// prints its time and the process's peak resident size, for a caller that measures the process
+// (bench/ratios-bench.py).
 
 #include "BenchTree.h"
 #include "app/MainWindow.h"
@@ -147,6 +152,14 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     storeSettings(config.path());
+    if (argc == 3 && std::string(argv[1]) == "--peak") {
+        const double secs = windowFullScan(argv[2]);
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("window full scan of %s: %.3f s, peak resident size %.1f MB\n", argv[2], secs,
+            static_cast<double>(usage.ru_maxrss) / 1024.0);
+        return 0;
+    }
 
     const std::string whole = shapeName.empty() ? dir + "/whole" : dir + "/shape-" + shapeName;
     const std::int64_t bytes = bench::ensureTree(whole, shape);

@@ -1,5 +1,6 @@
 #include "ChecksumListFile.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/UnreadEntries.h"
 
 #include <algorithm>
@@ -11,19 +12,12 @@ namespace orbitest {
 
 namespace {
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool matches(std::string_view name, std::string_view wanted)
 {
     if (wanted.front() != '*')
-        return equalIgnoringCase(name, wanted);
+        return equalIgnoringAsciiCase(name, wanted);
     const std::string_view ending = wanted.substr(1);
-    return name.size() > ending.size() && equalIgnoringCase(name.substr(name.size() - ending.size()), ending);
+    return name.size() > ending.size() && equalIgnoringAsciiCase(name.substr(name.size() - ending.size()), ending);
 }
 
 std::vector<std::string> filesIn(FileSystem& fs, const std::string& root)
@@ -88,7 +82,7 @@ ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry)
         if (count == 0)
             break;
         if (list.text.size() + static_cast<std::size_t>(count) > MaxChecksumListBytes) {
-            list.error = "The checksum list " + entry + " is larger than 64 MiB.";
+            list.error = checksumListTooLarge(entry);
             return list;
         }
         list.text.append(block.data(), static_cast<std::size_t>(count));
@@ -96,6 +90,11 @@ ChecksumListText readChecksumListFile(FileSystem& fs, const std::string& entry)
     if (!file->close())
         list.error = "Cannot read the checksum list " + entry + ".";
     return list;
+}
+
+std::string checksumListTooLarge(const std::string& name)
+{
+    return "The checksum list " + name + " is larger than " + std::to_string(MaxChecksumListBytes >> 20) + " MiB.";
 }
 
 } // namespace orbitest

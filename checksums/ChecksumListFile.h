@@ -23,6 +23,9 @@ inline constexpr const char* ChecksumListNames[] = { "SHA256SUMS", "SHA512SUMS",
 // A list is the program's input and may come from anywhere: larger ones are refused.
 inline constexpr std::size_t MaxChecksumListBytes = std::size_t { 64 } << 20;
 
+// The error text of a list larger than MaxChecksumListBytes, name as the user gave or sees it.
+[[nodiscard]] std::string checksumListTooLarge(const std::string& name);
+
 struct ChecksumListText {
     std::string text;
     std::string error; // empty when the whole list was read

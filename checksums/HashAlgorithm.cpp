@@ -1,5 +1,7 @@
 #include "HashAlgorithm.h"
 
+#include "engine/AsciiCase.h"
+
 #include <array>
 #include <string>
 
@@ -38,15 +40,6 @@ template <typename Matches> std::optional<HashAlgorithm> find(Matches&& matches)
         if (matches(names))
             return names.algorithm;
     return std::nullopt;
-}
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 // True when name is stem followed by tail.
@@ -99,7 +92,7 @@ std::optional<HashAlgorithm> algorithmNamed(std::string_view name)
 
 std::optional<HashAlgorithm> algorithmOfListName(std::string_view fileName)
 {
-    const std::string name = lowered(fileName);
+    const std::string name = asciiLower(fileName);
     return find([&name](const AlgorithmNames& names) {
         for (const std::string_view tail : { "sums", "sum.txt", "sums.txt" })
             if (isStemAnd(name, names.listStem, tail))

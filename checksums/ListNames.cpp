@@ -1,5 +1,7 @@
 #include "ListNames.h"
 
+#include "engine/AsciiCase.h"
+
 #include <algorithm>
 
 namespace orbitest {
@@ -8,11 +10,6 @@ namespace {
 
 // The listing's stand-in for a backslash inside a native name (UTF-8 of U+F05C).
 constexpr std::string_view EscapedBackslash = "\xEF\x81\x9C";
-
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 } // namespace
 
@@ -59,7 +56,7 @@ std::string entryOfListName(std::string_view root, std::string_view name)
 
 bool isBelow(std::string_view entry, std::string_view root)
 {
-    if (root.empty() || entry.size() < root.size() || upper(entry.front()) != upper(root.front()))
+    if (root.empty() || entry.size() < root.size() || asciiUpper(entry.front()) != asciiUpper(root.front()))
         return false;
     return entry.substr(1, root.size() - 1) == root.substr(1);
 }

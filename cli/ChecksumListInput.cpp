@@ -107,7 +107,7 @@ ListInput readNamedChecksumList(const std::string& path, const std::string& name
     if (error == ECANCELED)
         return failed(ListInput::Outcome::Stopped, "Stopped while waiting for the checksum list " + name + ".");
     if (error == EFBIG)
-        return failed(ListInput::Outcome::Unreadable, "The checksum list " + name + " is larger than 64 MiB.");
+        return failed(ListInput::Outcome::Unreadable, checksumListTooLarge(name));
     return failed(ListInput::Outcome::Unreadable, "Cannot read the checksum list " + name + ": " + reason(error) + ".");
 }
 

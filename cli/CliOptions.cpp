@@ -50,6 +50,11 @@ bool writesIntoAFolder(const CommandRow& row)
     return row.needs.targetFolder;
 }
 
+bool readsTheMedium(const CommandRow& row)
+{
+    return row.needs.medium;
+}
+
 // The options, in the order --help lists them.
 constexpr OptionDefinition Options[] = {
     { "drive", "L", nullptr, "drive to scan (default: the stored setting)", nullptr },
@@ -109,6 +114,14 @@ constexpr OptionDefinition Options[] = {
         writesIntoAFolder },
     { "max-time", "S", nullptr, "rescue: seconds one file's reading may take at most (default: no limit)",
         writesIntoAFolder },
+    { "image", "FILE", nullptr,
+        "surface: read the disc image (or block device) FILE instead of the\n"
+        "drive's medium; its files are named below \\",
+        readsTheMedium },
+    { "map-file", "F", nullptr,
+        "surface: write a GNU ddrescue mapfile of the whole medium to F (replaced\n"
+        "whole; only a mapfile of an earlier surface scan is ever replaced)",
+        readsTheMedium },
     { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
     { "version", nullptr, nullptr, "print the version and exit", nullptr },
     { "help", nullptr, nullptr, "print this text and exit", nullptr },
@@ -276,6 +289,10 @@ public:
             algorithmOption(text);
         else if (name == "to")
             pathOption(m_result.options.target, "--to needs a folder", text);
+        else if (name == "image")
+            pathOption(m_result.options.image, "--image needs a file", text);
+        else if (name == "map-file")
+            pathOption(m_result.options.mapFile, "--map-file needs a file", text);
         else if (name == "retries")
             rangeOption(m_result.options.retries, "--retries", text, 0, 99);
         else if (name == "max-time")
@@ -438,6 +455,10 @@ signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
 on the drive being rescued; 4 also the folder could not be written (full).
+surface: 0 no bad sector (slow ones are warnings); 1 a bad sector, anywhere on the medium, or a
+medium that cannot be opened (the report says why, and how to get access to a device); 2 also
+a drive that is a folder, not a whole medium, or a --map-file that is not an earlier surface
+scan's; 4 also the mapfile could not be written.
 )";
     return text;
 }

@@ -37,6 +37,8 @@ struct CliOptions {
     bool onlyDamaged = false; // rescue: copy only the files that cannot be read cleanly
     std::optional<int> retries; // rescue: more passes over what is still unread
     std::optional<int> maxTime; // rescue: seconds one file may take
+    std::optional<std::string> image; // surface: the disc image to read instead of the drive's medium
+    std::optional<std::string> mapFile; // surface: where its GNU ddrescue mapfile goes, as given
 };
 
 struct ParsedArguments {

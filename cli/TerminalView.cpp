@@ -1,11 +1,11 @@
 #include "TerminalView.h"
 
+#include "platform/MonotonicClock.h"
 #include "report/Printable.h"
-#include "report/Utf8.h"
+#include "engine/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -15,9 +15,7 @@ namespace {
 
 std::int64_t nowNs()
 {
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return MonotonicClock().nowNanoseconds();
 }
 
 std::size_t terminalWidth()

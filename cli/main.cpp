@@ -6,6 +6,7 @@
 #include "ReferencePath.h"
 #include "RescueSetup.h"
 #include "StopSignal.h"
+#include "SurfaceSetup.h"
 #include "TerminalView.h"
 #include "WriteAll.h"
 #include "report/Printable.h"
@@ -242,13 +243,6 @@ int deliverError(const CliOptions& options, OutputFile* reportFile, const std::s
     return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);
 }
 
-std::int64_t monotonicNs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // Runs command on the worker while this, the main thread, keeps the signals and the progress
 // line: a first stop signal becomes a stop request, the boxes the command raises are answered
 // here, and the line is redrawn, also while a read waits for the disc. Returns false when the
@@ -271,7 +265,7 @@ bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBox
         }
         const ScanUpdate update = worker.takeUpdate();
         view.showReads(session.state().bytesRead.load(std::memory_order_relaxed));
-        view.show(update, worker.waitingFor(monotonicNs()));
+        view.show(update, worker.waitingFor(MonotonicClock().nowNanoseconds()));
         if (update.box)
             worker.answerBox(showBox(boxes, *update.box));
         if (update.finished) {
@@ -338,6 +332,11 @@ int scan(const CliOptions& options, DriveTable drives)
         return usageError(rescueError);
     if (rescueRefusal == RescueSetup::Refusal::TargetUnwritable)
         return reportError(rescueError);
+    SurfaceSetup surfaceSetup;
+    std::string surfaceError;
+    const SurfaceSetup::Refusal surfaceRefusal = surfaceSetup.prepare(options, drives, drive, surfaceError);
+    if (surfaceRefusal == SurfaceSetup::Refusal::Usage)
+        return usageError(surfaceError);
     std::optional<OutputFile> reportFile;
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
@@ -351,6 +350,9 @@ int scan(const CliOptions& options, DriveTable drives)
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
+    // A medium that cannot be opened (no disc, no access) is a run that could not take place.
+    if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
+        return deliverError(options, reportTarget, driveSetting, surfaceError, listOnStandardOutput);
     contentRun.setStopWaiting([] { return stopSignalled(); });
     if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
         list.outcome != ListInput::Outcome::Read) {
@@ -360,7 +362,13 @@ int scan(const CliOptions& options, DriveTable drives)
             list.outcome == ListInput::Outcome::Stopped);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
-    const ReadGoal readGoal = readGoalOf(*drives.find(drive));
+    ReadGoal readGoal = readGoalOf(*drives.find(drive));
+    if (row.needs.medium) {
+        // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
+        const bool optical = !options.image && drives.find(drive)->kind == DriveKind::Optical;
+        readGoal = { surfaceSetup.mediumBytes(),
+            optical ? std::optional(mediumOfCapacity(surfaceSetup.mediumBytes())) : std::nullopt };
+    }
 
     ConsoleBoxes boxes;
     ScanSession session(
@@ -376,6 +384,7 @@ int scan(const CliOptions& options, DriveTable drives)
     CommandRequest request(options.command);
     contentRun.fillIn(request);
     rescueSetup.fillIn(request);
+    surfaceSetup.fillIn(request);
     bool ran = false;
     try {
         ran = runOnWorker(session, request, boxes, view);
@@ -394,7 +403,7 @@ int scan(const CliOptions& options, DriveTable drives)
         return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
     }
 
-    Report report = reportOf(session, boxes.messages());
+    Report report = takeReportOf(session, boxes.messages());
     report.stopped = stopSignalled();
     if (outcome.content)
         for (const std::size_t line : outcome.content->badLines)
@@ -411,6 +420,8 @@ int scan(const CliOptions& options, DriveTable drives)
     if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
         return ReportNotWritten;
     if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
+        return ReportNotWritten;
+    if (outcome.surface && !outcome.surface->mapFileError.empty())
         return ReportNotWritten;
     return somethingFailed(outcome, state.failed) ? Failed : Passed;
 }

@@ -4,6 +4,7 @@
 
 #include "commands/content/ContentCommands.h"
 #include "commands/rescue/RescueResults.h"
+#include "commands/surface/SurfaceResults.h"
 #include "engine/StringList.h"
 
 #include <optional>
@@ -26,8 +27,9 @@ struct CommandOutcome {
     bool stopped = false;
     // The command looked at everything it should: a compare went over every reference entry,
     // verify looked for every listed file, compare-content for every reference file, hash wrote
-    // its list, the rescue went through the tree without a stop or a target that failed. Always
-    // true for the three scans that ran.
+    // its list, the rescue went through the tree without a stop or a target that failed, the
+    // surface scan read every sector and wrote its mapfile where one was asked for. Always true
+    // for the three scans that ran.
     bool completed = false;
     std::string summary; // the summary text as shown, CR LF between its lines
     // Why the command did not run although its guard let it start: its input is not there
@@ -37,10 +39,12 @@ struct CommandOutcome {
     bool inputUnreadable = false; // the error is a checksum list that exists but cannot be read
     std::optional<ContentFindings> content; // what a content command found besides the lists
     std::optional<RescueRun> rescue; // what the rescue did, file by file
+    std::optional<SurfaceRun> surface; // what the surface scan found, sector by sector
 };
 
 // The one rule for "something failed" (orbitest-cli's exit status 1): failed holds an entry other
-// than the compare marker line, or the command did not look at everything it should.
+// than the compare marker line, the command did not look at everything it should, or the surface
+// scan found a bad sector (also one that no file uses).
 [[nodiscard]] bool somethingFailed(const CommandOutcome& outcome, const StringList& failed);
 
 } // namespace orbitest

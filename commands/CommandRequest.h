@@ -4,6 +4,7 @@
 
 #include "commands/content/ContentCommands.h"
 #include "commands/rescue/RescueInFrame.h"
+#include "commands/surface/SurfaceInFrame.h"
 
 namespace orbitest {
 
@@ -19,6 +20,7 @@ struct CommandRequest {
     VerifyOptions verify; // Verify: the checksum list (empty: the one in the scan root), strict
     HashOptions hash; // Hash: the algorithm, and the writer the list goes to (required)
     RescueInput rescue; // Rescue: the target folder and the drive's files (both required), options
+    SurfaceInput surface; // Surface: the medium, opened (required), its mapper and mapfile
 };
 
 } // namespace orbitest

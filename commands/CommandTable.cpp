@@ -8,6 +8,7 @@
 
 #include "commands/content/ContentTexts.h"
 #include "commands/rescue/RescueInFrame.h"
+#include "commands/surface/SurfaceInFrame.h"
 
 #include <array>
 
@@ -134,10 +135,31 @@ CommandOutcome runRescue(CommandSet& set, const CommandRequest& request)
     return outcome;
 }
 
+bool surfaceCanStart(const CommandSet& set)
+{
+    return set.clock && set.scan.canStart();
+}
+
+CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
+{
+    CommandOutcome outcome(request.command);
+    if (!surfaceCanStart(set))
+        return outcome;
+    FramedSurface framed = surfaceInFrame(set.scan.frame(), set.scan.state(), *set.clock, request.surface);
+    outcome.ran = framed.ran;
+    if (!framed.ran)
+        return outcome;
+    outcome.stopped = framed.stopped;
+    outcome.completed = framed.run.end == SurfaceEnd::Completed && framed.run.mapFileError.empty();
+    outcome.summary = std::move(framed.summary);
+    outcome.surface = std::move(framed.run);
+    return outcome;
+}
+
 constexpr CommandNeeds NothingElse {};
 constexpr CommandNeeds AReference { .reference = true };
 
-const std::array<CommandRow, 9> Rows { {
+const std::array<CommandRow, 10> Rows { {
     { Command::DirectoryStructure, "dirs", "Full scan only &Directory structure", "directoryScanAction", 2, nullptr,
         nullptr, "directory-structure scan: list every directory", NothingElse, scanCanStart, runDirectoryScan },
     { Command::SizeScan, "size", "Full scan only file &Size", "sizeScanAction", 1, nullptr, SizeScanActivity,
@@ -170,6 +192,12 @@ const std::array<CommandRow, 9> Rows { {
         "sector in place and zeros for the rest, a map of what was lost beside them\n"
         "(GNU ddrescue's mapfile); a rerun into DIR reads only what is still missing",
         { .targetFolder = true }, rescueCanStart, runRescue },
+    { Command::Surface, "surface", "S&urface scan ...", "surfaceAction", 9, nullptr, SurfaceActivity,
+        "read every sector of the drive's medium (its block device; a disc need not\n"
+        "be mounted) or of --image FILE, and name the files and directories each bad\n"
+        "or slow sector hits (ISO 9660, Joliet, Rock Ridge, UDF); --map-file F\n"
+        "writes a GNU ddrescue mapfile of the whole medium",
+        { .medium = true }, surfaceCanStart, runSurface },
 } };
 
 } // namespace
@@ -201,6 +229,8 @@ bool somethingFailed(const CommandOutcome& outcome, const StringList& failed)
     for (std::size_t i = 0; i < failed.count(); ++i)
         if (failed[i] != CompareMarker)
             return true;
+    if (outcome.surface && outcome.surface->badSectors > 0)
+        return true;
     return !outcome.completed;
 }
 

@@ -28,6 +28,7 @@ struct CommandNeeds {
     bool checksumList = false; // may be given a checksum list to check against
     bool outputFile = false; // writes a file of its own (the window asks where)
     bool targetFolder = false; // writes into a folder (the window asks which)
+    bool medium = false; // reads the drive's medium whole (the front end opens it first)
 };
 
 // One command: everything the front ends and the session need to know about it, kept together,

@@ -42,6 +42,7 @@ std::int64_t unreadableBytesOf(const FailureRecord& record)
     case FailureKind::Open:
     case FailureKind::Size:
     case FailureKind::NotCopied:
+    case FailureKind::BadSectors:
         return record.size; // -1 before the size step measured it
     default:
         return 0; // read to its end, or empty: the bytes are there

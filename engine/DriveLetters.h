@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AsciiCase.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,7 @@ namespace orbitest {
 // The drive letter c in upper case; '\0' when c is not a drive letter.
 [[nodiscard]] constexpr char upperDriveLetter(char c)
 {
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    return isDriveLetter(c) ? c : '\0';
+    return isDriveLetter(c) ? asciiUpper(c) : '\0';
 }
 
 // The root of the drive named drive, as the walks start from it: drive + ":\" ("E:\" for E).

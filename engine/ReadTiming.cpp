@@ -1,6 +1,7 @@
 #include "ReadTiming.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orbitest {
 
@@ -78,6 +79,14 @@ void RateProfile::markSlow(std::int64_t runOffset)
         at->slow = true;
     else
         m_open.slow = true;
+}
+
+void RateProfile::assign(std::vector<RateSample> points)
+{
+    clear();
+    m_points = std::move(points);
+    if (!m_points.empty())
+        m_open.end = m_points.back().end;
 }
 
 void RateProfile::finish()

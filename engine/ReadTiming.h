@@ -104,6 +104,9 @@ public:
     void markSlow(std::int64_t runOffset);
     // Closes the last stretch; the points are complete.
     void finish();
+    // The points are those of a profile made elsewhere (a surface scan's, by the medium's
+    // offsets); what is added next goes on after the last of them.
+    void assign(std::vector<RateSample> points);
     [[nodiscard]] const std::vector<RateSample>& points() const { return m_points; }
     [[nodiscard]] std::int64_t bytesRead() const { return m_open.end; }
 

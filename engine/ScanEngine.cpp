@@ -1,5 +1,6 @@
 #include "ScanEngine.h"
 
+#include "AsciiCase.h"
 #include "PrintableText.h"
 
 namespace orbitest {
@@ -45,8 +46,7 @@ std::string checkEntryName(const std::string& path)
         const std::size_t length = printableCharacterLength(upper, i);
         if (length == 0)
             return RefusedName;
-        if (upper[i] >= 'a' && upper[i] <= 'z')
-            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+        upper[i] = asciiUpper(upper[i]);
         i += length;
     }
     return upper;

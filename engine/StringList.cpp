@@ -27,6 +27,15 @@ void StringList::clear()
         m_observer->cleared();
 }
 
+std::vector<std::string> StringList::takeItems()
+{
+    std::vector<std::string> items = std::move(m_items);
+    m_items.clear();
+    if (m_observer)
+        m_observer->cleared();
+    return items;
+}
+
 void StringList::selectLast()
 {
     if (m_observer)

@@ -33,6 +33,9 @@ public:
     void clear();
     // Makes the last entry the selected one (on an empty list: clears the selection).
     void selectLast();
+    // Hands every entry over, in order, without copying them; the list is empty afterwards (as
+    // after clear(), and the observer is told so).
+    [[nodiscard]] std::vector<std::string> takeItems();
 
     [[nodiscard]] std::size_t count() const { return m_items.size(); }
     [[nodiscard]] bool empty() const { return m_items.empty(); }

@@ -54,29 +54,6 @@ DIR* openDirectory(const std::string& path)
 
 } // namespace
 
-std::string asciiUpper(std::string_view name)
-{
-    std::string result(name);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 CaseFoldResolver::CaseFoldResolver(std::size_t capacity)
     : m_capacity(capacity == 0 ? 1 : capacity)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AsciiCase.h"
+
 #include <cstddef>
 #include <list>
 #include <string>
@@ -53,11 +55,5 @@ private:
     std::list<Listing> m_listings; // most recently used first
     std::unordered_map<std::string, std::string> m_parents; // root + '\0' + relative parent -> native parent
 };
-
-// The name with a..z turned into A..Z; every other byte stays.
-[[nodiscard]] std::string asciiUpper(std::string_view name);
-
-// True when a and b are equal once a..z are taken as A..Z.
-[[nodiscard]] bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 } // namespace orbitest

@@ -1,5 +1,6 @@
 #include "DirectSectorReader.h"
 
+#include "DriveRoot.h"
 #include "RetryOnEintr.h"
 
 #include <algorithm>
@@ -8,10 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <new>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace orbitest {
@@ -139,15 +138,6 @@ void DirectSectorReader::dropCachedPages(std::int64_t offset, std::int64_t lengt
 
 namespace {
 
-int openBeneath(int rootFd, const std::string& rest, int flags)
-{
-    open_how how {};
-    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(
-        retryOnEintr([&] { return ::syscall(SYS_openat2, rootFd, rest.c_str(), &how, sizeof how); }));
-}
-
 SourceOpening refused(SourceRefusal refusal, int error = 0)
 {
     SourceOpening opening;
@@ -172,23 +162,18 @@ DriveSectorOpener::DriveSectorOpener(DriveTable drives)
 {
 }
 
-DriveSectorOpener::~DriveSectorOpener()
-{
-    for (const auto& [root, fd] : m_roots)
-        ::close(fd);
-}
+DriveSectorOpener::~DriveSectorOpener() = default;
 
-int DriveSectorOpener::rootDescriptor(const std::string& root, int& error)
+const DriveRoot* DriveSectorOpener::driveRoot(const std::string& root)
 {
-    if (const auto it = m_roots.find(root); it != m_roots.end())
-        return it->second;
-    const int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
+    auto it = m_roots.find(root);
+    if (it == m_roots.end()) {
+        auto opened = std::make_unique<DriveRoot>(root);
+        if (!opened->valid())
+            return nullptr;
+        it = m_roots.emplace(root, std::move(opened)).first;
     }
-    m_roots.emplace(root, fd);
-    return fd;
+    return it->second.get();
 }
 
 SourceOpening DriveSectorOpener::open(const std::string& path)
@@ -201,30 +186,25 @@ SourceOpening DriveSectorOpener::open(const std::string& path)
     rest.erase(0, rest.find_first_not_of('/'));
     if (rest.empty())
         return refused(SourceRefusal::NotRegular);
-    int error = 0;
-    const int rootFd = rootDescriptor(root.empty() ? std::string("/") : root, error);
-    if (rootFd < 0)
-        return refused(SourceRefusal::OpenFailed, error);
+    const DriveRoot* drive = driveRoot(root.empty() ? std::string("/") : root);
+    if (drive == nullptr)
+        return refused(SourceRefusal::OpenFailed, errno);
 
-    const int pathFd = openBeneath(rootFd, rest, O_PATH);
-    if (pathFd < 0) {
-        error = errno;
-        if (error == ENOSYS)
-            return openFailed("this system cannot open a file beneath the drive's root alone (no openat2)");
-        return refused(error == EXDEV ? SourceRefusal::LeavesDrive : SourceRefusal::OpenFailed, error);
-    }
+    const int pathFd = drive->open(rest, O_PATH, true);
+    if (pathFd < 0)
+        return refused(errno == EXDEV ? SourceRefusal::LeavesDrive : SourceRefusal::OpenFailed, errno);
     struct stat seen { };
     const bool looked = ::fstat(pathFd, &seen) == 0;
-    error = errno;
+    const int error = errno;
     ::close(pathFd);
     if (!looked)
         return refused(SourceRefusal::OpenFailed, error);
     if (!S_ISREG(seen.st_mode))
         return refused(SourceRefusal::NotRegular);
 
-    int fd = openBeneath(rootFd, rest, O_RDONLY | O_NOCTTY | O_NOATIME);
+    int fd = drive->open(rest, O_RDONLY | O_NOCTTY | O_NOATIME, true);
     if (fd < 0 && errno == EPERM)
-        fd = openBeneath(rootFd, rest, O_RDONLY | O_NOCTTY);
+        fd = drive->open(rest, O_RDONLY | O_NOCTTY, true);
     if (fd < 0)
         return refused(errno == EXDEV ? SourceRefusal::LeavesDrive : SourceRefusal::OpenFailed, errno);
     struct stat opened { };

@@ -11,6 +11,8 @@
 
 namespace orbitest {
 
+class DriveRoot;
+
 // A file of the drive read by position for a rescue (pread(2)); owns its descriptor.
 //
 // It starts with the system's ordinary cached reads (read-ahead makes a healthy file fast).
@@ -52,14 +54,13 @@ private:
 };
 
 // Opens the files of the drives of a drive table for a rescue: a Windows-form path is translated
-// to the drive's root and the rest, and the rest is opened beneath the root alone
-// (openat2(RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS)): a link is followed while it stays on the
-// drive; one that leads out of it (an absolute target, ".." above the root) is refused as
-// LeavesDrive and never opened. What is found is first looked at without opening it (O_PATH):
-// anything but a regular file is refused as NotRegular, so no FIFO blocks and no device is
-// touched. The file is then opened read-only (O_NOATIME where allowed, never as a controlling
-// terminal) and must be the one looked at. Where the kernel has no openat2 (before 5.6) nothing
-// is opened: OpenFailed, with the reason.
+// to the drive's root and the rest, and the rest is opened beneath the root by the rule every
+// scan follows (DriveRoot: a link is followed while it stays on the drive; one that leads out
+// of it, an absolute target or ".." above the root, is refused as LeavesDrive and never opened;
+// where the kernel has no openat2 the lookup walks the path itself by the same rule). What is
+// found is first looked at without opening it (O_PATH): anything but a regular file is refused
+// as NotRegular, so no FIFO blocks and no device is touched. The file is then opened read-only
+// (O_NOATIME where allowed, never as a controlling terminal) and must be the one looked at.
 class DriveSectorOpener final : public SectorOpener {
 public:
     explicit DriveSectorOpener(DriveTable drives);
@@ -70,10 +71,11 @@ public:
     [[nodiscard]] SourceOpening open(const std::string& path) override;
 
 private:
-    int rootDescriptor(const std::string& root, int& error);
+    // The drive root of native root, opened once; null, with errno set, when it cannot be.
+    const DriveRoot* driveRoot(const std::string& root);
 
     DriveTable m_drives;
-    std::map<std::string, int> m_roots; // native root -> its O_PATH descriptor
+    std::map<std::string, std::unique_ptr<DriveRoot>> m_roots; // native root -> its descriptor
 };
 
 } // namespace orbitest

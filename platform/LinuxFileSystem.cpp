@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -36,11 +38,18 @@ struct SearchedDirectory {
     // Whether the directory's files are opened with O_NOATIME: not on a volume that updates no
     // access times anyway (read-only, noatime).
     bool leaveAccessTimes = true;
+    // The device of the directory when it lies on tmpfs or ramfs, whose files have no pages to
+    // drop (a file of another device mounted onto one of its entries is not taken for one).
+    std::optional<dev_t> memoryDevice;
 };
 
 namespace {
 
 constexpr int InvalidHandle = 6;
+
+// statfs(2) sets this bit of f_flags when f_flags holds the mount flags (ST_VALID in the
+// kernel's own headers, which no user-space header exports).
+constexpr unsigned long StatfsFlagsValid = 0x0020;
 
 // What a lookup found: a directory, something else, certainly nothing, or nothing it could tell
 // (no search permission, an I/O error).
@@ -306,13 +315,24 @@ int LinuxFileSystem::listFirst(const std::string& pattern, ListedEntry& rec)
     search->m_directory->root = std::move(root);
     const bool driveRoot = directory.size() == 3;
     search->m_pendingDots = driveRoot ? 0 : 2;
-    struct statvfs volume { };
-    if (::fstatvfs(fd, &volume) == 0) {
-        if ((volume.f_flag & ST_RDONLY) != 0)
-            search->m_volumeAttr = FileAttr::ReadOnly;
-        if ((volume.f_flag & (ST_RDONLY | ST_NOATIME)) != 0)
-            search->m_directory->leaveAccessTimes = false;
+    // What the listing and the file pass need to know of the volume, asked once a listing: its
+    // type and its mount flags (statfs gives both where the kernel sets ST_VALID, since 2.6.36).
+    unsigned long volumeFlags = 0;
+    bool flagsKnown = false;
+    if (struct statfs volume {}; ::fstatfs(fd, &volume) == 0) {
+        if (struct stat self {}; isMemoryMedium(volume) && ::fstat(fd, &self) == 0)
+            search->m_directory->memoryDevice = self.st_dev;
+        if ((static_cast<unsigned long>(volume.f_flags) & StatfsFlagsValid) != 0) {
+            volumeFlags = static_cast<unsigned long>(volume.f_flags);
+            flagsKnown = true;
+        }
     }
+    if (struct statvfs volume {}; !flagsKnown && ::fstatvfs(fd, &volume) == 0)
+        volumeFlags = volume.f_flag;
+    if ((volumeFlags & ST_RDONLY) != 0)
+        search->m_volumeAttr = FileAttr::ReadOnly;
+    if ((volumeFlags & (ST_RDONLY | ST_NOATIME)) != 0)
+        search->m_directory->leaveAccessTimes = false;
 
     const int result = deliverNext(*search, rec);
     // Only a drive root can be without a single entry: the others deliver "." first.
@@ -388,7 +408,8 @@ std::unique_ptr<OpenFile> LinuxFileSystem::openRead(const std::string& path)
             if (name == searched->lastName) {
                 switch (searched->lastType) {
                 case DT_REG:
-                    if (auto file = LinuxOpenFile::openListedFile(searched->fd, name.data(), leaveAccessTimes);
+                    if (auto file = LinuxOpenFile::openListedFile(
+                            searched->fd, name.data(), leaveAccessTimes, searched->memoryDevice);
                         file || errno != ELOOP)
                         return opened(std::move(file));
                     knownLink = true; // it has become a link since it was listed

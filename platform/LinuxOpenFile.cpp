@@ -85,25 +85,30 @@ Residency residency(int fd)
     return errno == ENOSYS ? residencyByMincore(fd) : Residency::Unknown;
 }
 
-// tmpfs and ramfs keep files nowhere but in memory: there is nothing to drop.
 bool memoryIsTheMedium(int fd)
 {
     struct statfs volume { };
     if (::fstatfs(fd, &volume) != 0)
         return false;
-    return volume.f_type == TMPFS_MAGIC || volume.f_type == RAMFS_MAGIC;
+    return isMemoryMedium(volume);
 }
 
 } // namespace
 
-std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openListedFile(int directoryFd, const char* name, bool leaveAccessTimes)
+bool isMemoryMedium(const struct statfs& volume)
+{
+    return volume.f_type == TMPFS_MAGIC || volume.f_type == RAMFS_MAGIC;
+}
+
+std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openListedFile(
+    int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice)
 {
     const auto openAt
         = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); }); };
     const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File));
+    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File, memoryDevice));
 }
 
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::notOpened(OpenedAs kind)
@@ -162,6 +167,8 @@ bool LinuxOpenFile::dropCachedPages()
         return true;
     if (m_fd < 0)
         return false;
+    if (m_memoryMedium)
+        return true; // the pages are the file itself: there is nothing to drop and nothing to ask
     // Clean pages that no program maps go at once; what stays is told by the look afterwards,
     // not by the advice's result (it succeeds whatever it could drop).
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -203,6 +210,7 @@ std::optional<std::int64_t> LinuxOpenFile::size()
         m_lastErrno = 0; // no call failed: what was opened is no regular file
         return std::nullopt;
     }
+    m_memoryMedium = m_memoryDevice && *m_memoryDevice == st.st_dev;
     return static_cast<std::int64_t>(st.st_size);
 }
 

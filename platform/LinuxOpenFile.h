@@ -4,11 +4,18 @@
 #include "engine/FileSystem.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
+
+struct statfs;
 
 namespace orbitest {
 
 class DriveRoot;
+
+// tmpfs and ramfs keep files nowhere but in memory: there is nothing to drop.
+[[nodiscard]] bool isMemoryMedium(const struct statfs& volume);
 
 // A file opened read-only with open(2), or an entry that was deliberately not opened
 // (OpenedAs). Owns its descriptor.
@@ -22,9 +29,11 @@ public:
     // Opens name in the open directory directoryFd (openat(2), O_NOFOLLOW): for an entry its
     // directory's listing has just shown to be a regular file, so a plain file costs one system
     // call. Should the entry have become a link since, the open fails with ELOOP. The descriptor
-    // is only used, never kept.
+    // is only used, never kept. memoryDevice: the directory's device when it lies on tmpfs or
+    // ramfs (its listing asked once); once size() has seen the file on that same device,
+    // dropCachedPages has nothing to drop and asks nothing.
     [[nodiscard]] static std::unique_ptr<LinuxOpenFile> openListedFile(
-        int directoryFd, const char* name, bool leaveAccessTimes);
+        int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice = std::nullopt);
 
     // Opens relative (a path below root, of any length) under the link rule: never outside the
     // drive (DriveRoot). What is there is looked at first, without opening it for reading:
@@ -54,7 +63,8 @@ public:
     // posix_fadvise(POSIX_FADV_DONTNEED) over the whole file, then a look at what stayed in the
     // page cache (cachestat(2), or mincore(2) on kernels before 6.5). Pages that stayed because
     // they were not yet written (a file just copied) are written (fdatasync) and dropped again.
-    // True when nothing stayed, or when the file lives on tmpfs or ramfs, whose medium is memory;
+    // True when nothing stayed, or when the file lives on tmpfs or ramfs, whose medium is memory
+    // (a file opened as on such a medium returns true at once, without a system call);
     // false when pages stayed (mapped by another program) or the file is closed. True for an
     // entry not opened.
     [[nodiscard]] bool dropCachedPages() override;
@@ -68,15 +78,18 @@ public:
     [[nodiscard]] SystemError lastError() const override;
 
 private:
-    LinuxOpenFile(int fd, OpenedAs kind)
+    LinuxOpenFile(int fd, OpenedAs kind, std::optional<dev_t> memoryDevice = std::nullopt)
         : m_fd(fd)
         , m_kind(kind)
+        , m_memoryDevice(memoryDevice)
     {
     }
 
     int m_fd;
     int m_lastErrno = 0;
     OpenedAs m_kind;
+    std::optional<dev_t> m_memoryDevice; // the tmpfs or ramfs its directory lies on
+    bool m_memoryMedium = false; // seen by size() to lie on that very device
 };
 
 } // namespace orbitest

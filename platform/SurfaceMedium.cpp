@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -50,13 +51,20 @@ MediumLocation mediumOfDrive(const Drive& drive, const std::vector<MountEntry>& 
                 mount = &entry;
         }
         if (mount == nullptr || mount->root != "/")
-            return { {}, "drive " + letter + " is a folder, not a whole medium: give the disc image with --image" };
+            return { {}, "drive " + letter + " is a folder, not a whole medium: it has no block device to read" };
         device = mount->device;
     }
     const std::string name = deviceName(sysRoot + "/dev/block/" + device + "/uevent");
     if (name.empty() || name.find('/') == 0 || name.find("..") != std::string::npos)
-        return { {}, "drive " + letter + " is not on a block device (" + device + ")" };
+        return { {}, "drive " + letter + " is not on a block device (" + device + "): it has no medium to read whole" };
     return { "/dev/" + name, {} };
+}
+
+MediumLocation mediumOfDrive(const Drive& drive)
+{
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    return mediumOfDrive(drive, parseMountInfo(text));
 }
 
 std::string accessDeniedText(const std::string& path, const std::string& group)

@@ -24,6 +24,9 @@ struct MediumLocation {
 [[nodiscard]] MediumLocation mediumOfDrive(
     const Drive& drive, const std::vector<MountEntry>& mounts, const std::string& sysRoot = "/sys");
 
+// The same on the running system, over its mounts as /proc/self/mountinfo lists them now.
+[[nodiscard]] MediumLocation mediumOfDrive(const Drive& drive);
+
 // A device or an image opened for a surface scan.
 struct MediumOpening {
     std::unique_ptr<SectorReader> reader; // set when open; reads by position, size() is the medium's

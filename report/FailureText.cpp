@@ -52,6 +52,16 @@ std::string unmatchedText(const ReasonContext& context)
     return "not on the disc: the scan met this entry of the reference neither passed nor failed";
 }
 
+// A surface scan's entry hit by bad sectors: how many, and where the first lies on the medium.
+std::string badSectorsText(const Failure& f)
+{
+    const std::int64_t sectors = std::max<std::int64_t>(f.size, 0) / 2048;
+    std::string text = groupedNumber(sectors) + (sectors == 1 ? " bad sector" : " bad sectors") + " of the medium";
+    if (f.offset >= 0)
+        text += (sectors == 1 ? ", sector " : ", the first sector ") + groupedNumber(f.offset / 2048);
+    return text;
+}
+
 std::string slowAreaText(const Failure& f)
 {
     std::string text = "read slowly: " + groupedNumber(f.count) + (f.count == 1 ? " block" : " blocks")
@@ -127,6 +137,8 @@ std::string reasonText(const Failure& f, const ReasonContext& context)
             f.error);
     case FailureKind::NotCopied:
         return withError("not copied", f.error);
+    case FailureKind::BadSectors:
+        return badSectorsText(f);
     case FailureKind::SlowArea:
         return slowAreaText(f);
     case FailureKind::LinkNotFollowed:

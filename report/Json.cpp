@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include "Utf8.h"
+#include "engine/Utf8.h"
 
 #include <cstdint>
 

@@ -1,22 +1,12 @@
 #include "Printable.h"
 
-#include "Utf8.h"
+#include "engine/Utf8.h"
 
 namespace orbitest {
 
 namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
-
-// Whether the well-formed character of length bytes at text[at] is a control character.
-bool isControl(std::string_view text, std::size_t at, std::size_t length)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    if (length == 1)
-        return byte(at) < 32 || byte(at) == 127;
-    // U+0080 to U+009F are C2 80 to C2 9F.
-    return length == 2 && byte(at) == 0xC2 && byte(at + 1) <= 0x9F;
-}
 
 // Appends the printable form of the character or byte at text[at]; returns the bytes it took.
 std::size_t appendPrintable(std::string& out, std::string_view text, std::size_t at)
@@ -26,7 +16,7 @@ std::size_t appendPrintable(std::string& out, std::string_view text, std::size_t
         out += Replacement;
         return 1;
     }
-    if (isControl(text, at, length))
+    if (isControlCharacter(text, at, length))
         out += Replacement;
     else
         out.append(text.substr(at, length));

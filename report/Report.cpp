@@ -21,6 +21,42 @@ std::string reasonLine(const Report& report, const std::string& entry, const Fai
     return "    " + printable(reasonText(failure, { report.command, isDirectoryEntry(entry) })) + '\n';
 }
 
+// "sectors 33-34 (2)", "sector 7".
+std::string sectorsText(const SectorRange& range)
+{
+    if (range.count == 1)
+        return "sector " + std::to_string(range.start);
+    return "sectors " + std::to_string(range.start) + "-" + std::to_string(range.end() - 1) + " ("
+        + std::to_string(range.count) + ")";
+}
+
+// What a range of a surface scan hits, one line a hit, indented under the range's line.
+void writeHitLines(std::ostream& out, const std::vector<SectorHit>& hits)
+{
+    for (const SectorHit& hit : hits) {
+        out << "    " << hitKindName(hit.kind);
+        if (!hit.name.empty())
+            out << ' ' << printable(hit.name);
+        if (!hit.detail.empty())
+            out << " (" << printable(hit.detail) << ')';
+        out << ": " << hit.sectors << (hit.sectors == 1 ? " sector" : " sectors") << '\n';
+    }
+}
+
+void writeSurfaceText(std::ostream& out, const SurfaceRun& surface)
+{
+    for (const BadRange& bad : surface.badRanges) {
+        out << "Bad " << sectorsText(bad.range) << '\n';
+        writeHitLines(out, bad.hits);
+    }
+    for (const SlowRange& slow : surface.slowRanges) {
+        out << "Slow " << sectorsText(slow.range) << ", the slowest read " << secondsText(slow.slowestNs) << '\n';
+        writeHitLines(out, slow.hits);
+    }
+    for (const std::string& warning : surface.mapWarnings)
+        out << "Map: " << printable(warning) << '\n';
+}
+
 } // namespace
 
 void writeText(std::ostream& out, const Report& report)
@@ -61,6 +97,8 @@ void writeText(std::ostream& out, const Report& report)
         for (const FileRescueResult& file : report.rescue->files)
             if (!file.map.empty())
                 out << "Map: " << printable(file.map) << '\n';
+    if (report.surface)
+        writeSurfaceText(out, *report.surface);
 }
 
 void writeSavedText(std::ostream& out, const Report& report)
@@ -169,6 +207,65 @@ void writeSeconds(std::ostream& out, std::int64_t nanoseconds)
     out << text;
 }
 
+void writeRanges(std::ostream& out, const std::vector<SectorRange>& ranges)
+{
+    out << '[';
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        out << (i ? "," : "") << "{\"start\":" << ranges[i].start << ",\"count\":" << ranges[i].count << '}';
+    out << ']';
+}
+
+void writeHits(std::ostream& out, const std::vector<SectorHit>& hits)
+{
+    out << ",\"hits\":[";
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const SectorHit& hit = hits[i];
+        out << (i ? "," : "") << "{\"kind\":" << jsonString(hitKindName(hit.kind)) << ",\"name\":";
+        writeText(out, hit.name);
+        out << ",\"detail\":";
+        writeText(out, hit.detail);
+        out << ",\"sectors\":" << hit.sectors << '}';
+    }
+    out << ']';
+}
+
+void writeSurface(std::ostream& out, const SurfaceRun& surface)
+{
+    out << ",\"surface\":{\"medium\":" << jsonString(surface.medium) << ",\"fileSystem\":";
+    writeText(out, surface.fileSystem);
+    out << ",\"sectors\":" << surface.sectors << ",\"sectorSize\":" << surface.sectorSize
+        << ",\"bytes\":" << surface.bytes << ",\"bytesRead\":" << surface.bytesRead
+        << ",\"badSectors\":" << surface.badSectors << ",\"slowSectors\":" << surface.slowSectors << ",\"badRanges\":[";
+    for (std::size_t i = 0; i < surface.badRanges.size(); ++i) {
+        const BadRange& bad = surface.badRanges[i];
+        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count;
+        writeHits(out, bad.hits);
+        out << '}';
+    }
+    out << "],\"slowRanges\":[";
+    for (std::size_t i = 0; i < surface.slowRanges.size(); ++i) {
+        const SlowRange& slow = surface.slowRanges[i];
+        out << (i ? "," : "") << "{\"start\":" << slow.range.start << ",\"count\":" << slow.range.count
+            << ",\"seconds\":";
+        writeSeconds(out, slow.slowestNs);
+        writeHits(out, slow.hits);
+        out << '}';
+    }
+    out << "],\"notScanned\":";
+    writeRanges(out, surface.notScanned);
+    out << ",\"unmapped\":";
+    writeText(out, surface.unmapped);
+    out << ",\"mapWarnings\":[";
+    for (std::size_t i = 0; i < surface.mapWarnings.size(); ++i)
+        out << (i ? "," : "") << jsonString(surface.mapWarnings[i]);
+    out << "],\"badStructureSectors\":" << surface.badStructureSectors
+        << ",\"badUnusedSectors\":" << surface.badUnusedSectors << ",\"mapFile\":";
+    writeText(out, surface.mapFile);
+    out << ",\"mapFileError\":";
+    writeText(out, surface.mapFileError);
+    out << '}';
+}
+
 void writeFailure(std::ostream& out, const std::string& entry, const Failure& f, bool warning)
 {
     out << "{\"entry\":" << jsonString(entry) << ",\"kind\":" << jsonString(kindName(f.kind)) << ",\"error\":";
@@ -268,6 +365,8 @@ void writeJson(std::ostream& out, const Report& report)
         writeContent(out, *report.content);
     if (report.rescue)
         writeRescue(out, *report.rescue);
+    if (report.surface)
+        writeSurface(out, *report.surface);
     writeFailures(out, report);
     writeProfile(out, report.profile);
     out << "}\n";

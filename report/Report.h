@@ -2,6 +2,7 @@
 
 #include "commands/Counters.h"
 #include "commands/rescue/RescueResults.h"
+#include "commands/surface/SurfaceResults.h"
 #include "engine/FailureLog.h"
 #include "engine/ReadTiming.h"
 
@@ -42,6 +43,7 @@ struct Report {
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
     std::optional<RescueRun> rescue; // for the rescue
+    std::optional<SurfaceRun> surface; // for the surface scan
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
     std::string loss; // what the failures lost (lossSummary), CR LF between its lines; empty: nothing
     std::vector<RateSample> profile; // the read rate over the run (RateProfile)
@@ -56,7 +58,11 @@ struct Report {
 // record, and under the PASS line of an entry with a warning, one line indented by four spaces
 // gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
 // lines as WARN <entry> with its reason. What is lost follows the summary, then for a rescue
-// "Map: <path>" for every map it left. A report of an error
+// "Map: <path>" for every map it left; for a surface scan "Bad sectors S-E (N)" for every bad
+// range (or "Bad sector S") and "Slow sectors S-E (N), the slowest read T" for every slow one,
+// each followed by what it hits, one line a hit indented by four spaces ("    file E:\A.BIN: 2
+// sectors"), then "Map: <warning>" for every part of the file system the map could not read.
+// A report of an error
 // is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
@@ -68,18 +74,25 @@ void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
 // date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null.
-// "failures" holds one object a failure record in fail-list order: {"entry", "kind", "error",
-// "offset", "readable", "size", "seconds", "listed"}, null where a value does not apply;
-// "warnings" the same shape with "count". "profile" holds the read rate over the run, one object
-// a sample: {"at": the run's bytes read at its end, "bytes", "seconds": what its reads took,
-// "rate": bytes a second, "failed", "slow": a failure or a weak area lies in it}. A content
-// command's adds "content": {"ok": N, "mismatched": [...], "unreadable": [...], "missing": [...],
-// "notCovered": [...], "zeroLength": [...], "badLines": [...], "checksumList": "..."}; the
-// rescue's "rescue": {"files": [{"entry", "target", "size", "read", "lost", "badRanges":
-// [{"offset", "length"}], "map", "state": "whole", "partial" or "skipped", "why"}], "bytesRead",
-// "bytesLost"} ("map" and "why" null where there is none). A report of an error is {"command",
-// "drive", "scanRoot", "error", "messages", "stopped", "date"}: no "passed", "failed",
-// "counters" or "summary" at all.
+// "failures" holds one object a failure record in
+// fail-list order: {"entry", "kind", "error", "offset", "readable", "size", "seconds", "listed"},
+// null where a value does not apply; "warnings" the same shape with "count". "profile" holds the
+// read rate over the run, one object a sample: {"at": the run's bytes read at its end, "bytes",
+// "seconds": what its reads took, "rate": bytes a second, "failed", "slow": a failure or a weak
+// area lies in it}. A content command's adds "content": {"ok": N,
+// "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines":
+// [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
+// "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or
+// "skipped", "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none); the
+// surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
+// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
+// "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
+// [{"start", "count", "seconds": the slowest read, "hits"}], "notScanned": [{"start", "count"}],
+// "unmapped": why the ranges are not named, "mapWarnings": [...], "badStructureSectors",
+// "badUnusedSectors", "mapFile", "mapFileError"} (sectors counted from 0; texts null where there
+// is none), and its "profile" covers the medium, "at" a byte offset of it.
+// A report of an error is {"command", "drive", "scanRoot", "error",
+// "messages", "stopped", "date"}: no "passed", "failed", "counters" or "summary" at all.
 void writeJson(std::ostream& out, const Report& report);
 
 } // namespace orbitest

@@ -18,14 +18,8 @@ ContentReport contentReportOf(const ContentFindings& findings)
     return report;
 }
 
-} // namespace
-
-std::string badLineMessage(const std::string& list, std::size_t line)
-{
-    return list + ": line " + std::to_string(line) + " is not a checksum line";
-}
-
-Report reportOf(const ScanSession& session, std::vector<std::string> messages)
+// The report without the pass list.
+Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> messages)
 {
     const ScanState& state = session.state();
     const CommandOutcome& outcome = session.lastOutcome();
@@ -33,7 +27,6 @@ Report reportOf(const ScanSession& session, std::vector<std::string> messages)
     report.command = commandRow(outcome.command).name;
     report.drive = state.settings.drive;
     report.scanRoot = state.scanRoot;
-    report.passed = state.passed.items();
     report.failed = state.failed.items();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
@@ -44,11 +37,33 @@ Report reportOf(const ScanSession& session, std::vector<std::string> messages)
     report.summary = outcome.summary;
     report.messages = std::move(messages);
     report.rescue = outcome.rescue;
+    report.surface = outcome.surface;
     if (outcome.content) {
         report.content = contentReportOf(*outcome.content);
         for (const std::size_t line : outcome.content->badLines)
             report.messages.push_back(badLineMessage(outcome.content->checksumList, line));
     }
+    return report;
+}
+
+} // namespace
+
+std::string badLineMessage(const std::string& list, std::size_t line)
+{
+    return list + ": line " + std::to_string(line) + " is not a checksum line";
+}
+
+Report reportOf(const ScanSession& session, std::vector<std::string> messages)
+{
+    Report report = reportBesidesPassed(session, std::move(messages));
+    report.passed = session.state().passed.items();
+    return report;
+}
+
+Report takeReportOf(ScanSession& session, std::vector<std::string> messages)
+{
+    Report report = reportBesidesPassed(session, std::move(messages));
+    report.passed = session.state().passed.takeItems();
     return report;
 }
 

@@ -16,6 +16,10 @@ namespace orbitest {
 // showed; verify's lines that are not checksum lines follow them, one message a line. What only
 // the front end knows (whether it was stopped, the date) is left for the caller to fill in.
 [[nodiscard]] Report reportOf(const ScanSession& session, std::vector<std::string> messages);
+// The same report, with the pass list moved out of the session's state instead of copied (the
+// state's pass list is empty afterwards): for a front end that ends with the report, so that a
+// scan of a million entries does not hold its pass list twice.
+[[nodiscard]] Report takeReportOf(ScanSession& session, std::vector<std::string> messages);
 
 // The message for line of the checksum list list: "LIST: line N is not a checksum line".
 [[nodiscard]] std::string badLineMessage(const std::string& list, std::size_t line);

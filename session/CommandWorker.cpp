@@ -67,15 +67,22 @@ public:
     }
     void progressChanged(int progress) override
     {
-        m_worker.publish([&](ScanUpdate& u) { u.progress = progress; });
+        m_worker.m_progressNow.store(progress, std::memory_order_relaxed);
+        m_worker.announce();
     }
     void colorChanged(GaugeColor color) override
     {
-        m_worker.publish([&](ScanUpdate& u) { u.color = color; });
+        m_worker.m_colorNow.store(color, std::memory_order_relaxed);
+        m_worker.announce();
     }
     void activityChanged(const std::string& text) override
     {
-        m_worker.publish([&](ScanUpdate& u) { u.activity = text; });
+        {
+            const std::lock_guard lock(m_worker.m_textMutex);
+            m_worker.m_activityNow = text;
+            ++m_worker.m_activityChanges;
+        }
+        m_worker.announce();
     }
     void yield() override
     {
@@ -198,6 +205,16 @@ void CommandWorker::setWake(std::function<void()> wake)
 {
     std::lock_guard lock(m_mutex);
     m_wake = std::move(wake);
+    m_wakeReady.store(m_wakeArmed && m_wake, std::memory_order_relaxed);
+}
+
+std::function<void()> CommandWorker::takeWakeLocked()
+{
+    if (!m_wakeArmed || !m_wake)
+        return {};
+    m_wakeArmed = false;
+    m_wakeReady.store(false, std::memory_order_relaxed);
+    return m_wake;
 }
 
 template <typename Change> void CommandWorker::publish(Change&& change)
@@ -206,13 +223,32 @@ template <typename Change> void CommandWorker::publish(Change&& change)
     {
         std::lock_guard lock(m_mutex);
         change(m_pending);
-        if (m_wakeArmed && m_wake) {
-            m_wakeArmed = false;
-            wake = m_wake;
-        }
+        wake = takeWakeLocked();
     }
     if (wake)
         wake();
+}
+
+void CommandWorker::announce()
+{
+    // A take after this store sees the latest values: nothing to publish, only a wake to give.
+    if (m_wakeReady.load(std::memory_order_relaxed))
+        publish([](ScanUpdate&) {});
+}
+
+void CommandWorker::addLatest(ScanUpdate& update)
+{
+    const int progress = m_progressNow.load(std::memory_order_relaxed);
+    if (progress != m_progressTaken)
+        update.progress = m_progressTaken = progress;
+    const GaugeColor color = m_colorNow.load(std::memory_order_relaxed);
+    if (color != m_colorTaken)
+        update.color = m_colorTaken = color;
+    const std::lock_guard lock(m_textMutex);
+    if (m_activityChanges != m_activityTaken) {
+        update.activity = m_activityNow;
+        m_activityTaken = m_activityChanges;
+    }
 }
 
 bool CommandWorker::start(const CommandRequest& request)
@@ -266,6 +302,9 @@ ScanUpdate CommandWorker::takeUpdate()
         update = std::move(m_pending);
         m_pending = ScanUpdate();
         m_wakeArmed = true;
+        m_wakeReady.store(static_cast<bool>(m_wake), std::memory_order_relaxed);
+        // Under the lock, so a finished update carries the values the command ended with.
+        addLatest(update);
     }
     if (update.activity)
         m_activity = *update.activity;
@@ -317,11 +356,7 @@ bool CommandWorker::ask(BoxRequest::Kind kind, const std::string& text)
         return false;
     m_boxAnswered = false;
     m_pending.box = BoxRequest { kind, text };
-    std::function<void()> wake;
-    if (m_wakeArmed && m_wake) {
-        m_wakeArmed = false;
-        wake = m_wake;
-    }
+    std::function<void()> wake = takeWakeLocked();
     lock.unlock();
     if (wake)
         wake();

@@ -25,9 +25,11 @@ class ScanSession;
 //
 // The one channel between the two threads:
 // - The worker publishes every change the front end shows (the pass and fail lists as changes,
-//   gauge, activity, caption, counters) the moment it is made, under one lock; takeUpdate() hands
-//   over everything since the last take. So whatever was set before a call that blocks is there
-//   to take while the call waits.
+//   caption, counters) the moment it is made, under one lock; takeUpdate() hands over everything
+//   since the last take. The gauge and the activity text change with every block and every file:
+//   the worker only leaves their latest values where takeUpdate() picks them up (the gauge in
+//   atomics, the text under a lock of its own), without waking the front end more than once a
+//   take. So whatever was set before a call that blocks is there to take while the call waits.
 // - A message box the command raises becomes a BoxRequest in the update; the worker waits until
 //   the front end has shown it and called answerBox().
 // - The front end asks the worker to pause, to stop, or to change the scan state (a setting
@@ -111,6 +113,12 @@ private:
     // The worker's side of a box: publish the request and wait for the answer.
     bool ask(BoxRequest::Kind kind, const std::string& text);
     template <typename Change> void publish(Change&& change);
+    // The wake to call when one is armed (and disarms it); m_mutex held.
+    [[nodiscard]] std::function<void()> takeWakeLocked();
+    // Wakes the front end for the latest values when a wake is armed; costs one load otherwise.
+    void announce();
+    // Adds the latest gauge and activity to update where they differ from what was taken last.
+    void addLatest(ScanUpdate& update);
     void noteAttentionLocked();
 
     ScanSession& m_session;
@@ -135,6 +143,18 @@ private:
     std::function<void()> m_wake;
     ScanUpdate m_pending;
     bool m_wakeArmed = true;
+    // m_wakeArmed with a wake set, readable without the lock.
+    std::atomic<bool> m_wakeReady { false };
+    // The latest gauge, written by the worker; what the front end took last.
+    std::atomic<int> m_progressNow { 0 };
+    std::atomic<GaugeColor> m_colorNow { GaugeColor::Yellow };
+    int m_progressTaken = 0;
+    GaugeColor m_colorTaken = GaugeColor::Yellow;
+    // The latest activity text and how often it changed, under m_textMutex.
+    std::mutex m_textMutex;
+    std::string m_activityNow;
+    std::uint64_t m_activityChanges = 0;
+    std::uint64_t m_activityTaken = 0;
     bool m_pauseRequested = false;
     bool m_paused = false;
     bool m_stopPending = false;

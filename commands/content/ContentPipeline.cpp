@@ -70,7 +70,7 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed, const Fail
         m_reading->done.store(true, std::memory_order_release);
     m_pending.push_back(std::move(m_reading));
     sortDone();
-    if (!m_filling->pieces.empty() && workerIdle()) {
+    if (handOnAtFileEnd()) {
         handOn();
         takeFreeBuffer();
     }
@@ -89,6 +89,13 @@ void ContentPipeline::abandonFile(const std::string& entry)
         m_reading->done.store(true, std::memory_order_release);
     m_pending.push_back(std::move(m_reading));
     sortDone();
+}
+
+bool ContentPipeline::handOnAtFileEnd()
+{
+    if (m_filling->pieces.empty() || !workerIdle())
+        return false;
+    return m_filling->used >= BufferSize / 2 || std::chrono::steady_clock::now() - m_handedOn >= HandOnAfter;
 }
 
 void ContentPipeline::sortUnread(const std::string& entry, OpenedAs kind)
@@ -126,7 +133,9 @@ void ContentPipeline::handOn()
     {
         const std::lock_guard lock(m_mutex);
         m_full.push_back(std::move(m_filling));
+        m_idle.store(false, std::memory_order_relaxed);
     }
+    m_handedOn = std::chrono::steady_clock::now();
     m_changed.notify_all();
 }
 
@@ -155,8 +164,7 @@ void ContentPipeline::sortDone()
 
 bool ContentPipeline::workerIdle()
 {
-    const std::lock_guard lock(m_mutex);
-    return m_full.empty() && !m_working;
+    return m_idle.load(std::memory_order_acquire);
 }
 
 void ContentPipeline::work()
@@ -178,6 +186,8 @@ void ContentPipeline::work()
         lock.lock();
         m_free.push_back(std::move(buffer));
         m_working = false;
+        // Release: a pass that sees the worker idle sees every outcome it made.
+        m_idle.store(m_full.empty(), std::memory_order_release);
         lock.unlock();
         m_changed.notify_all();
     }

@@ -5,6 +5,7 @@
 #include "engine/ContentCheck.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -74,12 +75,14 @@ public:
 //
 // The buffers form a bounded ring (BufferCount of BufferSize bytes): the pass waits for a
 // buffer only when the work falls that far behind the reads. A buffer is handed on when it is
-// full, when a file ends while the worker is idle (so outcomes keep pace with a slow disc), and
-// at settle().
+// full; when a file ends while the worker is idle and the buffer is half full or the last hand-on
+// is a frame (HandOnAfter) ago, so a slow disc's outcomes keep pace while a fast one's many small
+// files cross to the worker in large buffers, not one wake-up a file; and at settle().
 class ContentPipeline final : public ContentCheck {
 public:
-    static constexpr std::size_t BufferSize = 1 << 20;
-    static constexpr std::size_t BufferCount = 4;
+    static constexpr std::size_t BufferSize = 256 << 10;
+    static constexpr std::size_t BufferCount = 8;
+    static constexpr std::chrono::milliseconds HandOnAfter { 16 };
 
     explicit ContentPipeline(ContentVerdicts& verdicts);
     // Stops the worker; outcomes not yet sorted are dropped (settle() first to keep them).
@@ -123,6 +126,8 @@ private:
     };
 
     void closePiece(bool last);
+    // Whether the buffer being filled should go to the worker now that a file has ended.
+    [[nodiscard]] bool handOnAtFileEnd();
     void handOn();
     void takeFreeBuffer();
     void sortDone();
@@ -138,6 +143,7 @@ private:
     std::size_t m_pieceBegin = 0;
     std::unique_ptr<Buffer> m_filling;
     std::unique_ptr<char[]> m_scratch; // blocks of files whose bytes need no work
+    std::chrono::steady_clock::time_point m_handedOn; // the last hand-on
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
@@ -146,6 +152,8 @@ private:
     std::vector<std::unique_ptr<Buffer>> m_free;
     bool m_working = false;
     bool m_stop = false;
+    // m_full empty and nothing being worked on, readable without the lock.
+    std::atomic<bool> m_idle { true };
 
     std::thread m_worker;
 };

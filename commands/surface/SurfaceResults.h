@@ -61,6 +61,8 @@ struct ProfilePoint {
     double bytesPerSecond = 0; // good bytes over the time the reads of the sample took; 0: not read
     bool bad = false; // a sector of the sample is bad
     bool slow = false; // a read over the sample was slow
+    std::int64_t goodBytes = 0; // the bytes of the sample that read cleanly in the forward passes
+    std::int64_t nanoseconds = 0; // the time the forward passes' reads over the sample took
 };
 
 // The read rate over the whole medium, one point a sample of sampleBytes (1 MiB, doubled as

@@ -54,6 +54,8 @@ public:
     ReadProfile take()
     {
         for (std::size_t i = 0; i < m_profile.points.size(); ++i) {
+            m_profile.points[i].goodBytes = m_good[i];
+            m_profile.points[i].nanoseconds = m_nanoseconds[i];
             if (m_nanoseconds[i] > 0)
                 m_profile.points[i].bytesPerSecond
                     = static_cast<double>(m_good[i]) * 1e9 / static_cast<double>(m_nanoseconds[i]);

@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "report/Utf8.h"
+#include "engine/Utf8.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,7 @@
 // The content commands started from the window's command menu: Verify checksums ... against a
 // list made by sha256sum, Create checksum list ... checked by md5sum, and Compare content with
-// the directory selected in the tree. The file dialogs are answered by the test.
+// the directory selected in the tree; the rescue and the surface scan after them. The file
+// dialogs are answered by the test.
 #include "support/AppTest.h"
 
 #include "app/DirectoryTree.h"
@@ -13,7 +14,12 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -91,6 +97,8 @@ private slots:
     void aCancelledDialogStartsNothing();
     void rescueToFolderFromTheMenu();
     void aRescueFolderOnTheDriveIsRefused();
+    void aFolderHasNoSurfaceToScan();
+    void surfaceScanOfAnUnmountedDisc();
 
 private:
     std::unique_ptr<MainWindow> windowOn(const std::vector<std::pair<char, std::string>>& drives);
@@ -200,7 +208,7 @@ void ContentCommandsTest::rescueToFolderFromTheMenu()
     m_dialogs.folderAnswer = target.filePath(QStringLiteral("rescued"));
     auto window = windowOn({ { 'E', m_disc->path() } });
     const QList<QAction*> items = control<QMenu>(window, "commandMenu")->actions();
-    QCOMPARE(items.back()->text(), QStringLiteral("&Rescue to folder ..."));
+    QCOMPARE(items.at(items.size() - 2)->text(), QStringLiteral("&Rescue to folder ..."));
     trigger(*window, "rescueAction");
 
     QVERIFY(window->state().failed.empty());
@@ -224,6 +232,69 @@ void ContentCommandsTest::aRescueFolderOnTheDriveIsRefused()
     QCOMPARE(m_boxes.errors.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(m_boxes.errors.front()).contains(QStringLiteral("drive being rescued")));
     QVERIFY(window->state().passed.empty());
+}
+
+// The surface scan comes last in the menu. A drive that is a folder has no medium to read whole:
+// the error report says so, and nothing runs.
+void ContentCommandsTest::aFolderHasNoSurfaceToScan()
+{
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    const QList<QAction*> items = control<QMenu>(window, "commandMenu")->actions();
+    QCOMPARE(items.back()->text(), QStringLiteral("S&urface scan ..."));
+    trigger(*window, "surfaceAction");
+    QVERIFY(m_boxes.informations.empty());
+    QCOMPARE(m_boxes.errors.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(m_boxes.errors.front()).contains(QStringLiteral("is a folder, not a whole medium")),
+        m_boxes.errors.front().c_str());
+    QVERIFY(window->state().passed.empty());
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+}
+
+// A disc that is not mounted, in an optical drive (an image made by xorriso on a loop device that
+// the drive table takes for the drive's): every sector read, the files of its map in the lists,
+// the summary box, and the read profile of the medium for the Read profile window.
+void ContentCommandsTest::surfaceScanOfAnUnmountedDisc()
+{
+    if (::geteuid() != 0)
+        QSKIP("attaching a loop device needs root");
+    if (shell(QDir::tempPath(), QStringLiteral("command -v xorriso && command -v losetup")) != 0)
+        QSKIP("xorriso or losetup is not installed");
+    QTemporaryDir work;
+    QCOMPARE(shell(work.path(),
+                 QStringLiteral("xorriso -as mkisofs -quiet -R -J -o disc.iso '%1' 2>/dev/null").arg(qtPath(*m_disc))),
+        0);
+    QProcess losetup;
+    losetup.start(QStringLiteral("losetup"),
+        { QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"),
+            work.filePath(QStringLiteral("disc.iso")) });
+    losetup.waitForFinished(30000);
+    const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+    if (losetup.exitCode() != 0 || device.isEmpty())
+        QSKIP("no loop device could be attached");
+    const auto detach = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("losetup"), { QStringLiteral("-d"), device });
+    });
+    struct stat seen { };
+    QCOMPARE(::stat(device.toLocal8Bit().constData(), &seen), 0);
+    DriveSources sources;
+    sources.opticalDevices.push_back(
+        { "sr0", std::to_string(major(seen.st_rdev)) + ":" + std::to_string(minor(seen.st_rdev)) });
+    m_config->storeSettings(3, 2, "D", 0);
+    auto window = shownWindow(DriveTable::build(sources), m_boxes);
+
+    trigger(*window, "surfaceAction");
+
+    QVERIFY2(m_boxes.errors.empty(), m_boxes.errors.empty() ? "" : m_boxes.errors.front().c_str());
+    QVERIFY(window->state().failed.empty());
+    QVERIFY(entries(window->state().passed).contains(QStringLiteral("D:\\Data\\a.txt")));
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(m_boxes.informations.front()).startsWith(QStringLiteral("On drive D: scaned ")),
+        m_boxes.informations.front().c_str());
+    QCOMPARE(control<QAction>(window.get(), "failedFiles")->text(), QStringLiteral("Files: 0/4"));
+    QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
+    QVERIFY(!window->state().profile.points().empty());
+    QCOMPARE(window->state().profile.points().back().end, window->state().totalBytes);
+    QVERIFY(control<QAction>(window.get(), "readProfileAction")->isEnabled());
 }
 
 QTEST_MAIN(ContentCommandsTest)

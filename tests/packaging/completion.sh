@@ -41,7 +41,7 @@ expect()
 [[ $(complete -p orbitest-cli) == "complete -F _orbitest_cli orbitest-cli" ]] \
   || { echo "FAIL: complete -p orbitest-cli: $(complete -p orbitest-cli 2>&1)"; failures=$((failures + 1)); }
 
-expect "" "compare compare-content compare-size dirs full hash rescue size verify"
+expect "" "compare compare-content compare-size dirs full hash rescue size surface verify"
 expect "--json co" "compare compare-content compare-size"
 expect "--algorithm " "blake2b md5 sha1 sha256 sha512"
 expect "--re" "--reference --report --retries"
@@ -57,6 +57,8 @@ expect "--map Q=$config/disc" "$config/disc dir $config/disc2"
 expect "--reference $config/disc2" "$config/disc2"
 expect "--to $config/disc2" "$config/disc2"
 expect "--only" "--only-damaged"
+expect "--map-f" "--map-file"
+expect "--image $config/Orbitest/dri" "$config/Orbitest/drives"
 expect "--report $config/Orbitest/dri" "$config/Orbitest/drives"
 
 # Every option --help lists is offered.

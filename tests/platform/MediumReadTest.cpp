@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <sys/mman.h>
+#include <sys/mount.h>
 
 namespace orbitest::test {
 namespace {
@@ -98,6 +99,38 @@ TEST_F(MediumReadTest, PagesAnotherProgramHoldsMappedStayAndAreReportedSo)
     auto again = fs.openRead("X:\\data.bin");
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->dropCachedPages()) << "nobody maps it any more";
+}
+
+// A file of the disc bind-mounted onto an entry of a directory in RAM is still a file of the disc:
+// its pages are dropped before its read like any other's, not taken for the memory itself.
+TEST_F(MediumReadTest, AFileMountedIntoADirectoryInRamIsReadFromItsOwnMedium)
+{
+    tree.dir("ram");
+    if (::mount("tmpfs", tree.path("ram").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs mount here (needs root)";
+    const std::string entry = tree.path("ram/data.bin");
+    const int placeholder = ::open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::close(placeholder);
+    const bool bound = ::mount(tree.path("data.bin").c_str(), entry.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (bound) {
+        ASSERT_GT(cachedPages(tree.path("data.bin")), 0) << "the cache is not warm";
+        auto fs = fileSystem();
+        ListedEntry rec;
+        int code = fs.listFirst("X:\\ram\\*", rec);
+        while (code == 0 && rec.name != "data.bin")
+            code = fs.listNext(rec);
+        ASSERT_EQ(code, 0) << "the listing shows the entry";
+        auto file = fs.openRead("X:\\ram\\data.bin");
+        fs.listClose(rec);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->size(), static_cast<std::int64_t>(Size));
+        EXPECT_TRUE(file->dropCachedPages());
+        EXPECT_EQ(cachedPages(tree.path("data.bin")), 0) << "the disc's pages were dropped";
+        EXPECT_TRUE(file->close());
+        ::umount2(entry.c_str(), MNT_DETACH);
+    }
+    ::umount2(tree.path("ram").c_str(), MNT_DETACH);
+    ASSERT_TRUE(bound) << "bind mount of a file failed";
 }
 
 // The access time of what was read, set long ago, so that relatime would renew it on any read.

@@ -3,6 +3,7 @@
 // drive, never writes through a link and replaces maps in one step; and a whole rescue over them.
 #include "commands/rescue/RescueCommand.h"
 #include "platform/DirectSectorReader.h"
+#include "platform/DriveRoot.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "platform/RescueTargetFolder.h"
@@ -55,23 +56,31 @@ protected:
     TempTree tree;
 };
 
+// Both ways of looking a path up beneath the root give the same answer: the kernel's openat2,
+// and the walk taken where the kernel has none.
 TEST_P(DriveOpening, OpensOnlyRegularFilesBeneathTheRoot)
 {
     const OpenCase& c = GetParam();
-    DriveSectorOpener opener(driveX(tree.path()));
+    const bool kernel = DriveRoot::kernelResolution();
+    for (const bool useKernel : { true, false }) {
+        SCOPED_TRACE(useKernel ? "openat2" : "walk");
+        DriveRoot::setKernelResolution(useKernel);
+        DriveSectorOpener opener(driveX(tree.path()));
 
-    const SourceOpening opening = opener.open(std::string("X:\\") + c.path);
+        const SourceOpening opening = opener.open(std::string("X:\\") + c.path);
 
-    EXPECT_EQ(opening.refusal, c.refusal) << opening.errorText;
-    if (c.refusal != SourceRefusal::None) {
-        EXPECT_EQ(opening.reader, nullptr);
-        return;
+        EXPECT_EQ(opening.refusal, c.refusal) << opening.errorText;
+        if (c.refusal != SourceRefusal::None) {
+            EXPECT_EQ(opening.reader, nullptr);
+            continue;
+        }
+        ASSERT_NE(opening.reader, nullptr);
+        ASSERT_EQ(opening.reader->size(), static_cast<std::int64_t>(c.content.size()));
+        std::string bytes(c.content.size(), '\0');
+        EXPECT_EQ(opening.reader->read(0, bytes.data(), bytes.size()).bytes, opening.reader->size());
+        EXPECT_EQ(bytes, c.content);
     }
-    ASSERT_NE(opening.reader, nullptr);
-    ASSERT_EQ(opening.reader->size(), static_cast<std::int64_t>(c.content.size()));
-    std::string bytes(c.content.size(), '\0');
-    EXPECT_EQ(opening.reader->read(0, bytes.data(), bytes.size()).bytes, opening.reader->size());
-    EXPECT_EQ(bytes, c.content);
+    DriveRoot::setKernelResolution(kernel);
 }
 
 INSTANTIATE_TEST_SUITE_P(RescuePlatform, DriveOpening,

@@ -28,4 +28,13 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
     return 0;
 }
 
+bool isControlCharacter(std::string_view text, std::size_t at, std::size_t length)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+    if (length == 1)
+        return byte(at) < 32 || byte(at) == 127;
+    // U+0080 to U+009F are C2 80 to C2 9F.
+    return length == 2 && byte(at) == 0xC2 && byte(at + 1) <= 0x9F;
+}
+
 } // namespace orbitest

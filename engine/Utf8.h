@@ -11,4 +11,8 @@ namespace orbitest {
 // is not one.
 [[nodiscard]] std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 
+// Whether the well-formed character of length bytes at text[at] is a control character: below
+// 32, 127, or U+0080 to U+009F.
+[[nodiscard]] bool isControlCharacter(std::string_view text, std::size_t at, std::size_t length);
+
 } // namespace orbitest

@@ -1,0 +1,72 @@
+// The surface scan's part of the report: its JSON object (texts null where there are none, the
+// hits of each range, the sectors left unread by a stop) and the ranges with what they hit under
+// the text report's summary.
+#include "report/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace orbitest {
+namespace {
+
+Report stoppedSurface()
+{
+    Report report;
+    report.command = "surface";
+    report.drive = "E";
+    report.scanRoot = "E:\\";
+    report.failed = { "E:\\A.BIN" };
+    report.summary = "On E: drive scaned 100 sectors (204800 Bytes).";
+    SurfaceRun run;
+    run.medium = "/dev/sr0";
+    run.bytes = 204800;
+    run.sectors = 100;
+    run.bytesRead = 188416;
+    run.badSectors = 3;
+    run.badRanges = { { { 30, 2 }, { { HitKind::File, "E:\\A.BIN", "", 2 } } },
+        { { 60, 1 }, { { HitKind::Unused, "", "", 1 } } } };
+    run.slowRanges = { { { 40, 32 }, 1'500'000'000, { { HitKind::Directory, "E:\\D\\", "directory record", 1 } } } };
+    run.notScanned = { { 90, 10 } };
+    run.unmapped = "the scan was stopped before the file system was read";
+    run.end = SurfaceEnd::Stopped;
+    report.surface = run;
+    return report;
+}
+
+TEST(SurfaceReport, JsonObjectNamesEveryRangeAndItsHits)
+{
+    std::ostringstream out;
+    writeJson(out, stoppedSurface());
+    const std::string json = out.str();
+    EXPECT_NE(json.find(R"("surface":{"medium":"/dev/sr0","fileSystem":null,"sectors":100,"sectorSize":2048,)"
+                        R"("bytes":204800,"bytesRead":188416,"badSectors":3,"slowSectors":0,)"
+                        R"("badRanges":[{"start":30,"count":2,"hits":[{"kind":"file","name":"E:\\A.BIN",)"
+                        R"("detail":null,"sectors":2}]},{"start":60,"count":1,"hits":[{"kind":"unused",)"
+                        R"("name":null,"detail":null,"sectors":1}]}],)"
+                        R"("slowRanges":[{"start":40,"count":32,"seconds":1.500,"hits":[{"kind":"directory",)"
+                        R"("name":"E:\\D\\","detail":"directory record","sectors":1}]}],)"
+                        R"("notScanned":[{"start":90,"count":10}],)"
+                        R"("unmapped":"the scan was stopped before the file system was read","mapWarnings":[],)"
+                        R"("badStructureSectors":0,"badUnusedSectors":0,"mapFile":null,"mapFileError":null})"),
+        std::string::npos)
+        << json;
+}
+
+TEST(SurfaceReport, TextNamesEveryRangeUnderTheSummary)
+{
+    std::ostringstream out;
+    writeText(out, stoppedSurface());
+    EXPECT_NE(out.str().find("On E: drive scaned 100 sectors (204800 Bytes).\n"
+                             "Bad sectors 30-31 (2)\n"
+                             "    file E:\\A.BIN: 2 sectors\n"
+                             "Bad sector 60\n"
+                             "    unused: 1 sector\n"
+                             "Slow sectors 40-71 (32), the slowest read 1.5 s\n"
+                             "    directory E:\\D\\ (directory record): 1 sector\n"),
+        std::string::npos)
+        << out.str();
+}
+
+} // namespace
+} // namespace orbitest
