@@ -85,13 +85,7 @@ ScanEngine::EntryOutcome ScanEngine::handleNextDirectoryEntry(long position, Fai
 void ScanEngine::scanDirectoryStructure()
 {
     ScanState& s = m_state;
-    s.workList.clear();
-    s.passed.clear();
-    s.failed.clear();
-    s.failures.clear();
-    s.profile.clear();
-    s.notes.clear();
-    s.unfinished.clear();
+    s.clearRun();
     s.setActivity("Scaning directory structure ...");
     s.yield();
 

@@ -45,6 +45,17 @@ void Gauge::setColor(GaugeColor color)
         m_view->colorChanged(color);
 }
 
+void ScanState::clearRun()
+{
+    workList.clear();
+    passed.clear();
+    failed.clear();
+    failures.clear();
+    profile.clear();
+    notes.clear();
+    unfinished.clear();
+}
+
 void ScanState::setActivity(std::string text)
 {
     if (text == m_activity)

@@ -77,6 +77,10 @@ struct ScanState {
     // Empty when none; cleared with the lists.
     std::string unfinished;
 
+    // Empties what a run leaves behind: the work, pass and fail lists, the failure records, the
+    // read profile, the notes and the unfinished file. Every command starts with it.
+    void clearRun();
+
     [[nodiscard]] const std::string& activity() const { return m_activity; }
     void setActivity(std::string text);
     // Appends entry to failed with why it failed.

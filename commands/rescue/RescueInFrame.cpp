@@ -111,13 +111,7 @@ private:
 
 void clearLists(ScanState& state)
 {
-    state.workList.clear();
-    state.passed.clear();
-    state.failed.clear();
-    state.failures.clear();
-    state.profile.clear();
-    state.notes.clear();
-    state.unfinished.clear(); // a file an earlier scan's stop left is no file of this run
+    state.clearRun(); // a file an earlier scan's stop left unfinished is no file of this run
     state.totalBytes = 0;
     state.bytesRead.store(0, std::memory_order_relaxed);
 }

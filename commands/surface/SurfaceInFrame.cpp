@@ -49,12 +49,7 @@ private:
 
 void clearLists(ScanState& state)
 {
-    state.workList.clear();
-    state.passed.clear();
-    state.failed.clear();
-    state.failures.clear();
-    state.profile.clear();
-    state.notes.clear();
+    state.clearRun(); // a file an earlier scan's stop left unfinished is no file of this run
     state.totalBytes = 0;
     state.bytesRead.store(0, std::memory_order_relaxed);
 }
@@ -163,7 +158,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     framed.summary = surfaceSummary(framed.run, drive); // 5
     run.showSummary(framed.summary);
     state.gauge.setProgress(0);
-    state.setActivity(DoneActivity);
+    run.showEndActivity(framed.stopped);
     run.finish();
     return framed;
 }

@@ -171,12 +171,15 @@ TEST_F(SurfaceInFrameTest, TheWaitSettingIsTheSlowReadLimit)
 
 TEST_F(SurfaceInFrameTest, AStopAtAYieldEndsTheScanWithItsSummary)
 {
+    state.unfinished = "X:\\earlier scan's stop"; // left by the command before
     view.onYield = [this](int n) {
         if (n == 5)
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runSurface();
     EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(state.activity(), StoppedActivity);
+    EXPECT_EQ(state.unfinished, "") << "the scan's report names no file of another run";
     EXPECT_FALSE(outcome.completed);
     EXPECT_FALSE(outcome.surface->notScanned.empty());
     EXPECT_EQ(mapper.calls, 0) << "a stopped scan is not mapped";
