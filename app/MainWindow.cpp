@@ -148,9 +148,11 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         return false; // the guard: one command at a time, however it is asked for
     bool started = false;
     guarded([&] {
-        if (m_session.canStart(request.command)) {
+        // A drive that is not there is said to be so; nothing of it is counted as damaged. A
+        // command that reads the medium itself needs no mounted file system: the medium was
+        // opened before (an unmountable disc is what a surface scan is for).
+        if (m_session.canStart(request.command) && !commandRow(request.command).needs.medium) {
             refreshDrives();
-            // A drive that is not there is said to be so; nothing of it is counted as damaged.
             const std::string& root = state().scanRoot;
             if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, root.empty() ? '\0' : root[0]))
                 throw std::runtime_error(notReady->text);

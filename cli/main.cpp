@@ -305,13 +305,15 @@ int scan(const CliOptions& options, DriveTable drives)
     const char drive = driveSetting[0];
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
-    // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one.
-    if (const std::optional<DriveNotReady> notReady = driveNotReady(drives, drive)) {
+    const CommandRow& row = commandRow(options.command);
+    // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one. A
+    // command that reads the medium itself needs no mounted file system (an unmountable disc is
+    // what a surface scan is for): opening the medium says what is wrong.
+    if (const std::optional<DriveNotReady> notReady = driveNotReady(drives, drive); notReady && !row.needs.medium) {
         complain(notReady->text);
         return UsageError;
     }
     FixedReferenceDirectory reference;
-    const CommandRow& row = commandRow(options.command);
     if (row.needs.reference) {
         if (!options.reference)
             return usageError(options.commandName + " needs --reference P");

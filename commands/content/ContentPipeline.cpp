@@ -64,12 +64,7 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed, const Fail
     m_reading->readPassed = passed;
     if (!passed)
         m_reading->readFailure = why;
-    if (m_reading->task)
-        closePiece(true);
-    else
-        m_reading->done.store(true, std::memory_order_release);
-    m_pending.push_back(std::move(m_reading));
-    sortDone();
+    endReading();
     if (handOnAtFileEnd()) {
         handOn();
         takeFreeBuffer();
@@ -83,6 +78,11 @@ void ContentPipeline::abandonFile(const std::string& entry)
     // Its pieces may already wait in a buffer: the job stays until the worker is done with them.
     m_reading->abandoned = true;
     m_reading->readPassed = false;
+    endReading();
+}
+
+void ContentPipeline::endReading()
+{
     if (m_reading->task)
         closePiece(true);
     else

@@ -126,6 +126,9 @@ private:
     };
 
     void closePiece(bool last);
+    // Ends the file being read: its last piece closed (or the job done when it has no check),
+    // the job queued for its verdict in the order of the files.
+    void endReading();
     // Whether the buffer being filled should go to the worker now that a file has ended.
     [[nodiscard]] bool handOnAtFileEnd();
     void handOn();

@@ -247,7 +247,7 @@ void ContentCommandsTest::aFolderHasNoSurfaceToScan()
     QVERIFY2(QString::fromStdString(m_boxes.errors.front()).contains(QStringLiteral("is a folder, not a whole medium")),
         m_boxes.errors.front().c_str());
     QVERIFY(window->state().passed.empty());
-    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("Scaning ..."));
+    QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
 // A disc that is not mounted, in an optical drive (an image made by xorriso on a loop device that
