@@ -1,8 +1,8 @@
 #include "TerminalView.h"
 
+#include "engine/Utf8.h"
 #include "platform/MonotonicClock.h"
 #include "report/Printable.h"
-#include "engine/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
