@@ -62,7 +62,6 @@ void ResultList::setListModel(StringListModel* model)
 
 void ResultList::setRowHeight(int pixels)
 {
-    m_rowHeight = pixels;
     QAbstractItemDelegate* old = itemDelegate();
     setItemDelegate(new FixedRowDelegate(pixels, this));
     if (old && old->parent() == this)

@@ -27,7 +27,6 @@ public:
 
     // Every row this many pixels high, whatever the font.
     void setRowHeight(int pixels);
-    [[nodiscard]] int rowHeight() const { return m_rowHeight; }
 
     [[nodiscard]] const QString& hint() const { return m_hint; }
     void setHint(const QString& hint) { m_hint = hint; }
@@ -62,7 +61,6 @@ private:
     template <typename Handler> void asUserInput(Handler&& handler);
     void selectionChangedByModel();
 
-    int m_rowHeight = 0;
     QString m_hint;
     bool m_showHint = false;
     int m_userInput = 0;

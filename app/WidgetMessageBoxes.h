@@ -38,7 +38,6 @@ public:
     void setTarget(MessageBoxes* target) { m_target = target; }
     [[nodiscard]] MessageBoxes* target() const { return m_target; }
     void setCancelAll(bool cancel) { m_cancelAll = cancel; }
-    [[nodiscard]] bool cancelAll() const { return m_cancelAll; }
 
     void plain(const std::string& text) override;
     [[nodiscard]] bool confirm(const std::string& text) override;

@@ -76,19 +76,4 @@ std::vector<MountEntry> parseMountInfo(std::string_view text)
     return entries;
 }
 
-bool isReadOnlyMount(const MountEntry& entry)
-{
-    std::string_view options = entry.options;
-    std::size_t pos = 0;
-    while (pos <= options.size()) {
-        std::size_t comma = options.find(',', pos);
-        if (comma == std::string_view::npos)
-            comma = options.size();
-        if (options.substr(pos, comma - pos) == "ro")
-            return true;
-        pos = comma + 1;
-    }
-    return false;
-}
-
 } // namespace orbitest

@@ -28,7 +28,4 @@ struct MountEntry {
 // by three octal digits stays as it is.
 [[nodiscard]] std::string decodeMountField(std::string_view field);
 
-// True when the mount's per-mount options hold "ro".
-[[nodiscard]] bool isReadOnlyMount(const MountEntry& entry);
-
 } // namespace orbitest

@@ -34,7 +34,6 @@ public:
     [[nodiscard]] ScanState& state() { return m_state; }
     [[nodiscard]] const CommandFrame& frame() const { return m_frame; }
     void setObserver(CommandObserver* observer) { m_frame.setObserver(observer); }
-    void setReferenceDirectory(ReferenceDirectory* reference) { m_reference = reference; }
     [[nodiscard]] ReferenceDirectory* referenceDirectory() const { return m_reference; }
 
     [[nodiscard]] bool canStart() const { return m_frame.canStart(); }

@@ -47,9 +47,7 @@ TEST(ParseMountInfo, ReadsFieldsAroundOptionalFields)
     EXPECT_EQ(entries[1].options, "ro,nosuid,nodev,relatime");
     EXPECT_EQ(entries[1].fsType, "iso9660");
     EXPECT_EQ(entries[1].source, "/dev/sr0");
-    EXPECT_TRUE(isReadOnlyMount(entries[1]));
     EXPECT_EQ(entries[2].root, "/sub");
-    EXPECT_FALSE(isReadOnlyMount(entries[2]));
     EXPECT_EQ(entries[0].mountPoint, "/proc");
 }
 
@@ -65,21 +63,6 @@ TEST(ParseMountInfo, SkipsLinesWithoutTheFieldsOfTheFormat)
 
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].mountPoint, "/z");
-}
-
-MountEntry withOptions(std::string options)
-{
-    MountEntry entry;
-    entry.options = std::move(options);
-    return entry;
-}
-
-TEST(IsReadOnlyMount, MatchesWholeOptionsOnly)
-{
-    EXPECT_TRUE(isReadOnlyMount(withOptions("ro")));
-    EXPECT_TRUE(isReadOnlyMount(withOptions("nosuid,ro")));
-    EXPECT_FALSE(isReadOnlyMount(withOptions("rw,errors=remount-ro")));
-    EXPECT_FALSE(isReadOnlyMount(withOptions("")));
 }
 
 } // namespace
