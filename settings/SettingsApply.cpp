@@ -8,9 +8,9 @@ namespace orbitest {
 
 void storeScanSettings(const ScanSettings& settings, SettingsStore& store)
 {
-    KeyCloser closer(store);
+    StoreCloser closer(store);
     // Whether the key could be opened is not passed: the first write reports it.
-    store.createKey();
+    store.openForWriting();
     store.writeInteger(ValueTurns, settings.turns);
     store.writeInteger(ValueWait, settings.waitSeconds);
     // A NUL drive ("no drive") is stored as the empty string, which is also how it reads back.

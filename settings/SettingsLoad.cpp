@@ -22,7 +22,7 @@ void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& stor
 {
     // Whether the open succeeds is not passed here: a key that cannot be opened has no
     // values, so the first read reports it.
-    store.openKey();
+    store.openForReading();
     readStoredSettings(store, state.settings);
     const ScanSettings& settings = state.settings;
     state.scanRoot = driveRoot(settings.drive);
@@ -30,7 +30,7 @@ void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& stor
     window.setCheckPanel(checkingText(settings.turns, settings.waitSeconds));
     window.setDriveEntryCaption(loadedDriveCaption(settings.drive));
     state.gauge.setProgress(20);
-    store.closeKey();
+    store.close();
 }
 
 void loadDefaults(ScanState& state, SettingsWindow& window)
@@ -68,7 +68,7 @@ void readStoredSettings(SettingsStore& store, ScanSettings& settings)
 
 void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
-    KeyCloser closer(store);
+    StoreCloser closer(store);
     state.setActivity(LoadingText);
     state.gauge.setProgress(10);
     state.yield();
@@ -76,19 +76,19 @@ void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store
     // A store that exists but cannot be read leaves no half-loaded settings behind: the load
     // goes on as with none stored and ends cleanly; then its error goes on to the error report.
     std::exception_ptr failure;
-    if (store.keyExists()) {
+    if (store.fileExists()) {
         try {
             loadFromStore(state, window, store);
         } catch (const SettingsError&) {
             failure = std::current_exception();
-            store.closeKey();
+            store.close();
             loadDefaults(state, window);
         }
     } else {
         loadDefaults(state, window);
     }
 
-    store.closeKey();
+    store.close();
     state.gauge.setProgress(0);
     state.setActivity(ReadyText);
     if (window.driveEntryCaption() == NoDriveCaption)
@@ -110,13 +110,13 @@ bool SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, Settings
 
 StoredSettings loadStoredSettings(SettingsStore& store)
 {
-    KeyCloser closer(store);
+    StoreCloser closer(store);
     StoredSettings result;
     result.settings = defaultScanSettings();
-    if (!store.keyExists())
+    if (!store.fileExists())
         return result;
     try {
-        store.openKey();
+        store.openForReading();
         readStoredSettings(store, result.settings);
         result.source = SettingsSource::Stored;
     } catch (const SettingsError& error) {

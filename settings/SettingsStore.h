@@ -5,8 +5,8 @@
 
 namespace orbitest {
 
-// The per-user store of the four settings: one key, "Orbitest", holding named values that are
-// either signed 32-bit numbers or strings. The load and the apply need nothing else of it.
+// The per-user store of the four settings: one settings file holding named values that are either
+// signed 32-bit numbers or strings. The load and the apply need nothing else of it.
 //
 // A store object is made for one load or one apply and released right after it. Read and write
 // failures are raised as SettingsError carrying the user-visible text.
@@ -14,20 +14,20 @@ class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
 
-    // True when the key exists and can be opened for reading (a store that cannot be written
+    // True when the settings file exists and can be opened for reading (a store that cannot be written
     // still loads; its writes fail). Never raises.
-    [[nodiscard]] virtual bool keyExists() = 0;
+    [[nodiscard]] virtual bool fileExists() = 0;
 
-    // Opens the key for reading, never creating it. False when it cannot be opened; the reads
-    // then behave as on a key without values (numbers fail, strings read empty).
-    virtual bool openKey() = 0;
+    // Opens the settings file for reading, never creating it. False when it cannot be opened; the reads
+    // then behave as on a file without values (numbers fail, strings read empty).
+    virtual bool openForReading() = 0;
 
-    // Opens the key, creating it when it is absent. False when it can neither be opened nor
+    // Opens the settings file for writing, creating it when it is absent. False when it can neither be opened nor
     // created; the writes then fail.
-    virtual bool createKey() = 0;
+    virtual bool openForWriting() = 0;
 
-    // Releases the key; harmless when none is open.
-    virtual void closeKey() = 0;
+    // Releases the settings file; harmless when none is open.
+    virtual void close() = 0;
 
     // The value as a signed 32-bit integer. Raises "Failed to get data for '<name>'" when it is
     // missing or does not fit, "Invalid data type for '<name>'" when it is not a number.
@@ -49,16 +49,16 @@ public:
     void writeBool(const std::string& name, bool value) { writeInteger(name, value ? 1 : 0); }
 };
 
-// Closes the key when the scope ends, also when a read or write raised.
-class KeyCloser {
+// Closes the store when the scope ends, also when a read or write raised.
+class StoreCloser {
 public:
-    explicit KeyCloser(SettingsStore& store)
+    explicit StoreCloser(SettingsStore& store)
         : m_store(store)
     {
     }
-    ~KeyCloser() { m_store.closeKey(); }
-    KeyCloser(const KeyCloser&) = delete;
-    KeyCloser& operator=(const KeyCloser&) = delete;
+    ~StoreCloser() { m_store.close(); }
+    StoreCloser(const StoreCloser&) = delete;
+    StoreCloser& operator=(const StoreCloser&) = delete;
 
 private:
     SettingsStore& m_store;

@@ -108,7 +108,7 @@ std::string JsonSettingsStore::filePath() const
     return m_keyDirectory.isEmpty() ? std::string() : (m_keyDirectory + '/' + FileName).toStdString();
 }
 
-bool JsonSettingsStore::keyExists()
+bool JsonSettingsStore::fileExists()
 {
     const std::string path = filePath();
     std::error_code error;
@@ -121,10 +121,10 @@ bool JsonSettingsStore::keyExists()
     return file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly);
 }
 
-bool JsonSettingsStore::openKey()
+bool JsonSettingsStore::openForReading()
 {
     m_values = QJsonObject();
-    if (!keyExists())
+    if (!fileExists())
         return false;
     StoreFile file = readStoreFile(toQString(filePath()));
     if (file.state != StoreFile::State::Read)
@@ -133,12 +133,12 @@ bool JsonSettingsStore::openKey()
     return true;
 }
 
-bool JsonSettingsStore::createKey()
+bool JsonSettingsStore::openForWriting()
 {
     return !m_keyDirectory.isEmpty() && QDir().mkpath(m_keyDirectory);
 }
 
-void JsonSettingsStore::closeKey()
+void JsonSettingsStore::close()
 {
     m_values = QJsonObject();
 }

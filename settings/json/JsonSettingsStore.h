@@ -15,7 +15,7 @@ namespace orbitest {
 //
 // - The key exists when settings.json is a regular file that can be opened for reading. A file
 //   the user may read but not write loads; every write to it then fails.
-// - openKey() reads the file once; the reads answer from that snapshot. A file that is not a
+// - openForReading() reads the file once; the reads answer from that snapshot. A file that is not a
 //   JSON object (empty, garbage, an array ...) is a key whose every value is missing.
 // - readInteger: a missing value, or a number that is not a whole number in the signed 32-bit
 //   range, raises "Failed to get data for '<name>'"; a value of any other JSON type (string,
@@ -45,10 +45,10 @@ public:
     [[nodiscard]] std::string keyDirectory() const;
     [[nodiscard]] std::string filePath() const;
 
-    [[nodiscard]] bool keyExists() override;
-    bool openKey() override;
-    bool createKey() override;
-    void closeKey() override;
+    [[nodiscard]] bool fileExists() override;
+    bool openForReading() override;
+    bool openForWriting() override;
+    void close() override;
     [[nodiscard]] std::int32_t readInteger(const std::string& name) override;
     [[nodiscard]] std::string readString(const std::string& name) override;
     void writeInteger(const std::string& name, std::int32_t value) override;

@@ -47,20 +47,20 @@ TEST_F(JsonSettingsStoreTest, RelativeConfigHomeFallsBackToTheHomeDirectory)
 TEST_F(JsonSettingsStoreTest, KeyExistsOnlyForAReadableRegularFile)
 {
     JsonSettingsStore store;
-    EXPECT_FALSE(store.keyExists());
+    EXPECT_FALSE(store.fileExists());
     std::filesystem::create_directories(config.keyDirectory());
-    EXPECT_FALSE(store.keyExists()) << "the folder alone holds no values";
+    EXPECT_FALSE(store.fileExists()) << "the folder alone holds no values";
 
     ASSERT_EQ(mkfifo(config.settingsFile().c_str(), 0600), 0);
-    EXPECT_FALSE(store.keyExists()) << "a FIFO could hang the load";
+    EXPECT_FALSE(store.fileExists()) << "a FIFO could hang the load";
     std::filesystem::remove(config.settingsFile());
 
     std::filesystem::create_directory(config.settingsFile());
-    EXPECT_FALSE(store.keyExists());
+    EXPECT_FALSE(store.fileExists());
     std::filesystem::remove(config.settingsFile());
 
     config.writeSettings("{}");
-    EXPECT_TRUE(store.keyExists());
+    EXPECT_TRUE(store.fileExists());
 }
 
 // Readable is enough to load: settings the user may not change (a store made read-only, or
@@ -79,7 +79,7 @@ TEST_F(JsonSettingsStoreTest, AStoreThatCanOnlyBeReadLoadsAndAWriteFails)
     const std::string key = config.keyDirectory().string();
     const test::NobodyRun run = test::runAsNobody([key] {
         JsonSettingsStore store(key);
-        std::vector<long> results { store.keyExists(), store.openKey() };
+        std::vector<long> results { store.fileExists(), store.openForReading() };
         results.push_back(store.readString("drive") == "E" && store.readInteger("mark") == 1);
         try {
             store.writeString("drive", "F");
@@ -105,7 +105,7 @@ TEST_F(JsonSettingsStoreTest, AStoreThatCanOnlyBeReadLoadsAndAWriteFails)
     if (!run.skipReason.empty())
         GTEST_SKIP() << run.skipReason;
     ASSERT_EQ(run.failure, "");
-    EXPECT_EQ(run.results, (std::vector<long> { 1, 1, 1, 1 })) << "keyExists, openKey, read, write fails";
+    EXPECT_EQ(run.results, (std::vector<long> { 1, 1, 1, 1 })) << "fileExists, openForReading, read, write fails";
     EXPECT_EQ(replace.results, (std::vector<long> { 1 })) << replace.failure;
     EXPECT_NE(config.readSettings().find("\"drive\": \"E\""), std::string::npos);
 }
@@ -114,19 +114,19 @@ TEST_F(JsonSettingsStoreTest, ReadsAnswerFromTheFileAsOpened)
 {
     config.writeSettings(R"({"min": 4, "drive": "E"})");
     JsonSettingsStore store;
-    ASSERT_TRUE(store.openKey());
+    ASSERT_TRUE(store.openForReading());
     config.writeSettings(R"({"min": 5})");
     EXPECT_EQ(store.readInteger("min"), 4);
     EXPECT_EQ(store.readString("drive"), "E");
     EXPECT_EQ(store.readString("absent"), "");
-    store.closeKey();
+    store.close();
     EXPECT_THROW((void)store.readInteger("min"), SettingsError) << "a closed key has no values";
 }
 
 TEST_F(JsonSettingsStoreTest, AKeyThatCannotBeOpenedHasNoValues)
 {
     JsonSettingsStore store;
-    EXPECT_FALSE(store.openKey());
+    EXPECT_FALSE(store.openForReading());
     try {
         (void)store.readInteger("min");
         FAIL();
@@ -139,7 +139,7 @@ TEST_F(JsonSettingsStoreTest, AKeyThatCannotBeOpenedHasNoValues)
 TEST_F(JsonSettingsStoreTest, WritesCreateTheKeyAndKeepOtherMembers)
 {
     JsonSettingsStore store;
-    ASSERT_TRUE(store.createKey());
+    ASSERT_TRUE(store.openForWriting());
     store.writeInteger("min", 4);
     store.writeString("drive", "E");
     std::string contents = config.readSettings();
@@ -160,7 +160,7 @@ TEST_F(JsonSettingsStoreTest, AWriteReplacesAFileThatIsNotAnObject)
     config.writeSettings("garbage");
     JsonSettingsStore store;
     store.writeInteger("wait", 2147483647);
-    ASSERT_TRUE(store.openKey());
+    ASSERT_TRUE(store.openForReading());
     EXPECT_EQ(store.readInteger("wait"), 2147483647);
 }
 
@@ -168,7 +168,7 @@ TEST_F(JsonSettingsStoreTest, AWriteThatCannotReplaceTheFileFailsNamingTheValue)
 {
     std::filesystem::create_directories(config.settingsFile());
     JsonSettingsStore store;
-    store.createKey();
+    store.openForWriting();
     try {
         store.writeString("drive", "E");
         FAIL();
@@ -212,10 +212,10 @@ TEST_P(OddSettingsFiles, AreLeftAloneAndAWriteFails)
     JsonSettingsStore store;
     if (GetParam().writes) {
         store.writeString("drive", "E");
-        EXPECT_TRUE(store.openKey());
+        EXPECT_TRUE(store.openForReading());
         EXPECT_EQ(store.readString("drive"), "E");
     } else {
-        EXPECT_FALSE(store.openKey());
+        EXPECT_FALSE(store.openForReading());
         try {
             store.writeString("drive", "E");
             ADD_FAILURE() << "the write went through";
