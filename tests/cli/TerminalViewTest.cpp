@@ -1,4 +1,4 @@
-// The progress line's cut to the terminal's width.
+// The progress line's cut to the terminal's width, and its note of a read that waits for the disc.
 #include "cli/TerminalView.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, ProgressLineCut,
         CutCase { "FourByteCharacterAcrossTheEdge", "a\xF0\x9F\x92\xBF", 4, "a" },
         CutCase { "ReplacementCharactersStayWhole", "x\xEF\xBF\xBD\xEF\xBF\xBD", 6, "x\xEF\xBF\xBD" }),
     [](const auto& info) { return info.param.name; });
+
+// A read that hangs on a damaged disc is named on the progress line from its first whole second,
+// so that a run that seems to stand still says why.
+TEST(ProgressLineWaitNote, NamesTheWholeSecondsOfAWaitFromTheFirst)
+{
+    constexpr std::int64_t Second = 1'000'000'000;
+    EXPECT_EQ(waitNote(0), "");
+    EXPECT_EQ(waitNote(Second - 1), "") << "a read shorter than a second is no wait";
+    EXPECT_EQ(waitNote(Second), "(waiting for the disc: 1 s)");
+    EXPECT_EQ(waitNote(61 * Second + Second / 2), "(waiting for the disc: 61 s)");
+}
 
 } // namespace
 } // namespace orbitest::cli

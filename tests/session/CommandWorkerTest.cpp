@@ -309,6 +309,23 @@ TEST_F(CommandWorkerTest, AStopSignalEndsTheWalkWithoutAQuestion)
     EXPECT_TRUE(boxes.confirms.empty());
 }
 
+// The stall watch: a file-system call that does not return (a read the kernel retries on a
+// damaged disc) is seen from the front end's thread, counted from the first look that saw it, so
+// the gauge and the progress line can say that the run waits for the disc.
+TEST_F(CommandWorkerTest, ACallThatWaitsForTheDiscIsSeenFromTheFrontEnd)
+{
+    constexpr std::int64_t Second = 1'000'000'000;
+    EXPECT_EQ(worker.waitingFor(100 * Second), 0) << "nothing runs";
+    ASSERT_TRUE(worker.start(CommandRequest(Command::FullScan)));
+    ASSERT_TRUE(gate.waitUntilBlocked());
+    EXPECT_EQ(worker.waitingFor(100 * Second), 0) << "the first look starts the count";
+    EXPECT_EQ(worker.waitingFor(105 * Second), 5 * Second);
+    EXPECT_EQ(worker.waitingFor(107 * Second), 7 * Second) << "the same call, still waiting";
+    gate.release();
+    runToEnd();
+    EXPECT_EQ(worker.waitingFor(200 * Second), 0) << "the command has ended";
+}
+
 TEST_F(CommandWorkerTest, OnlyOneCommandAtATime)
 {
     ASSERT_TRUE(worker.start(CommandRequest(Command::SizeScan)));
