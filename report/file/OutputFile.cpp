@@ -220,15 +220,8 @@ std::string OutputFile::prepare()
             return failure(flags < 0 ? errno : EBADF);
         return {};
     }
-    if (m_path.empty() || !isUtf8(m_path))
-        return failure(m_path.empty() ? "no name given" : "the name is not valid UTF-8");
-    if (std::string refused = refusal(); !refused.empty())
-        return refused;
-    struct stat st { };
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return failure(EISDIR);
-    if (::lstat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return {}; // written to as it is, at the end
+    if (const PathCheck path = checkPath(); !path.error.empty() || path.special)
+        return path.error; // something special is written to as it is, at the end
     const auto [folderPath, name] = splitLast(m_path);
     const int folder = retried([&] { return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder < 0)
@@ -259,16 +252,30 @@ std::string OutputFile::write(std::string_view bytes, const StopWaiting& stop)
             }
         return error;
     }
-    if (m_path.empty() || !isUtf8(m_path))
-        return failure(m_path.empty() ? "no name given" : "the name is not valid UTF-8");
-    if (std::string refused = refusal(); !refused.empty())
-        return refused;
+    const PathCheck path = checkPath();
+    if (!path.error.empty())
+        return path.error;
+    return path.special ? writeToDevice(bytes, stop) : replace(bytes);
+}
+
+OutputFile::PathCheck OutputFile::checkPath() const
+{
+    PathCheck check;
+    if (m_path.empty() || !isUtf8(m_path)) {
+        check.error = failure(m_path.empty() ? "no name given" : "the name is not valid UTF-8");
+        return check;
+    }
+    check.error = refusal();
+    if (!check.error.empty())
+        return check;
     struct stat st { };
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return failure(EISDIR);
-    if (::lstat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return writeToDevice(bytes, stop);
-    return replace(bytes);
+    if (::lstat(m_path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            check.error = failure(EISDIR);
+        else
+            check.special = !S_ISREG(st.st_mode);
+    }
+    return check;
 }
 
 std::string OutputFile::writeToDevice(std::string_view bytes, const StopWaiting& stop)

@@ -57,6 +57,13 @@ public:
     [[nodiscard]] bool stopped() const { return m_stopped; }
 
 private:
+    // What stands at the named path, or why it may not be written there (error): nothing or a
+    // regular file (replaced), or something else, a device or a FIFO (written as it is).
+    struct PathCheck {
+        std::string error;
+        bool special = false;
+    };
+    [[nodiscard]] PathCheck checkPath() const;
     [[nodiscard]] std::string failure(std::string_view reason) const;
     [[nodiscard]] std::string failure(int error) const;
     [[nodiscard]] std::string writeToDevice(std::string_view bytes, const StopWaiting& stop);
