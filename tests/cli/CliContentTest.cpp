@@ -310,10 +310,7 @@ TEST_F(CliContentTest, AnAlgorithmOpenSslRefusesIsASettingsError)
     std::ofstream(config) << "openssl_conf = init\n[init]\nalg_section = algorithms\n[algorithms]\n"
                              "default_properties = fips=yes\n";
     const auto run = [&](const Args& args) {
-        Args argv { "/usr/bin/env", "OPENSSL_CONF=" + config.string(), ORBITEST_CLI_PATH };
-        for (const std::string& a : mapped(args))
-            argv.push_back(a);
-        ChildProcess child(argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+        ChildProcess child(cliCommand(mapped(args)), Args { configVariable(), "OPENSSL_CONF=" + config.string() });
         return finish(child);
     };
     const CliRun verify = run({ "--drive", "X", "verify" });
