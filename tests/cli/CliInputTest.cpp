@@ -113,8 +113,9 @@ TEST_P(CliListFromAPipe, AStopSignalEndsTheWait)
     EXPECT_EQ(finish(*child).status, 3) << err();
     if (writer >= 0)
         ::close(writer);
-    EXPECT_TRUE(contains(out(), "\"error\":\"Stopped while waiting for the checksum list ")) << out();
-    EXPECT_TRUE(contains(out(), "\"stopped\":true")) << out();
+    const JsonValue report = parseJson(out());
+    EXPECT_TRUE(report["error"].text().starts_with("Stopped while waiting for the checksum list ")) << out();
+    EXPECT_TRUE(report["stopped"].boolean()) << out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Feeds, CliListFromAPipe,

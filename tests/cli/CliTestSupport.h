@@ -6,11 +6,13 @@
 
 #include "support/ChildProcess.h"
 #include "support/Cli.h"
+#include "support/JsonReader.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -125,6 +127,20 @@ protected:
 inline bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// "entry kind" for each object of a JSON report's failures, in their order.
+inline std::vector<std::string> failureKinds(const JsonValue& report)
+{
+    std::vector<std::string> kinds;
+    for (const JsonValue& failure : report["failures"].items())
+        kinds.push_back(failure["entry"].text() + " " + failure["kind"].text());
+    return kinds;
+}
+
+inline bool holds(const std::vector<std::string>& items, const std::string& item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 // A file's content, empty when it cannot be read.
