@@ -47,11 +47,6 @@ public:
     // message box naming root and sets stopRequested.
     void listCompareTree(const std::string& root);
 
-    // Moves the directory at workList[position] to failed. Returns the position from which
-    // the walk goes on: position - 1 when it left passed and workList, position otherwise.
-    // why: the reason recorded beside it.
-    long failDirectory(long position, const Failure& why = { .kind = FailureKind::Listing });
-
     static constexpr std::size_t BlockSize = 2048;
 
 private:
@@ -65,6 +60,11 @@ private:
         // Counts one failed check; true when it marks the directory being listed to fail.
         [[nodiscard]] bool countOne(std::int32_t turns);
     };
+
+    // Moves the directory at workList[position] to failed. Returns the position from which
+    // the walk goes on: position - 1 when it left passed and workList, position otherwise.
+    // why: the reason recorded beside it.
+    long failDirectory(long position, const Failure& why = { .kind = FailureKind::Listing });
 
     template <typename OnEntry> void walkWorkList(OnEntry&& onEntry);
     EntryOutcome handleFirstDirectoryEntry(long position);

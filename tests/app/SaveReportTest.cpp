@@ -2,6 +2,8 @@
 // JSON, and the saved report holds the same lists, counters and summary as orbitest-cli's report
 // of the same scan. The save dialog is replaced by a chooser that answers at once.
 #include "support/AppTest.h"
+#include "support/ChildProcess.h"
+#include "support/Cli.h"
 
 #include "app/ReadProfileChart.h"
 #include "app/ReportFileDialog.h"
@@ -16,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -103,13 +104,13 @@ void SaveReportTest::cleanup()
 
 QByteArray SaveReportTest::cliReport(const QStringList& arguments)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(ORBITEST_CLI_PATH),
-        QStringList { QStringLiteral("--map"), QStringLiteral("E=") + QString::fromStdString(m_disc->path()) }
-            + arguments);
-    if (!cli.waitForFinished(60000))
+    std::vector<std::string> args { "--map", "E=" + m_disc->path() };
+    for (const QString& argument : arguments)
+        args.push_back(argument.toStdString());
+    const ProcessResult result = runProcess(cliCommand(args));
+    if (result.timedOut)
         qWarning("orbitest-cli did not finish");
-    return cli.readAllStandardOutput();
+    return QByteArray::fromStdString(result.out);
 }
 
 void SaveReportTest::chooseOnce(const std::optional<ReportTarget>& target)

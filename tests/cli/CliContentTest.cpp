@@ -193,14 +193,14 @@ TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
     std::ofstream(disc / "extra") << "x";
     const CliRun run = cli(mapped({ "--drive", "X", "--json", "verify" }));
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(contains(run.out,
-        ",\"content\":{\"ok\":4,\"mismatched\":[\"X:\\\\a.txt\"],\"unreadable\":[],"
-        "\"missing\":[\"X:\\\\Sub\\\\empty\"],\"notCovered\":[\"X:\\\\extra\"],\"zeroLength\":[],\"badLines\":[],"
-        "\"checksumList\":\"X:\\\\SHA256SUMS\"}"))
+    const JsonValue report = parseJson(run.out);
+    EXPECT_EQ(report["content"],
+        parseJson(R"({"ok":4,"mismatched":["X:\\a.txt"],"unreadable":[],"missing":["X:\\Sub\\empty"],)"
+                  R"("notCovered":["X:\\extra"],"zeroLength":[],"badLines":[],"checksumList":"X:\\SHA256SUMS"})"))
         << run.out;
     // Each failed entry's reason beside the content object.
-    EXPECT_TRUE(contains(run.out, "{\"entry\":\"X:\\\\a.txt\",\"kind\":\"mismatch\""));
-    EXPECT_TRUE(contains(run.out, "{\"entry\":\"X:\\\\Sub\\\\empty\",\"kind\":\"missing\""));
+    EXPECT_TRUE(holds(failureKinds(report), "X:\\a.txt mismatch")) << run.out;
+    EXPECT_TRUE(holds(failureKinds(report), "X:\\Sub\\empty missing")) << run.out;
 }
 
 TEST_F(CliContentTest, VerifyAgainstAListKeptElsewhere)
@@ -310,10 +310,7 @@ TEST_F(CliContentTest, AnAlgorithmOpenSslRefusesIsASettingsError)
     std::ofstream(config) << "openssl_conf = init\n[init]\nalg_section = algorithms\n[algorithms]\n"
                              "default_properties = fips=yes\n";
     const auto run = [&](const Args& args) {
-        Args argv { "/usr/bin/env", "OPENSSL_CONF=" + config.string(), ORBITEST_CLI_PATH };
-        for (const std::string& a : mapped(args))
-            argv.push_back(a);
-        ChildProcess child(argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+        ChildProcess child(cliCommand(mapped(args)), Args { configVariable(), "OPENSSL_CONF=" + config.string() });
         return finish(child);
     };
     const CliRun verify = run({ "--drive", "X", "verify" });

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -127,7 +128,10 @@ TEST_F(CliTest, AReferenceThatCannotBeListedIsNeverAPass)
     const CliRun run = cli(mapped({ "--drive", "X", "--reference", "Y:\\Data", "--json", "compare-size" }), true);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "Something is wrong with Y:\\Data\\ ...\nTerminating current process ."));
-    EXPECT_TRUE(contains(run.out, "\"messages\":[\"Something is wrong with Y:\\\\Data\\\\ ...\\r\\nTerminating"));
+    const std::vector<std::string> messages = parseJson(run.out)["messages"].strings();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.starts_with("Something is wrong with Y:\\Data\\ ...\r\nTerminating");
+    })) << run.out;
     EXPECT_TRUE(contains(run.out, "compare was not completed!"));
 }
 
@@ -138,15 +142,28 @@ TEST_F(CliTest, JsonKeepsTheBytesAndReplacesInvalidUtf8)
     file(disc / "line\nbreak");
     const CliRun run = cli(mapped({ "--drive", "X", "--json", "full" }));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("{\"command\":\"full\",\"drive\":\"X\",\"scanRoot\":\"X:\\\\\",\"passed\":[", 0), 0u);
+    const JsonValue report = parseJson(run.out);
+    EXPECT_EQ(report["command"].text(), "full");
+    EXPECT_EQ(report["drive"].text(), "X");
+    EXPECT_EQ(report["scanRoot"].text(), "X:\\");
+    std::vector<std::string> passed = report["passed"].strings();
+    std::sort(passed.begin(), passed.end());
+    EXPECT_EQ(passed, (std::vector<std::string> { "X:\\caf\xC3\xA9", "X:\\latin\xEF\xBF\xBD", "X:\\line\nbreak" }));
+    // The names' bytes stand in the text as they are; only what is not UTF-8 is replaced.
     EXPECT_TRUE(contains(run.out, "\"X:\\\\caf\xC3\xA9\""));
     EXPECT_TRUE(contains(run.out, "\"X:\\\\latin\xEF\xBF\xBD\""));
     EXPECT_TRUE(contains(run.out, "\"X:\\\\line\\nbreak\""));
-    EXPECT_TRUE(contains(run.out,
-        "\"failed\":[],\"counters\":{\"passedDirectories\":\"Directory: 1/1\",\"passedFiles\":\"Files: 3/3\","
-        "\"failedDirectories\":\"Directory: 0/1\",\"failedFiles\":\"Files: 0/3\"},\"totalBytes\":12,"
-        "\"summary\":\"On drive X: scaned 12 Bytes and it has no errors on directory or file structure.\","
-        "\"messages\":[],\"stopped\":false,\"unfinished\":null,\"date\":\""));
+    EXPECT_TRUE(report["failed"].strings().empty());
+    EXPECT_EQ(report["counters"],
+        parseJson(R"({"passedDirectories":"Directory: 1/1","passedFiles":"Files: 3/3",)"
+                  R"("failedDirectories":"Directory: 0/1","failedFiles":"Files: 0/3"})"));
+    EXPECT_EQ(report["totalBytes"].integer(), 12);
+    EXPECT_EQ(
+        report["summary"].text(), "On drive X: scaned 12 Bytes and it has no errors on directory or file structure.");
+    EXPECT_TRUE(report["messages"].strings().empty());
+    EXPECT_FALSE(report["stopped"].boolean());
+    EXPECT_TRUE(report["unfinished"].isNull());
+    EXPECT_TRUE(report["date"].isString());
 
     // In text, the line break in a name can never start a line of its own.
     const CliRun text = cli(mapped({ "--drive", "X", "full" }));
@@ -206,7 +223,7 @@ TEST_F(CliTest, ReportFileHoldsWhatStandardOutputWouldAndReplacesTheOldOneWhole)
     const CliRun json = cli(mapped({ "--drive", "X", "--json", "--report=" + target.string(), "full" }));
     EXPECT_EQ(json.status, 0) << json.err;
     const std::string written = m_tree.read(target.string());
-    EXPECT_EQ(written.rfind("{\"command\":\"full\",", 0), 0u) << written;
+    EXPECT_EQ(parseJson(written)["command"].text(), "full") << written;
     EXPECT_EQ(written.back(), '\n');
     // Nothing of the temporary file is left beside the report.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_base), fs::directory_iterator()), 3) << "disc, reference, report";
@@ -444,11 +461,12 @@ TEST_F(CliTest, SigtermStopsTheScanAndStillReports)
     child->signal(SIGTERM);
     const CliRun run = finish(*child);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(contains(run.out, "\"stopped\":true,\"unfinished\":\"X:\\\\big")) << run.out;
-    EXPECT_TRUE(contains(run.out, "\"summary\":\"On drive X: scaned "));
-    EXPECT_TRUE(contains(run.out,
-        " was not finished: the stop came during its read.\\r\\n"
-        "The scan was stopped: not every entry was checked!\","))
+    const JsonValue report = parseJson(run.out);
+    EXPECT_TRUE(report["stopped"].boolean()) << run.out;
+    EXPECT_TRUE(report["unfinished"].text().starts_with("X:\\big")) << run.out;
+    EXPECT_TRUE(report["summary"].text().starts_with("On drive X: scaned ")) << run.out;
+    EXPECT_TRUE(report["summary"].text().ends_with(
+        " was not finished: the stop came during its read.\r\nThe scan was stopped: not every entry was checked!"))
         << run.out;
     // Stopped early: not every file got into a list.
     EXPECT_FALSE(contains(run.out, "Files: 60/60"));

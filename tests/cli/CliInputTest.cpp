@@ -1,7 +1,6 @@
 // What orbitest-cli reads besides the disc: verify's list from a pipe, a FIFO or a descriptor,
 // and the paths of the command line, which may not lead off their drive.
 #include "CliTestSupport.h"
-#include "SpawnedCli.h"
 
 #include <csignal>
 
@@ -40,7 +39,7 @@ struct PipeCase {
 class CliListFromAPipe : public CliInputTest, public ::testing::WithParamInterface<PipeCase> {
 protected:
     // Starts verify with the list named as the case says; writer is the end the test writes to.
-    std::unique_ptr<SpawnedCli> startVerify(int& writer, Args extra = {})
+    std::unique_ptr<ChildProcess> startVerify(int& writer, Args extra = {})
     {
         const PipeCase& c = GetParam();
         std::map<int, int> descriptors;
@@ -59,7 +58,7 @@ protected:
         descriptors.emplace(2, m_err);
         Args args { "--drive", "X", "verify", "--manifest", manifest };
         args.insert(args.end(), extra.begin(), extra.end());
-        auto child = std::make_unique<SpawnedCli>(mapped(args), m_config.root(), descriptors);
+        auto child = startWith(mapped(args), descriptors);
         ::close(m_out);
         ::close(m_err);
         if (c.feed == Feed::Fifo) {
@@ -100,7 +99,7 @@ TEST_P(CliListFromAPipe, IsReadToItsEnd)
     ASSERT_EQ(::write(writer, text.data(), half), static_cast<ssize_t>(half));
     ASSERT_EQ(::write(writer, text.data() + half, text.size() - half), static_cast<ssize_t>(text.size() - half));
     ::close(writer);
-    EXPECT_EQ(child->wait(), 0) << out() << err();
+    EXPECT_EQ(finish(*child).status, 0) << out() << err();
     EXPECT_TRUE(contains(out(), ": all 2 listed files match!\n")) << out();
 }
 
@@ -111,11 +110,12 @@ TEST_P(CliListFromAPipe, AStopSignalEndsTheWait)
     auto child = startVerify(writer, { "--json" });
     ASSERT_TRUE(waitUntilPolling(child->pid())) << "orbitest-cli never waited for the list\n" << err();
     ::kill(child->pid(), SIGINT);
-    EXPECT_EQ(child->wait(), 3) << err();
+    EXPECT_EQ(finish(*child).status, 3) << err();
     if (writer >= 0)
         ::close(writer);
-    EXPECT_TRUE(contains(out(), "\"error\":\"Stopped while waiting for the checksum list ")) << out();
-    EXPECT_TRUE(contains(out(), "\"stopped\":true")) << out();
+    const JsonValue report = parseJson(out());
+    EXPECT_TRUE(report["error"].text().starts_with("Stopped while waiting for the checksum list ")) << out();
+    EXPECT_TRUE(report["stopped"].boolean()) << out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Feeds, CliListFromAPipe,

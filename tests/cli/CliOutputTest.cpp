@@ -2,7 +2,6 @@
 // list itself, FIFOs, terminals and full file systems. Nothing that was there is ever lost, and
 // no report is ever left that is not this run's.
 #include "CliTestSupport.h"
-#include "SpawnedCli.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -70,10 +69,10 @@ TEST_P(CliReportToADescriptor, AppendsToWhatItWasOpenedOn)
     std::map<int, int> descriptors { { c.descriptor, fd } };
     if (c.descriptor != 2)
         descriptors.emplace(2, err);
-    SpawnedCli child(mapped({ "--drive", "X", "--report", c.target, "full" }), m_config.root(), descriptors);
+    const auto child = startWith(mapped({ "--drive", "X", "--report", c.target, "full" }), descriptors);
     ::close(fd);
     ::close(err);
-    EXPECT_EQ(child.wait(), 0) << contentOf(m_base / "err");
+    EXPECT_EQ(finish(*child).status, 0) << contentOf(m_base / "err");
     EXPECT_EQ(m_tree.read(log.string()), "old line\n" + printed);
     EXPECT_EQ(inodeOf(log), inode);
 }
@@ -93,11 +92,11 @@ TEST_F(CliOutputTest, AListToStandardOutputKeepsTheReportOnStandardError)
     const fs::path list = m_base / "list";
     const int out = openFile(list, O_WRONLY | O_CREAT | O_TRUNC);
     const int err = openFile(m_base / "err", O_WRONLY | O_CREAT | O_TRUNC);
-    SpawnedCli child(
-        mapped({ "--drive", "X", "hash", "--output", "/dev/stdout" }), m_config.root(), { { 1, out }, { 2, err } });
+    const auto child
+        = startWith(mapped({ "--drive", "X", "hash", "--output", "/dev/stdout" }), { { 1, out }, { 2, err } });
     ::close(out);
     ::close(err);
-    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(finish(*child).status, 0);
     EXPECT_EQ(m_tree.read(list.string()), m_tree.read(expected.string()));
     EXPECT_TRUE(contains(contentOf(m_base / "err"), "Checksum list of 2 files (SHA256) written.\n"))
         << contentOf(m_base / "err");
@@ -265,8 +264,11 @@ TEST_P(CliUnreadableList, ReplacesTheOldReportWithAnError)
     EXPECT_FALSE(contains(written, "PASS")) << written;
     EXPECT_FALSE(contains(written, "\"passed\"")) << written;
     if (c.json) {
-        EXPECT_EQ(written.rfind("{\"command\":\"verify\",\"drive\":\"X\",\"scanRoot\":\"X:\\\\\",\"error\":\"", 0), 0u)
-            << written;
+        const JsonValue report = parseJson(written);
+        EXPECT_EQ(report["command"].text(), "verify") << written;
+        EXPECT_EQ(report["drive"].text(), "X") << written;
+        EXPECT_EQ(report["scanRoot"].text(), "X:\\") << written;
+        EXPECT_TRUE(report["error"].isString()) << written;
     } else {
         EXPECT_EQ(written.rfind("ERROR ", 0), 0u) << written;
     }
@@ -376,7 +378,7 @@ TEST_F(CliOutputTest, TheListOnATerminalIsPrintableAndElsewhereExact)
     int terminal = -1;
     ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
     const int err = openFile(m_base / "err", O_WRONLY | O_CREAT | O_TRUNC);
-    SpawnedCli child(mapped({ "--drive", "X", "hash" }), m_config.root(), { { 1, terminal }, { 2, err } });
+    const auto child = startWith(mapped({ "--drive", "X", "hash" }), { { 1, terminal }, { 2, err } });
     ::close(terminal);
     ::close(err);
     std::string shown;
@@ -389,7 +391,7 @@ TEST_F(CliOutputTest, TheListOnATerminalIsPrintableAndElsewhereExact)
         shown.append(block, static_cast<std::size_t>(count));
     }
     ::close(master);
-    EXPECT_EQ(child.wait(), 0) << contentOf(m_base / "err");
+    EXPECT_EQ(finish(*child).status, 0) << contentOf(m_base / "err");
     EXPECT_TRUE(contains(shown, "  red" + Replacement + "[31mtext" + Replacement)) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 

@@ -1,22 +1,26 @@
 #pragma once
 
 // The built orbitest-cli run on real temporary trees: a fixture with a disc and a reference
-// folder, mapped to drive letters with --map, and a config folder of the test's own.
+// folder, mapped to drive letters with --map, and a config folder of the test's own. The program
+// runs through support's ChildProcess, with the descriptors a test gives it or pipes.
 
 #include "support/ChildProcess.h"
+#include "support/Cli.h"
+#include "support/JsonReader.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,58 +61,48 @@ protected:
     // that permissions hold for it.
     std::unique_ptr<ChildProcess> start(const Args& args, bool unprivileged = false) const
     {
-        Args argv { ORBITEST_CLI_PATH };
-        argv.insert(argv.end(), args.begin(), args.end());
-        return std::make_unique<ChildProcess>(
-            unprivileged ? asNobody(argv) : argv, Args { "XDG_CONFIG_HOME=" + m_config.root().string() });
+        const Args argv = cliCommand(args);
+        return std::make_unique<ChildProcess>(unprivileged ? asNobody(argv) : argv, Args { configVariable() });
+    }
+
+    // Starts the program with the descriptors the test gives it (a log opened for appending as
+    // standard output, a pipe as standard input, a terminal, a descriptor 3): descriptors maps
+    // each of the child's descriptors to one of this process's. A standard output or error not
+    // given is collected as start() does; standard input not given is /dev/null.
+    std::unique_ptr<ChildProcess> startWith(const Args& args, const std::map<int, int>& descriptors) const
+    {
+        return std::make_unique<ChildProcess>(cliCommand(args),
+            ChildSetup { .environment = { configVariable() }, .descriptors = descriptors, .closed = {} });
     }
 
     // Runs the program with a standard output that cannot take what it writes: /dev/full, no
-    // descriptor at all, or a pipe whose reading end is already closed. Standard error goes to a
-    // file of the test's folder.
+    // descriptor at all, or a pipe whose reading end is already closed.
     CliRun cliWithOutput(const Args& args, Output output) const
     {
-        const std::string errPath = (m_base / "err").string();
-        const std::string config = "XDG_CONFIG_HOME=" + m_config.root().string();
-        std::vector<std::string> argv { ORBITEST_CLI_PATH };
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& a : argv)
-            pointers.push_back(a.data());
-        pointers.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(err, 2);
-            if (output == Output::FullDevice)
-                ::dup2(::open("/dev/full", O_WRONLY), 1);
-            if (output == Output::Closed)
-                ::close(1);
-            if (output == Output::ClosedPipe) {
-                int ends[2];
-                if (::pipe(ends) != 0)
-                    ::_exit(125);
-                ::close(ends[0]);
-                ::dup2(ends[1], 1);
-            }
-            ::putenv(const_cast<char*>(config.c_str()));
-            ::execv(ORBITEST_CLI_PATH, pointers.data());
-            ::_exit(127);
+        ChildSetup setup;
+        setup.environment = { configVariable() };
+        int ends[2] = { -1, -1 };
+        if (output == Output::FullDevice) {
+            ends[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            setup.descriptors.emplace(1, ends[1]);
         }
-        int raw = 0;
-        ::waitpid(pid, &raw, 0);
-        CliRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        std::ifstream in(errPath, std::ios::binary);
-        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return run;
+        if (output == Output::Closed)
+            setup.closed.push_back(1);
+        if (output == Output::ClosedPipe) {
+            EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            ::close(ends[0]);
+            setup.descriptors.emplace(1, ends[1]);
+        }
+        ChildProcess child(cliCommand(args), setup);
+        if (ends[1] >= 0)
+            ::close(ends[1]);
+        return finish(child);
     }
 
     static CliRun finish(ChildProcess& child)
     {
         ProcessResult result = child.wait(std::chrono::seconds(120));
-        const int status = result.timedOut ? -1 : result.exitCode >= 0 ? result.exitCode : 128 + result.signal;
-        return { status, std::move(result.out), std::move(result.err) };
+        return { result.status(), std::move(result.out), std::move(result.err) };
     }
 
     CliRun cli(const Args& args, bool unprivileged = false) const { return finish(*start(args, unprivileged)); }
@@ -121,6 +115,8 @@ protected:
         return all;
     }
 
+    std::string configVariable() const { return "XDG_CONFIG_HOME=" + m_config.root().string(); }
+
     TempTree m_tree;
     TempConfig m_config;
     const fs::path m_base = m_tree.root();
@@ -131,6 +127,27 @@ protected:
 inline bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// "entry kind" for each object of a JSON report's failures, in their order.
+inline std::vector<std::string> failureKinds(const JsonValue& report)
+{
+    std::vector<std::string> kinds;
+    for (const JsonValue& failure : report["failures"].items())
+        kinds.push_back(failure["entry"].text() + " " + failure["kind"].text());
+    return kinds;
+}
+
+inline bool holds(const std::vector<std::string>& items, const std::string& item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// A file's content, empty when it cannot be read.
+inline std::string contentOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 } // namespace orbitest::test

@@ -11,6 +11,7 @@
 #include "FaultFsMount.h"
 #include "ReportJson.h"
 #include "support/ChildProcess.h"
+#include "support/Cli.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
@@ -20,10 +21,6 @@
 #include <csignal>
 #include <optional>
 #include <unistd.h>
-
-#ifndef ORBITEST_CLI_EXECUTABLE
-#error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
-#endif
 
 namespace orbitest::test {
 namespace {
@@ -87,7 +84,7 @@ class CliRunner {
 public:
     std::vector<std::string> command(std::vector<std::string> args, const std::string& mnt, const std::string& ref)
     {
-        std::vector<std::string> argv = { ORBITEST_CLI_EXECUTABLE };
+        std::vector<std::string> argv = cliCommand({});
         for (std::string arg : args) {
             for (const auto& [token, value] :
                 { std::pair<std::string, std::string> { "{mnt}", mnt }, { "{ref}", ref } }) {

@@ -9,6 +9,7 @@
 #include "LoopMount.h"
 #include "ReportJson.h"
 #include "support/ChildProcess.h"
+#include "support/Cli.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
@@ -18,10 +19,6 @@
 #include <optional>
 #include <regex>
 #include <sstream>
-
-#ifndef ORBITEST_CLI_EXECUTABLE
-#error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
-#endif
 
 namespace orbitest::test {
 namespace {
@@ -64,7 +61,7 @@ protected:
     ProcessResult run(const std::string& mountPoint, bool json)
     {
         const ReasonCase& c = GetParam();
-        std::vector<std::string> argv = { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + mountPoint, "--drive", "X" };
+        std::vector<std::string> argv = cliCommand({ "--map", "X=" + mountPoint, "--drive", "X" });
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         if (json)
             argv.push_back("--json");
@@ -199,8 +196,7 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
     TempConfig config;
     const std::vector<std::string> environment
         = { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() };
-    const std::vector<std::string> scan
-        = { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--wait", "2" };
+    const std::vector<std::string> scan = cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--wait", "2" });
 
     std::vector<std::string> textRun = scan;
     textRun.push_back("full");
@@ -305,8 +301,7 @@ TEST(CliReasonsOnADamagedDevice, NameWhereTheReadFailedWithinTheReadAhead)
     LOOP_MOUNT_REQUIRE_LIVE(disc);
     TempConfig config;
 
-    const ProcessResult run = runProcess(
-        { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--json", "full" },
+    const ProcessResult run = runProcess(cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--json", "full" }),
         std::chrono::seconds(120), { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
     ASSERT_FALSE(run.timedOut) << run.err;
     EXPECT_EQ(run.exitCode, 1) << run.describe() << "\n" << run.err;

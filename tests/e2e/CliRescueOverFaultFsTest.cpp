@@ -6,6 +6,7 @@
 #include "FaultFsMount.h"
 #include "ReportJson.h"
 #include "support/ChildProcess.h"
+#include "support/Cli.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
@@ -20,10 +21,6 @@
 #include <iterator>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#ifndef ORBITEST_CLI_EXECUTABLE
-#error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
-#endif
 
 namespace orbitest::test {
 namespace {
@@ -51,7 +48,7 @@ protected:
     ProcessResult rescue(const std::string& drive, std::vector<std::string> extra)
     {
         std::vector<std::string> argv
-            = { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + drive, "--drive", "X", "--wait", "1", "--json", "rescue" };
+            = cliCommand({ "--map", "X=" + drive, "--drive", "X", "--wait", "1", "--json", "rescue" });
         argv.insert(argv.end(), extra.begin(), extra.end());
         return runProcess(argv, std::chrono::seconds(120),
             { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
@@ -173,8 +170,8 @@ TEST_F(CliRescue, AStopSignalLeavesAMapThatARerunCompletes)
     FaultFsMount disc(m_source.root().string(), "delay /video/clip.mpg ms=300 offset=524288\n");
     FAULTFS_REQUIRE_LIVE(disc);
     const std::string to = m_target.path("stopped");
-    ChildProcess child({ ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--wait", "9", "--json",
-                           "rescue", "--to", to },
+    ChildProcess child(
+        cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--wait", "9", "--json", "rescue", "--to", to }),
         { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
     ASSERT_TRUE(waitUntilReading(child.pid(), disc.path("/video/clip.mpg"), std::chrono::seconds(30)))
         << "orbitest-cli never read the clip";
@@ -197,7 +194,7 @@ TEST_F(CliRescue, RescueOptionsBelongToTheRescue)
 {
     for (const std::vector<std::string>& args : { std::vector<std::string> { "full", "--to", "/tmp" },
              { "full", "--only-damaged" }, { "hash", "--retries", "2" }, { "dirs", "--max-time", "5" } }) {
-        std::vector<std::string> argv = { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + m_source.path(), "--drive", "X" };
+        std::vector<std::string> argv = cliCommand({ "--map", "X=" + m_source.path(), "--drive", "X" });
         argv.insert(argv.end(), args.begin(), args.end());
         const ProcessResult result = runProcess(argv, std::chrono::seconds(30),
             { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });

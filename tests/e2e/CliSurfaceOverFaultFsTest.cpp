@@ -9,6 +9,7 @@
 #include "LoopMount.h"
 #include "ReportJson.h"
 #include "support/ChildProcess.h"
+#include "support/Cli.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
@@ -24,10 +25,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef ORBITEST_CLI_EXECUTABLE
-#error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
-#endif
 
 namespace orbitest::test {
 namespace {
@@ -94,7 +91,7 @@ protected:
     ProcessResult surface(std::vector<std::string> extra)
     {
         std::vector<std::string> argv
-            = { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + m_tree.path("content"), "--drive", "X", "--wait", "1" };
+            = cliCommand({ "--map", "X=" + m_tree.path("content"), "--drive", "X", "--wait", "1" });
         argv.insert(argv.end(), extra.begin(), extra.end());
         return runProcess(argv, std::chrono::seconds(120),
             { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
@@ -238,10 +235,9 @@ TEST_F(CliSurface, AMountedDriveIsReadThroughItsDevice)
     LoopMount disc(served.path("/disc.img"), "ext4");
     LOOP_MOUNT_REQUIRE_LIVE(disc);
 
-    const ProcessResult result
-        = runProcess({ ORBITEST_CLI_EXECUTABLE, "--map", "X=" + disc.path(), "--drive", "X", "--json", "surface" },
-            std::chrono::seconds(120),
-            { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
+    const ProcessResult result = runProcess(
+        cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--json", "surface" }), std::chrono::seconds(120),
+        { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
 
     EXPECT_EQ(result.exitCode, 1) << result.describe() << "\n" << result.err;
     const QJsonObject json = parseReport(result.out);
@@ -283,9 +279,9 @@ TEST_F(CliSurface, ADeviceNobodyMayReadSaysHowToGetAccess)
     // Folders nobody may use: the configuration and the drive.
     TempTree open;
     std::filesystem::permissions(open.path(), std::filesystem::perms::all);
-    const ProcessResult result = runProcess(
-        asNobody({ ORBITEST_CLI_EXECUTABLE, "--map", "X=/", "--drive", "X", "surface", "--image", loop.device() }),
-        std::chrono::seconds(60), { "XDG_CONFIG_HOME=" + open.path(), "HOME=" + open.path() });
+    const ProcessResult result
+        = runProcess(asNobody(cliCommand({ "--map", "X=/", "--drive", "X", "surface", "--image", loop.device() })),
+            std::chrono::seconds(60), { "XDG_CONFIG_HOME=" + open.path(), "HOME=" + open.path() });
     EXPECT_EQ(result.exitCode, 1) << result.describe() << "\n" << result.err;
     EXPECT_NE(result.out.find("ERROR you may not read " + loop.device()), std::string::npos) << result.out;
     if ((seen.st_mode & S_IRGRP) != 0 && seen.st_gid != 0) {

@@ -11,6 +11,7 @@
 #include "LoopMount.h"
 #include "ReportJson.h"
 #include "support/ChildProcess.h"
+#include "support/Cli.h"
 #include "support/TempConfig.h"
 #include "support/TempTree.h"
 
@@ -29,10 +30,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef ORBITEST_CLI_EXECUTABLE
-#error ORBITEST_CLI_EXECUTABLE must name the orbitest-cli program
-#endif
 
 namespace orbitest::test {
 namespace {
@@ -77,8 +74,8 @@ QJsonObject scan(const std::string& mountPoint, const char* command, int& exitCo
 {
     TempConfig config;
     const ProcessResult result = runProcess(
-        { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + mountPoint, "--drive", "X", "--json", command },
-        std::chrono::seconds(120), { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
+        cliCommand({ "--map", "X=" + mountPoint, "--drive", "X", "--json", command }), std::chrono::seconds(120),
+        { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
     exitCode = result.exitCode;
     return parseReport(result.out);
 }
@@ -271,7 +268,7 @@ QJsonObject scanWith(
     const std::string& mountPoint, const std::vector<std::string>& args, int& exitCode, std::string* err = nullptr)
 {
     TempConfig config;
-    std::vector<std::string> argv { ORBITEST_CLI_EXECUTABLE, "--map", "X=" + mountPoint, "--drive", "X", "--json" };
+    std::vector<std::string> argv = cliCommand({ "--map", "X=" + mountPoint, "--drive", "X", "--json" });
     argv.insert(argv.end(), args.begin(), args.end());
     const ProcessResult result = runProcess(argv, std::chrono::seconds(120),
         { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });

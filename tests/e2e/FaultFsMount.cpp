@@ -145,6 +145,10 @@ std::string FaultFsMount::log() const
 
 void FaultFsMount::start(const std::string& source, const std::string& planText)
 {
+    // A folder of its own rather than a TempTree: it holds the mount point, and is taken down by
+    // name (plan, log, mount point) only once nothing is mounted there, never by a removal that
+    // could descend through a live mount into the source tree; and a failure here is a message
+    // that skips the test, not an exception.
     std::string templ = (std::filesystem::temp_directory_path() / "orbitest-faultfs-XXXXXX").string();
     if (!mkdtemp(templ.data())) {
         m_message = std::string("mkdtemp: ") + std::strerror(errno);

@@ -134,6 +134,8 @@ LoopMount::LoopMount(const std::string& image, const std::string& type, const st
         return;
     }
     enterOwnMountNamespace();
+    // A folder of its own rather than a TempTree, as for FaultFsMount: it holds the mount point
+    // and is removed with rmdir only, which fails harmlessly while the image is still mounted.
     char base[] = "/tmp/orbitest-disc-XXXXXX";
     if (::mkdtemp(base) == nullptr) {
         m_message = errnoText("mkdtemp");

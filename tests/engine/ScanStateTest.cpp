@@ -128,37 +128,41 @@ INSTANTIATE_TEST_SUITE_P(Names, NameCheck,
         NameCase { "BeyondUnicode", "X:\\a\xf4\x90\x80\x80", RefusedName }),
     [](const auto& info) { return std::string(info.param.title); });
 
-class FailDirectoryTest : public EngineFixture { };
+// A directory that fails leaves the lists it stood in for the fail list; the scan root, which
+// never stands in the pass list, stays at the head of the work list.
+class FailedDirectory : public EngineFixture { };
 
-TEST_F(FailDirectoryTest, AtTheRootAppendsItAndLeavesTheOtherListsAlone)
+TEST_F(FailedDirectory, TheRootGoesToTheFailListAndStaysInTheWorkList)
 {
-    for (bool testedEmpty : { true, false }) {
-        state.workList.clear();
-        state.passed.clear();
-        state.failed.clear();
-        state.workList.append("X:\\");
-        if (!testedEmpty) {
-            state.workList.append("X:\\A\\");
-            state.passed.append("X:\\A\\");
+    for (bool afterAWalk : { false, true }) {
+        SCOPED_TRACE(afterAWalk ? "in the file pass" : "in the directory walk");
+        fs.at("X:\\").faults.listFirstError = 0;
+        if (afterAWalk) {
+            fs.addDir("X:\\A\\");
+            engine.scanDirectoryStructure();
         }
-        EXPECT_EQ(engine.failDirectory(0), 0);
+        fs.at("X:\\").faults.listFirstError = 21;
+        if (afterAWalk)
+            engine.scanFiles(false);
+        else
+            engine.scanDirectoryStructure();
         EXPECT_EQ(list(state.failed), Strings { "X:\\" });
         EXPECT_EQ(state.workList[0], "X:\\");
-        EXPECT_EQ(state.passed.count(), testedEmpty ? 0u : 1u);
+        EXPECT_EQ(list(state.passed), afterAWalk ? Strings { "X:\\A\\" } : Strings {});
     }
 }
 
-TEST_F(FailDirectoryTest, AtALaterPositionMovesTheDirectoryToTheFailList)
+TEST_F(FailedDirectory, ALaterDirectoryLeavesThePassAndWorkListsAndTheWalkGoesOn)
 {
-    for (const char* s : { "X:\\", "X:\\A\\", "X:\\B\\", "X:\\C\\" })
-        state.workList.append(s);
-    for (const char* s : { "X:\\A\\", "X:\\B\\", "X:\\C\\", "X:\\A\\file" })
-        state.passed.append(s);
-    const int yieldsBefore = view.yields;
-    EXPECT_EQ(engine.failDirectory(2), 1);
-    EXPECT_EQ(view.yields, yieldsBefore + 1);
+    for (const char* d : { "X:\\A\\", "X:\\B\\", "X:\\C\\" })
+        fs.addDir(d);
+    fs.addFile("X:\\A\\file", 1);
+    fs.addFile("X:\\C\\file", 1);
+    engine.scanDirectoryStructure();
+    fs.at("X:\\B\\").faults.listFirstError = 1117;
+    engine.scanFiles(false);
     EXPECT_EQ(list(state.workList), (Strings { "X:\\", "X:\\A\\", "X:\\C\\" }));
-    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\C\\", "X:\\A\\file" }));
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\C\\", "X:\\A\\file", "X:\\C\\file" }));
     EXPECT_EQ(list(state.failed), Strings { "X:\\B\\" });
 }
 

@@ -1,13 +1,15 @@
-// The walks' steps in the order they happen: every yield, every call on the file system and every
-// change and selection of a list, checked against a table. A yield removed or moved, or a
-// "select the last entry" left out, changes the trace.
+// The walks' steps in the order they happen: every call on the file system and every change and
+// selection of a list, checked against a table. An entry handled out of order, a list change
+// moved, or a "select the last entry" left out, changes the trace. How often the walks yield is
+// theirs to choose; what is checked of it is that the window gets a yield before every entry a
+// listing delivers and before every block read, so it stays alive on a long listing or file.
 //
 // Trace words, with "X:\" left out of paths and '\' written as '/':
-//   Y            a yield                     list(P)    ListFirst on directory P
-//   next(N)      ListNext delivered N        next=C     ListNext answered C (18: the end)
-//   exists(P)    the existence check of P    open(P)    an open  read=N  a block of N bytes
-//   +L(E)        E appended to list L        -L(i)      entry i removed from list L
-//   sel(L)       the last entry of L selected
+//   list(P)    ListFirst on directory P  next(N)    ListNext delivered N
+//   next=C     ListNext answered C (18: the end)
+//   exists(P)  the existence check of P  open(P)    an open  read=N  a block of N bytes
+//   +L(E)      E appended to list L      -L(i)      entry i removed from list L
+//   sel(L)     the last entry of L selected
 // L is work, passed or failed. Clearing the lists at the walk's start is not traced.
 #include "EngineFixture.h"
 
@@ -17,6 +19,8 @@ namespace orbitest::test {
 namespace {
 
 using Trace = std::vector<std::string>;
+
+const std::string Yield = "Y";
 
 std::string shortened(std::string text)
 {
@@ -131,7 +135,7 @@ struct TraceCase {
     void (*build)(MemoryFileSystem&);
     Pass pass; // Size and Full trace the file pass only, after an untraced directory walk
     std::string trace;
-    int stopAtYield = 0; // STOP pressed at this yield of the traced walk (1-based); 0: never
+    const char* stopAt = nullptr; // STOP pressed while the entry of this name is in hand; null: never
     std::int32_t turns = 3;
 };
 
@@ -149,7 +153,7 @@ protected:
         , passed("passed", state.passed, trace)
         , failed("failed", state.failed, trace)
     {
-        view.onYield = [this](int) { trace.push_back("Y"); };
+        view.onYield = [this](int) { trace.push_back(Yield); };
     }
 
     void observeLists()
@@ -165,6 +169,34 @@ protected:
     TracedList work, passed, failed;
 };
 
+// The trace without its yields.
+Trace withoutYields(const Trace& trace)
+{
+    Trace out;
+    for (const std::string& word : trace)
+        if (word != Yield)
+            out.push_back(word);
+    return out;
+}
+
+// The words of trace that deliver a listed entry or a block and came with no yield since the
+// listing, entry or block before them.
+Trace deliveredWithoutAYield(const Trace& trace)
+{
+    Trace late;
+    bool yielded = true;
+    for (const std::string& word : trace) {
+        const bool delivers = word.starts_with("next") || word.starts_with("read=");
+        if (word == Yield)
+            yielded = true;
+        else if (delivers && !yielded)
+            late.push_back(word);
+        if (delivers || word.starts_with("list("))
+            yielded = false;
+    }
+    return late;
+}
+
 TEST_P(WalkTrace, FollowsTheTable)
 {
     const TraceCase& c = GetParam();
@@ -176,13 +208,18 @@ TEST_P(WalkTrace, FollowsTheTable)
     }
     observeLists();
     trace.clear();
-    view.yields = 0;
-    view.stopAtYield = c.stopAtYield;
+    if (c.stopAt != nullptr)
+        view.onYield = [this, &c](int) {
+            trace.push_back(Yield);
+            if (state.currentEntry.name == c.stopAt)
+                state.stopRequested = true;
+        };
     if (c.pass == Pass::Directories)
         tracedEngine.scanDirectoryStructure();
     else
         tracedEngine.scanFiles(c.pass == Pass::Full);
-    EXPECT_EQ(trace, words(c.trace));
+    EXPECT_EQ(withoutYields(trace), words(c.trace));
+    EXPECT_EQ(deliveredWithoutAYield(trace), Trace {});
 }
 
 void rootWithDirectoryAndFile(MemoryFileSystem& fs)
@@ -215,67 +252,58 @@ void readErrorMidway(MemoryFileSystem& fs)
 
 INSTANTIATE_TEST_SUITE_P(Walks, WalkTrace,
     ::testing::Values(
-        // The root's first entry: no yield, no name check. Each next entry: a yield when found,
-        // one more for a directory, one more for a name that is not skipped.
+        // The root's first entry is accepted without the existence check; each later directory
+        // is checked; a file is skipped. Then each directory found is listed in turn.
         TraceCase { "DirectoryWalk", rootWithDirectoryAndFile, Pass::Directories,
-            "Y +work() list() exists(A) +passed(A/) +work(A/) Y"
-            "  Y next(f) Y"
-            "  Y next(B) Y Y Y exists(B) +passed(B/) +work(B/)"
-            "  Y next=18"
-            " list(A/) Y  Y next(..) Y Y  Y next=18"
-            " list(B/) Y  Y next(..) Y Y  Y next=18"
-            " Y" },
-        // A failed existence check yields once more; the third (Turns 1) marks A, which fails at
-        // the next step after yielding once inside failDirectory. A directory whose listing
+            "+work() list() exists(A) +passed(A/) +work(A/)"
+            "  next(f)"
+            "  next(B) exists(B) +passed(B/) +work(B/)"
+            "  next=18"
+            " list(A/) next(..) next=18"
+            " list(B/) next(..) next=18" },
+        // The third failed existence check (Turns 0) marks A, which fails when its listing ends:
+        // it goes to the fail list and leaves the pass and work lists. A directory whose listing
         // cannot start fails the same way.
         TraceCase { "FailedChecksAndFailures", vanishingAndUnlistable, Pass::Directories,
-            "Y +work() list() exists(A) +passed(A/) +work(A/) Y"
-            "  Y next(B) Y Y Y exists(B) +passed(B/) +work(B/)"
-            "  Y next=18"
-            " list(A/) Y  Y next(..) Y Y"
-            "  Y next(V) Y Y Y exists(A/V) Y"
-            "  Y next(W) Y Y Y exists(A/W) Y"
-            "  Y next=18 +failed(A/) Y -passed(0) -work(1)"
-            " list(B/) +failed(B/) Y -passed(0) -work(1)"
-            " Y",
-            0, 0 },
-        // STOP at the sixth yield, inside the root's entry B: B is still handled, then the walk
-        // closes the root and ends.
-        TraceCase { "StopAtAYield", rootWithDirectoryAndFile, Pass::Directories,
-            "Y +work() list() exists(A) +passed(A/) +work(A/) Y"
-            "  Y next(f) Y"
-            "  Y next(B) Y Y Y exists(B) +passed(B/) +work(B/)"
-            " Y",
-            6 },
+            "+work() list() exists(A) +passed(A/) +work(A/)"
+            "  next(B) exists(B) +passed(B/) +work(B/)"
+            "  next=18"
+            " list(A/) next(..)"
+            "  next(V) exists(A/V)"
+            "  next(W) exists(A/W)"
+            "  next=18 +failed(A/) -passed(0) -work(1)"
+            " list(B/) +failed(B/) -passed(0) -work(1)",
+            nullptr, 0 },
+        // STOP while the root's entry B is in hand: B is still handled, then the walk closes the
+        // root and ends, listing no directory it found.
+        TraceCase { "StopWhileAnEntryIsInHand", rootWithDirectoryAndFile, Pass::Directories,
+            "+work() list() exists(A) +passed(A/) +work(A/)"
+            "  next(f)"
+            "  next(B) exists(B) +passed(B/) +work(B/)",
+            "B" },
         // A file that passes its size step selects the last passed entry; after every file the
         // last failed entry is selected, whatever became of the file.
         TraceCase { "SizePass", filesOfEveryFate, Pass::Size,
-            "Y"
-            " list() Y open(good) +passed(good) sel(passed) sel(failed)"
-            "  Y  Y next(empty) Y open(empty) +passed(empty) sel(passed) sel(failed)"
-            "  Y next(bad) Y open(bad) +failed(bad) sel(failed)"
-            "  Y next(D) Y"
-            "  Y next=18"
-            " list(D/) Y  Y  Y next(..) Y  Y next=18"
-            " Y" },
-        // The full read: the size step selects the entry before the file, two yields a block,
-        // the file is appended and selected once read; an empty file is never read.
+            " list() open(good) +passed(good) sel(passed) sel(failed)"
+            "  next(empty) open(empty) +passed(empty) sel(passed) sel(failed)"
+            "  next(bad) open(bad) +failed(bad) sel(failed)"
+            "  next(D)"
+            "  next=18"
+            " list(D/) next(..) next=18" },
+        // The full read: the size step selects the entry before the file, the file is read to
+        // its end and then appended and selected; an empty file is never read.
         TraceCase { "FullPass", filesOfEveryFate, Pass::Full,
-            "Y"
-            " list() Y open(good) sel(passed) open(good) read=10 Y Y read=0 Y Y +passed(good) sel(passed)"
+            " list() open(good) sel(passed) open(good) read=10 read=0 +passed(good) sel(passed)"
             " sel(failed)"
-            "  Y  Y next(empty) Y open(empty) +passed(empty) sel(passed) sel(failed)"
-            "  Y next(bad) Y open(bad) +failed(bad) sel(failed)"
-            "  Y next(D) Y"
-            "  Y next=18"
-            " list(D/) Y  Y  Y next(..) Y  Y next=18"
-            " Y" },
-        // A failing block read skips the yield between the read and the gauge.
+            "  next(empty) open(empty) +passed(empty) sel(passed) sel(failed)"
+            "  next(bad) open(bad) +failed(bad) sel(failed)"
+            "  next(D)"
+            "  next=18"
+            " list(D/) next(..) next=18" },
+        // A failing block read ends the file's read and fails it.
         TraceCase { "FullPassReadError", readErrorMidway, Pass::Full,
-            "Y"
-            " list() Y open(bad) sel(passed) open(bad) read=2048 Y Y read=-1 Y +failed(bad) sel(failed)"
-            "  Y  Y next=18"
-            " Y" }),
+            " list() open(bad) sel(passed) open(bad) read=2048 read=-1 +failed(bad) sel(failed)"
+            "  next=18" }),
     [](const auto& info) { return std::string(info.param.title); });
 
 // The gauge counts the work list as it stands after a failure: when the last directory fails

@@ -1,4 +1,5 @@
 #include "platform/DriveTable.h"
+#include "support/TempConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -153,32 +154,14 @@ TEST(DriveTable, AutomaticDrivesNeverTakeAOrBAndStopAtZ)
 // test.
 class DrivesFileOnDisk : public ::testing::Test {
 protected:
-    DrivesFileOnDisk()
-    {
-        char templ[] = "/tmp/orbitest-config-XXXXXX";
-        m_config = ::mkdtemp(templ);
-        ::mkdir((m_config + "/Orbitest").c_str(), 0755);
-        if (const char* saved = std::getenv("XDG_CONFIG_HOME"))
-            m_saved = saved;
-        ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
-    }
-    ~DrivesFileOnDisk() override
-    {
-        if (m_saved)
-            ::setenv("XDG_CONFIG_HOME", m_saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_config, ignored);
-    }
+    DrivesFileOnDisk() { std::filesystem::create_directories(m_config.keyDirectory()); }
 
-    [[nodiscard]] std::string path() const { return m_config + "/Orbitest/drives"; }
+    [[nodiscard]] std::string path() const { return (m_config.keyDirectory() / "drives").string(); }
 
     void write(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
 
 private:
-    std::string m_config;
-    std::optional<std::string> m_saved;
+    test::TempConfig m_config;
 };
 
 TEST_F(DrivesFileOnDisk, FromSystemReadsTheDrivesFileAndReportsBadLines)

@@ -2,6 +2,7 @@
 // hits of each range, the sectors left unread by a stop) and the ranges with what they hit under
 // the text report's summary.
 #include "report/Report.h"
+#include "support/JsonReader.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,9 @@ TEST(SurfaceReport, JsonObjectNamesEveryRangeAndItsHits)
 {
     std::ostringstream out;
     writeJson(out, stoppedSurface());
-    const std::string json = out.str();
-    EXPECT_NE(json.find(R"("surface":{"medium":"/dev/sr0","fileSystem":null,"sectors":100,"sectorSize":2048,)"
+    const test::JsonValue report = test::parseJson(out.str());
+    EXPECT_EQ(report["surface"],
+        test::parseJson(R"({"medium":"/dev/sr0","fileSystem":null,"sectors":100,"sectorSize":2048,)"
                         R"("bytes":204800,"bytesRead":188416,"badSectors":3,"slowSectors":0,)"
                         R"("badRanges":[{"start":30,"count":2,"hits":[{"kind":"file","name":"E:\\A.BIN",)"
                         R"("detail":null,"sectors":2}]},{"start":60,"count":1,"hits":[{"kind":"unused",)"
@@ -48,9 +50,8 @@ TEST(SurfaceReport, JsonObjectNamesEveryRangeAndItsHits)
                         R"("name":"E:\\D\\","detail":"directory record","sectors":1}]}],)"
                         R"("notScanned":[{"start":90,"count":10}],)"
                         R"("unmapped":"the scan was stopped before the file system was read","mapWarnings":[],)"
-                        R"("badStructureSectors":0,"badUnusedSectors":0,"mapFile":null,"mapFileError":null})"),
-        std::string::npos)
-        << json;
+                        R"("badStructureSectors":0,"badUnusedSectors":0,"mapFile":null,"mapFileError":null})"))
+        << out.str();
 }
 
 TEST(SurfaceReport, TextNamesEveryRangeUnderTheSummary)

@@ -1,13 +1,14 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string_view>
 #include <sys/syscall.h>
@@ -28,36 +29,75 @@ std::string ProcessResult::describe() const
     return "exit " + std::to_string(exitCode);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+namespace {
+
+// The program a name without a slash stands for, found in PATH as a shell finds it; the name as
+// it is otherwise (and when it is found nowhere, so that the start fails on it).
+std::string programPath(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    }
+    return name;
+}
+
+void closePair(int ends[2])
+{
+    for (int i = 0; i < 2; ++i)
+        if (ends[i] >= 0)
+            close(ends[i]);
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildSetup& setup)
 {
     if (argv.empty())
         throw std::runtime_error("ChildProcess: no program");
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0)
+    const auto given = [&](int fd) {
+        return setup.descriptors.count(fd) != 0
+            || std::find(setup.closed.begin(), setup.closed.end(), fd) != setup.closed.end();
+    };
+    int outPipe[2] = { -1, -1 };
+    int errPipe[2] = { -1, -1 };
+    if (!given(1) && pipe2(outPipe, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        close(outPipe[0]);
-        close(outPipe[1]);
+    if (!given(2) && pipe2(errPipe, O_CLOEXEC) != 0) {
+        closePair(outPipe);
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
 
+    // Everything the child needs is made here: after fork it only moves descriptors and execs.
+    std::map<int, int> wanted = setup.descriptors;
+    if (outPipe[1] >= 0)
+        wanted.emplace(1, outPipe[1]);
+    if (errPipe[1] >= 0)
+        wanted.emplace(2, errPipe[1]);
+    if (!given(0))
+        wanted.emplace(0, null);
+    std::vector<std::pair<int, int>> moves(wanted.begin(), wanted.end());
+    const std::string program = programPath(argv[0]);
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    std::vector<std::string> envStrings = environment;
+    std::vector<std::string> envStrings = setup.environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);
         const auto name = text.substr(0, text.find('=') + 1);
         bool replaced = false;
-        for (const std::string& given : environment)
-            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        for (const std::string& entryGiven : setup.environment)
+            replaced = replaced || entryGiven.compare(0, name.size(), name) == 0;
         if (!replaced)
             envStrings.emplace_back(text);
     }
@@ -65,15 +105,55 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     for (std::string& entry : envStrings)
         env.push_back(entry.data());
     env.push_back(nullptr);
-    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
+    int report[2] = { -1, -1 }; // carries the exec's errno back when it fails
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        closePair(outPipe);
+        closePair(errPipe);
+        close(null);
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+
+    m_pid = fork();
+    if (m_pid == 0) {
+        // Out of the way first, so that no target number overwrites a source still needed.
+        int high = 500;
+        for (auto& [target, source] : moves)
+            source = fcntl(source, F_DUPFD, high++);
+        const int reportFd = fcntl(report[1], F_DUPFD_CLOEXEC, high++);
+        for (const auto& [target, source] : moves)
+            dup2(source, target);
+        for (int fd = 0; fd < 1024; ++fd)
+            if (fd != reportFd && !wanted.contains(fd))
+                close(fd);
+        execve(program.c_str(), args.data(), env.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = write(reportFd, &error, sizeof error);
+        _exit(127);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    close(null);
+    if (outPipe[1] >= 0)
+        close(outPipe[1]);
+    if (errPipe[1] >= 0)
+        close(errPipe[1]);
     m_outFd = outPipe[0];
     m_errFd = errPipe[0];
+    int error = 0;
+    if (m_pid < 0)
+        error = forkError;
+    else if (read(report[0], &error, sizeof error) != static_cast<ssize_t>(sizeof error))
+        error = 0; // the exec closed the pipe: the program runs
+    close(report[0]);
     if (error != 0) {
-        close(m_outFd);
-        close(m_errFd);
+        if (m_pid > 0)
+            waitpid(m_pid, &m_status, 0);
+        m_reaped = true;
+        if (m_outFd >= 0)
+            close(m_outFd);
+        if (m_errFd >= 0)
+            close(m_errFd);
+        m_outFd = m_errFd = -1;
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
     }
 }
@@ -229,6 +309,37 @@ bool waitUntilOpen(
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool waitUntilPolling(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        // "PID (name) STATE ...": Z once it has ended.
+        std::ifstream stat(proc / "stat");
+        std::string number;
+        std::string name;
+        std::string state;
+        if (!(stat >> number >> name >> state) || state == "Z")
+            return false; // gone, or ended and not yet reaped
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
+            std::ifstream syscallFile(task.path() / "syscall");
+            std::string call;
+            if (!(syscallFile >> call) || call == "running")
+                continue;
+            const long callNumber = std::stol(call);
+#ifdef SYS_poll
+            if (callNumber == SYS_poll)
+                return true;
+#endif
+            if (callNumber == SYS_ppoll)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,16 +18,35 @@ struct ProcessResult {
     std::string err;
     // "exit 2", "signal 9", "timed out": for failure messages.
     [[nodiscard]] std::string describe() const;
+    // The exit status as a shell gives it: the exit code, or 128 + the signal; -1 when it timed out.
+    [[nodiscard]] int status() const { return timedOut ? -1 : signal != 0 ? 128 + signal : exitCode; }
+};
+
+// What a child starts with besides its arguments.
+struct ChildSetup {
+    // "NAME=value" entries that replace or join this process's environment.
+    std::vector<std::string> environment;
+    // The child's descriptors the test gives it: each maps to one of this process's descriptors,
+    // which the child gets a copy of. A standard output or error given here is not collected.
+    std::map<int, int> descriptors;
+    // The child's descriptors left closed (a standard output that is not there at all).
+    std::vector<int> closed;
 };
 
 // A child process whose standard output and error are collected through pipes. The
-// destructor kills and reaps a child still running, so no test leaves one behind.
+// destructor kills and reaps a child still running, so no test leaves one behind. Every program
+// a test runs, orbitest-cli included, runs through this.
 class ChildProcess {
 public:
     // Starts argv[0] with the arguments argv[1...]; a program name without a slash is looked
-    // up in PATH. stdin is /dev/null. environment holds "NAME=value" entries that replace or
-    // join this process's environment. Throws std::runtime_error when it cannot be started.
-    explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+    // up in PATH. stdin is /dev/null unless setup gives it. Every descriptor of this process
+    // that setup does not give is closed in the child (so a pipe's end kept here never holds the
+    // pipe open there). Throws std::runtime_error when it cannot be started.
+    ChildProcess(const std::vector<std::string>& argv, const ChildSetup& setup);
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {})
+        : ChildProcess(argv, ChildSetup { .environment = environment, .descriptors = {}, .closed = {} })
+    {
+    }
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -73,6 +93,11 @@ bool waitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseco
 // False when that does not happen within timeout or the process ends.
 bool waitUntilOpen(
     pid_t pid, const std::function<bool(const std::string&)>& isTarget, std::chrono::milliseconds timeout);
+
+// Waits until a thread of process pid waits in poll(2) (or ppoll), as /proc shows it: the way a
+// program waits for a FIFO's reader or writer and for a pipe's bytes. False when that does not
+// happen within timeout or the process ends.
+bool waitUntilPolling(pid_t pid, std::chrono::milliseconds timeout = std::chrono::minutes(1));
 
 // Waits until signal is no longer pending for process pid: it has been delivered. Two signals of
 // one kind sent before the first is delivered arrive as one. False after timeout.
