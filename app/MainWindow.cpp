@@ -12,6 +12,7 @@
 #include "WindowPlacement.h"
 
 #include "checksums/openssl/OpenSslDigest.h"
+#include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/MonotonicClock.h"
@@ -153,15 +154,14 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         // opened before (an unmountable disc is what a surface scan is for).
         if (m_session.canStart(request.command) && !commandRow(request.command).needs.medium) {
             refreshDrives();
-            const std::string& root = state().scanRoot;
-            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, root.empty() ? '\0' : root[0]))
+            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, driveOfRoot(state().scanRoot)))
                 throw std::runtime_error(notReady->text);
         }
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
         m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
-        const Drive* drive = m_scanRootDuringRun.empty() ? nullptr : m_drives.find(m_scanRootDuringRun.front());
+        const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
         if (request.surface.medium) {
             // The surface scan reads the whole medium, at the speed of the drive's kind of disc.

@@ -79,8 +79,7 @@ CommandFrame::Run::Run(CommandFrame& frame)
     : m_frame(frame)
 {
     // The one place the scanned drive is taken: the guard saw a root when the command started.
-    const std::string& root = m_frame.m_state.scanRoot;
-    m_frame.m_scannedDrive = root.empty() ? ' ' : root.front();
+    m_frame.m_scannedDrive = driveOfRoot(m_frame.m_state.scanRoot);
     m_frame.setCaption(RunningCaption);
 }
 

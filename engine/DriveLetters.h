@@ -34,4 +34,11 @@ namespace orbitest {
     return driveRoot(std::string_view(&letter, 1));
 }
 
+// The letter of the drive a root is on, as the walks name it: the root's first character ("E"
+// for "E:\DATA\"); '\0' for an empty root (no drive configured).
+[[nodiscard]] constexpr char driveOfRoot(std::string_view root)
+{
+    return root.empty() ? '\0' : root.front();
+}
+
 } // namespace orbitest
