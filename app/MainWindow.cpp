@@ -403,21 +403,9 @@ void MainWindow::setConfigPanel(const std::string& text)
     statusBar->setPanelText(2, QString::fromStdString(text));
 }
 
-std::string MainWindow::driveEntryCaption() const
-{
-    return driveEntryAction->text().toStdString();
-}
-
 void MainWindow::setDriveEntryCaption(const std::string& caption)
 {
     driveEntryAction->setText(QString::fromStdString(caption));
-}
-
-void MainWindow::setScanEnabled(bool)
-{
-    // The settings ask for the button's state as they change the drive; the guard that every
-    // command start asks decides it, so the two never disagree.
-    updateScanButton();
 }
 
 void MainWindow::updateScanButton()

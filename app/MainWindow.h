@@ -118,9 +118,7 @@ public:
     // SettingsWindow: what the settings load and apply write.
     void setCheckPanel(const std::string& text) override;
     void setConfigPanel(const std::string& text) override;
-    [[nodiscard]] std::string driveEntryCaption() const override;
     void setDriveEntryCaption(const std::string& caption) override;
-    void setScanEnabled(bool enabled) override;
 
 signals:
     // The window has closed for good: the program ends.

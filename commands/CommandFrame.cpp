@@ -27,13 +27,7 @@ bool CommandFrame::running() const
 
 bool CommandFrame::driveConfigured() const
 {
-    const std::string& drive = m_state.settings.drive;
-    if (drive.empty())
-        return false;
-    const bool letter = isDriveLetter(drive.front());
-    // scanRoot is derived from the drive; a settings load that failed half-way can leave a drive
-    // without a root, and a command must never walk from an empty one.
-    return letter && !m_state.scanRoot.empty();
+    return orbitest::driveConfigured(m_state.settings.drive, m_state.scanRoot);
 }
 
 bool CommandFrame::canStart() const
