@@ -57,7 +57,7 @@ constexpr std::size_t ListRowsPerFrame = 25'000;
 } // namespace
 
 MainWindow::MainWindow(DriveTable drives, QWidget* parent)
-    : MainWindow(drives, std::make_unique<LinuxFileSystem>(drives), parent)
+    : MainWindow(std::move(drives), nullptr, parent)
 {
 }
 
@@ -66,15 +66,14 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     , m_widgetBoxes(this)
     , m_boxes(&m_widgetBoxes)
     , m_drives(std::move(drives))
-    , m_session(std::move(fs), std::make_unique<MonotonicClock>(), m_boxes, &m_reference)
-    , m_fs(dynamic_cast<LinuxFileSystem*>(&m_session.fileSystem()))
+    , m_session(fs ? std::move(fs) : std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<MonotonicClock>(),
+          m_boxes, &m_reference)
     , m_worker(std::make_unique<CommandWorker>(m_session, CommandWorker::Options {}))
     , m_widgetDialogs(std::make_unique<WidgetFileDialogs>(this))
     , m_fileDialogs(m_widgetDialogs.get())
 {
-    auto referenceFs = std::make_unique<LinuxFileSystem>(m_drives);
-    m_referenceFs = referenceFs.get();
-    m_session.setUpContent(std::move(referenceFs), std::make_unique<OpenSslDigestFactory>());
+    // Both file systems read the window's one drive table, which changes only between commands.
+    m_session.setUpContent(std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<OpenSslDigestFactory>());
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
     buildControls();
@@ -339,9 +338,7 @@ void MainWindow::refreshDrives()
 
 void MainWindow::useDrives()
 {
-    if (m_fs)
-        m_fs->drives() = m_drives;
-    m_referenceFs->drives() = m_drives;
+    // The file systems read m_drives itself.
     driveBox->setDrives(m_drives);
 }
 

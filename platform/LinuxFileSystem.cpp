@@ -270,7 +270,13 @@ bool ambiguousName(std::string_view windowsPath, const NativePath& native)
 } // namespace
 
 LinuxFileSystem::LinuxFileSystem(DriveTable drives)
-    : m_drives(std::move(drives))
+    : m_ownDrives(std::move(drives))
+    , m_drives(m_ownDrives)
+{
+}
+
+LinuxFileSystem::LinuxFileSystem(const DriveTable* drives)
+    : m_drives(*drives)
 {
 }
 
