@@ -67,7 +67,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     , m_boxes(&m_widgetBoxes)
     , m_drives(std::move(drives))
     , m_session(fs ? std::move(fs) : std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<MonotonicClock>(),
-          m_boxes, &m_reference)
+          &m_reference)
     , m_worker(std::make_unique<CommandWorker>(m_session, CommandWorker::Options {}))
     , m_widgetDialogs(std::make_unique<WidgetFileDialogs>(this))
     , m_fileDialogs(m_widgetDialogs.get())

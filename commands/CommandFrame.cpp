@@ -35,21 +35,6 @@ bool CommandFrame::canStart() const
     return !running() && driveConfigured();
 }
 
-ScanClickResult CommandFrame::scanButtonClicked()
-{
-    if (!running()) {
-        if (!canStart())
-            return ScanClickResult::Refused;
-        if (m_observer)
-            m_observer->commandMenuRequested();
-        return ScanClickResult::MenuRequested;
-    }
-    if (!m_boxes.confirm(stopQuestion(m_scannedDrive)))
-        return ScanClickResult::StopDeclined;
-    m_state.stopRequested = true;
-    return ScanClickResult::StopRequested;
-}
-
 void CommandFrame::setCaption(const std::string& caption)
 {
     if (caption == m_caption)

@@ -7,7 +7,7 @@ namespace orbitest {
 
 // The parts of the main window that the settings load and apply write, besides what ScanState
 // already routes to the window (the activity panel 1 through ScanState::setActivity, the gauge
-// through ScanState::gauge and the event pump through ScanState::yield). The scan button is
+// through ScanState::gauge and the yield points through ScanState::yield). The scan button is
 // not among them: the window derives it from the one start guard (CommandFrame::canStart).
 class SettingsWindow {
 public:

@@ -211,7 +211,7 @@ TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
     int comparingYields = 0;
     view.onYield = [&](int) {
         if (state.activity() == ComparingActivity && ++comparingYields == 7) {
-            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
+            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
         }
     };
     ASSERT_TRUE(run(Command::FullCompare));
