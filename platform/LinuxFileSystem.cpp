@@ -1,9 +1,9 @@
 #include "LinuxFileSystem.h"
 
 #include "AnchoredPath.h"
+#include "CertainlyMissing.h"
 #include "DriveRoot.h"
 #include "LinuxOpenFile.h"
-#include "Lookups.h"
 #include "NativeNames.h"
 #include "RetryOnEintr.h"
 #include "SystemErrors.h"
