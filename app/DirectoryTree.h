@@ -1,6 +1,5 @@
 #pragma once
 
-#include "commands/ReferenceDirectory.h"
 #include "platform/DriveTable.h"
 
 #include <QTreeView>
@@ -17,7 +16,8 @@ class FolderIcons;
 
 // The directory tree: the directories of one drive as an expandable tree whose top item is the
 // drive's root ("E:\"), names in their own case. The selected directory, read back in Windows
-// form, is the reference directory of the compare commands.
+// form, is the reference directory of the compare commands (the window copies it into the
+// ReferenceSnapshot they read).
 //
 // The tree reads the file system through QFileSystemModel, which lists in a thread of its own:
 // expanding a slow disc never blocks a running scan. It only lists: no file is ever opened (the
@@ -25,7 +25,7 @@ class FolderIcons;
 // can see is listed ahead, so only a folder with subfolders shows an expand mark. The start
 // directory stays scrolled into view while the listings of its ancestors come in, until the user
 // scrolls, clicks or types.
-class DirectoryTree : public QTreeView, public ReferenceDirectory {
+class DirectoryTree : public QTreeView {
     Q_OBJECT
 
 public:
@@ -52,8 +52,8 @@ public:
 
     // The selected directory in Windows form: "E:\" for the root, "E:\Data\Disc1" below it (no
     // trailing backslash). Empty while the tree shows no drive.
-    [[nodiscard]] std::string currentDirectory() const override;
-    [[nodiscard]] char currentDrive() const override { return m_drive; }
+    [[nodiscard]] std::string currentDirectory() const;
+    [[nodiscard]] char currentDrive() const { return m_drive; }
 
     // Selects the directory given in Windows form on the tree's drive; false (and no change) when
     // it is not on the tree's drive or is not a directory shown by the tree.

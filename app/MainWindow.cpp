@@ -12,6 +12,7 @@
 #include "WindowPlacement.h"
 
 #include "checksums/openssl/OpenSslDigest.h"
+#include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/MonotonicClock.h"
@@ -56,7 +57,7 @@ constexpr std::size_t ListRowsPerFrame = 25'000;
 } // namespace
 
 MainWindow::MainWindow(DriveTable drives, QWidget* parent)
-    : MainWindow(drives, std::make_unique<LinuxFileSystem>(drives), parent)
+    : MainWindow(std::move(drives), nullptr, parent)
 {
 }
 
@@ -65,15 +66,14 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     , m_widgetBoxes(this)
     , m_boxes(&m_widgetBoxes)
     , m_drives(std::move(drives))
-    , m_session(std::move(fs), std::make_unique<MonotonicClock>(), m_boxes, &m_reference)
-    , m_fs(dynamic_cast<LinuxFileSystem*>(&m_session.fileSystem()))
+    , m_session(fs ? std::move(fs) : std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<MonotonicClock>(),
+          &m_reference)
     , m_worker(std::make_unique<CommandWorker>(m_session, CommandWorker::Options {}))
     , m_widgetDialogs(std::make_unique<WidgetFileDialogs>(this))
     , m_fileDialogs(m_widgetDialogs.get())
 {
-    auto referenceFs = std::make_unique<LinuxFileSystem>(m_drives);
-    m_referenceFs = referenceFs.get();
-    m_session.setUpContent(std::move(referenceFs), std::make_unique<OpenSslDigestFactory>());
+    // Both file systems read the window's one drive table, which changes only between commands.
+    m_session.setUpContent(std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<OpenSslDigestFactory>());
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
     buildControls();
@@ -153,15 +153,14 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         // opened before (an unmountable disc is what a surface scan is for).
         if (m_session.canStart(request.command) && !commandRow(request.command).needs.medium) {
             refreshDrives();
-            const std::string& root = state().scanRoot;
-            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, root.empty() ? '\0' : root[0]))
+            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, driveOfRoot(state().scanRoot)))
                 throw std::runtime_error(notReady->text);
         }
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
         m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
-        const Drive* drive = m_scanRootDuringRun.empty() ? nullptr : m_drives.find(m_scanRootDuringRun.front());
+        const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
         if (request.surface.medium) {
             // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
@@ -339,9 +338,7 @@ void MainWindow::refreshDrives()
 
 void MainWindow::useDrives()
 {
-    if (m_fs)
-        m_fs->drives() = m_drives;
-    m_referenceFs->drives() = m_drives;
+    // The file systems read m_drives itself.
     driveBox->setDrives(m_drives);
 }
 
@@ -403,21 +400,9 @@ void MainWindow::setConfigPanel(const std::string& text)
     statusBar->setPanelText(2, QString::fromStdString(text));
 }
 
-std::string MainWindow::driveEntryCaption() const
-{
-    return driveEntryAction->text().toStdString();
-}
-
 void MainWindow::setDriveEntryCaption(const std::string& caption)
 {
     driveEntryAction->setText(QString::fromStdString(caption));
-}
-
-void MainWindow::setScanEnabled(bool)
-{
-    // The settings ask for the button's state as they change the drive; the guard that every
-    // command start asks decides it, so the two never disagree.
-    updateScanButton();
 }
 
 void MainWindow::updateScanButton()

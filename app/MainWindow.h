@@ -55,7 +55,8 @@ public:
     // The window reads the file system through drives. It starts with the tree on the drive
     // that holds the working directory (C: when none does).
     explicit MainWindow(DriveTable drives, QWidget* parent = nullptr);
-    // The same, with the walks reading fs instead of the drives' directories (tests).
+    // The same, with the walks reading fs instead of the drives' directories (tests); a null fs
+    // reads the drives.
     MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -118,9 +119,7 @@ public:
     // SettingsWindow: what the settings load and apply write.
     void setCheckPanel(const std::string& text) override;
     void setConfigPanel(const std::string& text) override;
-    [[nodiscard]] std::string driveEntryCaption() const override;
     void setDriveEntryCaption(const std::string& caption) override;
-    void setScanEnabled(bool enabled) override;
 
 signals:
     // The window has closed for good: the program ends.
@@ -278,12 +277,12 @@ private:
     std::vector<std::pair<char, std::string>> m_droppedFolders; // mapped for this run by a drop
     WidgetMessageBoxes m_widgetBoxes;
     MessageBoxRelay m_boxes;
+    // The one drive table: the walks' and the content commands' file systems read it (never
+    // while it changes: refreshDrives and a drop change it only between commands).
     DriveTable m_drives;
     ReferenceSnapshot m_reference;
     ScanSession m_session;
-    LinuxFileSystem* m_fs; // the session's file system when it reads the drives, else nullptr
     std::unique_ptr<CommandWorker> m_worker;
-    LinuxFileSystem* m_referenceFs = nullptr; // the content commands' own, over the drives
     std::unique_ptr<WidgetFileDialogs> m_widgetDialogs;
     FileDialogs* m_fileDialogs = nullptr;
     SettingsLoader m_loader;

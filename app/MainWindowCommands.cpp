@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 
 #include "checksums/ChecksumListFile.h"
+#include "engine/DriveLetters.h"
 #include "platform/DirectSectorReader.h"
 #include "platform/RescueTargetFolder.h"
 #include "platform/SurfaceMedium.h"
@@ -82,9 +83,9 @@ bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
         QString path;
         guarded([&] {
             refreshDrives();
-            const Drive* drive = drives().find(state().scanRoot.front());
+            const Drive* drive = drives().find(driveOfRoot(state().scanRoot));
             QString name = drive && !drive->label.empty() ? QString::fromStdString(drive->label)
-                                                          : QString(QLatin1Char(state().scanRoot.front()));
+                                                          : QString(QLatin1Char(driveOfRoot(state().scanRoot)));
             name.replace(QLatin1Char('/'), QLatin1Char('_'));
             path = m_fileDialogs->checksumListToSave(QDir::home().filePath(name + QStringLiteral(".sha256")));
         });
@@ -115,7 +116,7 @@ bool MainWindow::openMedium(CommandRequest& request, NeededObjects& needed)
     MediumLocation location;
     guarded([&] {
         refreshDrives();
-        const Drive* drive = drives().find(state().scanRoot.front());
+        const Drive* drive = drives().find(driveOfRoot(state().scanRoot));
         location = drive
             ? mediumOfDrive(*drive)
             : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };

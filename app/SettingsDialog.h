@@ -83,8 +83,7 @@ private:
 // The settings command (`openSettings`): creates a settings dialog owned by parent, runs it
 // modally (parent disabled meanwhile), destroys it, then applies the choice with
 // applySettingsChoice: with APPLY pressed, the settings, scanRoot, the drive entry and panel 0
-// are updated, the four values stored and the scan button enabled; in every case the scan
-// button is disabled while the drive entry reads "CD-ROM drive = None".
+// are updated and the four values stored.
 //
 // choice is the program's one SettingsChoice, kept from one run to the next.
 // A failed write raises SettingsError ("Failed to set data for 'min'" ...): the caller shows

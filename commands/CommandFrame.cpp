@@ -27,33 +27,12 @@ bool CommandFrame::running() const
 
 bool CommandFrame::driveConfigured() const
 {
-    const std::string& drive = m_state.settings.drive;
-    if (drive.empty())
-        return false;
-    const bool letter = isDriveLetter(drive.front());
-    // scanRoot is derived from the drive; a settings load that failed half-way can leave a drive
-    // without a root, and a command must never walk from an empty one.
-    return letter && !m_state.scanRoot.empty();
+    return orbitest::driveConfigured(m_state.settings.drive, m_state.scanRoot);
 }
 
 bool CommandFrame::canStart() const
 {
     return !running() && driveConfigured();
-}
-
-ScanClickResult CommandFrame::scanButtonClicked()
-{
-    if (!running()) {
-        if (!canStart())
-            return ScanClickResult::Refused;
-        if (m_observer)
-            m_observer->commandMenuRequested();
-        return ScanClickResult::MenuRequested;
-    }
-    if (!m_boxes.confirm(stopQuestion(m_scannedDrive)))
-        return ScanClickResult::StopDeclined;
-    m_state.stopRequested = true;
-    return ScanClickResult::StopRequested;
 }
 
 void CommandFrame::setCaption(const std::string& caption)
@@ -79,8 +58,7 @@ CommandFrame::Run::Run(CommandFrame& frame)
     : m_frame(frame)
 {
     // The one place the scanned drive is taken: the guard saw a root when the command started.
-    const std::string& root = m_frame.m_state.scanRoot;
-    m_frame.m_scannedDrive = root.empty() ? ' ' : root.front();
+    m_frame.m_scannedDrive = driveOfRoot(m_frame.m_state.scanRoot);
     m_frame.setCaption(RunningCaption);
 }
 

@@ -9,7 +9,7 @@
 
 namespace orbitest {
 
-// What a click on the scan button did.
+// What a click on the scan button did (CommandWorker::scanButtonClicked).
 enum class ScanClickResult {
     MenuRequested, // idle: the front end was asked to open the command menu
     StopRequested, // running, and the stop question was answered Yes
@@ -17,13 +17,13 @@ enum class ScanClickResult {
     Refused, // idle but no command can start (no drive): nothing happened
 };
 
-// The frame every scan command runs in: the scan button (whose caption is the command state),
-// the one start guard, the four counters and the summary box.
+// The frame every command runs in: the scan button's caption (the command state), the one start
+// guard, the drive being scanned, the four counters and the summary box.
 //
 // One guard serves every way a command can be started (button menu, hidden menu, Ctrl+O, the
 // command line): canStart() is false while a command runs and while no drive is configured.
-// Every command entry point asks it first and does nothing when it is false, so a command
-// started from inside a yield of a running one (a shortcut pressed during a scan) never runs.
+// Every command entry point asks it first and does nothing when it is false, so a command asked
+// for while another runs (a shortcut pressed during a scan) never runs.
 class CommandFrame {
 public:
     CommandFrame(ScanState& state, MessageBoxes& boxes);
@@ -38,22 +38,17 @@ public:
     [[nodiscard]] bool running() const;
 
     // A drive is configured when settings.drive begins with a letter A-Z in either case
-    // (empty or NUL is no drive) and scanRoot has been set from it.
+    // (empty or NUL is no drive) and scanRoot has been set from it (engine/DriveLetters.h).
     [[nodiscard]] bool driveConfigured() const;
 
     // No command runs and a drive is configured. The front ends enable the scan button with it.
     [[nodiscard]] bool canStart() const;
 
-    // The scan button's click. Idle: asks the observer to open the command menu (only when a
-    // command can start). Running: asks "Do you wish terminate scaning drive L: ?" (L the first
-    // character of scanRoot) and sets stopRequested on Yes. Safe to call from inside a yield.
-    ScanClickResult scanButtonClicked();
-
     [[nodiscard]] const CounterCaptions& counters() const { return m_counters; }
 
     // The drive being scanned: the letter of the scan root as the running (or last) command
-    // started, whatever root the command reads later (a compare lists its reference's directory
-    // under the scan root); ' ' before the first command and when no root was set.
+    // started (driveOfRoot), whatever other root the command reads (a compare lists its
+    // reference's directory); ' ' before the first command. The stop question names it.
     [[nodiscard]] char scannedDrive() const { return m_scannedDrive; }
 
     // The stop question about drive: "Do you wish terminate scaning drive L: ?".

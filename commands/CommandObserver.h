@@ -22,8 +22,6 @@ public:
         (void)item;
         (void)caption;
     }
-    // An idle click on the scan button: open the command menu beside the button.
-    virtual void commandMenuRequested() { }
 };
 
 } // namespace orbitest

@@ -1,4 +1,4 @@
-// The directory-structure walk: breadth-first over scanRoot, directories only.
+// The directory-structure walk: breadth-first below a root, directories only.
 //
 // Step by step, for each position of workList (which grows while it is walked):
 //   ListFirst; a failed start fails the directory. The first entry is accepted without name
@@ -82,14 +82,14 @@ ScanEngine::EntryOutcome ScanEngine::handleNextDirectoryEntry(long position, Fai
     return failedChecks.countOne(m_state.settings.turns) ? EntryOutcome::FailDirectory : EntryOutcome::GoOn;
 }
 
-void ScanEngine::scanDirectoryStructure()
+void ScanEngine::scanDirectoryStructure(const std::string& root)
 {
     ScanState& s = m_state;
     s.clearRun();
     s.setActivity("Scaning directory structure ...");
     s.yield();
 
-    s.workList.append(s.scanRoot);
+    s.workList.append(root);
     FailedChecks failedChecks;
     walkWorkList([&](long position, bool first) {
         return first ? handleFirstDirectoryEntry(position) : handleNextDirectoryEntry(position, failedChecks);

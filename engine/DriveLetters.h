@@ -34,4 +34,19 @@ namespace orbitest {
     return driveRoot(std::string_view(&letter, 1));
 }
 
+// Whether a drive to scan is configured: the drive setting begins with a drive letter (empty or
+// NUL is no drive) and a scan root has been set from it (a settings load that failed half-way
+// can leave a drive without a root, and a command must never walk from an empty one).
+[[nodiscard]] constexpr bool driveConfigured(std::string_view drive, std::string_view root)
+{
+    return !drive.empty() && isDriveLetter(drive.front()) && !root.empty();
+}
+
+// The letter of the drive a root is on, as the walks name it: the root's first character ("E"
+// for "E:\DATA\"); '\0' for an empty root (no drive configured).
+[[nodiscard]] constexpr char driveOfRoot(std::string_view root)
+{
+    return root.empty() ? '\0' : root.front();
+}
+
 } // namespace orbitest

@@ -21,10 +21,13 @@ class ScanEngine {
 public:
     ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBoxes& boxes);
 
-    // Breadth-first walk of the directories below scanRoot. Clears the three lists, then
-    // leaves workList = scanRoot + every accepted directory still standing, passed = the same
-    // without the root, failed = the directories that failed; activity "Done.", gauge 0.
-    void scanDirectoryStructure();
+    // Breadth-first walk of the directories below root (Windows form, ending with "\"). Clears
+    // the three lists, then leaves workList = root + every accepted directory still standing,
+    // passed = the same without the root, failed = the directories that failed; activity
+    // "Done.", gauge 0. Without a root it walks scanRoot; a compare walks the reference's path
+    // below it, and scanRoot stays as it is.
+    void scanDirectoryStructure(const std::string& root);
+    void scanDirectoryStructure() { scanDirectoryStructure(m_state.scanRoot); }
 
     // Lists every directory of workList again and checks each file: open and size, and with
     // fullRead a read to the end in 2048-byte blocks under the per-block time limit, from the

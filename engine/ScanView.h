@@ -6,8 +6,9 @@ namespace orbitest {
 
 enum class GaugeColor { Yellow, Red, Green };
 
-// Where the walks report: the progress gauge, the activity panel and the event pump.
-// The window paints these; the command line draws a progress line or nothing; tests record.
+// Where the walks report: the progress gauge, the activity panel and their yield points.
+// The window's worker publishes these to the window; the command line draws a progress line or
+// nothing; tests record.
 class ScanView {
 public:
     virtual ~ScanView() = default;
@@ -15,8 +16,9 @@ public:
     virtual void progressChanged(int progress) = 0;
     virtual void colorChanged(GaugeColor color) = 0;
     virtual void activityChanged(const std::string& text) = 0;
-    // To yield: let pending user-interface events run, then return. Any handler may run
-    // inside it, including one that sets stopRequested.
+    // A yield point, which the walks reach at fixed places on the thread that runs them: the
+    // front end's requests are honoured here (the window's worker holds still while the stop
+    // question is open, and a confirmed stop sets stopRequested before it returns).
     virtual void yield() = 0;
 };
 

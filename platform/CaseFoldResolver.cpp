@@ -2,7 +2,7 @@
 
 #include "AccessTimes.h"
 #include "AnchoredPath.h"
-#include "Lookups.h"
+#include "CertainlyMissing.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -1,9 +1,9 @@
 #include "LinuxFileSystem.h"
 
 #include "AnchoredPath.h"
+#include "CertainlyMissing.h"
 #include "DriveRoot.h"
 #include "LinuxOpenFile.h"
-#include "Lookups.h"
 #include "NativeNames.h"
 #include "RetryOnEintr.h"
 #include "SystemErrors.h"
@@ -270,7 +270,13 @@ bool ambiguousName(std::string_view windowsPath, const NativePath& native)
 } // namespace
 
 LinuxFileSystem::LinuxFileSystem(DriveTable drives)
-    : m_drives(std::move(drives))
+    : m_ownDrives(std::move(drives))
+    , m_drives(m_ownDrives)
+{
+}
+
+LinuxFileSystem::LinuxFileSystem(const DriveTable* drives)
+    : m_drives(*drives)
 {
 }
 

@@ -58,11 +58,17 @@ class LinuxOpenFile;
 // directory unlistable (PathNotFound) and the file an entry not followed (openRead).
 class LinuxFileSystem final : public FileSystem {
 public:
+    // Over a drive table of its own.
     explicit LinuxFileSystem(DriveTable drives);
+    // Over the table at drives, shared read-only: its owner keeps it for as long as this file
+    // system lives and changes it only while no call of this one runs (the window's one table,
+    // read by the walks' file system and the content commands', changed between commands).
+    // Changing it while a search is open leaves that search as it is.
+    explicit LinuxFileSystem(const DriveTable* drives);
+    LinuxFileSystem(const LinuxFileSystem&) = delete;
+    LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
     [[nodiscard]] const DriveTable& drives() const { return m_drives; }
-    // Changing the table (map ...) while a search is open leaves that search as it is.
-    [[nodiscard]] DriveTable& drives() { return m_drives; }
 
     [[nodiscard]] int listFirst(const std::string& pattern, ListedEntry& rec) override;
     [[nodiscard]] int listNext(ListedEntry& rec) override;
@@ -106,7 +112,8 @@ private:
     // cannot be opened.
     std::shared_ptr<DriveRoot> driveRoot(const NativePath& native);
 
-    DriveTable m_drives;
+    DriveTable m_ownDrives; // empty when the table is shared
+    const DriveTable& m_drives;
     CaseFoldResolver m_resolver;
     // The directory of the search started last, while that search lives. Held weakly: a search
     // handle destroyed without listClose takes its directory along, so its descriptor is never

@@ -2,6 +2,7 @@
 
 #include "ScanSession.h"
 #include "commands/CommandTexts.h"
+#include "engine/DriveLetters.h"
 
 #include <exception>
 #include <iterator>
@@ -264,8 +265,7 @@ bool CommandWorker::start(const CommandRequest& request)
         m_abandoned = false;
         m_attention.store(!m_tasks.empty(), std::memory_order_release);
     }
-    const std::string& root = m_session.state().scanRoot;
-    m_scanDrive.store(root.empty() ? ' ' : root.front(), std::memory_order_relaxed);
+    m_scanDrive.store(driveOfRoot(m_session.state().scanRoot), std::memory_order_relaxed);
     m_running = true;
     m_stopConfirmed = false;
     m_stoppingShown = false;

@@ -12,6 +12,11 @@ ScanSession::ScanSession(
     m_boxes.target = &boxes;
 }
 
+ScanSession::ScanSession(std::unique_ptr<FileSystem> fs, std::unique_ptr<Clock> clock, ReferenceDirectory* reference)
+    : ScanSession(std::move(fs), std::move(clock), m_noBoxes, reference)
+{
+}
+
 void ScanSession::setUpContent(std::unique_ptr<FileSystem> referenceFs, std::unique_ptr<DigestFactory> digests)
 {
     m_content.reset();

@@ -24,6 +24,9 @@ public:
     // fs and clock must not be null.
     ScanSession(std::unique_ptr<FileSystem> fs, std::unique_ptr<Clock> clock, MessageBoxes& boxes,
         ReferenceDirectory* reference = nullptr);
+    // The same without boxes of its own, for a front end whose CommandWorker puts its own (the
+    // window's): until then a box shows nothing and a question is answered No.
+    ScanSession(std::unique_ptr<FileSystem> fs, std::unique_ptr<Clock> clock, ReferenceDirectory* reference);
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
 
@@ -69,6 +72,7 @@ private:
         MessageBoxes* target = nullptr;
     };
 
+    SilentMessageBoxes m_noBoxes;
     WatchedFileSystem m_fs;
     std::unique_ptr<Clock> m_clock;
     BoxRelay m_boxes;

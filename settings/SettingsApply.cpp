@@ -18,27 +18,29 @@ void storeScanSettings(const ScanSettings& settings, SettingsStore& store)
     store.writeBool(ValueMark, settings.markZeroLength);
 }
 
-void applySettingsChoice(const SettingsChoice& choice, ScanState& state, SettingsWindow& window, SettingsStore& store)
+SettingsDecision applySettingsChoice(
+    const SettingsChoice& choice, ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
+    SettingsDecision decision;
     if (choice.applied) {
         // APPLY with no drive chosen must not turn a configured drive into "no drive", nor
-        // enable scanning of a drive that does not exist: only the other three settings apply.
-        const bool driveChosen = isDriveLetter(choice.drive);
-        if (driveChosen) {
-            window.setDriveEntryCaption(appliedDriveCaption(choice.drive));
+        // configure a drive that does not exist: only the other three settings apply.
+        if (isDriveLetter(choice.drive)) {
+            decision.driveCaption = appliedDriveCaption(choice.drive);
+            window.setDriveEntryCaption(*decision.driveCaption);
             state.scanRoot = driveRoot(choice.drive);
             state.settings.drive = std::string(1, choice.drive);
+            decision.drive = state.settings.drive;
         }
         state.settings.turns = choice.turns;
         state.settings.waitSeconds = choice.waitSeconds;
         state.settings.markZeroLength = choice.markZeroLength;
-        window.setCheckPanel(checkingText(state.settings.turns, state.settings.waitSeconds));
+        decision.checkPanel = checkingText(state.settings.turns, state.settings.waitSeconds);
+        window.setCheckPanel(*decision.checkPanel);
         storeScanSettings(state.settings, store);
-        if (driveChosen)
-            window.setScanEnabled(true);
     }
-    if (window.driveEntryCaption() == NoDriveCaption)
-        window.setScanEnabled(false);
+    decision.driveConfigured = driveConfigured(state.settings.drive, state.scanRoot);
+    return decision;
 }
 
 } // namespace orbitest

@@ -19,21 +19,22 @@ struct SettingsChoice {
     bool markZeroLength = false; // zero-length files count as bad
 };
 
-// What the settings command does once the dialog's run has ended, however it ended:
-// 1. When choice.applied:
-//    - with a drive letter chosen: drive entry "CD-ROM drive = Drive " + L + ":",
-//      scanRoot := L + ":\", settings.drive := L;
-//      with none chosen, the drive, scanRoot and the drive entry stay as they are;
-//    - settings.turns, WaitSeconds, MarkZeroLength := the choice's; panel 0 the check text;
-//    - the key is opened or created and min, wait, drive, mark are written in this order
-//      (drive as ScanSettings holds it, up to its first NUL character; mark as 1 or 0);
-//    - with a drive chosen, the scan button is enabled.
-// 2. The scan button is disabled when the drive entry reads "CD-ROM drive = None".
+// What the settings command does once the dialog's run has ended, however it ended. When
+// choice.applied (otherwise nothing changes):
+// - with a drive letter chosen: drive entry "CD-ROM drive = Drive " + L + ":",
+//   scanRoot := L + ":\", settings.drive := L;
+//   with none chosen, the drive, scanRoot and the drive entry stay as they are;
+// - settings.turns, WaitSeconds, MarkZeroLength := the choice's; panel 0 the check text;
+// - the key is opened or created and min, wait, drive, mark are written in this order
+//   (drive as ScanSettings holds it, up to its first NUL character; mark as 1 or 0).
+// Returns what it decided; driveConfigured tells whether a drive is configured afterwards (a
+// drive chosen now or kept from before).
 // A write that fails raises SettingsError ("Failed to set data for '<name>'") for the window's
 // standard error report and skips the rest: memory, scanRoot, the drive entry and panel 0 are
-// already updated, the values written before the failing one stay stored, and the scan button
-// keeps its state. Status panels 1 and 2 are never touched.
-void applySettingsChoice(const SettingsChoice& choice, ScanState& state, SettingsWindow& window, SettingsStore& store);
+// already updated and the values written before the failing one stay stored. Status panels 1
+// and 2 are never touched.
+SettingsDecision applySettingsChoice(
+    const SettingsChoice& choice, ScanState& state, SettingsWindow& window, SettingsStore& store);
 
 // Writes the four settings to the store in the order min, wait, drive, mark. Raises as
 // applySettingsChoice does; the key is closed in every case.

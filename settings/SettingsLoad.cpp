@@ -6,6 +6,7 @@
 #include "engine/DriveLetters.h"
 
 #include <exception>
+#include <utility>
 
 namespace orbitest {
 
@@ -18,7 +19,20 @@ std::string loadedDrive(const std::string& stored)
     return text.substr(0, 2);
 }
 
-void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& store)
+// Writes the panels (and with a drive entry caption, that too) to the window and into decision.
+void show(SettingsWindow& window, SettingsDecision& decision, const char* configPanel, const ScanSettings& settings,
+    std::optional<std::string> driveCaption)
+{
+    decision.configPanel = configPanel;
+    window.setConfigPanel(*decision.configPanel);
+    decision.checkPanel = checkingText(settings.turns, settings.waitSeconds);
+    window.setCheckPanel(*decision.checkPanel);
+    decision.driveCaption = std::move(driveCaption);
+    if (decision.driveCaption)
+        window.setDriveEntryCaption(*decision.driveCaption);
+}
+
+SettingsDecision loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
     // Whether the open succeeds is not passed here: a key that cannot be opened has no
     // values, so the first read reports it.
@@ -26,14 +40,15 @@ void loadFromStore(ScanState& state, SettingsWindow& window, SettingsStore& stor
     readStoredSettings(store, state.settings);
     const ScanSettings& settings = state.settings;
     state.scanRoot = driveRoot(settings.drive);
-    window.setConfigPanel(CustomConfigText);
-    window.setCheckPanel(checkingText(settings.turns, settings.waitSeconds));
-    window.setDriveEntryCaption(loadedDriveCaption(settings.drive));
+    SettingsDecision decision;
+    decision.drive = settings.drive;
+    show(window, decision, CustomConfigText, settings, loadedDriveCaption(settings.drive));
     state.gauge.setProgress(20);
     store.close();
+    return decision;
 }
 
-void loadDefaults(ScanState& state, SettingsWindow& window)
+SettingsDecision loadDefaults(ScanState& state, SettingsWindow& window)
 {
     state.setActivity(ConfigErrorText);
     state.yield();
@@ -41,9 +56,11 @@ void loadDefaults(ScanState& state, SettingsWindow& window)
     state.setActivity(SettingDefaultText);
     state.yield();
     state.settings = defaultScanSettings();
-    window.setScanEnabled(false);
-    window.setConfigPanel(DefaultConfigText);
-    window.setCheckPanel(checkingText(state.settings.turns, state.settings.waitSeconds));
+    // The drive entry and scanRoot stay as they are.
+    SettingsDecision decision;
+    decision.drive = state.settings.drive;
+    show(window, decision, DefaultConfigText, state.settings, std::nullopt);
+    return decision;
 }
 
 } // namespace
@@ -66,7 +83,7 @@ void readStoredSettings(SettingsStore& store, ScanSettings& settings)
     settings.markZeroLength = store.readBool(ValueMark);
 }
 
-void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store)
+SettingsDecision loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
     StoreCloser closer(store);
     state.setActivity(LoadingText);
@@ -76,36 +93,36 @@ void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store
     // A store that exists but cannot be read leaves no half-loaded settings behind: the load
     // goes on as with none stored and ends cleanly; then its error goes on to the error report.
     std::exception_ptr failure;
+    SettingsDecision decision;
     if (store.fileExists()) {
         try {
-            loadFromStore(state, window, store);
+            decision = loadFromStore(state, window, store);
         } catch (const SettingsError&) {
             failure = std::current_exception();
             store.close();
-            loadDefaults(state, window);
+            decision = loadDefaults(state, window);
         }
     } else {
-        loadDefaults(state, window);
+        decision = loadDefaults(state, window);
     }
 
     store.close();
     state.gauge.setProgress(0);
     state.setActivity(ReadyText);
-    if (window.driveEntryCaption() == NoDriveCaption)
-        window.setScanEnabled(false);
+    decision.driveConfigured = driveConfigured(state.settings.drive, state.scanRoot);
     state.stopRequested = false;
     if (failure)
         std::rethrow_exception(failure);
+    return decision;
 }
 
-bool SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store)
+std::optional<SettingsDecision> SettingsLoader::loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store)
 {
     if (m_loaded)
-        return false;
+        return std::nullopt;
     // Set first: a load that raised is not tried again at the next activation.
     m_loaded = true;
-    loadSettings(state, window, store);
-    return true;
+    return loadSettings(state, window, store);
 }
 
 StoredSettings loadStoredSettings(SettingsStore& store)

@@ -5,6 +5,7 @@
 
 #include "engine/ScanState.h"
 
+#include <optional>
 #include <string>
 
 namespace orbitest {
@@ -24,27 +25,28 @@ void readStoredSettings(SettingsStore& store, ScanSettings& settings);
 // 1. Activity "Loading config file ...", gauge 10, yield.
 // 2. Stored settings when the key exists: read them (above), scanRoot := Drive + ":\",
 //    panel 2 "Custom config", panel 0 the check text, drive entry "CD-ROM drive = " + Drive
-//    + ":", gauge 20. The scan button keeps its state.
+//    + ":", gauge 20.
 //    Otherwise: activity "Error in config file ...", yield, gauge 20, activity
-//    "Seting default ...", yield, the defaults, scan button disabled, panel 2 "Default config",
+//    "Seting default ...", yield, the defaults (no drive), panel 2 "Default config",
 //    panel 0 "Checking : 3 times/2 sec."; scanRoot and the drive entry stay as they are.
-// 3. Gauge 0, activity "Ready."; scan button disabled when the drive entry still reads
-//    "CD-ROM drive = None"; stopRequested := false.
+// 3. Gauge 0, activity "Ready."; stopRequested := false.
+// Returns what it decided: the drive setting it set, whether a drive is configured afterwards,
+// the captions it wrote (the drive entry's only from stored settings).
 // A value that cannot be read (a missing or mistyped value, a file that is not JSON) makes the
-// load go on as if no settings were stored (the defaults, "Default config", scan button
-// disabled) and end with step 3; then the SettingsError escapes with its text for the window's
-// standard error report. So nothing half-read stays in memory, the gauge and activity come to
-// rest, and the settings dialog offers the defaults; the stored file is left as it is until the
-// dialog is applied. The key is closed in every case.
-void loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store);
+// load go on as if no settings were stored (the defaults, "Default config") and end with
+// step 3; then the SettingsError escapes with its text for the window's standard error report.
+// So nothing half-read stays in memory, no drive is configured by it, the gauge and activity
+// come to rest, and the settings dialog offers the defaults; the stored file is left as it is
+// until the dialog is applied. The key is closed in every case.
+SettingsDecision loadSettings(ScanState& state, SettingsWindow& window, SettingsStore& store);
 
 // Runs the load once per run of the program: the first window activation loads, later ones
 // (after a dialog or message box, after switching applications) do nothing. A load that raised
 // is not tried again either.
 class SettingsLoader {
 public:
-    // True when this call ran the load (and it did not raise).
-    bool loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store);
+    // What the load decided when this call ran it (and it did not raise); empty otherwise.
+    std::optional<SettingsDecision> loadOnce(ScanState& state, SettingsWindow& window, SettingsStore& store);
     [[nodiscard]] bool loaded() const { return m_loaded; }
 
 private:

@@ -13,7 +13,7 @@ inline constexpr char ValueWait[] = "wait";
 inline constexpr char ValueDrive[] = "drive";
 inline constexpr char ValueMark[] = "mark";
 
-// The drive entry's caption while no drive has been configured; the scan button goes by it.
+// The drive entry's caption while no drive has been configured.
 inline constexpr char NoDriveCaption[] = "CD-ROM drive = None";
 
 inline constexpr char LoadingText[] = "Loading config file ...";

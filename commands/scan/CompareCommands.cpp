@@ -22,41 +22,12 @@ std::string withBackslash(std::string path)
     return path;
 }
 
-// The scan root moved to the reference directory's path below its drive: E:\ and C:\Data\Disc1
-// give E:\Data\Disc1\; a drive root leaves the scan root as it is.
+// Where the compare walks the disc: the reference directory's path below the scan root's drive:
+// E:\ and C:\Data\Disc1 give E:\Data\Disc1\; a drive root gives the scan root itself.
 std::string extendedScanRoot(const std::string& scanRoot, const std::string& reference)
 {
     return withBackslash(scanRoot + reference.substr(std::min<std::size_t>(3, reference.size())));
 }
-
-// Keeps the scan root to put back at step 12, and puts it back itself should a walk end the
-// command with an exception before that. After step 12 it leaves scanRoot alone: the settings
-// dialog may set a new drive while the summary box is open.
-class ScanRootRestore {
-public:
-    ScanRootRestore(std::string& scanRoot, std::string saved)
-        : m_scanRoot(scanRoot)
-        , m_saved(std::move(saved))
-    {
-    }
-    ~ScanRootRestore()
-    {
-        if (!m_restored)
-            m_scanRoot = m_saved;
-    }
-    ScanRootRestore(const ScanRootRestore&) = delete;
-    ScanRootRestore& operator=(const ScanRootRestore&) = delete;
-    void restore()
-    {
-        m_scanRoot = m_saved;
-        m_restored = true;
-    }
-
-private:
-    std::string& m_scanRoot;
-    std::string m_saved;
-    bool m_restored = false;
-};
 
 } // namespace
 
@@ -75,18 +46,17 @@ bool ScanCommands::compare(bool fullRead, const char* activity)
     if (!canStartCompare())
         return false;
     ScanState& s = m_state;
-    ScanRootRestore savedRoot(s.scanRoot, s.scanRoot); // 1
-    s.scanRoot = extendedScanRoot(s.scanRoot, m_reference->currentDirectory()); // 2
+    // scanRoot stays as it is throughout: each walk is given its root. The reference directory
+    // is read where each walk starts, as the tree stays usable during the run.
+    const std::string discRoot = extendedScanRoot(s.scanRoot, m_reference->currentDirectory()); // 1, 2
     CommandFrame::Run run(m_frame); // 3
-    m_engine.scanDirectoryStructure(); // 4
+    m_engine.scanDirectoryStructure(discRoot); // 4
     const auto d = static_cast<long long>(s.workList.count()); // 5
     s.setActivity(activity); // 6
     const auto f0 = static_cast<long long>(s.failed.count()); // 7
     m_engine.scanFiles(fullRead); // 8
     s.setActivity(LoadingCompareActivity); // 9
-    s.scanRoot = withBackslash(m_reference->currentDirectory()); // 10
-    m_engine.listCompareTree(s.scanRoot); // 11
-    savedRoot.restore(); // 12
+    m_engine.listCompareTree(withBackslash(m_reference->currentDirectory())); // 10, 11, 12
     s.setActivity(ComparingActivity); // 13
     const std::size_t n = s.failed.count(); // 14
     s.failed.append(CompareMarker);

@@ -20,11 +20,11 @@ struct ScanOutcome {
 
 // The scan commands over one scan state, shared by the window and the command line.
 //
-// Every command runs to its end in one call on the calling thread; the walks yield through
-// the state's view, and any handler may run inside a yield, including scanButtonClicked (to stop) and
-// another command entry point (which is refused). Each entry point returns false and does
-// nothing when the command cannot start (CommandFrame::canStart, and for the compare commands
-// also a reference directory); true when the command ran, its summary box included.
+// Every command runs to its end in one call on the calling thread (the window's worker thread,
+// the command line's main thread); the walks yield through the state's view, where a stop asked
+// for meanwhile (stopRequested) is seen. Each entry point returns false and does nothing when
+// the command cannot start (CommandFrame::canStart, and for the compare commands also a
+// reference directory); true when the command ran, its summary box included.
 class ScanCommands {
 public:
     // state, engine and boxes must outlive this object; reference may be nullptr until set.
@@ -40,7 +40,6 @@ public:
     // canStart() and a reference directory to compare with.
     [[nodiscard]] bool canStartCompare() const { return canStart() && m_reference != nullptr; }
 
-    ScanClickResult scanButtonClicked() { return m_frame.scanButtonClicked(); }
     [[nodiscard]] const std::string& scanCaption() const { return m_frame.scanCaption(); }
     [[nodiscard]] const CounterCaptions& counters() const { return m_frame.counters(); }
     [[nodiscard]] const ScanOutcome& lastOutcome() const { return m_outcome; }

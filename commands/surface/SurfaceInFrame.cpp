@@ -2,6 +2,7 @@
 
 #include "commands/CommandTexts.h"
 #include "commands/Counters.h"
+#include "engine/DriveLetters.h"
 
 #include <algorithm>
 #include <map>
@@ -138,7 +139,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     state.setActivity(SurfaceActivity);
     state.gauge.setProgress(0);
     state.yield();
-    const char drive = input.image ? '\0' : state.scanRoot.front();
+    const char drive = input.image ? '\0' : driveOfRoot(state.scanRoot);
     SurfaceRequest request;
     request.medium = input.mediumName;
     request.drive = drive;

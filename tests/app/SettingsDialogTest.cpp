@@ -7,6 +7,8 @@
 #include "settings/SettingsLoad.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include "engine/DriveLetters.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,7 +379,7 @@ void SettingsDialogTest::settingsCommandAppliesAndStores()
     test::FakeWindow window(state);
     JsonSettingsStore loadStore;
     loadSettings(state, window, loadStore);
-    QVERIFY(!window.scanEnabled);
+    QVERIFY(!driveConfigured(state.settings.drive, state.scanRoot));
 
     SettingsChoice choice;
     whenDialogOpens([](SettingsDialog& dialog) {
@@ -394,7 +396,7 @@ void SettingsDialogTest::settingsCommandAppliesAndStores()
     QCOMPARE(window.caption, std::string("CD-ROM drive = Drive E:"));
     QCOMPARE(state.scanRoot, std::string("E:\\"));
     QCOMPARE(window.checkPanel, std::string("Checking : 4 times/6 sec."));
-    QVERIFY(window.scanEnabled);
+    QVERIFY(driveConfigured(state.settings.drive, state.scanRoot));
     const QJsonObject stored = QJsonDocument::fromJson(QByteArray::fromStdString(config.readSettings())).object();
     QCOMPARE(stored.value("min").toInt(), 4);
     QCOMPARE(stored.value("wait").toInt(), 6);
@@ -431,7 +433,6 @@ void SettingsDialogTest::closingWithoutApplyChangesNothing()
     test::FakeWindow window(state);
     JsonSettingsStore loadStore;
     loadSettings(state, window, loadStore);
-    window.scanEnabled = true;
 
     SettingsChoice choice;
     choice.applied = true; // left over from an earlier run
@@ -440,7 +441,7 @@ void SettingsDialogTest::closingWithoutApplyChangesNothing()
     runSettingsDialog(nullptr, state, machineDrives(), window, store, choice);
 
     QVERIFY(!choice.applied);
-    QVERIFY(!window.scanEnabled);
+    QVERIFY(!driveConfigured(state.settings.drive, state.scanRoot));
     QCOMPARE(state.settings.turns, 3);
     QVERIFY(!std::filesystem::exists(config.keyDirectory()));
 }
@@ -468,7 +469,8 @@ void SettingsDialogTest::secondRunShowsWhatTheFailedStoreDidNotKeep()
         error = QString::fromStdString(standardErrorText(e.what()));
     }
     QCOMPARE(error, QString("Failed to set data for 'min'"));
-    QVERIFY(!window.scanEnabled);
+    // The choice holds in memory (a command can start); it was only not kept.
+    QVERIFY(driveConfigured(state.settings.drive, state.scanRoot));
 
     int shownTurns = 0;
     char shownDrive = 0;

@@ -1,4 +1,4 @@
-// The scan button and the one start guard.
+// The one start guard, and a stop during a run.
 
 #include "CommandsFixture.h"
 
@@ -41,29 +41,17 @@ TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
         EXPECT_EQ(canStart(command), c.configured);
         EXPECT_EQ(run(command), c.configured);
     }
-    EXPECT_EQ(commands.scanButtonClicked(), c.configured ? ScanClickResult::MenuRequested : ScanClickResult::Refused);
     if (!c.configured) {
         EXPECT_TRUE(boxes.informations.empty());
         EXPECT_TRUE(observer.captions.empty());
         EXPECT_EQ(view.yields, 0);
-        EXPECT_EQ(observer.menus, 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, DriveGuardTest, ::testing::ValuesIn(driveCases), [](const auto& info) { return info.param.name; });
 
-TEST_F(CommandsFixture, AnIdleClickOnlyAsksForTheMenu)
-{
-    EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::MenuRequested);
-    EXPECT_EQ(observer.menus, 1);
-    EXPECT_TRUE(boxes.confirms.empty());
-    EXPECT_FALSE(state.stopRequested);
-    EXPECT_TRUE(observer.captions.empty());
-    EXPECT_EQ(commands.scanCaption(), IdleCaption);
-}
-
-TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
+TEST_F(CommandsFixture, AStopDuringTheWalkEndsItStoppedAndNamesTheScannedDrive)
 {
     fs.addDir("E:\\A\\");
     std::vector<ScanClickResult> results;
@@ -72,10 +60,10 @@ TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
             EXPECT_TRUE(commands.frame().running());
             EXPECT_EQ(commands.scanCaption(), RunningCaption);
             boxes.answer = false;
-            results.push_back(commands.scanButtonClicked());
+            results.push_back(pressStop());
             EXPECT_FALSE(state.stopRequested);
             boxes.answer = true;
-            results.push_back(commands.scanButtonClicked());
+            results.push_back(pressStop());
             EXPECT_TRUE(state.stopRequested);
         }
     };
@@ -83,7 +71,6 @@ TEST_F(CommandsFixture, ARunningClickAsksTheStopQuestionAndNeverOpensTheMenu)
     EXPECT_EQ(
         results, (std::vector<ScanClickResult> { ScanClickResult::StopDeclined, ScanClickResult::StopRequested }));
     EXPECT_EQ(boxes.confirms, Strings(2, "Do you wish terminate scaning drive E: ?"));
-    EXPECT_EQ(observer.menus, 0);
     EXPECT_TRUE(commands.lastOutcome().stopped);
     EXPECT_FALSE(state.stopRequested);
     // Stopped in the root's listing: A, its first entry, was accepted but never listed.

@@ -23,11 +23,9 @@ class RecordingObserver final : public CommandObserver {
 public:
     void scanCaptionChanged(const std::string& caption) override { captions.push_back(caption); }
     void counterChanged(Counter item, const std::string& caption) override { counters.emplace_back(item, caption); }
-    void commandMenuRequested() override { ++menus; }
 
     Strings captions;
     std::vector<std::pair<Counter, std::string>> counters;
-    int menus = 0;
 };
 
 class CommandsFixture : public ::testing::Test {
@@ -51,13 +49,23 @@ protected:
         return { std::move(d1), std::move(f1), std::move(d2), std::move(f2) };
     }
 
+    // STOP pressed during a run, as the window's worker asks it at a yield point: the stop
+    // question about the drive being scanned, and on Yes stopRequested.
+    ScanClickResult pressStop()
+    {
+        if (!boxes.confirm(CommandFrame::stopQuestion(commands.frame().scannedDrive())))
+            return ScanClickResult::StopDeclined;
+        state.stopRequested = true;
+        return ScanClickResult::StopRequested;
+    }
+
     // Presses STOP (answering Yes) at the first yield at which the activity panel shows text.
     void stopWhenActivityIs(const std::string& text)
     {
         view.onYield = [this, text](int) {
             if (!stopped && state.activity() == text) {
                 stopped = true;
-                EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
+                EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
             }
         };
     }

@@ -3,6 +3,7 @@
 
 #include "CommandsFixture.h"
 
+#include <set>
 #include <stdexcept>
 
 namespace orbitest::test {
@@ -138,7 +139,25 @@ TEST_F(CompareTest, AReferencePathMissingOnTheDiscLeavesEveryEntryUnmatched)
         "Compared drive C: have 3 files or directory that don't match!");
 }
 
-// The stop question names the drive scanRoot names at that moment: the reference's during the listing.
+TEST_F(CompareTest, TheScanRootStaysAsItIsThroughoutBothWalks)
+{
+    dataOn("E");
+    dataOn("C");
+    reference.set("C:\\Data");
+    for (Command command : { Command::FullCompare, Command::SizeCompare }) {
+        std::set<std::string> roots;
+        view.onYield = [&](int) { roots.insert(state.scanRoot); };
+        ASSERT_TRUE(run(command));
+        EXPECT_EQ(roots, std::set<std::string> { "E:\\" });
+        // Each walk still had its own root: the disc below the reference's path, then C:\Data.
+        EXPECT_EQ(state.passed.items(), (Strings { "E:\\Data\\Sub\\", "E:\\Data\\a.txt", "E:\\Data\\Sub\\b.txt" }));
+        EXPECT_EQ(state.workList.items(), (Strings { "C:\\Data\\Sub\\", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt" }));
+        EXPECT_EQ(lastSummary(),
+            "On drive E: scaned 7 Bytes and it has no errors on directory or file structure.\r\n"
+            "Compared drive C: don't have any files or directory that don't match!");
+    }
+}
+
 TEST_F(CompareTest, AStopDuringTheWalkSkipsEveryLaterPhaseAndTheNextCompareRunsInFull)
 {
     dataOn("E");
@@ -192,7 +211,7 @@ TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
     int comparingYields = 0;
     view.onYield = [&](int) {
         if (state.activity() == ComparingActivity && ++comparingYields == 7) {
-            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
+            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
         }
     };
     ASSERT_TRUE(run(Command::FullCompare));

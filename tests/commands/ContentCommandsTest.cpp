@@ -509,7 +509,7 @@ TEST_F(ContentTest, AStopWhileLookingForMissingFilesEndsIt)
     int yields = 0;
     view.onYield = [&](int) {
         if (state.activity() == LookingForMissingActivity && ++yields == 10) {
-            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopRequested);
+            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
         }
     };
     ASSERT_TRUE(content.verify({}));

@@ -246,7 +246,7 @@ TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
     boxes.answer = false;
     view.onYield = [this](int n) {
         if (n == 5) {
-            EXPECT_EQ(commands.scanButtonClicked(), ScanClickResult::StopDeclined);
+            EXPECT_EQ(pressStop(), ScanClickResult::StopDeclined);
         }
     };
     ASSERT_TRUE(run(Command::SizeScan));

@@ -19,9 +19,7 @@ public:
 
     void setCheckPanel(const std::string& text) override { checkPanel = text; }
     void setConfigPanel(const std::string& text) override { configPanel = text; }
-    [[nodiscard]] std::string driveEntryCaption() const override { return caption; }
     void setDriveEntryCaption(const std::string& text) override { caption = text; }
-    void setScanEnabled(bool enabled) override { scanEnabled = enabled; }
 
     void progressChanged(int value) override { progress = value; }
     void colorChanged(GaugeColor) override { }
@@ -36,7 +34,6 @@ public:
     std::string activity = "Redy.";
     std::string configPanel = "Default config";
     std::string caption = NoDriveCaption;
-    bool scanEnabled = true;
     int progress = 0;
     std::vector<std::string> activities;
     std::vector<std::pair<std::string, int>> yields; // activity and gauge at each yield

@@ -6,6 +6,8 @@
 #include "settings/SettingsLoad.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include "engine/DriveLetters.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace orbitest {
 namespace {
@@ -44,11 +47,11 @@ protected:
     FakeWindow window { state };
 };
 
-TEST_F(SettingsApplyTest, ApplyTakesTheChoiceStoresItAndEnablesScanning)
+TEST_F(SettingsApplyTest, ApplyTakesTheChoiceStoresItAndConfiguresTheDrive)
 {
     loadDefaults();
     JsonSettingsStore store;
-    applySettingsChoice(applied('E', 4, 6, true), state, window, store);
+    const SettingsDecision decision = applySettingsChoice(applied('E', 4, 6, true), state, window, store);
 
     EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
     EXPECT_EQ(state.scanRoot, "E:\\");
@@ -57,7 +60,11 @@ TEST_F(SettingsApplyTest, ApplyTakesTheChoiceStoresItAndEnablesScanning)
     EXPECT_EQ(state.settings.waitSeconds, 6);
     EXPECT_TRUE(state.settings.markZeroLength);
     EXPECT_EQ(window.checkPanel, "Checking : 4 times/6 sec.");
-    EXPECT_TRUE(window.scanEnabled);
+    EXPECT_EQ(decision.drive, "E");
+    EXPECT_TRUE(decision.driveConfigured);
+    EXPECT_EQ(decision.driveCaption, "CD-ROM drive = Drive E:");
+    EXPECT_EQ(decision.checkPanel, "Checking : 4 times/6 sec.");
+    EXPECT_EQ(decision.configPanel, std::nullopt);
     // Panels 1 and 2 belong to the load.
     EXPECT_EQ(window.configPanel, "Default config");
     EXPECT_EQ(window.activity, "Ready.");
@@ -70,42 +77,51 @@ TEST_F(SettingsApplyTest, ApplyTakesTheChoiceStoresItAndEnablesScanning)
     EXPECT_EQ(stored.size(), 4);
 }
 
-TEST_F(SettingsApplyTest, NoApplyChangesNothingAndKeepsScanningOffWithoutADrive)
+TEST_F(SettingsApplyTest, NoApplyChangesNothingAndConfiguresNoDrive)
 {
     loadDefaults();
-    window.scanEnabled = true;
     JsonSettingsStore store;
     SettingsChoice choice = applied('E', 4, 6, true);
     choice.applied = false;
-    applySettingsChoice(choice, state, window, store);
+    const SettingsDecision decision = applySettingsChoice(choice, state, window, store);
 
-    EXPECT_FALSE(window.scanEnabled);
+    EXPECT_FALSE(decision.driveConfigured);
+    EXPECT_EQ(decision.drive, std::nullopt);
+    EXPECT_EQ(decision.driveCaption, std::nullopt);
+    EXPECT_EQ(decision.checkPanel, std::nullopt);
+    EXPECT_EQ(window.caption, "CD-ROM drive = None");
+    EXPECT_EQ(window.checkPanel, "Checking : 3 times/2 sec.");
     EXPECT_EQ(state.settings.turns, 3);
     EXPECT_EQ(state.scanRoot, "");
     EXPECT_FALSE(std::filesystem::exists(config.keyDirectory()));
 }
 
-TEST_F(SettingsApplyTest, NoApplyLeavesAConfiguredScanButtonAlone)
+TEST_F(SettingsApplyTest, NoApplyLeavesAConfiguredDriveAlone)
 {
     JsonSettingsStore store;
     applySettingsChoice(applied('E', 4, 6, true), state, window, store);
-    window.scanEnabled = true;
-    applySettingsChoice(SettingsChoice {}, state, window, store);
-    EXPECT_TRUE(window.scanEnabled);
+    const SettingsDecision decision = applySettingsChoice(SettingsChoice {}, state, window, store);
+    EXPECT_TRUE(decision.driveConfigured);
+    EXPECT_EQ(decision.drive, std::nullopt);
+    EXPECT_EQ(state.settings.drive, "E");
+    EXPECT_EQ(state.scanRoot, "E:\\");
+    EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
 }
 
 TEST_F(SettingsApplyTest, NoDriveChosenAppliesTheRestAndKeepsTheDrive)
 {
     JsonSettingsStore store;
     applySettingsChoice(applied('E', 4, 6, true), state, window, store);
-    window.scanEnabled = false;
 
-    applySettingsChoice(applied('\0', 7, 8, false), state, window, store);
+    const SettingsDecision decision = applySettingsChoice(applied('\0', 7, 8, false), state, window, store);
 
     EXPECT_EQ(state.settings.drive, "E");
     EXPECT_EQ(state.scanRoot, "E:\\");
     EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
-    EXPECT_FALSE(window.scanEnabled) << "the scan button keeps its state";
+    EXPECT_EQ(decision.drive, std::nullopt) << "the drive stays as it was";
+    EXPECT_EQ(decision.driveCaption, std::nullopt);
+    EXPECT_TRUE(decision.driveConfigured);
+    EXPECT_EQ(decision.checkPanel, "Checking : 7 times/8 sec.");
     EXPECT_EQ(state.settings.turns, 7);
     EXPECT_EQ(state.settings.waitSeconds, 8);
     EXPECT_FALSE(state.settings.markZeroLength);
@@ -116,21 +132,22 @@ TEST_F(SettingsApplyTest, NoDriveChosenAppliesTheRestAndKeepsTheDrive)
     EXPECT_EQ(stored.value("mark").toInt(), 0);
 }
 
-TEST_F(SettingsApplyTest, NoDriveChosenFromDefaultsStoresNoDriveAndKeepsScanningOff)
+TEST_F(SettingsApplyTest, NoDriveChosenFromDefaultsStoresNoDriveAndConfiguresNone)
 {
     loadDefaults();
     JsonSettingsStore store;
-    applySettingsChoice(applied('\0', 5, 5, true), state, window, store);
+    const SettingsDecision decision = applySettingsChoice(applied('\0', 5, 5, true), state, window, store);
 
     EXPECT_EQ(state.settings.drive, std::string(1, '\0'));
     EXPECT_EQ(state.scanRoot, "");
     EXPECT_EQ(window.caption, "CD-ROM drive = None");
-    EXPECT_FALSE(window.scanEnabled);
+    EXPECT_FALSE(decision.driveConfigured);
+    EXPECT_EQ(decision.drive, std::nullopt);
     EXPECT_EQ(storedObject().value("drive").toString(), "");
     EXPECT_EQ(storedObject().value("min").toInt(), 5);
 }
 
-TEST_F(SettingsApplyTest, FailedWriteKeepsMemoryUpdatedAndTheScanButtonAsItWas)
+TEST_F(SettingsApplyTest, FailedWriteKeepsMemoryUpdated)
 {
     loadDefaults();
     // A plain file where the key's folder should be: the folder cannot be created.
@@ -147,7 +164,8 @@ TEST_F(SettingsApplyTest, FailedWriteKeepsMemoryUpdatedAndTheScanButtonAsItWas)
     EXPECT_EQ(state.scanRoot, "E:\\");
     EXPECT_EQ(window.caption, "CD-ROM drive = Drive E:");
     EXPECT_EQ(window.checkPanel, "Checking : 4 times/6 sec.");
-    EXPECT_FALSE(window.scanEnabled);
+    // The drive is in memory, so a command can start: the settings just were not kept.
+    EXPECT_TRUE(driveConfigured(state.settings.drive, state.scanRoot));
 }
 
 // A store whose n-th file replacement stops before the new file is committed, as a crash or a

@@ -5,9 +5,12 @@
 #include "settings/SettingsLoad.h"
 #include "settings/json/JsonSettingsStore.h"
 
+#include "engine/DriveLetters.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace orbitest {
 namespace {
@@ -31,7 +34,7 @@ struct LoadCase {
     bool mark;
     std::string scanRoot;
     std::string caption;
-    bool scanEnabled;
+    bool configured; // a drive to scan is configured afterwards (what the start guard asks)
     std::string checkPanel;
     std::string configPanel;
     std::string activity;
@@ -40,11 +43,11 @@ struct LoadCase {
 };
 
 // What a load from stored settings leaves, for the table's successful stored cases.
-LoadCase stored(
-    const char* name, std::string contents, std::int32_t turns, std::int32_t wait, std::string drive, bool mark)
+LoadCase stored(const char* name, std::string contents, std::int32_t turns, std::int32_t wait, std::string drive,
+    bool mark, bool configured)
 {
     return { name, Stored::File, std::move(contents), "", turns, wait, drive, mark, drive + ":\\",
-        "CD-ROM drive = " + drive + ":", true, checkingText(turns, wait), "Custom config", "Ready.", 0 };
+        "CD-ROM drive = " + drive + ":", configured, checkingText(turns, wait), "Custom config", "Ready.", 0 };
 }
 
 // What a load that fails leaves: the error raised, and the state of a load without stored
@@ -64,18 +67,19 @@ LoadCase defaults(const char* name, Stored how, std::string contents = "")
 const LoadCase loadCases[] = {
     defaults("NoKey", Stored::Nothing),
     defaults("FileIsADirectory", Stored::DirectoryInPlace),
-    stored("AllFour", R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})", 5, 7, "E", true),
-    stored("DriveMissing", R"({"min": 5, "wait": 7, "mark": 0})", 5, 7, "", false),
-    stored("DriveEmpty", R"({"min": 5, "wait": 7, "drive": "", "mark": 0})", 5, 7, "", false),
-    stored("DriveNulReadsEmpty", R"({"min": 5, "wait": 7, "drive": "\u0000", "mark": 0})", 5, 7, "", false),
-    stored("DriveLowerCaseKept", R"({"min": 3, "wait": 2, "drive": "f", "mark": 0})", 3, 2, "f", false),
-    stored("DriveCutToTwo", R"({"min": 3, "wait": 2, "drive": "CDROM", "mark": 0})", 3, 2, "CD", false),
-    stored("NumbersUnchecked", R"({"min": 0, "wait": 42, "drive": "E", "mark": 0})", 0, 42, "E", false),
-    stored("NegativeTurns", R"({"min": -1, "wait": 2, "drive": "E", "mark": 0})", -1, 2, "E", false),
+    stored("AllFour", R"({"min": 5, "wait": 7, "drive": "E", "mark": 1})", 5, 7, "E", true, true),
+    stored("DriveMissing", R"({"min": 5, "wait": 7, "mark": 0})", 5, 7, "", false, false),
+    stored("DriveEmpty", R"({"min": 5, "wait": 7, "drive": "", "mark": 0})", 5, 7, "", false, false),
+    stored("DriveNulReadsEmpty", R"({"min": 5, "wait": 7, "drive": "\u0000", "mark": 0})", 5, 7, "", false, false),
+    stored("DriveLowerCaseKept", R"({"min": 3, "wait": 2, "drive": "f", "mark": 0})", 3, 2, "f", false, true),
+    stored("DriveCutToTwo", R"({"min": 3, "wait": 2, "drive": "CDROM", "mark": 0})", 3, 2, "CD", false, true),
+    stored("NumbersUnchecked", R"({"min": 0, "wait": 42, "drive": "E", "mark": 0})", 0, 42, "E", false, true),
+    stored("NegativeTurns", R"({"min": -1, "wait": 2, "drive": "E", "mark": 0})", -1, 2, "E", false, true),
     stored("Int32Limits", R"({"min": -2147483648, "wait": 2147483647, "drive": "E", "mark": 0})", INT32_MIN, INT32_MAX,
-        "E", false),
-    stored("MarkSevenIsTrue", R"({"min": 3, "wait": 2, "drive": "E", "mark": 7})", 3, 2, "E", true),
-    stored("UnknownMembersIgnored", R"({"min": 3, "wait": 2, "drive": "E", "mark": 0, "x": [1]})", 3, 2, "E", false),
+        "E", false, true),
+    stored("MarkSevenIsTrue", R"({"min": 3, "wait": 2, "drive": "E", "mark": 7})", 3, 2, "E", true, true),
+    stored(
+        "UnknownMembersIgnored", R"({"min": 3, "wait": 2, "drive": "E", "mark": 0, "x": [1]})", 3, 2, "E", false, true),
     failed("EmptyKey", "{}", "Failed to get data for 'min'"),
     failed("NotJson", "this is not JSON", "Failed to get data for 'min'"),
     failed("EmptyFile", "", "Failed to get data for 'min'"),
@@ -116,8 +120,9 @@ TEST_P(SettingsLoadTest, LoadLeavesItsState)
     JsonSettingsStore store;
 
     std::string error;
+    std::optional<SettingsDecision> decision;
     try {
-        loadSettings(state, window, store);
+        decision = loadSettings(state, window, store);
     } catch (const SettingsError& e) {
         error = e.what();
     }
@@ -129,9 +134,19 @@ TEST_P(SettingsLoadTest, LoadLeavesItsState)
     EXPECT_EQ(state.settings.markZeroLength, c.mark);
     EXPECT_EQ(state.scanRoot, c.scanRoot);
     EXPECT_EQ(window.caption, c.caption);
-    EXPECT_EQ(window.scanEnabled, c.scanEnabled);
+    EXPECT_EQ(driveConfigured(state.settings.drive, state.scanRoot), c.configured);
     EXPECT_EQ(window.checkPanel, c.checkPanel);
     EXPECT_EQ(window.configPanel, c.configPanel);
+    // What the load returns is what it set and wrote.
+    EXPECT_EQ(decision.has_value(), c.error.empty());
+    if (decision) {
+        EXPECT_EQ(decision->drive, c.drive);
+        EXPECT_EQ(decision->driveConfigured, c.configured);
+        EXPECT_EQ(decision->driveCaption,
+            c.stored == Stored::File ? std::optional<std::string>(c.caption) : std::optional<std::string>());
+        EXPECT_EQ(decision->checkPanel, c.checkPanel);
+        EXPECT_EQ(decision->configPanel, c.configPanel);
+    }
     EXPECT_EQ(window.activity, c.activity);
     EXPECT_EQ(state.gauge.progress(), c.gauge);
     // Every load ends with its last step, also one that failed.
