@@ -97,7 +97,8 @@ private:
 [[nodiscard]] int writeToDescriptor(int fd, std::string_view bytes, const OutputFile::StopWaiting& stop = {});
 // The same for what produce puts into its stream, written in pieces of 64 KiB as they come;
 // after a failed write the rest is dropped.
-[[nodiscard]] int writeToDescriptor(int fd, const OutputFile::Producer& produce, const OutputFile::StopWaiting& stop = {});
+[[nodiscard]] int writeToDescriptor(
+    int fd, const OutputFile::Producer& produce, const OutputFile::StopWaiting& stop = {});
 
 // Which file a name or a descriptor leads to, for telling whether two names are one file.
 struct FileIdentity {
