@@ -294,8 +294,8 @@ std::string OutputFile::prepare()
 
 std::string OutputFile::write(std::string_view bytes, const StopWaiting& stop)
 {
-    return write([bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); },
-        stop);
+    return write(
+        [bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }, stop);
 }
 
 std::string OutputFile::write(const Producer& produce, const StopWaiting& stop)
