@@ -121,6 +121,8 @@ void PackedTexts::appendFrom(const PackedTexts& other, std::size_t index)
 
 void PackedTexts::takeAll(PackedTexts& other)
 {
+    if (&other == this)
+        return;
     if (empty() && m_blocks.empty()) {
         *this = std::move(other);
         return;
