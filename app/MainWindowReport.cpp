@@ -57,7 +57,7 @@ std::string MainWindow::failureReason(int row) const
     const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
     if (!record || record->entry >= s.failed.count())
         return {};
-    const std::string& entry = s.failed[record->entry];
+    const std::string_view entry = s.failed[record->entry];
     return reasonText(s.failures.details(*record),
         { commandRow(m_lastCommand->command).name, !entry.empty() && entry.back() == '\\' });
 }

@@ -55,12 +55,12 @@ void StringListModel::apply(const ListChanges& changes)
             const int first = static_cast<int>(m_texts.size());
             beginInsertRows(QModelIndex(), first, first + static_cast<int>(change.value) - 1);
             for (std::size_t i = 0; i < change.value; ++i) {
-                const std::string& text = changes.appended[nextText++];
+                const std::string_view text = changes.appended[nextText];
                 if (text.size() > m_longestSize) {
                     m_longestSize = text.size();
                     m_longest = m_texts.size();
                 }
-                m_texts.append(text);
+                m_texts.appendFrom(changes.appended, nextText++);
             }
             endInsertRows();
             break;

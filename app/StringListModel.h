@@ -1,7 +1,6 @@
 #pragma once
 
-#include "TextStore.h"
-
+#include "engine/PackedTexts.h"
 #include "session/ScanUpdate.h"
 
 #include <QAbstractListModel>
@@ -10,7 +9,8 @@ namespace orbitest {
 
 // One of the two shown result lists: the window's own copy of the engine's pass or fail list,
 // kept up to date from the changes the command's worker publishes, so the window never reads a
-// list the worker is writing.
+// list the worker is writing. The copy shares the entries' bytes with the engine's list
+// (PackedTexts): what it adds of its own is a slot of 8 bytes an entry.
 //
 // Entries are byte strings; they are shown as UTF-8, a byte sequence that is not valid UTF-8
 // showing as U+FFFD.
@@ -42,7 +42,7 @@ private:
     // The row of the longest entry left, after the longest one was removed.
     std::size_t relocateLongest();
 
-    TextStore m_texts;
+    PackedTexts m_texts;
     std::size_t m_longest = 0; // the row of the longest entry, while m_longestSize > 0
     std::size_t m_longestSize = 0;
 };

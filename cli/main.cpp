@@ -197,18 +197,20 @@ struct Delivery {
 Delivery deliverReport(
     const CliOptions& options, OutputFile* reportFile, const Report& report, bool listOnStandardOutput)
 {
-    std::ostringstream text;
-    if (options.json)
-        writeJson(text, report);
-    else
-        writeText(text, report);
+    // Written as it is made: a report of a million entries is never held whole.
+    const OutputFile::Producer produce = [&](std::ostream& out) {
+        if (options.json)
+            writeJson(out, report);
+        else
+            writeText(out, report);
+    };
     const OutputFile::StopWaiting stop = stopWaitingFromNow();
     if (reportFile) {
-        std::string error = reportFile->write(text.view(), stop);
+        std::string error = reportFile->write(produce, stop);
         return { std::move(error), reportFile->stopped() };
     }
     const int fd = listOnStandardOutput ? STDERR_FILENO : STDOUT_FILENO;
-    const int error = writeToDescriptor(fd, text.view(), stop);
+    const int error = writeToDescriptor(fd, produce, stop);
     if (error == 0)
         return {};
     const std::string where = fd == STDOUT_FILENO ? "standard output" : "standard error";

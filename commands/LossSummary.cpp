@@ -6,7 +6,7 @@ namespace orbitest {
 
 namespace {
 
-bool isDirectoryEntry(const std::string& entry)
+bool isDirectoryEntry(std::string_view entry)
 {
     return !entry.empty() && entry.back() == '\\';
 }
@@ -72,7 +72,7 @@ Loss lossOf(const ScanState& state)
     for (const FailureRecord& record : state.failures.records()) {
         if (record.entry >= state.failed.count())
             continue;
-        const std::string& entry = state.failed[record.entry];
+        const std::string_view entry = state.failed[record.entry];
         if (isDirectoryEntry(entry)) {
             if (record.kind != FailureKind::Unmatched && record.kind != FailureKind::Missing)
                 directories.insert(entry);

@@ -46,10 +46,10 @@ ScanEngine::EntryOutcome ScanEngine::handleFirstDirectoryEntry(long position)
     const ListedEntry& rec = m_state.currentEntry;
     if (!(rec.attributes & FileAttr::Directory) || isDotEntry(rec.name))
         return EntryOutcome::GoOn;
-    const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
-    if (!m_fs.isDirectory(dir + rec.name))
+    std::string entry = joined(m_state.workList[static_cast<std::size_t>(position)], rec.name);
+    if (!m_fs.isDirectory(entry))
         return EntryOutcome::GoOn;
-    std::string entry = dir + rec.name + '\\';
+    entry += '\\';
     m_state.passed.append(entry);
     m_state.workList.append(std::move(entry));
     return EntryOutcome::GoOn;
@@ -65,8 +65,7 @@ ScanEngine::EntryOutcome ScanEngine::handleNextDirectoryEntry(long position, Fai
     if (rec.name.empty() || isDotEntry(rec.name))
         return EntryOutcome::GoOn;
     m_state.yield();
-    const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
-    std::string entry = dir + rec.name;
+    std::string entry = joined(m_state.workList[static_cast<std::size_t>(position)], rec.name);
     const std::string testPath = checkEntryName(entry);
     if (testPath == RefusedName) {
         m_state.fail(entry + '\\', { .kind = FailureKind::Name });

@@ -251,7 +251,7 @@ void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string&
     s.yield();
     if (s.currentEntry.attributes & FileAttr::Directory)
         return;
-    const std::string entry = s.workList[static_cast<std::size_t>(position)] + s.currentEntry.name;
+    const std::string entry = joined(s.workList[static_cast<std::size_t>(position)], s.currentEntry.name);
     s.setActivity("Testing " + s.currentEntry.name + " ...");
     const std::int64_t fileSize = sizeStep(entry, fullRead);
     if (fullRead && fileSize > 0)

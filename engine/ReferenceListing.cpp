@@ -33,17 +33,17 @@ void ScanEngine::examineReferenceEntry(std::size_t index, bool directories, bool
         // directory walk walks it.
         if (name == "." || name == "..")
             return;
-        s.workList.append(s.workList[index] + name + '\\');
+        s.workList.append(joined(s.workList[index], name) + '\\');
     } else {
         s.setActivity("Looking " + name + " ...");
-        s.workList.append(s.workList[index] + name);
+        s.workList.append(joined(s.workList[index], name));
     }
 }
 
 void ScanEngine::listReferenceDirectory(const std::string& root, std::size_t index, bool directories)
 {
     ScanState& s = m_state;
-    const int first = m_fs.listFirst(s.workList[index] + "*.*", s.currentEntry);
+    const int first = m_fs.listFirst(joined(s.workList[index], "*.*"), s.currentEntry);
     if (first != WinError::Success) {
         m_boxes.plain(listingFailure(root, directories ? " ..." : " ."));
         s.stopRequested = true;

@@ -18,7 +18,7 @@ long ScanEngine::failDirectory(long position, const Failure& why)
 {
     if (m_content)
         m_content->settle(); // the directory's files stand in the lists before it fails
-    const std::string& dir = m_state.workList[static_cast<std::size_t>(position)];
+    const std::string dir(m_state.workList[static_cast<std::size_t>(position)]);
     m_state.fail(dir, why);
     const long found = m_state.passed.indexOf(dir);
     if (found < 0)

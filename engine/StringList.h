@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PackedTexts.h"
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitest {
@@ -18,7 +21,8 @@ public:
 };
 
 // An ordered, unsorted list of texts with duplicates allowed: the work, pass and fail lists.
-// Positions count from 0. Entries are compared as whole byte strings, case-sensitive.
+// Positions count from 0. Entries are compared as whole byte strings, case-sensitive. The
+// entries are packed (PackedTexts): a million of them cost their bytes and 9 or 10 more each.
 class StringList {
 public:
     StringList() = default;
@@ -27,7 +31,7 @@ public:
 
     void setObserver(ListObserver* observer) { m_observer = observer; }
 
-    void append(std::string text);
+    void append(std::string_view text);
     // Removes the entry at index; an index outside 0..count()-1 is ignored.
     void removeAt(std::size_t index);
     void clear();
@@ -35,20 +39,35 @@ public:
     void selectLast();
     // Hands every entry over, in order, without copying them; the list is empty afterwards (as
     // after clear(), and the observer is told so).
-    [[nodiscard]] std::vector<std::string> takeItems();
+    [[nodiscard]] PackedTexts takeTexts();
 
     [[nodiscard]] std::size_t count() const { return m_items.size(); }
     [[nodiscard]] bool empty() const { return m_items.empty(); }
-    [[nodiscard]] const std::string& at(std::size_t index) const { return m_items[index]; }
-    [[nodiscard]] const std::string& operator[](std::size_t index) const { return m_items[index]; }
-    [[nodiscard]] const std::vector<std::string>& items() const { return m_items; }
+    // An entry's bytes stay where they are until the list is cleared, whatever else is appended
+    // or removed meanwhile.
+    [[nodiscard]] std::string_view at(std::size_t index) const { return m_items[index]; }
+    [[nodiscard]] std::string_view operator[](std::size_t index) const { return m_items[index]; }
+    [[nodiscard]] const PackedTexts& texts() const { return m_items; }
+    [[nodiscard]] PackedTexts::const_iterator begin() const { return m_items.begin(); }
+    [[nodiscard]] PackedTexts::const_iterator end() const { return m_items.end(); }
+    // Every entry as a string of its own (a copy of the whole list, for small lists and tests).
+    [[nodiscard]] std::vector<std::string> items() const { return m_items.strings(); }
     // Index of the first entry equal to text in positions 0..limit-1, or -1.
-    [[nodiscard]] long indexOf(const std::string& text, std::size_t limit) const;
-    [[nodiscard]] long indexOf(const std::string& text) const { return indexOf(text, m_items.size()); }
+    [[nodiscard]] long indexOf(std::string_view text, std::size_t limit) const { return m_items.indexOf(text, limit); }
+    [[nodiscard]] long indexOf(std::string_view text) const { return indexOf(text, m_items.size()); }
 
 private:
-    std::vector<std::string> m_items;
+    PackedTexts m_items;
     ListObserver* m_observer = nullptr;
 };
+
+// a followed by b, in one allocation: an entry of a list and a name.
+[[nodiscard]] inline std::string joined(std::string_view a, std::string_view b)
+{
+    std::string text;
+    text.reserve(a.size() + b.size());
+    text.append(a).append(b);
+    return text;
+}
 
 } // namespace orbitest

@@ -34,7 +34,7 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
     while (position <= static_cast<long>(s.workList.count()) - 1 && !s.stopRequested) {
         bool finished = false;
         std::int64_t listed = 0;
-        const std::string pattern = s.workList[static_cast<std::size_t>(position)] + "*.*";
+        const std::string pattern = joined(s.workList[static_cast<std::size_t>(position)], "*.*");
         if (const int first = m_fs.listFirst(pattern, s.currentEntry); first != WinError::Success) {
             position = failDirectory(position, failedListing(first, 0));
             finished = true;

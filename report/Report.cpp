@@ -11,12 +11,12 @@ namespace orbitest {
 
 namespace {
 
-bool isDirectoryEntry(const std::string& entry)
+bool isDirectoryEntry(std::string_view entry)
 {
     return !entry.empty() && entry.back() == '\\';
 }
 
-std::string reasonLine(const Report& report, const std::string& entry, const Failure& failure)
+std::string reasonLine(const Report& report, std::string_view entry, const Failure& failure)
 {
     return "    " + printable(reasonText(failure, { report.command, isDirectoryEntry(entry) })) + '\n';
 }
@@ -120,7 +120,7 @@ void writeSavedText(std::ostream& out, const Report& report)
 
 namespace {
 
-void writeArray(std::ostream& out, const std::vector<std::string>& items)
+template <typename Texts> void writeArray(std::ostream& out, const Texts& items)
 {
     out << '[';
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -266,7 +266,7 @@ void writeSurface(std::ostream& out, const SurfaceRun& surface)
     out << '}';
 }
 
-void writeFailure(std::ostream& out, const std::string& entry, const Failure& f, bool warning)
+void writeFailure(std::ostream& out, std::string_view entry, const Failure& f, bool warning)
 {
     out << "{\"entry\":" << jsonString(entry) << ",\"kind\":" << jsonString(kindName(f.kind)) << ",\"error\":";
     if (f.error.empty())

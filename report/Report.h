@@ -4,6 +4,7 @@
 #include "commands/rescue/RescueResults.h"
 #include "commands/surface/SurfaceResults.h"
 #include "engine/FailureLog.h"
+#include "engine/PackedTexts.h"
 #include "engine/ReadTiming.h"
 
 #include <cstddef>
@@ -32,8 +33,8 @@ struct Report {
     std::string command; // as given: dirs, size, full, compare, compare-size
     std::string drive; // the scanned drive's letter
     std::string scanRoot;
-    std::vector<std::string> passed;
-    std::vector<std::string> failed;
+    PackedTexts passed; // the bytes shared with the lists the report was made of
+    PackedTexts failed;
     CounterCaptions counters;
     std::int64_t totalBytes = 0;
     std::string summary; // CR LF between its lines

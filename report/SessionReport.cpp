@@ -27,7 +27,7 @@ Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> 
     report.command = commandRow(outcome.command).name;
     report.drive = state.settings.drive;
     report.scanRoot = state.scanRoot;
-    report.failed = state.failed.items();
+    report.failed = state.failed.texts();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
     report.unfinished = state.unfinished;
@@ -56,14 +56,14 @@ std::string badLineMessage(const std::string& list, std::size_t line)
 Report reportOf(const ScanSession& session, std::vector<std::string> messages)
 {
     Report report = reportBesidesPassed(session, std::move(messages));
-    report.passed = session.state().passed.items();
+    report.passed = session.state().passed.texts();
     return report;
 }
 
 Report takeReportOf(ScanSession& session, std::vector<std::string> messages)
 {
     Report report = reportBesidesPassed(session, std::move(messages));
-    report.passed = session.state().passed.takeItems();
+    report.passed = session.state().passed.takeTexts();
     return report;
 }
 

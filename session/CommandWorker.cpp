@@ -5,18 +5,26 @@
 #include "engine/DriveLetters.h"
 
 #include <exception>
-#include <iterator>
 #include <utility>
 
 namespace orbitest {
 
-void ListChanges::append(const std::string& text)
+void ListChanges::append(std::string_view text)
 {
+    appended.append(text);
     if (!changes.empty() && changes.back().kind == ListChange::Kind::Append)
         ++changes.back().value;
     else
         changes.push_back({ ListChange::Kind::Append, 1 });
-    appended.push_back(text);
+}
+
+void ListChanges::append(const StringList& list, std::size_t index)
+{
+    appended.appendFrom(list.texts(), index);
+    if (!changes.empty() && changes.back().kind == ListChange::Kind::Append)
+        ++changes.back().value;
+    else
+        changes.push_back({ ListChange::Kind::Append, 1 });
 }
 
 void ListChanges::remove(std::size_t index)
@@ -53,8 +61,7 @@ void ListChanges::takeLater(ListChanges& later)
             || changes.back().kind != ListChange::Kind::SelectLast)
             changes.push_back(change);
     }
-    appended.insert(
-        appended.end(), std::make_move_iterator(later.appended.begin()), std::make_move_iterator(later.appended.end()));
+    appended.takeAll(later.appended);
     later.changes.clear();
     later.appended.clear();
 }
@@ -106,7 +113,7 @@ public:
     }
     void appended(std::size_t index) override
     {
-        m_worker.publish([&](ScanUpdate& u) { (u.*m_changes).append(m_list.at(index)); });
+        m_worker.publish([&](ScanUpdate& u) { (u.*m_changes).append(m_list, index); });
     }
     void removed(std::size_t index) override
     {

@@ -3,12 +3,14 @@
 #include "commands/CommandObserver.h"
 
 #include "engine/ScanView.h"
+#include "engine/StringList.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitest {
@@ -29,10 +31,14 @@ struct ListChange {
 // before it, so what waits is never more than the list itself holds.
 struct ListChanges {
     std::vector<ListChange> changes;
-    std::vector<std::string> appended; // the texts of the Append changes, in order
+    // The texts of the Append changes, in order; the bytes of a list's entries are shared, not
+    // copied (PackedTexts).
+    PackedTexts appended;
 
     [[nodiscard]] bool empty() const { return changes.empty(); }
-    void append(const std::string& text);
+    void append(std::string_view text);
+    // Appends the entry at index of list, sharing its bytes.
+    void append(const StringList& list, std::size_t index);
     void remove(std::size_t index);
     void clear();
     void selectLast();

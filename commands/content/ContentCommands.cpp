@@ -30,7 +30,7 @@ public:
     FailedAbove(const ScanState& state, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string& entry = state.failed[i];
+            const std::string entry(state.failed[i]);
             if (!isBelow(entry, state.scanRoot))
                 continue;
             std::string name = listName(entry, state.scanRoot);
@@ -114,7 +114,7 @@ ContentSummaryFacts ContentCommands::summaryFacts() const
     facts.totalBytes = m_state.totalBytes;
     // The damage line counts what the fail list holds, below the marker line too (missing and
     // unreadable listed files, lines of the list that are not checksum lines).
-    for (const std::string& entry : m_state.failed.items()) {
+    for (const std::string_view entry : m_state.failed) {
         if (entry == CompareMarker)
             continue;
         ++(!entry.empty() && entry.back() == '\\' ? facts.directoryFailures : facts.fileFailures);
@@ -303,7 +303,7 @@ bool ContentCommands::compareContent()
         m_state.setActivity(ComparingActivity);
         std::vector<std::string> missing;
         for (std::size_t i = 0; i < m_state.workList.count(); ++i) {
-            const std::string& entry = m_state.workList[i];
+            const std::string entry(m_state.workList[i]);
             if (entry.back() != '\\' && !verdicts.met(entry.substr(referenceRoot.size())))
                 missing.push_back(entry);
         }

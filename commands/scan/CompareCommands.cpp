@@ -99,7 +99,7 @@ bool ScanCommands::compareEntries(std::size_t n)
     std::size_t i = 0;
     for (; i < r && i < s.workList.count() && !s.stopRequested; ++i) {
         s.yield();
-        const std::string entry = s.workList[i];
+        const std::string entry(s.workList[i]);
         bool found = passed.contains(entry);
         s.yield();
         if (!found)

@@ -11,7 +11,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
+#include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,16 +113,59 @@ int createTemporary(int folder, const std::string& name, mode_t mode, std::strin
     return -1;
 }
 
-int writeWhole(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = retried([&] { return ::write(fd, bytes.data(), bytes.size()); });
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+// A stream buffer that writes to a descriptor, 64 KiB at a time, through writeToDescriptor. The
+// first failed write is kept (finish() gives it) and what comes after it is dropped.
+class DescriptorBuffer final : public std::streambuf {
+public:
+    DescriptorBuffer(int fd, const OutputFile::StopWaiting& stop)
+        : m_fd(fd)
+        , m_stop(stop)
+        , m_buffer(std::make_unique<char[]>(Size))
+    {
+        setp(m_buffer.get(), m_buffer.get() + Size);
     }
-    return 0;
-}
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+    // Writes what waits in the buffer; 0, or the first error.
+    int finish()
+    {
+        flush();
+        return m_error;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        flush();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        flush();
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t Size = 64 * 1024;
+
+    void flush()
+    {
+        const std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        if (m_error == 0 && !bytes.empty())
+            m_error = writeToDescriptor(m_fd, bytes, m_stop);
+        setp(m_buffer.get(), m_buffer.get() + Size);
+    }
+
+    int m_fd;
+    const OutputFile::StopWaiting& m_stop;
+    std::unique_ptr<char[]> m_buffer;
+    int m_error = 0;
+};
 
 // Opens path (a device, FIFO or socket) for writing without following a link. A FIFO without a
 // reader is tried again until one comes or stop says to give up; without stop it is not waited
@@ -176,6 +221,14 @@ int writeToDescriptor(int fd, std::string_view bytes, const OutputFile::StopWait
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
+}
+
+int writeToDescriptor(int fd, const OutputFile::Producer& produce, const OutputFile::StopWaiting& stop)
+{
+    DescriptorBuffer buffer(fd, stop);
+    std::ostream out(&buffer);
+    produce(out);
+    return buffer.finish();
 }
 
 OutputFile::OutputFile(std::string path, std::string what)
@@ -241,12 +294,18 @@ std::string OutputFile::prepare()
 
 std::string OutputFile::write(std::string_view bytes, const StopWaiting& stop)
 {
+    return write(
+        [bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }, stop);
+}
+
+std::string OutputFile::write(const Producer& produce, const StopWaiting& stop)
+{
     m_stopped = false;
     std::string error;
     if (m_named) {
         error = prepare();
         if (error.empty())
-            if (const int code = writeToDescriptor(m_held, bytes, stop); code != 0) {
+            if (const int code = writeToDescriptor(m_held, produce, stop); code != 0) {
                 m_stopped = code == ECANCELED;
                 error = failure(code);
             }
@@ -255,7 +314,7 @@ std::string OutputFile::write(std::string_view bytes, const StopWaiting& stop)
     const PathCheck path = checkPath();
     if (!path.error.empty())
         return path.error;
-    return path.special ? writeToDevice(bytes, stop) : replace(bytes);
+    return path.special ? writeToDevice(produce, stop) : replace(produce);
 }
 
 OutputFile::PathCheck OutputFile::checkPath() const
@@ -278,7 +337,7 @@ OutputFile::PathCheck OutputFile::checkPath() const
     return check;
 }
 
-std::string OutputFile::writeToDevice(std::string_view bytes, const StopWaiting& stop)
+std::string OutputFile::writeToDevice(const Producer& produce, const StopWaiting& stop)
 {
     const int fd = openDevice(m_path, stop);
     if (fd < 0) {
@@ -288,16 +347,22 @@ std::string OutputFile::writeToDevice(std::string_view bytes, const StopWaiting&
     if (isRegular(fd)) {
         // Replaced by a regular file since it was looked at: that is replaced whole, as always.
         ::close(fd);
-        return replace(bytes);
+        return replace(produce);
     }
-    int error = writeToDescriptor(fd, bytes, stop);
+    int error = 0;
+    try {
+        error = writeToDescriptor(fd, produce, stop);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
     m_stopped = error == ECANCELED;
     return error == 0 ? std::string() : failure(error);
 }
 
-std::string OutputFile::replace(std::string_view bytes)
+std::string OutputFile::replace(const Producer& produce)
 {
     const auto [folderPath, name] = splitLast(m_path);
     if (name.empty())
@@ -320,7 +385,15 @@ std::string OutputFile::replace(std::string_view bytes)
         (void)::fchown(fd, old.st_uid, old.st_gid);
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    int error = writeWhole(fd, bytes);
+    int error = 0;
+    try {
+        error = writeToDescriptor(fd, produce);
+    } catch (...) {
+        ::close(fd);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        ::close(folder);
+        throw;
+    }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0 && errno != EINTR)

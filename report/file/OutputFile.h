@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -53,6 +54,15 @@ public:
     // error text with the system's reason ("No space left on device").
     [[nodiscard]] std::string write(std::string_view bytes, const StopWaiting& stop = {});
 
+    // What puts the bytes into a stream, as they are made (a report of a million entries).
+    using Producer = std::function<void(std::ostream&)>;
+    // Writes what produce puts into its stream, as write(bytes) would write it whole, but in
+    // pieces of 64 KiB as they come, so that the whole is never held in memory; a file that is
+    // replaced is still replaced only once every byte is in. Once a write failed, the rest of
+    // what produce puts is dropped. Should produce throw, a file to be replaced stays as it was
+    // and the exception goes on.
+    [[nodiscard]] std::string write(const Producer& produce, const StopWaiting& stop = {});
+
     // The last write ended because stop asked it to.
     [[nodiscard]] bool stopped() const { return m_stopped; }
 
@@ -66,8 +76,8 @@ private:
     [[nodiscard]] PathCheck checkPath() const;
     [[nodiscard]] std::string failure(std::string_view reason) const;
     [[nodiscard]] std::string failure(int error) const;
-    [[nodiscard]] std::string writeToDevice(std::string_view bytes, const StopWaiting& stop);
-    [[nodiscard]] std::string replace(std::string_view bytes);
+    [[nodiscard]] std::string writeToDevice(const Producer& produce, const StopWaiting& stop);
+    [[nodiscard]] std::string replace(const Producer& produce);
 
     std::string m_path;
     std::string m_what;
@@ -85,6 +95,10 @@ private:
 // without stop, and for a regular file, the writes simply block. Returns 0, ECANCELED when stop
 // ended a wait, or the error of the write (EIO for a write that took nothing).
 [[nodiscard]] int writeToDescriptor(int fd, std::string_view bytes, const OutputFile::StopWaiting& stop = {});
+// The same for what produce puts into its stream, written in pieces of 64 KiB as they come;
+// after a failed write the rest is dropped.
+[[nodiscard]] int writeToDescriptor(
+    int fd, const OutputFile::Producer& produce, const OutputFile::StopWaiting& stop = {});
 
 // Which file a name or a descriptor leads to, for telling whether two names are one file.
 struct FileIdentity {

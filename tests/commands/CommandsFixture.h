@@ -85,7 +85,7 @@ protected:
         Strings out;
         for (std::size_t i = 0; i < state.failed.count(); ++i) {
             const FailureRecord* record = state.failures.find(i);
-            std::string line = state.failed[i] + ' ';
+            std::string line = std::string(state.failed[i]) + ' ';
             if (!record) {
                 out.push_back(line + '-');
                 continue;

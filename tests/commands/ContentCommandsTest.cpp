@@ -618,7 +618,7 @@ TEST_F(ContentTest, HashWithOtherAlgorithmsAFailedWriteAndAStop)
         "E:\\Dir\\b.txt was not finished: the stop came during its read.\r\nChecksum list was not completed!");
     EXPECT_EQ(state.unfinished, "E:\\Dir\\b.txt");
     for (const StringList* list : { &state.passed, &state.failed })
-        EXPECT_EQ(std::count(list->items().begin(), list->items().end(), "E:\\Dir\\b.txt"), 0);
+        EXPECT_EQ(std::count(list->begin(), list->end(), "E:\\Dir\\b.txt"), 0);
 }
 
 // One file, one line: each is named in the singular.

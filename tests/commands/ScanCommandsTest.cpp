@@ -220,7 +220,7 @@ TEST_P(StoppedScan, NeverReadsAsACleanPass)
     EXPECT_EQ(lastSummary(), c.summary);
     EXPECT_EQ(commands.counters().passedFiles, c.passedFiles);
     EXPECT_EQ(state.activity(), "Stopped: not every entry checked.");
-    EXPECT_EQ(std::count(state.passed.items().begin(), state.passed.items().end(), "E:\\D\\big"), 0);
+    EXPECT_EQ(std::count(state.passed.begin(), state.passed.end(), "E:\\D\\big"), 0);
     EXPECT_TRUE(state.failed.empty());
     EXPECT_TRUE(state.failures.records().empty());
 }

@@ -111,7 +111,7 @@ public:
     }
     void appended(std::size_t index) override
     {
-        m_trace.push_back("+" + m_name + "(" + shortened(m_list[index]) + ")");
+        m_trace.push_back("+" + m_name + "(" + shortened(std::string(m_list[index])) + ")");
     }
     void removed(std::size_t index) override { m_trace.push_back("-" + m_name + "(" + std::to_string(index) + ")"); }
     void cleared() override { }

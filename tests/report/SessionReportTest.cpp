@@ -51,7 +51,7 @@ TEST(SessionReport, TakenReportIsTheCopiedOneAndLeavesThePassListEmpty)
     EXPECT_EQ(jsonOf(taken), jsonOf(copied));
     EXPECT_EQ(textOf(taken), textOf(copied));
     EXPECT_TRUE(session.state().passed.empty());
-    EXPECT_EQ(session.state().failed.items(), copied.failed);
+    EXPECT_EQ(session.state().failed.texts(), copied.failed);
 }
 
 } // namespace

@@ -130,7 +130,7 @@ void applyChanges(std::vector<std::string>& list, const ListChanges& changes)
         switch (change.kind) {
         case ListChange::Kind::Append:
             for (std::size_t i = 0; i < change.value; ++i)
-                list.push_back(changes.appended.at(next++));
+                list.emplace_back(changes.appended.at(next++));
             break;
         case ListChange::Kind::Remove:
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(change.value));
