@@ -30,7 +30,7 @@ struct ContentReport {
 
 // What one run of a command leaves to print.
 struct Report {
-    std::string command; // as given: dirs, size, full, compare, compare-size
+    std::string command; // the command's name in the command table (CommandRow::name): dirs, size, full, ..., surface
     std::string drive; // the scanned drive's letter
     std::string scanRoot;
     PackedTexts passed; // the bytes shared with the lists the report was made of

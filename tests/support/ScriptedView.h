@@ -1,6 +1,6 @@
 #pragma once
 
-// A view that records what the walks report and can press STOP at a chosen yield.
+// A view that records what the walks report and runs a test's own code at each yield.
 
 #include "engine/ScanState.h"
 
@@ -23,8 +23,6 @@ public:
     void yield() override
     {
         ++yields;
-        if (stopAtYield > 0 && yields == stopAtYield)
-            m_state.stopRequested = true;
         if (onYield)
             onYield(yields);
     }
@@ -33,7 +31,6 @@ public:
     void clearProgress() { progress_.clear(); }
 
     int yields = 0;
-    int stopAtYield = 0; // 1-based; 0: never
     std::function<void(int)> onYield;
     std::vector<GaugeColor> colors;
     std::vector<std::string> activities;
