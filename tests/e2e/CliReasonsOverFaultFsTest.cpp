@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
             R"(    entries listed in it vanished more often than the turns setting allows \(4 entries listed\))",
             { R"(X:\a\)", "vanished", std::nullopt, -1, -1, -1, 4 },
             "What is lost:\nThe contents of 1 directory were not checked (not every entry in them could be listed)." }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // A weak area: two blocks of a 3 MiB file read, but each waits 0.8 s where the others take a
 // moment. The file passes with a warning that names them; nothing else is named; the profile

@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, WalkTrace,
             " list() Y open(bad) sel(passed) open(bad) read=2048 Y Y read=-1 Y +failed(bad) sel(failed)"
             "  Y  Y next=18"
             " Y" }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 // The gauge counts the work list as it stands after a failure: when the last directory fails
 // and leaves the list, the gauge still reads 100 after it.
@@ -301,7 +301,7 @@ TEST_P(GaugeAfterFailure, ReadsOneHundredWhenTheLastDirectoryLeaves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, GaugeAfterFailure, ::testing::Values(Pass::Directories, Pass::Size),
-    [](const auto& info) { return info.param == Pass::Directories ? std::string("Directories") : "FilePass"; });
+    [](const auto& item) { return item.param == Pass::Directories ? std::string("Directories") : "FilePass"; });
 
 } // namespace
 } // namespace orbitest::test

@@ -157,7 +157,7 @@ TEST_P(SettingsLoadTest, LoadStoredSettingsReadsTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredStates, SettingsLoadTest, testing::ValuesIn(loadCases),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LoadCase>& item) { return std::string(item.param.name); });
 
 class SettingsLoadTrace : public testing::Test {
 protected:
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,
         ErrorTextCase { .name = "EndsWithSlash", .message = "path/", .shown = "path/." },
         ErrorTextCase { .name = "Empty", .message = "", .shown = "" },
         ErrorTextCase { .name = "EndsWithMultibyteCharacter", .message = "caf\xc3\xa9", .shown = "caf\xc3\xa9." }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest

@@ -96,7 +96,7 @@ void* faultInit(fuse_conn_info* conn, fuse_config* config)
     config->use_ino = 0;
     // A READDIRPLUS reply could hand the kernel attributes for a listed name; plain READDIR
     // keeps every lookup a lookup.
-    conn->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
+    conn->want &= ~static_cast<unsigned int>(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
     return fuse_get_context()->private_data;
 }
 
