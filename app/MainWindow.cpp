@@ -55,7 +55,7 @@ constexpr std::size_t ListRowsPerFrame = 25'000;
 
 } // namespace
 
-MainWindow::MainWindow(DriveTable drives, QWidget* parent)
+MainWindow::MainWindow(const DriveTable& drives, QWidget* parent)
     : MainWindow(drives, std::make_unique<LinuxFileSystem>(drives), parent)
 {
 }

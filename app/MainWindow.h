@@ -54,7 +54,7 @@ class MainWindow : public QWidget, public SettingsWindow {
 public:
     // The window reads the file system through drives. It starts with the tree on the drive
     // that holds the working directory (C: when none does).
-    explicit MainWindow(DriveTable drives, QWidget* parent = nullptr);
+    explicit MainWindow(const DriveTable& drives, QWidget* parent = nullptr);
     // The same, with the walks reading fs instead of the drives' directories (tests).
     MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidget* parent = nullptr);
     ~MainWindow() override;

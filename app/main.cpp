@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "orbitest: %s\n", warning.c_str());
 
     // Created first, the main window is the one whose closing ends the program.
-    MainWindow window(std::move(drives));
+    MainWindow window(drives);
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
     window.setDriveSource([] { return DriveTable::fromSystem(); });
 

@@ -145,7 +145,7 @@ TEST_P(CliPathLeavingItsDrive, IsRefused)
     if (c.setUp)
         c.setUp(m_base);
     Args args { "--drive", "X" };
-    for (std::string a : c.args)
+    for (const std::string& a : c.args)
         args.push_back(a.starts_with("@base") ? m_base.string() + a.substr(5) : a);
     const CliRun run = cli(mapped(args));
     EXPECT_EQ(run.status, 2) << run.out << run.err;

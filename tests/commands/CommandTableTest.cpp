@@ -34,7 +34,7 @@ TEST(CommandTable, EveryCommandHasOneRowFoundByItsName)
 
 TEST(CommandTable, NamesAreListedAsASentence)
 {
-    const auto named = [](std::vector<std::string> wanted) {
+    const auto named = [](const std::vector<std::string>& wanted) {
         return [wanted](const CommandRow& row) {
             for (const std::string& name : wanted)
                 if (name == row.name)

@@ -85,7 +85,8 @@ std::vector<std::string> compareWithY(const char* command)
 // drives file or settings of the user running the tests take part.
 class CliRunner {
 public:
-    std::vector<std::string> command(std::vector<std::string> args, const std::string& mnt, const std::string& ref)
+    std::vector<std::string> command(
+        const std::vector<std::string>& args, const std::string& mnt, const std::string& ref)
     {
         std::vector<std::string> argv = { ORBITEST_CLI_EXECUTABLE };
         for (std::string arg : args) {

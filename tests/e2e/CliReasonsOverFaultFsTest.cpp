@@ -123,7 +123,7 @@ TEST_P(CliReasons, NameTheReasonUnderTheFailLineAndInTheJsonReport)
     // One object a failed entry, in fail-list order.
     ASSERT_EQ(static_cast<std::size_t>(failures.size()), strings(report["failed"]).size()) << json.out;
     QJsonObject got;
-    for (const QJsonValue& each : failures)
+    for (const QJsonValue each : failures)
         if (text(each.toObject()["entry"]) == want.entry)
             got = each.toObject();
     ASSERT_FALSE(got.isEmpty()) << json.out;
@@ -239,7 +239,7 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
     // The profile: every byte read, and the slow blocks marked in the one stretch that holds them.
     long long read = 0;
     int slowPoints = 0;
-    for (const QJsonValue& each : report["profile"].toArray()) {
+    for (const QJsonValue each : report["profile"].toArray()) {
         const QJsonObject point = each.toObject();
         const long long begin = read;
         read += integer(point["bytes"]);

@@ -28,7 +28,7 @@ Faults withError(Faults faults)
 }
 
 // A file of size in the root with faults.
-std::function<void(MemoryFileSystem&, ScanSettings&)> file(std::int64_t size, Faults faults)
+std::function<void(MemoryFileSystem&, ScanSettings&)> file(std::int64_t size, const Faults& faults)
 {
     return [size, faults](MemoryFileSystem& fs, ScanSettings&) { fs.addFile("X:\\f", size).faults = faults; };
 }

@@ -162,7 +162,7 @@ std::vector<std::int64_t> steps(std::int64_t from, std::int64_t to, std::int64_t
     return out;
 }
 
-std::vector<std::int64_t> joined(std::vector<std::vector<std::int64_t>> parts)
+std::vector<std::int64_t> joined(const std::vector<std::vector<std::int64_t>>& parts)
 {
     std::vector<std::int64_t> out;
     for (const auto& part : parts)

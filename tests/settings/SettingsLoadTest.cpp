@@ -41,7 +41,7 @@ struct LoadCase {
 
 // What a load from stored settings leaves, for the table's successful stored cases.
 LoadCase stored(
-    const char* name, std::string contents, std::int32_t turns, std::int32_t wait, std::string drive, bool mark)
+    const char* name, std::string contents, std::int32_t turns, std::int32_t wait, const std::string& drive, bool mark)
 {
     return { name, Stored::File, std::move(contents), "", turns, wait, drive, mark, drive + ":\\",
         "CD-ROM drive = " + drive + ":", true, checkingText(turns, wait), "Custom config", "Ready.", 0 };
