@@ -47,7 +47,7 @@ void setTextColor(QWidget* widget, const QColor& color);
 // Colours the program uses by their classic names.
 inline const QColor Silver { 192, 192, 192 };
 inline const QColor Lime { 0, 255, 0 };
-inline const QColor Green { 0, 128, 0 };
+inline const QColor ClassicGreen { 0, 128, 0 };
 inline const QColor Maroon { 128, 0, 0 };
 inline const QColor Navy { 0, 0, 128 };
 

@@ -132,10 +132,10 @@ DirectoryTree::DirectoryTree(const DriveTable& drives, QWidget* parent)
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
 
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (parent == rootIndex() || isExpanded(parent)) {
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& folder, int first, int last) {
+        if (folder == rootIndex() || isExpanded(folder)) {
             for (int row = first; row <= last; ++row)
-                listChildrenAhead(m_proxy->index(row, 0, parent));
+                listChildrenAhead(m_proxy->index(row, 0, folder));
         }
         keepSelectionInView();
     });

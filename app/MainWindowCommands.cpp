@@ -28,7 +28,8 @@ HashAlgorithm algorithmForListName(const QString& path)
 {
     const QString name = QFileInfo(path).fileName().toLower();
     for (HashAlgorithm algorithm : { HashAlgorithm::Md5, HashAlgorithm::Sha1, HashAlgorithm::Sha512 }) {
-        const QString option = QString::fromLatin1(optionName(algorithm).data(), optionName(algorithm).size());
+        const QString option
+            = QString::fromLatin1(optionName(algorithm).data(), static_cast<qsizetype>(optionName(algorithm).size()));
         if (name.endsWith(QLatin1Char('.') + option) || name == option + QStringLiteral("sums"))
             return algorithm;
     }

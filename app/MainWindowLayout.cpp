@@ -127,7 +127,7 @@ void MainWindow::buildControls()
     m_workListModel = new StringListModel();
     m_passedModel = new StringListModel();
     m_failedModel = new StringListModel();
-    passedList = resultList(this, "passedList", QRect(148, 28, 333, 117), Green, Lime, m_passedModel);
+    passedList = resultList(this, "passedList", QRect(148, 28, 333, 117), ClassicGreen, Lime, m_passedModel);
     failedList = resultList(this, "failedList", QRect(148, 172, 333, 117), Maroon, Qt::red, m_failedModel);
     // The work list is never shown, and the window keeps no copy of it.
     workListView = resultList(this, "workListView", QRect(4, 92, 201, 153), Qt::white, Qt::black, m_workListModel);

@@ -112,7 +112,8 @@ int main(int argc, char** argv)
     const Timings w = measure(dir + "/whole", runs, wholeBytes);
     const Timings s = measure(dir + "/tenth", runs, tenthBytes);
 
-    std::printf("\ntree: 300 directories, 18060 files, %.0f MB; best of %d runs\n", wholeBytes / 1e6, runs);
+    std::printf("\ntree: 300 directories, 18060 files, %.0f MB; best of %d runs\n",
+        static_cast<double>(wholeBytes) / 1e6, runs);
     std::printf("%-34s %9s %9s %7s\n", "", "engine s", "bare s", "ratio");
     // The full pass drops each file's cached pages before reading it, so its bytes come from the
     // disc: its yardstick is the walk that does the same. Beside the walk that reads the warm

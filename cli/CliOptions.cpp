@@ -321,7 +321,7 @@ private:
     void mapOption(const std::string& text)
     {
         const auto equals = text.find('=');
-        const char letter = equals == std::string::npos ? 0 : letterOf(text.substr(0, equals));
+        const char letter = equals == std::string::npos ? '\0' : letterOf(text.substr(0, equals));
         if (!letter || equals + 1 >= text.size())
             return fail("--map needs L=DIR with a drive letter A-Z and a directory, not '" + text + "'");
         m_result.options.maps.emplace_back(letter, text.substr(equals + 1));

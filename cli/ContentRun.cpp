@@ -126,7 +126,7 @@ ListInput ContentRun::readList(const std::function<bool()>& stop)
     return input;
 }
 
-void ContentRun::setStopWaiting(OutputFile::StopWaiting stop)
+void ContentRun::setStopWaiting(const OutputFile::StopWaiting& stop)
 {
     if (m_file)
         m_file->setStopWaiting(stop);

@@ -45,7 +45,7 @@ public:
     [[nodiscard]] ListInput readList(const std::function<bool()>& stop);
 
     // Asked while the list's write waits for a reader (a FIFO, a full pipe).
-    void setStopWaiting(OutputFile::StopWaiting stop);
+    void setStopWaiting(const OutputFile::StopWaiting& stop);
 
     // Puts the content options, as prepared, into request.
     void fillIn(CommandRequest& request) const;

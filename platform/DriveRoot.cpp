@@ -167,7 +167,7 @@ int DriveRoot::openByKernel(const std::string& relative, int flags, bool followL
     const std::string_view below = withoutLeadingSlashes(relative);
     const std::string path = below.empty() ? std::string(".") : std::string(below);
     open_how how {};
-    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC | (followLast ? 0 : O_NOFOLLOW));
+    how.flags = static_cast<unsigned int>(flags | O_CLOEXEC | (followLast ? 0 : O_NOFOLLOW));
     how.resolve = (m_wholeFileSystem ? RESOLVE_IN_ROOT : RESOLVE_BENEATH) | RESOLVE_NO_MAGICLINKS;
     const int fd = openat2Call(m_fd, path.c_str(), how);
     if (fd >= 0 || errno != ELOOP)

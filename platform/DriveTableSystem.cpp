@@ -112,8 +112,8 @@ void readDrivesFile(DriveSources& sources, std::vector<std::string>& warnings)
     }
     DrivesFile file = parseDrivesFile(*text);
     sources.fileMappings = std::move(file.mappings);
-    for (std::string& warning : file.warnings)
-        warnings.push_back(path + ": " + warning);
+    for (std::string& fileWarning : file.warnings)
+        warnings.push_back(path + ": " + fileWarning);
 }
 
 std::string trimmedLine(std::string text)

@@ -65,7 +65,7 @@ DrivesFile parseDrivesFile(std::string_view text)
         }
         const std::string_view letterPart = trimmed(line.substr(0, equals));
         const std::string_view directory = trimmed(line.substr(equals + 1));
-        const char letter = letterPart.size() == 1 ? upperDriveLetter(letterPart.front()) : 0;
+        const char letter = letterPart.size() == 1 ? upperDriveLetter(letterPart.front()) : '\0';
         if (letter == 0) {
             result.warnings.push_back(lineWarning(lineNumber, { "\"", letterPart, "\" is not a drive letter A-Z" }));
             continue;

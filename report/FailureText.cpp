@@ -9,7 +9,7 @@ namespace orbitest {
 
 namespace {
 
-std::string withError(std::string text, const std::string& error)
+std::string withError(const std::string& text, const std::string& error)
 {
     return error.empty() ? text : text + ": " + error;
 }

@@ -41,7 +41,7 @@ std::string printableLines(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         if (text.substr(i, 2) == "\r\n" || text[i] == '\n') {
             out += '\n';
-            i += text[i] == '\r' ? 2 : 1;
+            i += text[i] == '\r' ? 2U : 1U;
             continue;
         }
         i += appendPrintable(out, text, i);

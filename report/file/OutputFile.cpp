@@ -276,7 +276,8 @@ std::string OutputFile::prepare()
     if (const PathCheck path = checkPath(); !path.error.empty() || path.special)
         return path.error; // something special is written to as it is, at the end
     const auto [folderPath, name] = splitLast(m_path);
-    const int folder = retried([&] { return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int folder
+        = retried([&, &dir = folderPath] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder < 0)
         return failure(errno);
     std::string temporary;
@@ -367,7 +368,8 @@ std::string OutputFile::replace(const Producer& produce)
     const auto [folderPath, name] = splitLast(m_path);
     if (name.empty())
         return failure(ENOENT);
-    const int folder = retried([&] { return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int folder
+        = retried([&, &dir = folderPath] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder < 0)
         return failure(errno);
     struct stat old { };

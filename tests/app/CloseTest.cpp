@@ -138,7 +138,7 @@ void CloseTest::closeDuringScan()
         confirmsAfterClose = m_boxes.confirms.size();
         QCOMPARE(window->closeRequested(), answer);
         visibleAfterAnswer = window->isVisible();
-        closedDuringRun = closed.count();
+        closedDuringRun = static_cast<int>(closed.count());
         if (answer) {
             // Stopping: a click on STOP! asks nothing again.
             QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Stopping ..."));

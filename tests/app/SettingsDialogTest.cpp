@@ -50,7 +50,7 @@ ScanSettings settings(std::int32_t turns, std::int32_t wait, std::string drive, 
 }
 
 // Runs action on the settings dialog once its modal run has started.
-void whenDialogOpens(std::function<void(SettingsDialog&)> action)
+void whenDialogOpens(const std::function<void(SettingsDialog&)>& action)
 {
     QTimer::singleShot(0, [action] {
         auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());

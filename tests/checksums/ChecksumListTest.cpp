@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ChecksumLineTest,
         LineCase { .name = "SpaceAloneIsAReversedName", .line = Sha256 + "  ", .file = " " },
         LineCase { .name = "NonHexInHash", .line = Sha256.substr(1) + "x  x", .kind = Unparsable },
         LineCase { .name = "HashOnly", .line = Sha256, .kind = Unparsable }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST(ChecksumListTest, CountsLinesAndReportsEveryUnparsableOne)
 {
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ChecksumListTable,
             .entries = { { "a", Blake2b }, { "b", HashAlgorithm::Md5 } } },
         ListCase { .name = "EmptyList", .text = "", .entries = {} },
         ListCase { .name = "CommentsOnly", .text = "# nothing\n\n# here\n", .entries = {} }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST(ChecksumListTest, KeepsTheFirstBadLinesAndCountsTheRest)
 {

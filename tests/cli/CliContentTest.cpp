@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, CliVerify,
             .status = 1,
             .failLines = "FAIL " + Marker + "\nFAIL X:\\SHA256SUMS:7\n",
             .lastLine = "1 line of the list is not a checksum line!" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 TEST_F(CliContentTest, VerifyJsonNamesEveryKindOfFailure)
 {
@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CliContentUsage,
         UsageCase { "ManifestForFull", { "--drive", "X", "full", "--manifest", "x" }, "--manifest is only for verify" },
         UsageCase { "CompareContentWithoutReference", { "--drive", "X", "compare-content" },
             "compare-content needs --reference P" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 } // namespace
 } // namespace orbitest::test

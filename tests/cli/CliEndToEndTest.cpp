@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliReportTarget,
         ReportTargetCase { "AFolder", "folder", "Is a directory" },
         ReportTargetCase { "NameNotUtf8", "report\xFF.txt", "the name is not valid UTF-8" },
         ReportTargetCase { "FullDevice", "@full", "No space left" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 struct UnwritableOutputCase {
     std::string name;
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUnwritableOutput,
         UnwritableOutputCase { "ClosedPipe", false, Output::ClosedPipe, "Broken pipe" },
         UnwritableOutputCase { "Closed", false, Output::Closed, "Bad file descriptor" },
         UnwritableOutputCase { "DrivesToAFullDevice", true, Output::FullDevice, "No space left" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // A device named as the report is written to, never replaced by a file.
 TEST_F(CliTest, ReportToADeviceWritesToIt)
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
         UsageCase { "ReferenceForAScan", { "--drive", "X", "--reference", "Y:\\", "full" }, "only for compare" },
         UsageCase { "MapToMissing", { "--map", "Z=@missing", "--drive", "Z", "dirs" }, "not a directory" },
         UsageCase { "MapToFile", { "--map", "Z=@file", "--drive", "Z", "dirs" }, "not a directory" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 TEST_F(CliTest, DrivesListsTheMappingsAndHelpExplains)
 {

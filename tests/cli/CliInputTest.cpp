@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Feeds, CliListFromAPipe,
     ::testing::Values(PipeCase { "DevStdin", Feed::StandardInput, "/dev/stdin" },
         PipeCase { "ProcSelfFdZero", Feed::StandardInput, "/proc/self/fd/0" },
         PipeCase { "DevFdThree", Feed::DescriptorThree, "/dev/fd/3" }, PipeCase { "Fifo", Feed::Fifo, "@fifo" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // ---- Paths that would leave their drive ----
 
@@ -145,7 +145,7 @@ TEST_P(CliPathLeavingItsDrive, IsRefused)
     if (c.setUp)
         c.setUp(m_base);
     Args args { "--drive", "X" };
-    for (std::string a : c.args)
+    for (const std::string& a : c.args)
         args.push_back(a.starts_with("@base") ? m_base.string() + a.substr(5) : a);
     const CliRun run = cli(mapped(args));
     EXPECT_EQ(run.status, 2) << run.out << run.err;
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliPathLeavingItsDrive,
         LeavingCase { "OutputInAFolderLinkedOff", { "hash", "--output", "X:\\out\\outside.sha256" },
             [](const fs::path& base) { fs::create_directory_symlink(base, base / "disc" / "out"); },
             "--output 'X:\\out\\outside.sha256' leaves drive X: through a symbolic link" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // A link that stays on its drive is a path like any other.
 TEST_F(CliInputTest, AWindowsFormPathThroughALinkOnItsDriveIsUsed)

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
         BadCase { "FlagWithValue", { "--json=yes", "dirs" }, "option --json takes no value" },
         BadCase { "SecondValueBad", { "--turns", "3", "--turns", "0", "dirs" }, "not '0'" },
         BadCase { "EmptyReference", { "--reference=", "compare" }, "needs a directory" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 } // namespace
 } // namespace orbitest::cli

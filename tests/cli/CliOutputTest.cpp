@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CliReportToADescriptor,
     ::testing::Values(DescriptorCase { "DevStdout", "/dev/stdout", 1 },
         DescriptorCase { "DevStderr", "/dev/stderr", 2 }, DescriptorCase { "DevFdThree", "/dev/fd/3", 3 },
         DescriptorCase { "ProcSelfFdFour", "/proc/self/fd/4", 4 }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // `hash --output /dev/stdout > list`: the list goes to the descriptor, the report to standard
 // error, as without --output; neither takes the other's place.
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliReportOntoTheList,
         OverwriteCase { "VerifyReportOnAWindowsFormManifest",
             { "--drive", "X", "verify", "--manifest", "X:\\SHA256SUMS", "--report", "@base/disc/SHA256SUMS" },
             [](CliOutputTest&, const fs::path& base) { keepList(base / "disc" / "SHA256SUMS"); } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 struct SelfCase {
     std::string name;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CliListOnTheDisc,
         SelfCase { "AnotherLetterOfTheSameFolder", { "--map", "Y=@base/disc" }, "Y:\\SHA256SUMS" },
         SelfCase { "ALetterMappedThroughALink", { "--map", "Y=@base/link-to-disc" }, "Y:\\SHA256SUMS" },
         SelfCase { "ANativePathThroughALink", {}, "@base/link-to-disc/SHA256SUMS" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // ---- Never through a link ----
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliOutputLink,
     ::testing::Values(LinkCase { "HashOutputNative", { "--drive", "X", "hash", "--output", "@base/disc/SHA256SUMS" } },
         LinkCase { "HashOutputWindowsForm", { "--drive", "X", "hash", "--output", "X:\\SHA256SUMS" } },
         LinkCase { "Report", { "--drive", "X", "--report", "@base/disc/SHA256SUMS", "full" } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // ---- A list that cannot be read leaves a report of that ----
 
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUnreadableList,
                 ::chmod((base / "open" / "list").c_str(), 0);
             },
             true }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // ---- FIFOs ----
 
@@ -363,7 +363,7 @@ TEST_P(CliFifoOutput, AReaderThatComesLateGetsItAll)
 INSTANTIATE_TEST_SUITE_P(Outputs, CliFifoOutput,
     ::testing::Values(FifoCase { "Report", { "--drive", "X", "--report", "@fifo", "full" } },
         FifoCase { "ChecksumList", { "--drive", "X", "hash", "--output", "@fifo" } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // ---- Terminals ----
 
@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, CliFullFileSystem,
         FullCase { "Report", { "--drive", "X", "--report", "@target", "full" }, "cannot write the report to " },
         FullCase {
             "ChecksumList", { "--drive", "X", "hash", "--output", "@target" }, "cannot write the checksum list to " }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 } // namespace
 } // namespace orbitest::test

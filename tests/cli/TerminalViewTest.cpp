@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ProgressLineCut,
         CutCase { "ThreeByteCharacterAcrossTheEdge", "a\xE6\x97\xA5\xE6\x9C\xAC", 5, "a\xE6\x97\xA5" },
         CutCase { "FourByteCharacterAcrossTheEdge", "a\xF0\x9F\x92\xBF", 4, "a" },
         CutCase { "ReplacementCharactersStayWhole", "x\xEF\xBF\xBD\xEF\xBF\xBD", 6, "x\xEF\xBF\xBD" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // A read that hangs on a damaged disc is named on the progress line from its first whole second,
 // so that a run that seems to stand still says why.

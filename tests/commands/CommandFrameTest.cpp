@@ -49,7 +49,7 @@ TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drives, DriveGuardTest, ::testing::ValuesIn(driveCases), [](const auto& info) { return info.param.name; });
+    Drives, DriveGuardTest, ::testing::ValuesIn(driveCases), [](const auto& item) { return item.param.name; });
 
 TEST_F(CommandsFixture, AStopDuringTheWalkEndsItStoppedAndNamesTheScannedDrive)
 {

@@ -34,7 +34,7 @@ TEST(CommandTable, EveryCommandHasOneRowFoundByItsName)
 
 TEST(CommandTable, NamesAreListedAsASentence)
 {
-    const auto named = [](std::vector<std::string> wanted) {
+    const auto named = [](const std::vector<std::string>& wanted) {
         return [wanted](const CommandRow& row) {
             for (const std::string& name : wanted)
                 if (name == row.name)
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, SomethingFailed,
         FailedCase { "AFailureAboveTheMarker", { "E:\\a", CompareMarker }, true, true },
         FailedCase { "ADamagedFile", { "E:\\a" }, true, true }, FailedCase { "NotCompleted", {}, false, true },
         FailedCase { "OnlyTheMarkerNotCompleted", { CompareMarker }, false, true }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 } // namespace
 } // namespace orbitest

@@ -106,7 +106,7 @@ TEST_P(CrossDriveTest, ComparesPathsBelowTheDrive)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    References, CrossDriveTest, ::testing::ValuesIn(crossDriveCases), [](const auto& info) { return info.param.name; });
+    References, CrossDriveTest, ::testing::ValuesIn(crossDriveCases), [](const auto& item) { return item.param.name; });
 
 TEST_F(CompareTest, AFailureTheScanRecordedIsNotAppendedAgain)
 {

@@ -142,53 +142,53 @@ TEST_P(VerifyTable, ExactVerdicts)
 
 INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
     ::testing::Values(
-        VerifyCase { .name = "EveryFileMatches", .list = [](ContentTest& t) { return t.allListed(); }, .failed = {} },
+        VerifyCase { .name = "EveryFileMatches", .list = [](ContentTest& f) { return f.allListed(); }, .failed = {} },
         VerifyCase { .name = "SameSizeChange",
-            .list = [](ContentTest& t) { return t.line("a.txt", "alphA") + t.line("Dir/b.txt", "bravo"); },
+            .list = [](ContentTest& f) { return f.line("a.txt", "alphA") + f.line("Dir/b.txt", "bravo"); },
             .failed = { "E:\\a.txt" },
             .mismatched = { "E:\\a.txt" },
             .notCovered = { "E:\\Dir\\c d.txt" } },
         VerifyCase { .name = "MissingFile",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("Dir/gone.txt", "x"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("Dir/gone.txt", "x"); },
             .failed = { marker, "E:\\Dir\\gone.txt" },
             .missing = { "E:\\Dir\\gone.txt" } },
         VerifyCase { .name = "ExtraFilesAreNotCovered",
-            .list = [](ContentTest& t) { return t.line("a.txt", "alpha"); },
+            .list = [](ContentTest& f) { return f.line("a.txt", "alpha"); },
             .failed = {},
             .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
         VerifyCase { .name = "StrictFailsExtraFiles",
-            .list = [](ContentTest& t) { return t.line("a.txt", "alpha"); },
+            .list = [](ContentTest& f) { return f.line("a.txt", "alpha"); },
             .strict = true,
             .failed = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
             .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
         VerifyCase { .name = "DotSlashNames",
             .list =
-                [](ContentTest& t) {
-                    return t.line("./a.txt", "alpha") + t.line("./Dir/b.txt", "bravo")
-                        + t.line("./Dir/c d.txt", "charlie");
+                [](ContentTest& f) {
+                    return f.line("./a.txt", "alpha") + f.line("./Dir/b.txt", "bravo")
+                        + f.line("./Dir/c d.txt", "charlie");
                 },
             .failed = {} },
         VerifyCase { .name = "TagFormAndMd5",
             .list =
-                [](ContentTest& t) {
-                    return "SHA256 (a.txt) = " + t.sum("alpha") + "\n" + t.sum("bravo", HashAlgorithm::Md5)
-                        + "  Dir/b.txt\n" + "SHA1 (Dir/c d.txt) = " + t.sum("charlie", HashAlgorithm::Sha1) + "\n";
+                [](ContentTest& f) {
+                    return "SHA256 (a.txt) = " + f.sum("alpha") + "\n" + f.sum("bravo", HashAlgorithm::Md5)
+                        + "  Dir/b.txt\n" + "SHA1 (Dir/c d.txt) = " + f.sum("charlie", HashAlgorithm::Sha1) + "\n";
                 },
             .failed = {} },
         VerifyCase { .name = "EveryLineForAFileMustMatch",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("a.txt", "other"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("a.txt", "other"); },
             .failed = { "E:\\a.txt" },
             .mismatched = { "E:\\a.txt" } },
         VerifyCase { .name = "UnparsableLinesFailWithTheirNumbers",
-            .list = [](ContentTest& t) { return "# made by hand\n" + t.allListed() + "not a checksum\n\n"; },
+            .list = [](ContentTest& f) { return "# made by hand\n" + f.allListed() + "not a checksum\n\n"; },
             .failed = { marker, "E:\\SHA256SUMS:5" },
             .badLines = { 5 } },
         VerifyCase { .name = "TheListNamingItselfIsNotChecked",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("SHA256SUMS", "anything"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("SHA256SUMS", "anything"); },
             .failed = {} },
         VerifyCase { .name = "EmptyListFails",
             .list = [](ContentTest&) { return std::string(); },
-            .change = [](ContentTest& t) { t.fs.addContentFile("E:\\SHA256SUMS", ""); },
+            .change = [](ContentTest& f) { f.fs.addContentFile("E:\\SHA256SUMS", ""); },
             .failed = { marker, "E:\\SHA256SUMS" },
             .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
         VerifyCase { .name = "CommentsOnlyFail",
@@ -202,51 +202,51 @@ INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
             .badLines = { 1, 2 } },
         VerifyCase { .name = "NamesAsTheSystemResolvesThem",
             .list =
-                [](ContentTest& t) {
-                    return t.line("Dir//b.txt", "bravo") + t.line("Dir/./c d.txt", "charlie")
-                        + t.line("Dir/../a.txt", "alpha") + t.line("../a.txt", "alpha");
+                [](ContentTest& f) {
+                    return f.line("Dir//b.txt", "bravo") + f.line("Dir/./c d.txt", "charlie")
+                        + f.line("Dir/../a.txt", "alpha") + f.line("../a.txt", "alpha");
                 },
             .failed = { marker, "E:\\..\\a.txt" },
             .missing = { "E:\\..\\a.txt" } },
         VerifyCase { .name = "ReversedListOfOneSpace",
             .list =
-                [](ContentTest& t) {
-                    return t.sum("alpha") + " a.txt\n" + t.sum("bravo") + " Dir/b.txt\n" + t.sum("charlie")
+                [](ContentTest& f) {
+                    return f.sum("alpha") + " a.txt\n" + f.sum("bravo") + " Dir/b.txt\n" + f.sum("charlie")
                         + " Dir/c d.txt\n";
                 },
             .failed = {} },
         VerifyCase { .name = "ReversedLinesAfterACoreutilsLineAreBad",
-            .list = [](ContentTest& t) { return t.line("a.txt", "alpha") + t.sum("bravo") + " Dir/b.txt\n"; },
+            .list = [](ContentTest& f) { return f.line("a.txt", "alpha") + f.sum("bravo") + " Dir/b.txt\n"; },
             .failed = { marker, "E:\\SHA256SUMS:2" },
             .notCovered = { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
             .badLines = { 2 } },
         // Below a directory that failed, listed files cannot be read; they are not missing.
         VerifyCase { .name = "BelowADirectoryThatCannotBeListed",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("Locked/x.txt", "x"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("Locked/x.txt", "x"); },
             .change =
-                [](ContentTest& t) {
-                    t.fs.addDir("E:\\Locked\\");
-                    t.fs.addContentFile("E:\\Locked\\x.txt", "x");
-                    t.fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
+                [](ContentTest& f) {
+                    f.fs.addDir("E:\\Locked\\");
+                    f.fs.addContentFile("E:\\Locked\\x.txt", "x");
+                    f.fs.at("E:\\Locked\\").faults.listFirstError = WinError::AccessDenied;
                 },
             .failed = { "E:\\Locked\\", marker, "E:\\Locked\\x.txt" },
             .unreadable = { "E:\\Locked\\x.txt" } },
         // A listing without entry types that could not ask the entry: it fails as a file.
         VerifyCase { .name = "BelowADirectoryThatFailedAsAFile",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("Odd/deep/x.txt", "x"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("Odd/deep/x.txt", "x"); },
             .change =
-                [](ContentTest& t) {
-                    t.fs.addContentFile("E:\\Odd", "");
-                    t.fs.at("E:\\Odd").faults.openFailsFrom = 1;
+                [](ContentTest& f) {
+                    f.fs.addContentFile("E:\\Odd", "");
+                    f.fs.at("E:\\Odd").faults.openFailsFrom = 1;
                 },
             .failed = { "E:\\Odd", marker, "E:\\Odd\\deep\\x.txt" },
             .unreadable = { "E:\\Odd", "E:\\Odd\\deep\\x.txt" } },
         VerifyCase { .name = "ANameThatIsOnlyAPrefixIsNoDirectory",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("Odder/x.txt", "x"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("Odder/x.txt", "x"); },
             .change =
-                [](ContentTest& t) {
-                    t.fs.addContentFile("E:\\Odd", "");
-                    t.fs.at("E:\\Odd").faults.openFailsFrom = 1;
+                [](ContentTest& f) {
+                    f.fs.addContentFile("E:\\Odd", "");
+                    f.fs.at("E:\\Odd").faults.openFailsFrom = 1;
                 },
             .failed = { "E:\\Odd", marker, "E:\\Odder\\x.txt" },
             .unreadable = { "E:\\Odd" },
@@ -254,20 +254,20 @@ INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
         // A native name that holds U+F05C itself reads as one with a backslash, and fails to
         // open: one unreadable file, not also a missing one.
         VerifyCase { .name = "NameHoldingThePrivateUseBackslash",
-            .list = [](ContentTest& t) { return t.allListed() + t.line("x\xEF\x81\x9Cy", "odd"); },
+            .list = [](ContentTest& f) { return f.allListed() + f.line("x\xEF\x81\x9Cy", "odd"); },
             .change =
-                [](ContentTest& t) {
-                    t.fs.addContentFile("E:\\x\xEF\x81\x9Cy", "odd");
-                    t.fs.at("E:\\x\xEF\x81\x9Cy").faults.openFailsFrom = 1;
+                [](ContentTest& f) {
+                    f.fs.addContentFile("E:\\x\xEF\x81\x9Cy", "odd");
+                    f.fs.at("E:\\x\xEF\x81\x9Cy").faults.openFailsFrom = 1;
                 },
             .failed = { "E:\\x\xEF\x81\x9Cy" },
             .unreadable = { "E:\\x\xEF\x81\x9Cy" } },
         VerifyCase { .name = "CaseMatters",
-            .list = [](ContentTest& t) { return t.line("A.TXT", "alpha"); },
+            .list = [](ContentTest& f) { return f.line("A.TXT", "alpha"); },
             .failed = { marker, "E:\\A.TXT" },
             .missing = { "E:\\A.TXT" },
             .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 TEST_F(ContentTest, VerifySummariesCountersAndActivities)
 {
@@ -443,12 +443,12 @@ TEST_P(RefusedMidRun, EndsTheRunWithTheErrorAndNoDamage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RefusedMidRun,
-    ::testing::Values(MidRunCase { "Verify", [](ContentTest& t) { return t.content.verify({}); } },
+    ::testing::Values(MidRunCase { "Verify", [](ContentTest& f) { return f.content.verify({}); } },
         MidRunCase { "Hash",
-            [](ContentTest& t) {
-                return t.content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &t.writer, .listEntry = {} });
+            [](ContentTest& f) {
+                return f.content.hash({ .algorithm = HashAlgorithm::Sha256, .writer = &f.writer, .listEntry = {} });
             } }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // b2sum writes 128 hex digits as sha512sum does: the list's name tells them apart, and where it
 // does not, a note says which was assumed.
@@ -816,8 +816,8 @@ TEST_P(CompareStopQuestion, NamesTheScannedDriveDuringTheReferenceListing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compares, CompareStopQuestion,
-    ::testing::Values(Command::FullCompare, Command::SizeCompare, Command::CompareContent), [](const auto& info) {
-        std::string name = commandRow(info.param).name;
+    ::testing::Values(Command::FullCompare, Command::SizeCompare, Command::CompareContent), [](const auto& item) {
+        std::string name = commandRow(item.param).name;
         std::erase(name, '-');
         return name;
     });

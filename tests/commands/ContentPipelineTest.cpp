@@ -160,7 +160,7 @@ TEST_P(ContentPipelineTest, EveryFileWholeAndInPassOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settling, ContentPipelineTest, ::testing::Values(false, true),
-    [](const auto& info) { return info.param ? std::string("SettledEveryFifthFile") : std::string("SettledAtEnd"); });
+    [](const auto& item) { return item.param ? std::string("SettledEveryFifthFile") : std::string("SettledAtEnd"); });
 
 TEST(ContentPipelineDropTest, OutcomesNotSettledAreDroppedWithThePipeline)
 {

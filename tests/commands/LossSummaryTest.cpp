@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Losses, LossText,
         LossCase { "Both", { .damagedFiles = 1, .unreadableBytes = 2048, .uncheckedDirectories = 1 },
             "What is lost:\r\n1 file is damaged; 2,048 bytes could not be read.\r\nThe contents of 1 directory were "
             "not checked (not every entry in them could be listed)." }),
-    [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LossCase>& item) { return item.param.name; });
 
 TEST(GroupedNumber, PutsACommaBetweenGroupsOfThree)
 {

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Reads, ProgressText,
             "PastTheGoal", 2'000, 1'000, { .usedBytes = 1'000, .medium = std::nullopt }, "2.00 kB read, 1.00 kB/s" },
         ProgressCase { "Hours", 0, 1'000'000, { .usedBytes = 25'000'000'000, .medium = BdSpeed },
             "0 B read, 1.00 MB/s (0.2x BD), 6 h 56 min to go" }),
-    [](const ::testing::TestParamInfo<ProgressCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ProgressCase>& item) { return item.param.name; });
 
 TEST(MediumOfCapacity, TellsCdDvdAndBdBySize)
 {

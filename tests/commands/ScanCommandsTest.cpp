@@ -126,7 +126,7 @@ TEST_P(ScanCaseTest, CountersSummaryAndFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Trees, ScanCaseTest, ::testing::ValuesIn(scanCases), [](const auto& info) { return info.param.name; });
+    Trees, ScanCaseTest, ::testing::ValuesIn(scanCases), [](const auto& item) { return item.param.name; });
 
 TEST_F(CommandsFixture, CountersStartAtZeroAndTheDirectoryScanResetsFiles)
 {
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, StoppedScan,
         StoppedScanCase { "DirectoryScan", Command::DirectoryStructure, "Scaning directory structure ...",
             "Drive E: has no errors on directory structure.\r\nThe scan was stopped: not every entry was checked!",
             "Files: 0/0" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
 {

@@ -82,7 +82,8 @@ std::vector<std::string> compareWithY(const char* command)
 // drives file or settings of the user running the tests take part.
 class CliRunner {
 public:
-    std::vector<std::string> command(std::vector<std::string> args, const std::string& mnt, const std::string& ref)
+    std::vector<std::string> command(
+        const std::vector<std::string>& args, const std::string& mnt, const std::string& ref)
     {
         std::vector<std::string> argv = cliCommand({});
         for (std::string arg : args) {
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliScans, CliOverFaultFs,
         CliCase { "DirsWithAListingFailure", buildDisc, "list-fail /b", nullptr, scan("dirs"), 1, { A, Deep }, { B },
             { "Directory: 3/4", "Files: 0/0", "Directory: 1/4", "Files: 0/0" }, 0,
             "On X: drive you have 1. directory that are damaged !", {} }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // The per-block time limit: with --wait 1 a block that takes 1.5 s fails its file, one
 // that takes 0.2 s does not.
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliWait, CliOverFaultFs,
                           10158, damaged(10158, 0, 1), {} },
         CliCase { "FasterThanTheWaitPasses", buildDisc, "delay /a/deep/d.txt ms=200", nullptr,
             scan("full", { "--wait", "1" }), 0, allEntries, {}, cleanCounters, 10158, cleanFullSummary, {} }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // Listings without entry types, as iso9660 and udf give them: the platform asks each entry what it
 // is. The tree is walked as with types; an entry that cannot be asked (its lookup fails) is
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliUntyped, CliOverFaultFs,
         CliCase { "TypedDirectoryWhoseLookupFailsFailsItsListing", buildDisc, "lookup-fail /a/deep\n", nullptr,
             scan("full"), 1, { A, B, RootTxt, Z, B1, B2 }, { Deep },
             { "Directory: 3/4", "Files: 4/4", "Directory: 1/4", "Files: 0/4" }, 10058, damaged(10058, 1, 0), {} }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // Failed existence checks of names that are listed as directories but vanish: counted over
 // the whole walk; the first starts the count, Turns more are tolerated, and the next one
@@ -266,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliTurns, CliOverFaultFs,
             "vanish /d1/v1\nvanish /d1/v2\nvanish /d1/v3\nvanish /d1/v4\nvanish /d1/v5\n", nullptr,
             scan("dirs", { "--turns", "3" }), 1, { D2 }, { D1 },
             { "Directory: 2/3", "Files: 0/0", "Directory: 1/3", "Files: 0/0" }, 0, oneDirectoryDamaged, {} }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // The compare commands. Entries are compared without their drive letter; reference
 // entries that the scan recorded in neither list follow the marker line. A reference
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliCompare, CliOverFaultFs,
             allEntries, { Marker }, cleanCounters, 10158,
             std::string(cleanFullSummary) + "\r\nCompared drive Y: compare was not completed!",
             { "Something is wrong with Y:\\ .\r\nTerminating current process ." } }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // --- STOP by a signal during a slow read ----------------------------------------------------
 
@@ -343,7 +344,7 @@ TEST_P(CliStop, DuringASlowReadEndsTheReadAndReports)
 
 INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliStop,
     ::testing::Values(StopCase { "Sigterm", SIGTERM }, StopCase { "Sigint", SIGINT }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // --- A second signal ends the program at once ------------------------------------------------
 
@@ -390,7 +391,7 @@ TEST_P(CliSecondSignal, EndsTheProgramDuringABlockedRead)
 INSTANTIATE_TEST_SUITE_P(FaultfsCli, CliSecondSignal,
     ::testing::Values(SecondSignalCase { "SigintSigint", SIGINT, SIGINT },
         SecondSignalCase { "SigintSigterm", SIGINT, SIGTERM }, SecondSignalCase { "SigtermSigint", SIGTERM, SIGINT }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 } // namespace
 } // namespace orbitest::test

@@ -120,7 +120,7 @@ TEST_P(CliReasons, NameTheReasonUnderTheFailLineAndInTheJsonReport)
     // One object a failed entry, in fail-list order.
     ASSERT_EQ(static_cast<std::size_t>(failures.size()), strings(report["failed"]).size()) << json.out;
     QJsonObject got;
-    for (const QJsonValue& each : failures)
+    for (const QJsonValue each : failures)
         if (text(each.toObject()["entry"]) == want.entry)
             got = each.toObject();
     ASSERT_FALSE(got.isEmpty()) << json.out;
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
             R"(    entries listed in it vanished more often than the turns setting allows \(4 entries listed\))",
             { R"(X:\a\)", "vanished", std::nullopt, -1, -1, -1, 4 },
             "What is lost:\nThe contents of 1 directory were not checked (not every entry in them could be listed)." }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // A weak area: two blocks of a 3 MiB file read, but each waits 0.8 s where the others take a
 // moment. The file passes with a warning that names them; nothing else is named; the profile
@@ -235,7 +235,7 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
     // The profile: every byte read, and the slow blocks marked in the one stretch that holds them.
     long long read = 0;
     int slowPoints = 0;
-    for (const QJsonValue& each : report["profile"].toArray()) {
+    for (const QJsonValue each : report["profile"].toArray()) {
         const QJsonObject point = each.toObject();
         const long long begin = read;
         read += integer(point["bytes"]);

@@ -145,7 +145,7 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     const QJsonArray bad = found["badRanges"].toArray();
     ASSERT_EQ(bad.size(), 2);
     std::map<std::int64_t, QJsonObject> byStart;
-    for (const QJsonValue& range : bad)
+    for (const QJsonValue range : bad)
         byStart[integer(range.toObject()["start"])] = range.toObject();
     ASSERT_EQ(byStart.count(report + 5), 1u);
     EXPECT_EQ(integer(byStart[report + 5]["count"]), 2);
@@ -154,7 +154,7 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     EXPECT_EQ(text(fileHit["name"]), R"(\Docs\report.txt)");
     ASSERT_EQ(byStart.count(sub), 1u);
     bool subNamed = false;
-    for (const QJsonValue& hit : byStart[sub]["hits"].toArray())
+    for (const QJsonValue hit : byStart[sub]["hits"].toArray())
         subNamed = subNamed
             || (text(hit.toObject()["kind"]) == "directory" && text(hit.toObject()["name"]) == R"(\Docs\Sub\)");
     EXPECT_TRUE(subNamed) << result.out;
@@ -163,8 +163,8 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     const QJsonArray slow = found["slowRanges"].toArray();
     ASSERT_FALSE(slow.isEmpty()) << result.out;
     bool smallSlow = false;
-    for (const QJsonValue& range : slow)
-        for (const QJsonValue& hit : range.toObject()["hits"].toArray())
+    for (const QJsonValue range : slow)
+        for (const QJsonValue hit : range.toObject()["hits"].toArray())
             smallSlow = smallSlow || text(hit.toObject()["name"]) == R"(\small.bin)";
     EXPECT_TRUE(smallSlow) << result.out;
     const QJsonArray profile = json["profile"].toArray();
@@ -172,7 +172,7 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     EXPECT_EQ(integer(profile.last().toObject()["at"]), integer(found["bytes"]));
     bool slowShown = false;
     bool badShown = false;
-    for (const QJsonValue& point : profile) {
+    for (const QJsonValue point : profile) {
         slowShown = slowShown || boolean(point.toObject()["slow"]);
         badShown = badShown || boolean(point.toObject()["failed"]);
     }

@@ -349,7 +349,7 @@ TEST_P(HostileLinks, NothingOutsideTheDiscIsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, HostileLinks, ::testing::Values(true, false),
-    [](const auto& info) { return std::string(info.param ? "WithEntryTypes" : "WithoutEntryTypes"); });
+    [](const auto& item) { return std::string(item.param ? "WithEntryTypes" : "WithoutEntryTypes"); });
 
 // A disc's own checksum list that is a link off the disc is not read: its names would end up in
 // the report.
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Images, LockedDirectory,
     ::testing::Values(LockedCase { "WithEntryTypes", "squashfs", { R"(X:\locked\f.txt)", R"(X:\locked\sub\)" } },
         // lost+found is root's alone (mode 0700): it fails its listing as well.
         LockedCase { "WithoutEntryTypes", "ext4", { R"(X:\locked\f.txt)", R"(X:\locked\sub)", R"(X:\lost+found\)" } }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 } // namespace
 } // namespace orbitest::test

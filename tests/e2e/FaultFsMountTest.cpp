@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, MountLifecycle,
         EndingCase { "WithAFileOpen", Ending::WithAFileOpen },
         EndingCase { "WithADelayedReadInFlight", Ending::WithADelayedReadInFlight },
         EndingCase { "ByAnException", Ending::ByAnException }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 TEST(FaultfsMount, FailsRatherThanSkipsWhenFaultfsRefusesThePlan)
 {

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, BadPlans,
         BadPlan { "LookupFailOfNothing", "lookup-fail /nothing\n", 1, "/nothing does not exist in the source" },
         BadPlan { "LookupFailWithAnotherRule", "lookup-fail /file\ndelay /file ms=1\n", 2,
             "/file fails its lookup, so it can take no other rule" }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 struct BadCommandLine {
     const char* label;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, BadCommandLines,
         BadCommandLine { "PlanMissing", { "--source", "SRC", "--plan", "/nonexistent/plan", "MNT" },
             "cannot read the plan /nonexistent/plan" },
         BadCommandLine { "OptionsSpelledWithDashO", { "-o", "plan=PLAN", "MNT" }, "no source directory given" }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 } // namespace
 } // namespace orbitest::test

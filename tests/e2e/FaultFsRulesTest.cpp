@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, ListingRules,
         ListingCase { "AfterZero", "/after0", 0, {}, EIO },
         ListingCase { "AfterMoreThanThereAreFailsAtTheEnd", "/afterall", 0, { "e1", "e2" }, EIO },
         ListingCase { "AfterManyAcrossReplies", "/many", 0, names("f", 0, 249, 3), EIO }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 TEST_F(FaultFsRules, ListingsCarryEachEntrysType)
 {
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, LookupFailRules,
     ::testing::Values(LookupCase { "File", "/", "lookupfail.txt", DT_REG },
         LookupCase { "Directory", "/", "lookupdir", DT_DIR },
         LookupCase { "InAnUntypedListing", "/untyped", "broken", DT_UNKNOWN }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // --- vanishing names ------------------------------------------------------------------
 
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, VanishRules,
     ::testing::Values(VanishCase { "DirectoryOfTheSource", "/", "gone" },
         VanishCase { "FileOfTheSourceListedAsDirectory", "/", "vfile.txt" },
         VanishCase { "NameNotInTheSource", "/", "phantom" }, VanishCase { "NameInASubdirectory", "/vdir", "ghost" }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 TEST_F(FaultFsRules, NothingBelowAVanishedDirectoryIsFound)
 {
@@ -332,7 +332,7 @@ TEST_P(OpenRules, OpenFailsWithTheErrnoAndStatStillWorks)
 
 INSTANTIATE_TEST_SUITE_P(Faultfs, OpenRules,
     ::testing::Values(OpenCase { "Eio", "/eio.txt", EIO }, OpenCase { "Eacces", "/eacces.txt", EACCES }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // --- reads ----------------------------------------------------------------------------
 
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, ReadFailRules,
         ReadCase { "BetweenBadRanges", "/ranges.bin", 6144, 4096, 4096 },
         ReadCase { "InTheSecondBadRange", "/ranges.bin", 10300, 10, -1 },
         ReadCase { "AfterTheBadRanges", "/ranges.bin", 10340, 9660, 9660 }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 TEST_F(FaultFsRules, BlockReadsStopAtTheBadOffset)
 {
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, SizeRules,
     ::testing::Values(SizeCase { "SmallerThanDelivered", "/smaller.bin", 100 },
         SizeCase { "LargerThanDelivered", "/larger.bin", 9000 },
         SizeCase { "ZeroWhileBytesAreDelivered", "/zero.bin", 0 }),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& item) { return std::string(item.param.label); });
 
 // --- what no rule touches -------------------------------------------------------------
 

@@ -41,7 +41,7 @@ inline std::vector<std::string> strings(const QJsonValue& value)
     if (!value.isArray())
         throw std::runtime_error("not a JSON array");
     std::vector<std::string> result;
-    for (const QJsonValue& item : value.toArray())
+    for (const QJsonValue item : value.toArray())
         result.push_back(text(item));
     return result;
 }

@@ -66,12 +66,12 @@ protected:
         source.file("docs/plain.txt", 70000, 22);
     }
 
-    // Rescues the drive mounted at root into the folder out.
-    RescueRun rescue(const std::string& root, const std::string& out, int stopAfter = -1)
+    // Rescues the drive mounted at root into the folder.
+    RescueRun rescue(const std::string& root, const std::string& folder, int stopAfter = -1)
     {
         DriveTable drives;
         drives.map('X', root);
-        auto opening = RescueTargetFolder::open(out, root);
+        auto opening = RescueTargetFolder::open(folder, root);
         EXPECT_NE(opening.folder, nullptr) << opening.error;
         if (!opening.folder)
             return {};

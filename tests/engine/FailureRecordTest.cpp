@@ -28,7 +28,7 @@ Faults withError(Faults faults)
 }
 
 // A file of size in the root with faults.
-std::function<void(MemoryFileSystem&, ScanSettings&)> file(std::int64_t size, Faults faults)
+std::function<void(MemoryFileSystem&, ScanSettings&)> file(std::int64_t size, const Faults& faults)
 {
     return [size, faults](MemoryFileSystem& fs, ScanSettings&) { fs.addFile("X:\\f", size).faults = faults; };
 }
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailureRecords,
                     fs.addDir(std::string("X:\\d\\") + name + "\\").faults.vanish = true;
             },
             "X:\\d\\", { .kind = FailureKind::Vanished, .listed = 2 } }),
-    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RecordCase>& item) { return item.param.name; });
 
 TEST_F(EngineFixture, RecordsFollowTheFailListAndAreClearedWithIt)
 {

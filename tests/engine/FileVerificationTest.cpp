@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileOutcome,
         FileCase { "CloseFailsAfterTheRead", 100, closeFailsOn(2), false, 2, 100 },
         FileCase { "CloseFailsAfterTheSizeStep", 100, closeFailsOn(1), false, 0, 100, false },
         FileCase { "Over2GiB", 3LL << 30, {}, true, (3 << 20) / 2 + 1, 3LL << 30 }),
-    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FileCase>& item) { return item.param.name; });
 
 TEST_F(FilePass, AWaitBelowOneCountsAsOneSecond)
 {
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnreadEntry,
         UnreadCase { "LinkToDirectory", OpenedAs::LinkToDirectory, {} },
         UnreadCase { "FifoDeviceOrSocket", OpenedAs::NotOpened,
             { "X:\\entry is a FIFO, device or socket: it was not opened." } }),
-    [](const ::testing::TestParamInfo<UnreadCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnreadCase>& item) { return item.param.name; });
 
 TEST_F(FilePass, UnreadEntriesAreNamedInOneNoteOfEachKindInPassOrder)
 {

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, PrintableText,
         Utf8Case { "CutOff", "\xE2\x82"sv, 0, 0 }, Utf8Case { "Emoji", "\xF0\x9F\x98\x80"sv, 4, 4 },
         Utf8Case { "AboveUnicode", "\xF4\x90\x80\x80"sv, 0, 0 }, Utf8Case { "LoneContinuation", "\x80"sv, 0, 0 },
         Utf8Case { "LeadByteFF", "\xFF"sv, 0, 0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest::test

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, WeakAreas,
         WeakAreaCase { "OverTheWaitFails", 1 * Ms, { { 10, 2'500 * Ms } }, -1, false },
         // A file that fails for another reason gets no warning.
         WeakAreaCase { "AFailedFileIsNotWarnedOf", 1 * Ms, { { 3, 499 * Ms } }, 20 * 2048, false }),
-    [](const ::testing::TestParamInfo<WeakAreaCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WeakAreaCase>& item) { return item.param.name; });
 
 TEST_F(EngineFixture, TheProfileSamplesTheRunPerMebibyte)
 {
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, BlockTimesMedian,
         MedianCase { "FastRunWithSlowTail", { 50'000, 50'000, 50'000, 60'000, 900'000'000 }, 50'000 },
         MedianCase { "SlowMajority", { 10, 300'000'000, 310'000'000, 320'000'000 }, 300'000'000 },
         MedianCase { "Tiny", { 1, 2, 3 }, 2 }),
-    [](const ::testing::TestParamInfo<MedianCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MedianCase>& item) { return item.param.name; });
 
 } // namespace
 } // namespace orbitest::test

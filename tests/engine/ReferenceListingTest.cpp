@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListingFailure,
             { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f" }, " ." },
         FailureCase { "FileErrorKeepsFilesFetchedBefore", "X:\\R\\A\\C\\", false,
             { "X:\\R\\A\\", "X:\\R\\B\\", "X:\\R\\A\\C\\", "X:\\R\\f", "X:\\R\\A\\g", "X:\\R\\A\\C\\h" }, " ." }),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailureCase>& item) { return item.param.name; });
 
 } // namespace
 } // namespace orbitest::test

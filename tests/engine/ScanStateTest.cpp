@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundPercent,
         RoundCase { .name = "TwoThirdsUp", .part = 2, .whole = 3, .expected = 67 },
         RoundCase { .name = "MoreThanWhole", .part = 5, .whole = 4, .expected = 125 },
         RoundCase { .name = "Nothing", .part = 0, .whole = 7, .expected = 0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST(RoundHalfEven, RoundsBothSignsToTheNearestAndHalvesToEven)
 {
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NameCheck,
         NameCase { "Overlong", "X:\\a\xc0\xaf", RefusedName },
         NameCase { "Surrogate", "X:\\a\xed\xa0\x80", RefusedName },
         NameCase { "BeyondUnicode", "X:\\a\xf4\x90\x80\x80", RefusedName }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 // A directory that fails leaves the lists it stood in for the fail list; the scan root, which
 // never stands in the pass list, stays at the head of the work list.

@@ -113,9 +113,9 @@ std::vector<Param> allParams()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Trees, WalkTable, ::testing::ValuesIn(allParams()), [](const ::testing::TestParamInfo<Param>& info) {
-        return std::string(info.param.kind == Kind::Memory ? "Memory_" : "Real_") + info.param.c.name + "_"
-            + walkName(info.param.walk);
+    Trees, WalkTable, ::testing::ValuesIn(allParams()), [](const ::testing::TestParamInfo<Param>& item) {
+        return std::string(item.param.kind == Kind::Memory ? "Memory_" : "Real_") + item.param.c.name + "_"
+            + walkName(item.param.walk);
     });
 
 } // namespace

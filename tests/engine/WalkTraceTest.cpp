@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, WalkTrace,
         TraceCase { "FullPassReadError", readErrorMidway, Pass::Full,
             " list() open(bad) sel(passed) open(bad) read=2048 read=-1 +failed(bad) sel(failed)"
             "  next=18" }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 // The gauge counts the work list as it stands after a failure: when the last directory fails
 // and leaves the list, the gauge still reads 100 after it.
@@ -329,7 +329,7 @@ TEST_P(GaugeAfterFailure, ReadsOneHundredWhenTheLastDirectoryLeaves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, GaugeAfterFailure, ::testing::Values(Pass::Directories, Pass::Size),
-    [](const auto& info) { return info.param == Pass::Directories ? std::string("Directories") : "FilePass"; });
+    [](const auto& item) { return item.param == Pass::Directories ? std::string("Directories") : "FilePass"; });
 
 } // namespace
 } // namespace orbitest::test

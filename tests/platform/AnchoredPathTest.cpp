@@ -120,7 +120,7 @@ TEST_P(AnchoredPathTooLongTest, ANameThatNoCutCanShortenFails)
 INSTANTIATE_TEST_SUITE_P(Names, AnchoredPathTooLongTest,
     ::testing::Values(TooLongCase { "longerThanNameMax", NAME_MAX + 1 },
         TooLongCase { "aWholeChunkLong", PATH_MAX - 1 }, TooLongCase { "longerThanPathMax", PATH_MAX + 1 }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 } // namespace
 } // namespace orbitest::test

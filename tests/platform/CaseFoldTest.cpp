@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, IsDirectoryTest,
         DirectoryCase { "secondCaseMatchOnTheWay", "X:\\twin\\CHILD", true },
         DirectoryCase { "linkFollowed", "X:\\LINKDIR", true }, DirectoryCase { "unknownDrive", "Q:\\DATA", false },
         DirectoryCase { "notWindowsForm", "DATA", false }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 using IsDirectoryFreshnessTest = TreeTest;
 

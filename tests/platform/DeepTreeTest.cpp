@@ -66,7 +66,7 @@ TEST_F(DeepTreeTest, ListsEveryLevel)
     auto fs = fileSystem();
     for (int level = 0; level < Levels; ++level) {
         SCOPED_TRACE(level);
-        const Listing listing = listAll(fs, m_levels[level] + "*.*");
+        const Listing listing = listAll(fs, m_levels[static_cast<std::size_t>(level)] + "*.*");
         EXPECT_EQ(listing.endCode, WinError::NoMoreFiles);
         std::vector<Listed> expected { { ".", FileAttr::Directory }, { "..", FileAttr::Directory },
             { "f.txt", FileAttr::Archive } };
@@ -83,12 +83,12 @@ TEST_F(DeepTreeTest, EveryLevelIsADirectoryAlsoUnderItsUpperCasedName)
     auto fs = fileSystem();
     for (int level = 0; level < Levels; ++level) {
         SCOPED_TRACE(level);
-        const std::string path = withoutSeparator(m_levels[level]);
+        const std::string path = withoutSeparator(m_levels[static_cast<std::size_t>(level)]);
         EXPECT_TRUE(fs.isDirectory(path));
         EXPECT_TRUE(fs.isDirectory(asciiUpper(path)));
-        EXPECT_TRUE(fs.isDirectory(m_levels[level]));
-        EXPECT_FALSE(fs.isDirectory(m_levels[level] + "F.TXT"));
-        EXPECT_FALSE(fs.isDirectory(m_levels[level] + "MISSING"));
+        EXPECT_TRUE(fs.isDirectory(m_levels[static_cast<std::size_t>(level)]));
+        EXPECT_FALSE(fs.isDirectory(m_levels[static_cast<std::size_t>(level)] + "F.TXT"));
+        EXPECT_FALSE(fs.isDirectory(m_levels[static_cast<std::size_t>(level)] + "MISSING"));
     }
     // A fresh resolver, with nothing remembered, folds its way down from the drive root.
     EXPECT_TRUE(fileSystem().isDirectory(asciiUpper(withoutSeparator(m_levels.back()))));
@@ -99,7 +99,7 @@ TEST_F(DeepTreeTest, OpensAndReadsFilesAtEveryLevel)
     auto fs = fileSystem();
     for (int level = 0; level < Levels; ++level) {
         SCOPED_TRACE(level);
-        auto file = fs.openRead(m_levels[level] + "f.txt");
+        auto file = fs.openRead(m_levels[static_cast<std::size_t>(level)] + "f.txt");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->size(), static_cast<std::int64_t>(fileContent(level).size()));
         EXPECT_EQ(readAll(*file), fileContent(level));
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, DeepTreeFailureTest,
         DeepFailureCase { "belowAFile", "f.txt\\sub", WinError::PathNotFound },
         DeepFailureCase { "nameLongerThanNameMax", std::string(NAME_MAX + 1, 'n'), WinError::FilenameTooLong },
         DeepFailureCase { "nameLongerThanPathMax", std::string(PATH_MAX + 10, 'n'), WinError::FilenameTooLong }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 TEST_F(DeepTreeTest, EngineWalksCheckEveryLevelAndEveryFile)
 {
@@ -224,7 +224,7 @@ TEST_F(DeepTreeTest, EngineWalksCheckEveryLevelAndEveryFile)
     std::vector<std::string> expected = m_levels;
     std::int64_t totalBytes = 0;
     for (int level = 0; level < Levels; ++level) {
-        expected.push_back(m_levels[level] + "f.txt");
+        expected.push_back(m_levels[static_cast<std::size_t>(level)] + "f.txt");
         totalBytes += static_cast<std::int64_t>(fileContent(level).size());
     }
     EXPECT_EQ(state.passed.items(), expected);

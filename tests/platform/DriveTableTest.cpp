@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrivesFileRefused,
                 std::ofstream(path, std::ios::binary) << text;
             },
             "larger than 1 MiB" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest

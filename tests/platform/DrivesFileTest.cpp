@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseDrivesFileTest,
         // A NUL would end the directory's name short of what the line says.
         DrivesFileCase { "nulByte", "F=/srv\0/elsewhere\nG=/ok\n\0\n"s, { { 'G', "/ok" } },
             { "line 1: the line holds a NUL byte", "line 3: the line holds a NUL byte" } }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 } // namespace
 } // namespace orbitest

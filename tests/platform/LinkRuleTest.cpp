@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, LinkRuleTest,
             LinkCase { "LinkToFifo", "toFifo", Found::NotOpened }, LinkCase { "Socket", "socket", Found::NotOpened },
             LinkCase { "CharacterDevice", "null", Found::NotOpened }),
         ::testing::Values(Way::Kernel, Way::KernelListed, Way::Walk, Way::WalkListed)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).title) + "_" + wayName(std::get<1>(info.param));
+    [](const auto& item) {
+        return std::string(std::get<0>(item.param).title) + "_" + wayName(std::get<1>(item.param));
     });
 
 TEST_F(LinkRuleTest, DirectoryIsNoFile)

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenWhileListingTest,
         OpenCase { "lowerCaseDriveLetter", "x:\\a\\same", 3 }, OpenCase { "inOtherDirectory", "X:\\b\\same", 5 },
         OpenCase { "belowListedDirectory", "X:\\a\\sub\\same", 7 }, OpenCase { "missing", "X:\\a\\missing", {} },
         OpenCase { "caseIsNotFolded", "X:\\a\\SAME", {} }, OpenCase { "directoryCaseIsNotFolded", "X:\\A\\same", {} }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 TEST_F(ListedDirectoryTest, EveryOpenReallyOpensTheFile)
 {

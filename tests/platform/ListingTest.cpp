@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ListingFailureTest,
             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\*.*",
             WinError::FilenameTooLong }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 TEST_F(ListingTest, UnreadableDirectoryIsAccessDenied)
 {

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, DecodeMountFieldTest,
         DecodeCase { .name = "ShortEscapeKept", .raw = "short\\04", .decoded = "short\\04" },
         DecodeCase { .name = "NotOctalKept", .raw = "notoctal\\089", .decoded = "notoctal\\089" },
         DecodeCase { .name = "BackslashAtTheEnd", .raw = "end\\", .decoded = "end\\" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST(ParseMountInfo, ReadsFieldsAroundOptionalFields)
 {

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, OpenFailureTest,
     ::testing::Values(OpenFailureCase { "danglingLink", "X:\\dangling" }, OpenFailureCase { "missing", "X:\\missing" },
         OpenFailureCase { "belowAFile", "X:\\file\\x" }, OpenFailureCase { "unknownDrive", "Q:\\file" },
         OpenFailureCase { "opticalWithoutDisc", "D:\\file" }, OpenFailureCase { "notWindowsForm", "X:file" }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 TEST_F(OpenReadTest, UnreadableFileFailsToOpen)
 {

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ToNativeTest,
         ToNativeCase { "uncPath", "\\\\server\\share", WinError::PathNotFound, "" },
         ToNativeCase { "opticalWithoutDisc", "D:\\DATA", WinError::NotReady, "" },
         ToNativeCase { "opticalWithoutDiscRoot", "d:\\", WinError::NotReady, "" }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 struct ToWindowsCase {
     const char* title;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ToWindowsTest,
             "b" },
         ToWindowsCase { "mountedDisc", "/media/me/MY DISC/x", "F:\\x" },
         ToWindowsCase { "relative", "srv/discs", nullptr }),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& item) { return std::string(item.param.title); });
 
 TEST(NativeNames, BackslashRoundTripsThroughPrivateUseCharacter)
 {

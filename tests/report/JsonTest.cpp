@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonStrings,
             "b",
             "\"a\xEF\x81\x9C"
             "b\"" }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 struct PrintableCase {
     std::string name;
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintableText,
         PrintableCase { "EveryInvalidByte", "\xC0\xAF\xFF", fffd + fffd + fffd },
         PrintableCase { "TruncatedAtEnd", "a\xE2\x82", "a" + fffd + fffd },
         PrintableCase { "Surrogate", "\xED\xA0\x80", fffd + fffd + fffd }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 TEST(PrintableLines, BreakOnlyWhereTheTextDoes)
 {

@@ -15,8 +15,11 @@ constexpr std::int64_t DamagedSize = 1024 * KiB + 300;
 void expectMapTrue(const RescueMap& map, const std::string& copy, const std::string& source)
 {
     ASSERT_EQ(copy.size(), source.size());
-    for (const MapBlock& block : map.blocksWith(SectorStatus::Read))
-        EXPECT_EQ(copy.compare(block.pos, block.size, source, block.pos, block.size), 0) << "block at " << block.pos;
+    for (const MapBlock& block : map.blocksWith(SectorStatus::Read)) {
+        const auto pos = static_cast<std::size_t>(block.pos);
+        const auto size = static_cast<std::size_t>(block.size);
+        EXPECT_EQ(copy.compare(pos, size, source, pos, size), 0) << "block at " << block.pos;
+    }
 }
 
 struct StopCase {
@@ -60,7 +63,7 @@ TEST_P(StopAndGoOn, GivesTheSameCopyAsOneRun)
 INSTANTIATE_TEST_SUITE_P(FileRescue, StopAndGoOn,
     ::testing::Values(StopCase { "AfterTheFirstRead", 1 }, StopCase { "InTheFirstPass", 3 },
         StopCase { "InTheSecondPass", 14 }, StopCase { "WhileTrimming", 25 }, StopCase { "WhileScraping", 60 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 // A second copy of the disc without the damage completes the file: whole, its map removed, the
 // record saying whole, and only the bytes missing read again.
@@ -145,35 +148,35 @@ std::string recordOf(const std::string& lines)
 
 INSTANTIATE_TEST_SUITE_P(FileRescue, TargetGuard,
     ::testing::Values(
-        GuardCase { "FileNoRescueWrote", [](MemoryTarget& t) { t.nodes["F.BIN"].data = "mine"; }, "no rescue wrote" },
-        GuardCase { "LinkInTheWay", [](MemoryTarget& t) { t.nodes["F.BIN"].link = true; }, "no rescue wrote" },
+        GuardCase { "FileNoRescueWrote", [](MemoryTarget& m) { m.nodes["F.BIN"].data = "mine"; }, "no rescue wrote" },
+        GuardCase { "LinkInTheWay", [](MemoryTarget& m) { m.nodes["F.BIN"].link = true; }, "no rescue wrote" },
         GuardCase { "SizeDiffersFromTheRecord",
-            [](MemoryTarget& t) {
-                t.nodes["F.BIN"].data = std::string(8 * KiB, 'a');
-                t.nodes[RescueRecordName].data = recordOf("partial 8192 F.BIN\n");
+            [](MemoryTarget& m) {
+                m.nodes["F.BIN"].data = std::string(8 * KiB, 'a');
+                m.nodes[RescueRecordName].data = recordOf("partial 8192 F.BIN\n");
             },
             "differs" },
         GuardCase { "CopyChangedSize",
-            [](MemoryTarget& t) {
-                t.nodes["F.BIN"].data = std::string(12 * KiB, 'a');
-                t.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\n");
+            [](MemoryTarget& m) {
+                m.nodes["F.BIN"].data = std::string(12 * KiB, 'a');
+                m.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\n");
             },
             "differs" },
         GuardCase { "MapDamaged",
-            [](MemoryTarget& t) {
-                t.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
-                t.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 99999 +\n";
-                t.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
+            [](MemoryTarget& m) {
+                m.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
+                m.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 99999 +\n";
+                m.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
             },
             "cannot be used" },
         GuardCase { "MapOfAnotherSize",
-            [](MemoryTarget& t) {
-                t.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
-                t.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 0x800 +\n";
-                t.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
+            [](MemoryTarget& m) {
+                m.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
+                m.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 0x800 +\n";
+                m.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
             },
             "cannot be used" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 // A map the record does not know is never read, nor overwritten: the rescue still copies the
 // file and says why it left no map.

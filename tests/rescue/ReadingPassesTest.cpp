@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(ReadingPasses, DamagedFiles,
         DamagedFile { "RangesOffTheSectorGrid", 400 * KiB, { { 100 * KiB + 7, 10 }, { 200 * KiB - 1, 2 } }, true },
         DamagedFile { "LargeArea", 4096 * KiB, { { 1000 * KiB, 1500 * KiB } }, true },
         DamagedFile { "EverySector", 40 * KiB, { { 0, 40 * KiB } }, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 // The large reads of the copying passes (pass 1 and the pass over what it skipped), by offset
 // in KiB.
@@ -133,7 +133,7 @@ TEST_P(SkipAhead, SkipsDoubleAndResetOnGoodData)
 
 INSTANTIATE_TEST_SUITE_P(ReadingPasses, SkipAhead,
     ::testing::Values(TroubleKind { "AfterErrors", false }, TroubleKind { "AfterSlowReads", true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 // The sector reads after the copying passes, by offset in KiB.
 std::vector<std::int64_t> sectorReads(const DiscFile& file)
@@ -162,7 +162,7 @@ std::vector<std::int64_t> steps(std::int64_t from, std::int64_t to, std::int64_t
     return out;
 }
 
-std::vector<std::int64_t> joined(std::vector<std::vector<std::int64_t>> parts)
+std::vector<std::int64_t> joined(const std::vector<std::vector<std::int64_t>>& parts)
 {
     std::vector<std::int64_t> out;
     for (const auto& part : parts)
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(ReadingPasses, Trimming,
         TrimCase { "FourBadSectors", { 100 * KiB, 8 * KiB },
             joined({ steps(64, 100, 2), steps(126, 106, -2), steps(102, 104, 2) }) },
         TrimCase { "AtTheLeadingEdge", { 64 * KiB, 2 * KiB }, joined({ steps(64, 64, 2), steps(126, 66, -2) }) }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST_F(RescueFixture, RetriesAlternateDirectionOverTheBadSectors)
 {

@@ -32,10 +32,10 @@ protected:
 
     CommandOutcome runRescue()
     {
-        CommandRequest request(Command::Rescue);
-        request.rescue = { &target, &disc, "/media/rescued", {} };
+        CommandRequest asked(Command::Rescue);
+        asked.rescue = { &target, &disc, "/media/rescued", {} };
         CommandSet set { commands, nullptr, &listing, &clock };
-        return commandRow(Command::Rescue).run(set, request);
+        return commandRow(Command::Rescue).run(set, asked);
     }
 
     [[nodiscard]] Strings kinds() const
@@ -132,9 +132,9 @@ TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
 TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
 {
     file("X:\\a.txt", "hello");
-    CommandRequest request(Command::Rescue);
+    CommandRequest asked(Command::Rescue);
     CommandSet set { commands, nullptr, &listing, &clock };
-    EXPECT_FALSE(commandRow(Command::Rescue).run(set, request).ran) << "no target folder";
+    EXPECT_FALSE(commandRow(Command::Rescue).run(set, asked).ran) << "no target folder";
     state.settings.drive = "";
     EXPECT_FALSE(commandRow(Command::Rescue).canStart(set));
     EXPECT_FALSE(runRescue().ran) << "no drive";

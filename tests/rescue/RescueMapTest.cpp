@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(RescueMap, RefusedMaps,
         RefusedMap { "MissingStatus", Status + "0 4096\n", 4096, "block line" },
         RefusedMap { "BadDigit", Status + "0 0x10G0 +\n", 4096, "block line" },
         RefusedMap { "NulByte", Status + std::string("0 4096 +\0\n", 10), 4096, "NUL" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(RescuePlatform, DriveOpening,
         OpenCase { "Fifo", "D\\FIFO", SourceRefusal::NotRegular, {} },
         OpenCase { "DanglingLink", "D\\DANGLING", SourceRefusal::OpenFailed, {} },
         OpenCase { "Missing", "D\\NONE", SourceRefusal::OpenFailed, {} }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 // After readPastCache every read gives the same bytes, at any offset and for a last sector cut
 // short, whichever way the file system lets the reader past its cache.
@@ -342,8 +342,11 @@ TEST(RescuePlatform, FullTargetStopsWithTheErrorAndARerunCompletes)
         ASSERT_TRUE(reading.ok) << reading.error;
         const std::string copy = drive.read(small.path("copy/A.BIN"));
         const std::string source = patternBytes(1024 * 1024, 5);
-        for (const MapBlock& block : reading.map.blocksWith(SectorStatus::Read))
-            EXPECT_EQ(copy.compare(block.pos, block.size, source, block.pos, block.size), 0) << block.pos;
+        for (const MapBlock& block : reading.map.blocksWith(SectorStatus::Read)) {
+            const auto pos = static_cast<std::size_t>(block.pos);
+            const auto size = static_cast<std::size_t>(block.size);
+            EXPECT_EQ(copy.compare(pos, size, source, pos, size), 0) << block.pos;
+        }
     }
 
     ASSERT_TRUE(small.grow()) << std::strerror(errno);

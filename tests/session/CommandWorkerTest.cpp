@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopQuestion,
     testing::Values(
         StopCase { .name = "Yes", .answer = true, .result = ScanClickResult::StopRequested, .stopped = true },
         StopCase { .name = "No", .answer = false, .result = ScanClickResult::StopDeclined, .stopped = false }),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StopCase>& item) { return std::string(item.param.name); });
 
 TEST_F(CommandWorkerTest, ABoxWaitsForTheFrontEndsAnswer)
 {
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldChanges,
         HeldChangesCase { .name = "NothingFirst",
             .first = [](ListChanges&) {},
             .later = [](ListChanges& c) { c.remove(2), c.append("a"); } }),
-    [](const testing::TestParamInfo<HeldChangesCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HeldChangesCase>& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest::test

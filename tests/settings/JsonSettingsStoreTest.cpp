@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddSettingsFiles,
                 return true;
             },
             true }),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& item) { return item.param.name; });
 
 // A FIFO in its place would hang a write that opened it for reading.
 TEST_F(JsonSettingsStoreTest, AWriteNeverWaitsOnAFifo)

@@ -235,7 +235,7 @@ TEST_P(InterruptedApply, TheOldFileSurvivesWholeAndEarlierValuesStayStored)
 
 INSTANTIATE_TEST_SUITE_P(Writes, InterruptedApply,
     testing::Values(InterruptCase { "AtMin", 1, "min", 4, 6 }, InterruptCase { "AtWait", 2, "wait", 2, 6 }),
-    [](const testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InterruptCase>& item) { return std::string(item.param.name); });
 
 struct RoundTripCase {
     const char* name;
@@ -270,7 +270,7 @@ TEST_P(ApplyRoundTrip, TheNextStartLoadsWhatWasApplied)
 INSTANTIATE_TEST_SUITE_P(Choices, ApplyRoundTrip,
     testing::Values(RoundTripCase { "E4x6Marked", applied('E', 4, 6, true) },
         RoundTripCase { "F9x1", applied('F', 9, 1, false) }, RoundTripCase { "Z1x9Marked", applied('Z', 1, 9, true) }),
-    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RoundTripCase>& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest

@@ -43,7 +43,7 @@ struct LoadCase {
 };
 
 // What a load from stored settings leaves, for the table's successful stored cases.
-LoadCase stored(const char* name, std::string contents, std::int32_t turns, std::int32_t wait, std::string drive,
+LoadCase stored(const char* name, std::string contents, std::int32_t turns, std::int32_t wait, const std::string& drive,
     bool mark, bool configured)
 {
     return { name, Stored::File, std::move(contents), "", turns, wait, drive, mark, drive + ":\\",
@@ -172,7 +172,7 @@ TEST_P(SettingsLoadTest, LoadStoredSettingsReadsTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredStates, SettingsLoadTest, testing::ValuesIn(loadCases),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LoadCase>& item) { return std::string(item.param.name); });
 
 class SettingsLoadTrace : public testing::Test {
 protected:
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, StandardErrorText,
         ErrorTextCase { .name = "EndsWithSlash", .message = "path/", .shown = "path/." },
         ErrorTextCase { .name = "Empty", .message = "", .shown = "" },
         ErrorTextCase { .name = "EndsWithMultibyteCharacter", .message = "caf\xc3\xa9", .shown = "caf\xc3\xa9." }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest

@@ -96,7 +96,7 @@ void* faultInit(fuse_conn_info* conn, fuse_config* config)
     config->use_ino = 0;
     // A READDIRPLUS reply could hand the kernel attributes for a listed name; plain READDIR
     // keeps every lookup a lookup.
-    conn->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
+    conn->want &= ~static_cast<unsigned int>(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
     return fuse_get_context()->private_data;
 }
 
@@ -249,6 +249,7 @@ int faultOpendir(const char* path, fuse_file_info* fi)
 int faultReaddir(
     const char*, void* buffer, fuse_fill_dir_t filler, off_t offset, fuse_file_info* fi, fuse_readdir_flags)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): FUSE keeps the handle as an integer
     const auto& handle = *reinterpret_cast<const DirHandle*>(fi->fh);
     const std::size_t count = handle.entries.size() + 2;
     const bool failsLater = handle.faults && handle.faults->listFail && handle.faults->listAfter;
@@ -273,6 +274,7 @@ int faultReaddir(
 
 int faultReleasedir(const char*, fuse_file_info* fi)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): FUSE keeps the handle as an integer
     delete reinterpret_cast<DirHandle*>(fi->fh);
     return 0;
 }
