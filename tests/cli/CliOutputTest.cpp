@@ -264,11 +264,11 @@ TEST_P(CliUnreadableList, ReplacesTheOldReportWithAnError)
     EXPECT_FALSE(contains(written, "PASS")) << written;
     EXPECT_FALSE(contains(written, "\"passed\"")) << written;
     if (c.json) {
-        const JsonValue report = parseJson(written);
-        EXPECT_EQ(report["command"].text(), "verify") << written;
-        EXPECT_EQ(report["drive"].text(), "X") << written;
-        EXPECT_EQ(report["scanRoot"].text(), "X:\\") << written;
-        EXPECT_TRUE(report["error"].isString()) << written;
+        const JsonValue json = parseJson(written);
+        EXPECT_EQ(json["command"].text(), "verify") << written;
+        EXPECT_EQ(json["drive"].text(), "X") << written;
+        EXPECT_EQ(json["scanRoot"].text(), "X:\\") << written;
+        EXPECT_TRUE(json["error"].isString()) << written;
     } else {
         EXPECT_EQ(written.rfind("ERROR ", 0), 0u) << written;
     }

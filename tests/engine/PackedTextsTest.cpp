@@ -23,7 +23,8 @@ std::vector<std::string> contents(const PackedTexts& texts)
 TEST(PackedTexts, KeepsEveryTextByteForByteInOrder)
 {
     std::vector<std::string> expected;
-    for (const std::size_t size : { 0, 1, 127, 128, 129, 255, 16383, 16384, 300000, 0, 2000000, 5 }) {
+    for (const std::size_t size :
+        std::initializer_list<std::size_t> { 0, 1, 127, 128, 129, 255, 16383, 16384, 300000, 0, 2000000, 5 }) {
         std::string text(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             text[i] = static_cast<char>((i * 7 + size) & 0xFF);
