@@ -45,8 +45,16 @@ struct ScriptedBoxes final : RecordingBoxes {
             onConfirm();
         return RecordingBoxes::confirm(text);
     }
+    void information(const std::string& text) override
+    {
+        if (onInformation)
+            onInformation();
+        RecordingBoxes::information(text);
+    }
     // Runs while the stop question is open, before it is answered.
     std::function<void()> onConfirm;
+    // Runs while a summary box is open.
+    std::function<void()> onInformation;
 };
 
 // The disc tree of the window's tests:
