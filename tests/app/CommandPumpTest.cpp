@@ -102,7 +102,7 @@ void CommandPumpTest::theHandlerReturnsWhileTheCommandRuns()
     QVERIFY(window->commandRunning());
     QVERIFY(waitUntilBlocked(gate));
     // The window lives: it shows what the worker set before the open that waits, its button is
-    // STOP, and another handler (the settings' shortcut refused nothing; About opens and closes).
+    // STOP, and another handler acts (About opens and closes).
     QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&STOP!"));
     QTRY_VERIFY(
         control<StatusPanels>(window, "statusBar")->panelText(1).startsWith(QStringLiteral("Testing b.bin ...")));
