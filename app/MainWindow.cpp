@@ -42,6 +42,7 @@ namespace orbitest {
 
 namespace {
 
+// The pump's frame: the lists' pace below is counted in them.
 constexpr int FrameMs = CommandPump::FrameMs;
 // How often the window looks whether a read has been waiting for the disc.
 constexpr int WaitLookMs = 250;
@@ -88,7 +89,6 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_waitTimer->setInterval(WaitLookMs);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
-    // Called on the worker's thread: only a queued call crosses over.
     m_notifyRunEnded
         = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
 

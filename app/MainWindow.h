@@ -70,7 +70,7 @@ public:
     [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
     [[nodiscard]] ScanSession& session() { return m_session; }
     [[nodiscard]] CommandWorker& worker() { return *m_worker; }
-    // From the start of a command until the window has shown its end.
+    // From the start of a command until the pump has taken its end (endRun then finishes it).
     [[nodiscard]] bool commandRunning() const { return m_worker->running(); }
     [[nodiscard]] const DriveTable& drives() const { return m_drives; }
     // Where a fresh drive table comes from before each command, so a disc inserted or changed
@@ -213,7 +213,7 @@ private:
     // Starts request on the worker once the guard lets it; true when it started. The window
     // finishes the run in endRun.
     bool runOnWorker(const CommandRequest& request);
-    // What a command's request points to while it runs, kept by its handler.
+    // What a command's request points to while it runs, kept from its handler until endRun.
     struct NeededObjects {
         std::unique_ptr<ChecksumListWriter> writer; // hash: where the list goes
         std::unique_ptr<RescueTarget> folder; // rescue: the target folder
