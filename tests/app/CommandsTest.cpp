@@ -58,6 +58,7 @@ private slots:
     void compareWithSelectedDirectory();
     void settingsFromShortcut_data();
     void settingsFromShortcut();
+    void driveChosenDuringARunAppliesFromTheNextCommand_data();
     void driveChosenDuringARunAppliesFromTheNextCommand();
     void aRunEndingInTheBackgroundIsAnnounced_data();
     void aRunEndingInTheBackgroundIsAnnounced();
@@ -270,10 +271,19 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     QVERIFY(scanButton->isEnabled());
 }
 
+void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand_data()
+{
+    QTest::addColumn<bool>("endsFirst");
+    QTest::newRow("the dialog closes first") << false;
+    QTest::newRow("the run ends while the dialog is open") << true;
+}
+
 // A drive chosen in the settings dialog while a command runs: the run keeps the drive it started
-// with (its lists, summary and saved report name it), the next command scans the new one.
+// with (its lists, summary and saved report name it), the next command scans the new one; also
+// when the run ends while the dialog is still open.
 void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
 {
+    QFETCH(bool, endsFirst);
     TempTree other;
     other.file("other.txt", "x");
     m_config->storeSettings(3, 2, "E", 0);
@@ -287,8 +297,13 @@ void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
     });
     QVERIFY(whileRunning(window, control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [&] {
             if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+                if (endsFirst) {
+                    release(gate);
+                    QTRY_COMPARE(m_boxes.informations.size(), std::size_t(1));
+                    QTRY_VERIFY(!window->commandRunning());
+                }
                 dialog->setDriveValue('G');
                 control<QPushButton>(dialog, "applyButton")->click();
             }
