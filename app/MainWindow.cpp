@@ -26,7 +26,6 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -44,8 +43,8 @@ namespace orbitest {
 
 namespace {
 
-// A frame: the window takes what the worker published at most this often.
-constexpr int FrameMs = 16;
+// The pump's frame: the lists' pace below is counted in them.
+constexpr int FrameMs = CommandPump::FrameMs;
 // How often the window looks whether a read has been waiting for the disc.
 constexpr int WaitLookMs = 250;
 // A list view lays out all its rows again after every insert, so showing appended entries
@@ -81,9 +80,8 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     buildMenus();
     setTabOrder();
 
-    m_frameTimer = new QTimer(this);
-    m_frameTimer->setSingleShot(true);
-    connect(m_frameTimer, &QTimer::timeout, this, &MainWindow::takeUpdate);
+    m_pump = new CommandPump(*m_worker, *this, this);
+    connect(m_pump, &CommandPump::finished, this, &MainWindow::endRun);
     m_listTimer = new QTimer(this);
     m_listTimer->setSingleShot(true);
     connect(m_listTimer, &QTimer::timeout, this, [this] { showLists(true); });
@@ -91,10 +89,8 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_waitTimer->setInterval(WaitLookMs);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
-    // Called on the worker's thread: only a queued call crosses over.
     m_notifyRunEnded
         = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
-    m_worker->setWake([this] { QMetaObject::invokeMethod(this, &MainWindow::updateAnnounced, Qt::QueuedConnection); });
 
     connectHandlers();
     enableSaveReport();
@@ -174,13 +170,17 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     if (!started)
         return false;
     enableSaveReport();
-    // The handler returns when the command has, as it always did; meanwhile the window lives in
-    // this loop, and takeUpdate ends it once the command's end has been shown.
+    // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
-    QEventLoop loop;
-    m_runLoop = &loop;
-    loop.exec();
-    m_runLoop = nullptr;
+    return true;
+}
+
+void MainWindow::endRun(const std::string& error)
+{
+    if (!error.empty()) {
+        m_running.messages.push_back(error);
+        showErrorReport(error);
+    }
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
     showReads();
@@ -192,63 +192,37 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     enableSaveReport();
     if (m_closeRequested)
         close();
-    return true;
+    // Input that stops the command before it starts anything (a list that cannot be read, a
+    // checksum the system refuses) is said in the standard error report.
+    if (const std::string& outcome = m_session.lastOutcome().error; !outcome.empty())
+        showErrorReport(outcome);
+    m_needed = {};
+    emit commandEnded();
 }
 
-void MainWindow::updateAnnounced()
+bool MainWindow::showBox(const BoxRequest& box)
 {
-    // Between commands (a test filling a list) nothing is throttled.
-    const qint64 since = m_lastTake.isValid() && m_worker->running() ? m_lastTake.elapsed() : FrameMs;
-    if (since >= FrameMs)
-        takeUpdate();
-    else if (!m_frameTimer->isActive())
-        m_frameTimer->start(static_cast<int>(FrameMs - since));
+    noteBox(box);
+    // A summary while the user works in another window: the run has ended, and they are told.
+    if (box.kind == BoxRequest::Kind::Information && !isActiveWindow())
+        notifyRunEnded(box);
+    bool answer = false;
+    guarded([&] { answer = orbitest::showBox(m_boxes, box); });
+    return answer;
 }
 
-void MainWindow::takeUpdate()
+void MainWindow::updateShown()
 {
-    if (m_taking) {
-        // A box of the last update is open; take the rest once it is answered.
-        m_takeAgain = true;
-        return;
-    }
-    m_taking = true;
-    m_lastTake.restart();
-    ScanUpdate update = m_worker->takeUpdate();
-    showUpdate(update);
-    // A box and the command's end show the lists as they are.
-    if (update.box || update.finished)
-        showLists(true);
-    if (update.box) {
-        noteBox(*update.box);
-        // A summary while the user works in another window: the run has ended, and they are told.
-        if (update.box->kind == BoxRequest::Kind::Information && !isActiveWindow())
-            notifyRunEnded(*update.box);
-        bool answer = false;
-        guarded([&] { answer = showBox(m_boxes, *update.box); });
-        m_worker->answerBox(answer);
-    }
-    m_taking = false;
-    if (update.finished) {
-        if (!update.error.empty()) {
-            m_running.messages.push_back(update.error);
-            showErrorReport(update.error);
-        }
-        if (m_runLoop)
-            m_runLoop->quit();
-        return;
-    }
     // The tree stays usable during a run; the compare reads its directory when it needs it.
     guarded([&] { m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive()); });
-    if (std::exchange(m_takeAgain, false) && !m_frameTimer->isActive())
-        m_frameTimer->start(FrameMs);
 }
 
 void MainWindow::showUpdate(ScanUpdate& update)
 {
     m_pendingPassed.takeLater(update.passed);
     m_pendingFailed.takeLater(update.failed);
-    showLists(false);
+    // A box and the command's end show the lists as they are; other takes keep to the lists' pace.
+    showLists(update.box.has_value() || update.finished);
     if (update.progress)
         gauge->setProgress(*update.progress);
     if (update.color)
@@ -283,7 +257,7 @@ void MainWindow::showLists(bool now)
     const auto startsWithClear = [](const ListChanges& changes) {
         return !changes.empty() && changes.changes.front().kind == ListChange::Kind::Clear;
     };
-    // Short lists, and lists a new command has cleared, change at once (takeUpdate keeps to frames).
+    // Short lists, and lists a new command has cleared, change at once (the pump keeps to frames).
     const std::size_t rows = m_passedModel->count() + m_failedModel->count();
     const qint64 due = FrameMs * static_cast<qint64>(rows / ListRowsPerFrame);
     const qint64 since = m_listsShown.isValid() ? m_listsShown.elapsed() : due;
@@ -447,14 +421,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_worker->running()) {
         // Closing would end the run: it is asked as STOP asks. Yes stops the run and the window
-        // closes once the command has returned (runOnWorker), every box it would still show closed
+        // closes once the command has returned (endRun), every box it would still show closed
         // at once; No leaves the run as it was.
         event->ignore();
-        if (m_closeRequested || !askToStop())
+        if (m_closeRequested || !askToStop(true))
             return;
-        m_closeRequested = true;
-        m_boxes.setCancelAll(true);
-        return;
+        // A command that ended with the answer has been shown to its end inside this event,
+        // where the window cannot close itself again: it closes here.
+        if (m_worker->running())
+            return;
     }
     event->accept();
     rememberWindowPlace(pos());

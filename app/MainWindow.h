@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandPump.h"
 #include "FileDialogs.h"
 #include "ReferenceSnapshot.h"
 #include "ReportFileDialog.h"
@@ -26,7 +27,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QEventLoop;
 class QMimeData;
 class QTimer;
 
@@ -47,8 +47,10 @@ class StringListModel;
 //
 // Every handler catches what escapes it and shows it in the standard error report (a box titled
 // "Orbitest", the message with a full stop when its last character lies above '.'); the program
-// then goes on with the next event.
-class MainWindow : public QWidget, public SettingsWindow {
+// then goes on with the next event. A command's handler returns once the command has started;
+// the pump (CommandPump) carries its updates to the window, and the window finishes the run when
+// the pump says its end has been shown (commandEnded follows).
+class MainWindow : public QWidget, public SettingsWindow, private PumpView {
     Q_OBJECT
 
 public:
@@ -69,7 +71,7 @@ public:
     [[nodiscard]] ScanCommands& commands() { return m_session.commands(); }
     [[nodiscard]] ScanSession& session() { return m_session; }
     [[nodiscard]] CommandWorker& worker() { return *m_worker; }
-    // From the start of a command until the window has shown its end.
+    // From the start of a command until the pump has taken its end (endRun then finishes it).
     [[nodiscard]] bool commandRunning() const { return m_worker->running(); }
     [[nodiscard]] const DriveTable& drives() const { return m_drives; }
     // Where a fresh drive table comes from before each command, so a disc inserted or changed
@@ -92,7 +94,8 @@ public:
     void openHelp();
     void scanButtonClicked();
     // The one handler of every command (its menu item, and Ctrl+O for the full scan): asks for
-    // what the command's row says it needs, then runs it; returns once its end has been shown.
+    // what the command's row says it needs, then starts it and returns; commandEnded follows once
+    // its end has been shown.
     void runCommand(Command command);
     void openSettings();
     void openAbout();
@@ -124,6 +127,9 @@ public:
 signals:
     // The window has closed for good: the program ends.
     void closed();
+    // A command started by runCommand has ended and the window has shown all of it: its lists,
+    // boxes and error reports; Save report acts on it.
+    void commandEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -203,10 +209,10 @@ private:
     void guarded(const std::function<void()>& handler);
     // The scan button is enabled exactly while it acts: a command can start, or one runs (STOP).
     void updateScanButton();
-    // Runs request on the worker once the guard lets it; true when it started. Returns once its
-    // end has been shown; a close asked for during it then takes effect.
+    // Starts request on the worker once the guard lets it; true when it started. The window
+    // finishes the run in endRun.
     bool runOnWorker(const CommandRequest& request);
-    // What a command's request points to while it runs, kept by its handler.
+    // What a command's request points to while it runs, kept from its handler until endRun.
     struct NeededObjects {
         std::unique_ptr<ChecksumListWriter> writer; // hash: where the list goes
         std::unique_ptr<RescueTarget> folder; // rescue: the target folder
@@ -227,8 +233,8 @@ private:
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
     // The stop question of a running command (none once a stop is confirmed); true when the
-    // command is stopping.
-    bool askToStop();
+    // command is stopping. closing: the question comes from a close, which a Yes then asks for.
+    bool askToStop(bool closing = false);
     // Reads the drive table again from the drive source, while no command runs; the folders dropped
     // onto the window keep their letters.
     void refreshDrives();
@@ -244,11 +250,13 @@ private:
     // The reads of the running command beside its activity in the status bar.
     void showReads();
 
-    // The worker has something to show: take it now, or a frame after the last take.
-    void updateAnnounced();
-    // Takes what the worker published and shows it; shows a box the worker waits on.
-    void takeUpdate();
-    void showUpdate(ScanUpdate& update);
+    // PumpView: what the pump took from the worker, shown.
+    void showUpdate(ScanUpdate& update) override;
+    bool showBox(const BoxRequest& box) override;
+    void updateShown() override;
+    // The pump has shown the command's end (error: what ended it early): what the run leaves
+    // behind (its record for the report, the settings chosen during it, a close asked for).
+    void endRun(const std::string& error);
     // The summary of a run that ended while the window was not the active one: urgency hint and
     // desktop notification.
     void notifyRunEnded(const BoxRequest& summary);
@@ -291,25 +299,22 @@ private:
     StringListModel* m_passedModel = nullptr;
     StringListModel* m_failedModel = nullptr;
     HelpViewer* m_help = nullptr;
-    QTimer* m_frameTimer = nullptr; // the next take, a frame after the last
     QTimer* m_listTimer = nullptr; // shows list changes that wait for their turn
     QElapsedTimer m_listsShown; // since the lists last changed on screen
     ListChanges m_pendingPassed; // list changes taken from the worker and not yet shown
     ListChanges m_pendingFailed;
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
-    QElapsedTimer m_lastTake;
     QElapsedTimer m_clock;
     ReadGoal m_readGoal; // of the drive the running command reads
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
-    bool m_taking = false;
-    bool m_takeAgain = false;
-    QEventLoop* m_runLoop = nullptr; // the loop a command's handler waits in
+    CommandPump* m_pump = nullptr;
     // The settings and scan root as the window knows them while the worker owns the state.
     ScanSettings m_settingsDuringRun;
     std::string m_scanRootDuringRun;
     bool m_closeRequested = false;
     CommandRecord m_running; // the command that runs now
+    NeededObjects m_needed; // what its request points to, until it has ended
     std::optional<CommandRecord> m_lastCommand; // the last one that ended
     ReportFileChooser m_chooseReportFile = chooseReportFile;
     std::function<void(const QString&, const QString&)> m_notifyRunEnded;

@@ -1,6 +1,6 @@
 // The window's one command handler: a command's row says what it needs; the window asks for it
-// (which checksum list to verify against, where to save a new one), then runs the command on the
-// worker through the same guard as every other.
+// (which checksum list to verify against, where to save a new one), then starts the command on
+// the worker through the same guard as every other.
 #include "MainWindow.h"
 
 #include "DriveBox.h"
@@ -61,10 +61,8 @@ void MainWindow::runCommand(Command command)
         return;
     if (!runOnWorker(request))
         return;
-    // Input that stops the command before it starts anything (a list that cannot be read, a
-    // checksum the system refuses) is said in the standard error report.
-    if (const std::string& error = m_session.lastOutcome().error; !error.empty())
-        showErrorReport(error);
+    // The command runs on; what its request points to stays until endRun.
+    m_needed = std::move(needed);
 }
 
 bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)

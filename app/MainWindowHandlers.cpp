@@ -76,7 +76,7 @@ void MainWindow::loadSettingsOnce()
         m_loader.loadOnce(state(), *this, store);
     });
     // The load wrote the activity panel's text through the state: show it now.
-    takeUpdate();
+    m_pump->takeNow();
     showDrivesFileWarnings();
 }
 
@@ -136,15 +136,20 @@ void MainWindow::scanButtonClicked()
     });
 }
 
-bool MainWindow::askToStop()
+bool MainWindow::askToStop(bool closing)
 {
     // Asks the stop question at once, with the worker held at its next yield point until it is
     // answered; once a stop has been confirmed it asks nothing again.
     if (m_worker->scanButtonClicked(m_boxes) != ScanClickResult::StopRequested)
         return false;
     m_running.stopped = true;
+    if (closing) {
+        // Before the take below, which may already show the command's end.
+        m_closeRequested = true;
+        m_boxes.setCancelAll(true);
+    }
     // "Stopping ..." at once, also while a read still waits for the disc.
-    takeUpdate();
+    m_pump->takeNow();
     return true;
 }
 
@@ -155,7 +160,7 @@ void MainWindow::openSettings()
         refreshDrives(); // a drive attached since start-up can be chosen
         if (!m_worker->running()) {
             runSettingsDialog(this, state(), driveBoxEntries(m_drives), *this, store, m_choice);
-            takeUpdate();
+            m_pump->takeNow();
             return;
         }
         // The worker owns the scan state: the dialog works on a copy of the settings as the window
@@ -169,6 +174,11 @@ void MainWindow::openSettings()
         const auto handOver = qScopeGuard([&] {
             m_settingsDuringRun = copy.settings;
             m_scanRootDuringRun = copy.scanRoot;
+            if (!m_worker->running()) {
+                // The command ended while the dialog was open: its drive applies from now on.
+                state().settings.drive = m_settingsDuringRun.drive;
+                state().scanRoot = m_scanRootDuringRun;
+            }
             m_worker->changeState([settings = copy.settings](ScanState& s) {
                 s.settings.turns = settings.turns;
                 s.settings.waitSeconds = settings.waitSeconds;

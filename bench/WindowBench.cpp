@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,13 +85,23 @@ std::unique_ptr<MainWindow> windowOver(const std::string& root, BenchBoxes& boxe
     return window;
 }
 
+// Starts the full scan and waits, with the window's events going on, until its end has been shown.
+void runFullScan(MainWindow& window)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::commandEnded, &loop, &QEventLoop::quit);
+    window.findChild<QAction*>(QStringLiteral("fullScanAction"))->trigger();
+    if (window.commandRunning())
+        loop.exec();
+}
+
 double windowFullScan(const std::string& root)
 {
     BenchBoxes boxes;
     auto window = windowOver(root, boxes);
     QElapsedTimer t;
     t.start();
-    window->findChild<QAction*>(QStringLiteral("fullScanAction"))->trigger();
+    runFullScan(*window);
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
@@ -117,7 +128,7 @@ double stopLatency(const std::string& root)
         window->scanButtonClicked();
     });
     boxes.clock.start();
-    window->findChild<QAction*>(QStringLiteral("fullScanAction"))->trigger();
+    runFullScan(*window);
     return static_cast<double>(boxes.confirmAt - clickAt) / 1e6;
 }
 

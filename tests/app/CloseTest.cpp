@@ -125,7 +125,7 @@ void CloseTest::closeDuringScan()
     bool visibleAfterAnswer = false;
     int closedDuringRun = -1;
     std::size_t confirmsAfterClose = 0;
-    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         if (how == QLatin1String("closeButton"))
             QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
@@ -149,7 +149,7 @@ void CloseTest::closeDuringScan()
             QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
         }
         release(gate);
-    });
+    }));
 
     QCOMPARE(confirmsAfterClose, std::size_t(1));
     QCOMPARE(m_boxes.confirms.front(), std::string("Do you wish terminate scaning drive E: ?"));
@@ -197,14 +197,14 @@ void CloseTest::dialogsAfterTheRequestCloseAtOnce()
         }
     });
     bool aboutReturned = false;
-    whileRunning(control<QAction>(window, "sizeScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "sizeScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         window->close();
         rescue.start(3000);
         control<QAction>(window, "aboutAction")->trigger();
         aboutReturned = true;
         release(gate);
-    });
+    }));
     QVERIFY(aboutReturned);
     QVERIFY(!rescued);
     QCOMPARE(closed.count(), 1);

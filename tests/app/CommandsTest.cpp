@@ -58,6 +58,7 @@ private slots:
     void compareWithSelectedDirectory();
     void settingsFromShortcut_data();
     void settingsFromShortcut();
+    void driveChosenDuringARunAppliesFromTheNextCommand_data();
     void driveChosenDuringARunAppliesFromTheNextCommand();
     void aRunEndingInTheBackgroundIsAnnounced_data();
     void aRunEndingInTheBackgroundIsAnnounced();
@@ -105,7 +106,7 @@ void CommandsTest::commandFromMenu()
     auto window = windowOnDisc();
     auto* action = control<QMenu>(window, "commandMenu")->findChild<QAction*>(item);
     QVERIFY(action);
-    action->trigger();
+    QVERIFY(runToEnd(window, action));
 
     QCOMPARE(::counters(*window), counters);
     QCOMPARE(m_boxes.informations, std::vector<std::string> { summary.toStdString() });
@@ -125,7 +126,8 @@ void CommandsTest::ctrlOStartsTheFullScan()
 {
     auto window = windowOnDisc();
     control<ResultList>(window, "passedList")->setFocus();
-    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(runToEnd(
+        window, [&] { QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
@@ -137,7 +139,7 @@ void CommandsTest::zeroLengthFilesMarkedBad()
 {
     m_config->storeSettings(3, 2, "E", 1);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    control<QAction>(window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QCOMPARE(entries(window->state().failed), QStringList { "E:\\Data\\Sub\\c.txt" });
     QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 1);
     QCOMPARE(control<ResultList>(window, "failedList")->model()->index(0, 0).data().toString(),
@@ -156,14 +158,14 @@ void CommandsTest::buttonShowsStopWhileRunning()
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     QString caption;
     QString activity;
-    whileRunning(control<QAction>(window, "sizeScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "sizeScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         // What the worker set before the open that waits reaches the screen while it waits.
         QTRY_COMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Testing b.bin ..."));
         caption = control<QPushButton>(window, "scanButton")->text();
         activity = control<StatusPanels>(window, "statusBar")->panelText(1);
         release(gate);
-    });
+    }));
     QCOMPARE(caption, QStringLiteral("&STOP!"));
     QCOMPARE(activity, QStringLiteral("Testing b.bin ..."));
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
@@ -189,8 +191,9 @@ void CommandsTest::ctrlORefusedWithoutDrive()
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
     control<ResultList>(window, "passedList")->setFocus();
-    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
-    control<QAction>(window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(
+        window, [&] { QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.errors.empty());
     QCOMPARE(window->state().passed.count(), std::size_t(0));
@@ -204,12 +207,12 @@ void CommandsTest::ctrlORefusedDuringRun()
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     control<ResultList>(window, "passedList")->setFocus();
-    whileRunning(control<QAction>(window, "sizeScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "sizeScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
         control<QAction>(window, "fullScanAction")->trigger();
         release(gate);
-    });
+    }));
     // Only the size scan ran: one summary.
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
@@ -225,7 +228,8 @@ void CommandsTest::storedEmptyDriveLeavesTheScanButtonDisabled()
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Custom config"));
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
-    QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(runToEnd(
+        window, [&] { QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
     QVERIFY(m_boxes.informations.empty());
 }
 
@@ -255,22 +259,31 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
 
     // Ctrl+O starts the full scan; while it runs its button reads STOP! and can be pressed.
     bool stopOffered = false;
-    whileRunning(control<QAction>(window, "scanShortcut"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "scanShortcut"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         QTRY_COMPARE(scanButton->text(), QStringLiteral("&STOP!"));
         stopOffered = scanButton->isEnabled();
         release(gate);
-    });
+    }));
     QVERIFY(stopOffered);
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QCOMPARE(scanButton->text(), QStringLiteral("&Scaning ..."));
     QVERIFY(scanButton->isEnabled());
 }
 
+void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand_data()
+{
+    QTest::addColumn<bool>("endsFirst");
+    QTest::newRow("the dialog closes first") << false;
+    QTest::newRow("the run ends while the dialog is open") << true;
+}
+
 // A drive chosen in the settings dialog while a command runs: the run keeps the drive it started
-// with (its lists, summary and saved report name it), the next command scans the new one.
+// with (its lists, summary and saved report name it), the next command scans the new one; also
+// when the run ends while the dialog is still open.
 void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
 {
+    QFETCH(bool, endsFirst);
     TempTree other;
     other.file("other.txt", "x");
     m_config->storeSettings(3, 2, "E", 0);
@@ -282,17 +295,22 @@ void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
         savedReport = QString::fromStdString((m_config->root() / "report.txt").string());
         return std::optional<ReportTarget>(ReportTarget { savedReport, ReportFormat::Text });
     });
-    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [&] {
             if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+                if (endsFirst) {
+                    release(gate);
+                    QTRY_COMPARE(m_boxes.informations.size(), std::size_t(1));
+                    QTRY_VERIFY(!window->commandRunning());
+                }
                 dialog->setDriveValue('G');
                 control<QPushButton>(dialog, "applyButton")->click();
             }
         });
         control<QAction>(window, "settingsShortcut")->trigger();
         release(gate);
-    });
+    }));
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive E: scaned 3009")));
     for (const std::string& entry : window->state().passed.items())
@@ -305,7 +323,7 @@ void CommandsTest::driveChosenDuringARunAppliesFromTheNextCommand()
     QVERIFY(text.contains(QStringLiteral("On drive E: scaned 3009")));
 
     // The next command scans G:.
-    control<QAction>(window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QCOMPARE(window->state().scanRoot, std::string("G:\\"));
     QVERIFY(
         QString::fromStdString(m_boxes.informations.back()).startsWith(QStringLiteral("On drive G: scaned 1 Bytes")));
@@ -333,7 +351,7 @@ void CommandsTest::aRunEndingInTheBackgroundIsAnnounced()
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!window->isActiveWindow());
     }
-    control<QAction>(window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     if (!elsewhere) {
         QVERIFY(announced.empty());
@@ -365,7 +383,7 @@ void CommandsTest::aDriveThatIsNotThereIsNotScanned()
     m_config->storeSettings(3, 2, drive.toStdString(), 0);
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() }, { 'W', gone } }), m_boxes);
     for (const char* action : { "fullScanAction", "directoryScanAction" })
-        control<QAction>(window, action)->trigger();
+        QVERIFY(runToEnd(window, control<QAction>(window, action)));
     const std::string expected = error.arg(QString::fromStdString(gone)).toStdString();
     QCOMPARE(m_boxes.errors, (std::vector<std::string> { expected, expected }));
     QVERIFY(m_boxes.informations.empty());
@@ -394,7 +412,7 @@ void CommandsTest::compareWithSelectedDirectory()
     window->showDriveInTree();
     QCOMPARE(control<DirectoryTree>(window, "directoryTree")->currentDirectory(), std::string("F:\\"));
 
-    control<QMenu>(window, "commandMenu")->findChild<QAction*>(item)->trigger();
+    QVERIFY(runToEnd(window, control<QMenu>(window, "commandMenu")->findChild<QAction*>(item)));
 
     const QStringList failed = entries(window->state().failed);
     QCOMPARE(
@@ -449,7 +467,7 @@ void CommandsTest::discInsertedAfterStartIsScanned()
         return drives;
     });
     QCOMPARE(control<DriveBox>(window, "driveBox")->findData(QChar('G')), -1);
-    control<QAction>(window, "directoryScanAction")->trigger();
+    QVERIFY(runToEnd(window, control<QAction>(window, "directoryScanAction")));
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
     QCOMPARE(window->state().passed.count(), std::size_t(3));
     QVERIFY(control<DriveBox>(window, "driveBox")->findData(QChar('G')) >= 0);

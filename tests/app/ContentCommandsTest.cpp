@@ -130,7 +130,7 @@ void ContentCommandsTest::trigger(MainWindow& window, const char* item)
 {
     auto* action = control<QMenu>(&window, "commandMenu")->findChild<QAction*>(QLatin1String(item));
     QVERIFY(action);
-    action->trigger();
+    QVERIFY(runToEnd(window, action));
 }
 
 void ContentCommandsTest::verifyChecksumsFromTheMenu()

@@ -213,7 +213,7 @@ void SameResultsTest::windowEqualsDirectRun()
     ScriptedBoxes windowBoxes;
     auto window
         = shownWindow(std::make_unique<MainWindow>(drives, std::make_unique<FaultyFileSystem>(drives)), windowBoxes);
-    control<QAction>(window, commandCase.action)->trigger();
+    QVERIFY(runToEnd(window, control<QAction>(window, commandCase.action)));
     QVERIFY(!window->commandRunning());
 
     QCOMPARE(window->state().passed.items(), session.state().passed.items());

@@ -143,7 +143,7 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
     QFETCH(QString, item);
     QFETCH(QString, command);
     QFETCH(ReportFormat, format);
-    control<QMenu>(m_window, "commandMenu")->findChild<QAction*>(item)->trigger();
+    QVERIFY(runToEnd(m_window, control<QMenu>(m_window, "commandMenu")->findChild<QAction*>(item)));
     QCOMPARE(m_boxes.informations.size(), 1U);
 
     const QString path = m_out->filePath(QStringLiteral("report"));
@@ -187,15 +187,15 @@ void SaveReportTest::waitsForACommandToEnd()
 
     // During a run the state is the worker's: the item waits for the end.
     bool enabledDuringRun = true;
-    whileRunning(control<QAction>(m_window, "fullScanAction"),
-        [&] { enabledDuringRun = control<QAction>(m_window, "saveReportAction")->isEnabled(); });
+    QVERIFY(whileRunning(m_window, control<QAction>(m_window, "fullScanAction"),
+        [&] { enabledDuringRun = control<QAction>(m_window, "saveReportAction")->isEnabled(); }));
     QVERIFY(!enabledDuringRun);
     QVERIFY(control<QAction>(m_window, "saveReportAction")->isEnabled());
 }
 
 void SaveReportTest::cancellingTheDialogWritesNothing()
 {
-    control<QAction>(m_window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
     chooseOnce(std::nullopt);
     control<QAction>(m_window, "saveReportAction")->trigger();
     QCOMPARE(m_asked, 1);
@@ -205,7 +205,7 @@ void SaveReportTest::cancellingTheDialogWritesNothing()
 
 void SaveReportTest::aReportThatCannotBeWrittenIsReported()
 {
-    control<QAction>(m_window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
     const QString path = m_out->filePath(QStringLiteral("missing/report.json"));
     chooseOnce(ReportTarget { path, ReportFormat::Json });
     control<QAction>(m_window, "saveReportAction")->trigger();
@@ -218,7 +218,7 @@ void SaveReportTest::aReportThatCannotBeWrittenIsReported()
 
 void SaveReportTest::theFailListsHintGivesTheReason()
 {
-    control<QAction>(m_window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
     auto* failed = control<ResultList>(m_window, "failedList");
     failed->clearSelectionQuietly(); // the scan selected its last entry: the user picks it again
     QTest::mouseClick(failed->viewport(), Qt::LeftButton, {}, rowCentre(failed, 0));
@@ -232,7 +232,7 @@ void SaveReportTest::theFailListsHintGivesTheReason()
 
 void SaveReportTest::savedReportsGiveTheReasons()
 {
-    control<QAction>(m_window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
     const QString text = m_out->filePath(QStringLiteral("report.txt"));
     chooseOnce(ReportTarget { text, ReportFormat::Text });
     control<QAction>(m_window, "saveReportAction")->trigger();
@@ -254,7 +254,7 @@ void SaveReportTest::theReadProfileOpensAndSavesAsSvg()
 {
     auto* item = control<QAction>(m_window, "readProfileAction");
     QVERIFY(!item->isEnabled()); // nothing has been read yet
-    control<QAction>(m_window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
     QVERIFY(item->isEnabled());
 
     // The chart of the run: its profile holds every byte the scan read.

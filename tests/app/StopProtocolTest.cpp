@@ -66,7 +66,7 @@ void StopProtocolTest::stopQuestion()
     };
     QString captionWhileBlocked;
     QString activityAfterYes;
-    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         QTRY_COMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&STOP!"));
         // What was set before the open that waits reaches the screen while it waits.
@@ -81,7 +81,7 @@ void StopProtocolTest::stopQuestion()
             activityAfterYes = control<StatusPanels>(window, "statusBar")->panelText(1);
             QTest::mouseClick(control<QPushButton>(window, "scanButton"), Qt::LeftButton);
         }
-    });
+    }));
 
     QVERIFY(askedWhileBlocked);
     QVERIFY(pausedWhileAsked);
@@ -112,7 +112,7 @@ void StopProtocolTest::stopQuestion()
     QVERIFY(control<QAction>(window, "passedDirectories")->text().startsWith(QStringLiteral("Directory: ")));
 
     // The next command runs in full.
-    control<QAction>(window, "fullScanAction")->trigger();
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QCOMPARE(m_boxes.informations.size(), std::size_t(2));
     QCOMPARE(m_boxes.informations.back(), fullSummary);
     QCOMPARE(window->state().passed.count(), std::size_t(7));
@@ -131,13 +131,13 @@ void StopProtocolTest::theStatusBarShowsTheReads()
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     auto* status = control<StatusPanels>(window, "statusBar");
     QString shown;
-    whileRunning(control<QAction>(window, "fullScanAction"), [&] {
+    QVERIFY(whileRunning(window, control<QAction>(window, "fullScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
         QTRY_VERIFY_WITH_TIMEOUT(status->panelText(1).contains(QStringLiteral("3.01 kB read")), 10000);
         shown = status->panelText(1);
         QVERIFY(status->panel(1)->toolTip().startsWith(QStringLiteral("3.01 kB read")));
         release(gate);
-    });
+    }));
     QVERIFY2(shown.startsWith(QStringLiteral("Testing c.txt ...  3.01 kB read")), qPrintable(shown));
     QCOMPARE(status->panelText(1), QStringLiteral("Done."));
     QVERIFY(status->panel(1)->toolTip().isEmpty());

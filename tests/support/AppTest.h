@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbitest::test {
@@ -43,8 +45,16 @@ struct ScriptedBoxes final : RecordingBoxes {
             onConfirm();
         return RecordingBoxes::confirm(text);
     }
+    void information(const std::string& text) override
+    {
+        if (onInformation)
+            onInformation();
+        RecordingBoxes::information(text);
+    }
     // Runs while the stop question is open, before it is answered.
     std::function<void()> onConfirm;
+    // Runs while a summary box is open.
+    std::function<void()> onInformation;
 };
 
 // The disc tree of the window's tests:
@@ -119,12 +129,51 @@ inline std::unique_ptr<MainWindow> shownGatedWindow(
     return shownWindow(std::make_unique<MainWindow>(std::move(drives), std::move(fs)), boxes);
 }
 
-// Runs action (which starts a command and returns when it has ended) with during called once
-// the command runs, inside the window's own wait for it.
-inline void whileRunning(QAction* action, const std::function<void()>& during)
+// How long runToEnd waits for a command's end: far beyond any command of the window's tests.
+inline constexpr int CommandEndTimeoutMs = 60'000;
+
+// Does start (a trigger, a key press), which starts a command and returns at once, and waits,
+// with the window's events going on, until the window has shown the command's end
+// (MainWindow::commandEnded). When start started nothing (the guard refused, a dialog was
+// cancelled), it returns at once. False, with a message saying so, when the command has not
+// ended within CommandEndTimeoutMs.
+[[nodiscard]] inline bool runToEnd(MainWindow& window, const std::function<void()>& start)
+{
+    if (window.commandRunning()) {
+        qWarning("runToEnd: a command runs already; nothing new can start before it has ended");
+        return false;
+    }
+    QSignalSpy ended(&window, &MainWindow::commandEnded);
+    start();
+    if (!ended.isEmpty() || !window.commandRunning())
+        return true;
+    if (ended.wait(CommandEndTimeoutMs))
+        return true;
+    qWarning("runToEnd: the command started by the test had not ended after %d ms", CommandEndTimeoutMs);
+    return false;
+}
+
+[[nodiscard]] inline bool runToEnd(MainWindow& window, QAction* action)
+{
+    return runToEnd(window, [action] { action->trigger(); });
+}
+
+template <typename Start> [[nodiscard]] bool runToEnd(const std::unique_ptr<MainWindow>& window, Start&& start)
+{
+    return runToEnd(*window, std::forward<Start>(start));
+}
+
+// Runs the command of action to its end (runToEnd) with during called once the command runs.
+[[nodiscard]] inline bool whileRunning(MainWindow& window, QAction* action, const std::function<void()>& during)
 {
     QTimer::singleShot(0, during);
-    action->trigger();
+    return runToEnd(window, action);
+}
+
+[[nodiscard]] inline bool whileRunning(
+    const std::unique_ptr<MainWindow>& window, QAction* action, const std::function<void()>& during)
+{
+    return whileRunning(*window, action, during);
 }
 
 // The optical drive of tableWith, which has no disc.
