@@ -44,7 +44,7 @@ struct VerifyRun {
 VerifyRun verify(MemoryFileSystem& fs)
 {
     ScanState state;
-    test::ScriptedView view(state);
+    test::ScriptedView view;
     test::RecordingBoxes boxes;
     FakeClock clock;
     ScanEngine engine(state, fs, clock, boxes);

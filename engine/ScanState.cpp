@@ -64,9 +64,9 @@ void ScanState::setActivity(std::string text)
     m_view->activityChanged(m_activity);
 }
 
-void ScanState::fail(std::string entry, const Failure& why)
+void ScanState::fail(std::string_view entry, const Failure& why)
 {
-    failed.append(std::move(entry));
+    failed.append(entry);
     failures.add(failed.count() - 1, why);
 }
 

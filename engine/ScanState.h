@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitest {
@@ -84,7 +85,7 @@ struct ScanState {
     [[nodiscard]] const std::string& activity() const { return m_activity; }
     void setActivity(std::string text);
     // Appends entry to failed with why it failed.
-    void fail(std::string entry, const Failure& why);
+    void fail(std::string_view entry, const Failure& why);
     void setView(ScanView* view);
     [[nodiscard]] ScanView& view() { return *m_view; }
     void yield() { m_view->yield(); }

@@ -32,7 +32,6 @@ class CommandsFixture : public ::testing::Test {
 protected:
     CommandsFixture()
         : fs(&clock)
-        , view(state)
         , engine(state, fs, clock, boxes)
         , commands(state, engine, boxes, &reference)
     {

@@ -14,7 +14,6 @@ class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture()
         : fs(&clock)
-        , view(state)
         , engine(state, fs, clock, boxes)
     {
         fs.addRoot("X:\\");

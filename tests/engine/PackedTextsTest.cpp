@@ -109,7 +109,7 @@ TEST(PackedTexts, ListsSharingBytesChangeOnTheirOwn)
     EXPECT_EQ(contents(picked), (std::vector<std::string> { "ccc", "a", "f", "g" }));
 
     PackedTexts moved = std::move(picked);
-    EXPECT_TRUE(picked.empty());
+    EXPECT_TRUE(picked.empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty
     moved.append("i");
     EXPECT_EQ(contents(moved), (std::vector<std::string> { "ccc", "a", "f", "g", "i" }));
     moved.clear();

@@ -60,7 +60,7 @@ TEST_P(WalkTable, LeavesTheListsOfTheTable)
 
     FakeClock clock;
     ScanState state;
-    ScriptedView view(state);
+    ScriptedView view;
     state.setView(&view);
     RecordingBoxes boxes;
     ScanEngine engine(state, backend->fs(), clock, boxes);

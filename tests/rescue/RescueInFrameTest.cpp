@@ -21,8 +21,7 @@ std::string lastLine(const std::string& summary)
 class RescueInFrameTest : public RescueFixture {
 protected:
     RescueInFrameTest()
-        : view(state)
-        , engine(state, listing, clock, boxes)
+        : engine(state, listing, clock, boxes)
         , commands(state, engine, boxes)
     {
         state.setView(&view);

@@ -12,11 +12,6 @@ namespace orbitest::test {
 
 class ScriptedView final : public ScanView {
 public:
-    explicit ScriptedView(ScanState& state)
-        : m_state(state)
-    {
-    }
-
     void progressChanged(int progress) override { progress_.push_back(progress); }
     void colorChanged(GaugeColor color) override { colors.push_back(color); }
     void activityChanged(const std::string& text) override { activities.push_back(text); }
@@ -36,7 +31,6 @@ public:
     std::vector<std::string> activities;
 
 private:
-    ScanState& m_state;
     std::vector<int> progress_;
 };
 

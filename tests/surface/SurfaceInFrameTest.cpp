@@ -45,8 +45,7 @@ LayoutReading smallDisc(const std::string& root)
 class SurfaceInFrameTest : public ::testing::Test {
 protected:
     SurfaceInFrameTest()
-        : view(state)
-        , engine(state, listing, clock, boxes)
+        : engine(state, listing, clock, boxes)
         , commands(state, engine, boxes)
         , medium(clock, 3 * 1024 * 1024)
     {
