@@ -30,8 +30,10 @@ public:
     // directory's listing has just shown to be a regular file, so a plain file costs one system
     // call. Should the entry have become a link since, the open fails with ELOOP. The descriptor
     // is only used, never kept. memoryDevice: the directory's device when it lies on tmpfs or
-    // ramfs (its listing asked once); once size() has seen the file on that same device,
-    // dropCachedPages has nothing to drop and asks nothing.
+    // ramfs (its listing asked once). There the open is made with openat2(RESOLVE_NO_XDEV), which
+    // opens the entry only when no other volume is mounted onto it: such a file is on the
+    // directory's volume, and dropCachedPages has nothing to drop and asks nothing. Without
+    // openat2, or for a mount point, the file's device (size() or one fstat) decides.
     [[nodiscard]] static std::unique_ptr<LinuxOpenFile> openListedFile(
         int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice = std::nullopt);
 
