@@ -5,8 +5,8 @@
 #include "SystemErrors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
@@ -102,8 +102,8 @@ int openInRam(int directoryFd, const char* name, int flags, bool& onVolume)
         open_how how {};
         how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
         how.resolve = RESOLVE_NO_XDEV;
-        const int fd
-            = retryOnEintr([&] { return static_cast<int>(::syscall(SYS_openat2, directoryFd, name, &how, sizeof how)); });
+        const int fd = retryOnEintr(
+            [&] { return static_cast<int>(::syscall(SYS_openat2, directoryFd, name, &how, sizeof how)); });
         if (fd >= 0) {
             onVolume = true;
             return fd;
