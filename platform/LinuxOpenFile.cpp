@@ -265,11 +265,30 @@ std::int64_t LinuxOpenFile::read(char* buffer, std::size_t length)
         m_lastErrno = EBADF;
         return -1;
     }
-    const ssize_t count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
+    ssize_t count = -1;
+    if (m_seekable) {
+        // At the file's own offset: pread takes no lock on the file position, which read(2) takes
+        // for every call once a process has a second thread; and made through syscall(2), which
+        // is no cancellation point, so no call pays for cancellation either (no thread here is
+        // ever cancelled).
+        const auto offset = static_cast<off_t>(m_offset);
+        count = retryOnEintr([&] {
+            if constexpr (sizeof(long) == sizeof(off_t))
+                return static_cast<ssize_t>(::syscall(SYS_pread64, m_fd, buffer, length, offset));
+            else
+                return ::pread(m_fd, buffer, length, offset);
+        });
+        // A descriptor that cannot seek (a FIFO put in the file's place) is read as it comes.
+        if (count < 0 && errno == ESPIPE)
+            m_seekable = false;
+    }
+    if (!m_seekable)
+        count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
     if (count < 0) {
         m_lastErrno = errno;
         return -1;
     }
+    m_offset += count;
     return static_cast<std::int64_t>(count);
 }
 
