@@ -5,9 +5,11 @@
 #include "SystemErrors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -85,6 +87,37 @@ Residency residency(int fd)
     return errno == ENOSYS ? residencyByMincore(fd) : Residency::Unknown;
 }
 
+// False once openat2 has said it is not there: listed files in RAM are then opened plainly and
+// their device asked with fstat.
+std::atomic<bool> g_openat2 { true };
+
+// Opens the listed file name of a directory in RAM so that the open itself tells whether it lies
+// on that directory's own volume: RESOLVE_NO_XDEV refuses to step onto a mount point, so a file of
+// another device mounted onto the entry fails with EXDEV (onVolume false) and is then opened as
+// any other. -1 with errno set when neither open opens it.
+int openInRam(int directoryFd, const char* name, int flags, bool& onVolume)
+{
+    onVolume = false;
+    if (g_openat2.load(std::memory_order_relaxed) && DriveRoot::kernelResolution()) {
+        open_how how {};
+        how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
+        how.resolve = RESOLVE_NO_XDEV;
+        const int fd = retryOnEintr(
+            [&] { return static_cast<int>(::syscall(SYS_openat2, directoryFd, name, &how, sizeof how)); });
+        if (fd >= 0) {
+            onVolume = true;
+            return fd;
+        }
+        if (errno == ENOSYS)
+            g_openat2.store(false, std::memory_order_relaxed);
+        // EPERM for O_NOATIME is the file's answer: the caller opens it again without the flag.
+        if (errno == EPERM && (flags & O_NOATIME) != 0)
+            return fd;
+        // Anything else (a mount point, a system-call filter, a race) is the plain open's to tell.
+    }
+    return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); });
+}
+
 bool memoryIsTheMedium(int fd)
 {
     struct statfs volume { };
@@ -103,12 +136,18 @@ bool isMemoryMedium(const struct statfs& volume)
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::openListedFile(
     int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice)
 {
-    const auto openAt
-        = [&](int flags) { return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); }); };
+    bool onVolume = false;
+    const auto openAt = [&](int flags) {
+        if (memoryDevice)
+            return openInRam(directoryFd, name, flags, onVolume);
+        return retryOnEintr([&] { return ::openat(directoryFd, name, flags | O_NOFOLLOW); });
+    };
     const int fd = openLeavingAccessTimes(openAt, ReadFlags, leaveAccessTimes);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File, memoryDevice));
+    auto file = std::unique_ptr<LinuxOpenFile>(new LinuxOpenFile(fd, OpenedAs::File, memoryDevice));
+    file->m_memoryMedium = onVolume;
+    return file;
 }
 
 std::unique_ptr<LinuxOpenFile> LinuxOpenFile::notOpened(OpenedAs kind)
@@ -167,6 +206,11 @@ bool LinuxOpenFile::dropCachedPages()
         return true;
     if (m_fd < 0)
         return false;
+    if (!m_memoryMedium && m_memoryDevice) {
+        // Opened without openat2's word on its volume: its device tells.
+        struct stat st { };
+        m_memoryMedium = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == *m_memoryDevice;
+    }
     if (m_memoryMedium)
         return true; // the pages are the file itself: there is nothing to drop and nothing to ask
     // Clean pages that no program maps go at once; what stays is told by the look afterwards,
@@ -210,7 +254,8 @@ std::optional<std::int64_t> LinuxOpenFile::size()
         m_lastErrno = 0; // no call failed: what was opened is no regular file
         return std::nullopt;
     }
-    m_memoryMedium = m_memoryDevice && *m_memoryDevice == st.st_dev;
+    if (!m_memoryMedium)
+        m_memoryMedium = m_memoryDevice && *m_memoryDevice == st.st_dev;
     return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -220,11 +265,30 @@ std::int64_t LinuxOpenFile::read(char* buffer, std::size_t length)
         m_lastErrno = EBADF;
         return -1;
     }
-    const ssize_t count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
+    ssize_t count = -1;
+    if (m_seekable) {
+        // At the file's own offset: pread takes no lock on the file position, which read(2) takes
+        // for every call once a process has a second thread; and made through syscall(2), which
+        // is no cancellation point, so no call pays for cancellation either (no thread here is
+        // ever cancelled).
+        const auto offset = static_cast<off_t>(m_offset);
+        count = retryOnEintr([&] {
+            if constexpr (sizeof(long) == sizeof(off_t))
+                return static_cast<ssize_t>(::syscall(SYS_pread64, m_fd, buffer, length, offset));
+            else
+                return ::pread(m_fd, buffer, length, offset);
+        });
+        // A descriptor that cannot seek (a FIFO put in the file's place) is read as it comes.
+        if (count < 0 && errno == ESPIPE)
+            m_seekable = false;
+    }
+    if (!m_seekable)
+        count = retryOnEintr([&] { return ::read(m_fd, buffer, length); });
     if (count < 0) {
         m_lastErrno = errno;
         return -1;
     }
+    m_offset += count;
     return static_cast<std::int64_t>(count);
 }
 

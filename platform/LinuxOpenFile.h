@@ -30,8 +30,10 @@ public:
     // directory's listing has just shown to be a regular file, so a plain file costs one system
     // call. Should the entry have become a link since, the open fails with ELOOP. The descriptor
     // is only used, never kept. memoryDevice: the directory's device when it lies on tmpfs or
-    // ramfs (its listing asked once); once size() has seen the file on that same device,
-    // dropCachedPages has nothing to drop and asks nothing.
+    // ramfs (its listing asked once). There the open is made with openat2(RESOLVE_NO_XDEV), which
+    // opens the entry only when no other volume is mounted onto it: such a file is on the
+    // directory's volume, and dropCachedPages has nothing to drop and asks nothing. Without
+    // openat2, or for a mount point, the file's device (size() or one fstat) decides.
     [[nodiscard]] static std::unique_ptr<LinuxOpenFile> openListedFile(
         int directoryFd, const char* name, bool leaveAccessTimes, std::optional<dev_t> memoryDevice = std::nullopt);
 
@@ -68,8 +70,10 @@ public:
     // false when pages stayed (mapped by another program) or the file is closed. True for an
     // entry not opened.
     [[nodiscard]] bool dropCachedPages() override;
-    // One read(2) of at most length bytes, repeated only when a signal interrupted it: the
-    // count read, 0 at the end, -1 on failure (also when the file is closed or was not opened).
+    // One read of at most length bytes from where the last one ended (pread(2) at the file's own
+    // offset; read(2) where the descriptor cannot seek), repeated only when a signal interrupted
+    // it: the count read, 0 at the end, -1 on failure (also when the file is closed or was not
+    // opened).
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t length) override;
     // close(2); false when it fails, or when the file was already closed. True for an entry not
     // opened.
@@ -90,6 +94,8 @@ private:
     OpenedAs m_kind;
     std::optional<dev_t> m_memoryDevice; // the tmpfs or ramfs its directory lies on
     bool m_memoryMedium = false; // seen by size() to lie on that very device
+    std::int64_t m_offset = 0; // where the next read starts
+    bool m_seekable = true; // false once pread has said the descriptor cannot seek
 };
 
 } // namespace orbitest

@@ -112,7 +112,14 @@ TEST_F(MediumReadTest, AFileMountedIntoADirectoryInRamIsReadFromItsOwnMedium)
     const int placeholder = ::open(entry.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ::close(placeholder);
     const bool bound = ::mount(tree.path("data.bin").c_str(), entry.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    if (bound) {
+    // As the file pass opens it: measured first, and opened again for the read without a size.
+    for (const bool measured : { true, false }) {
+        if (!bound)
+            break;
+        char warm[65536];
+        const int fd = ::open(tree.path("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        while (::read(fd, warm, sizeof warm) > 0) { }
+        ::close(fd);
         ASSERT_GT(cachedPages(tree.path("data.bin")), 0) << "the cache is not warm";
         auto fs = fileSystem();
         ListedEntry rec;
@@ -123,12 +130,15 @@ TEST_F(MediumReadTest, AFileMountedIntoADirectoryInRamIsReadFromItsOwnMedium)
         auto file = fs.openRead("X:\\ram\\data.bin");
         fs.listClose(rec);
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(file->size(), static_cast<std::int64_t>(Size));
+        if (measured) {
+            EXPECT_EQ(file->size(), static_cast<std::int64_t>(Size));
+        }
         EXPECT_TRUE(file->dropCachedPages());
-        EXPECT_EQ(cachedPages(tree.path("data.bin")), 0) << "the disc's pages were dropped";
+        EXPECT_EQ(cachedPages(tree.path("data.bin")), 0) << "the disc's pages were dropped; measured " << measured;
         EXPECT_TRUE(file->close());
-        ::umount2(entry.c_str(), MNT_DETACH);
     }
+    if (bound)
+        ::umount2(entry.c_str(), MNT_DETACH);
     ::umount2(tree.path("ram").c_str(), MNT_DETACH);
     ASSERT_TRUE(bound) << "bind mount of a file failed";
 }
