@@ -100,7 +100,7 @@ int openInRam(int directoryFd, const char* name, int flags, bool& onVolume)
     onVolume = false;
     if (g_openat2.load(std::memory_order_relaxed) && DriveRoot::kernelResolution()) {
         open_how how {};
-        how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
+        how.flags = static_cast<unsigned int>(flags | O_NOFOLLOW);
         how.resolve = RESOLVE_NO_XDEV;
         const int fd = retryOnEintr(
             [&] { return static_cast<int>(::syscall(SYS_openat2, directoryFd, name, &how, sizeof how)); });
