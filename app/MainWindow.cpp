@@ -5,10 +5,10 @@
 #include "DriveBox.h"
 #include "GaugeWidget.h"
 #include "HelpViewer.h"
-#include "ResultList.h"
+#include "ResultListModel.h"
+#include "ResultListView.h"
 #include "RunNotifier.h"
 #include "StatusPanels.h"
-#include "StringListModel.h"
 #include "WindowPlacement.h"
 
 #include "checksums/openssl/OpenSslDigest.h"

@@ -37,9 +37,9 @@ class DriveBox;
 class FocusMarker;
 class GaugeWidget;
 class HelpViewer;
-class ResultList;
+class ResultListView;
 class StatusPanels;
-class StringListModel;
+class ResultListModel;
 
 // The main window: the drive box and directory tree, the pass and fail lists, the gauge, the
 // three buttons, the status bar, the four popup menus and the hidden menu of shortcuts. It owns
@@ -147,16 +147,16 @@ private:
     DirectoryTree* directoryTree = nullptr;
     QLabel* passedLabel = nullptr;
     QLabel* passedOkLabel = nullptr;
-    ResultList* passedList = nullptr;
+    ResultListView* passedList = nullptr;
     QLabel* failedLabel = nullptr;
     QLabel* failedFailLabel = nullptr;
-    ResultList* failedList = nullptr;
+    ResultListView* failedList = nullptr;
     QPushButton* scanButton = nullptr;
     GaugeWidget* gauge = nullptr;
     QPushButton* optionsButton = nullptr;
     QPushButton* closeButton = nullptr;
     StatusPanels* statusBar = nullptr;
-    ResultList* workListView = nullptr;
+    ResultListView* workListView = nullptr;
     FocusMarker* focusMarker = nullptr; // rings the tree or a list while it has the focus
 
     // The command menu, opened by the scan button: one item a row of the command table, named
@@ -243,7 +243,7 @@ private:
     // The local folder a drag carries, or empty.
     [[nodiscard]] static QString droppedFolder(const QMimeData* mime);
     [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
-    void showSelectionHint(ResultList* list);
+    void showSelectionHint(ResultListView* list);
     // The reason of the fail list's entry at row, in words; empty while a command runs (the
     // state is the worker's) or when the entry has none (the compare marker line).
     [[nodiscard]] std::string failureReason(int row) const;
@@ -295,9 +295,9 @@ private:
     FileDialogs* m_fileDialogs = nullptr;
     SettingsLoader m_loader;
     SettingsChoice m_choice;
-    StringListModel* m_workListModel = nullptr;
-    StringListModel* m_passedModel = nullptr;
-    StringListModel* m_failedModel = nullptr;
+    ResultListModel* m_workListModel = nullptr;
+    ResultListModel* m_passedModel = nullptr;
+    ResultListModel* m_failedModel = nullptr;
     HelpViewer* m_help = nullptr;
     QTimer* m_listTimer = nullptr; // shows list changes that wait for their turn
     QElapsedTimer m_listsShown; // since the lists last changed on screen

@@ -7,7 +7,7 @@
 #include "DriveBox.h"
 #include "HelpFile.h"
 #include "HelpViewer.h"
-#include "ResultList.h"
+#include "ResultListView.h"
 
 #include "SettingsDialog.h"
 #include "settings/json/JsonSettingsStore.h"
@@ -45,10 +45,10 @@ void MainWindow::connectHandlers()
     connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
     connect(readProfileAction, &QAction::triggered, this, &MainWindow::showReadProfile);
 
-    connect(passedList, &ResultList::userSelectionChanged, this, &MainWindow::passedListClicked);
-    connect(passedList, &ResultList::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
-    connect(failedList, &ResultList::userSelectionChanged, this, &MainWindow::failedListClicked);
-    connect(failedList, &ResultList::userDoubleClicked, this, &MainWindow::failedListDoubleClicked);
+    connect(passedList, &ResultListView::userSelectionChanged, this, &MainWindow::passedListClicked);
+    connect(passedList, &ResultListView::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
+    connect(failedList, &ResultListView::userSelectionChanged, this, &MainWindow::failedListClicked);
+    connect(failedList, &ResultListView::userDoubleClicked, this, &MainWindow::failedListDoubleClicked);
 }
 
 void MainWindow::showInitialDirectory()
@@ -199,7 +199,7 @@ void MainWindow::openAbout()
     });
 }
 
-void MainWindow::showSelectionHint(ResultList* list)
+void MainWindow::showSelectionHint(ResultListView* list)
 {
     if (list->selectedRow() < 0) {
         list->setShowHint(false);

@@ -6,9 +6,9 @@
 #include "DriveBox.h"
 #include "FocusMarker.h"
 #include "GaugeWidget.h"
-#include "ResultList.h"
+#include "ResultListModel.h"
+#include "ResultListView.h"
 #include "StatusPanels.h"
-#include "StringListModel.h"
 #include "WindowPlacement.h"
 
 #include "commands/CommandTexts.h"
@@ -62,10 +62,10 @@ QPushButton* windowButton(QWidget* parent, const char* name, const QString& capt
     return button;
 }
 
-ResultList* resultList(QWidget* parent, const char* name, const QRect& geometry, const QColor& background,
-    const QColor& text, StringListModel* model)
+ResultListView* resultList(QWidget* parent, const char* name, const QRect& geometry, const QColor& background,
+    const QColor& text, ResultListModel* model)
 {
-    auto* list = new ResultList(parent);
+    auto* list = new ResultListView(parent);
     list->setObjectName(QLatin1String(name));
     list->setGeometry(geometry);
     list->setFont(pixelFont(QStringLiteral("Arial"), 11, true));
@@ -124,9 +124,9 @@ void MainWindow::buildControls()
         this, "failedLabel", QStringLiteral("Tested Directory/Files Pass:"), QRect(216, 152, 187, 17), Qt::yellow);
     failedFailLabel = windowLabel(this, "failedFailLabel", QStringLiteral("FAIL"), QRect(408, 152, 36, 17), Qt::red);
 
-    m_workListModel = new StringListModel();
-    m_passedModel = new StringListModel();
-    m_failedModel = new StringListModel();
+    m_workListModel = new ResultListModel();
+    m_passedModel = new ResultListModel();
+    m_failedModel = new ResultListModel();
     passedList = resultList(this, "passedList", QRect(148, 28, 333, 117), ClassicGreen, Lime, m_passedModel);
     failedList = resultList(this, "failedList", QRect(148, 172, 333, 117), Maroon, Qt::red, m_failedModel);
     // The work list is never shown, and the window keeps no copy of it.

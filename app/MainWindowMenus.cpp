@@ -2,7 +2,7 @@
 // the counters, and the hidden menu whose items act only through their shortcuts.
 #include "MainWindow.h"
 
-#include "ResultList.h"
+#include "ResultListView.h"
 
 #include "commands/CommandTexts.h"
 #include "settings/SettingsTexts.h"
@@ -102,7 +102,7 @@ void MainWindow::buildListMenus()
     failedDirectories = menuItem(failedMenu, "failedDirectories", QLatin1String(InitialDirectoryCounter));
     failedFiles = menuItem(failedMenu, "failedFiles", QLatin1String(InitialFilesCounter));
 
-    for (ResultList* list : { passedList, failedList }) {
+    for (ResultListView* list : { passedList, failedList }) {
         QMenu* menu = list == passedList ? passedMenu : failedMenu;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, menu,

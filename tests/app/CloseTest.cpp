@@ -6,7 +6,7 @@
 #include "app/AboutBox.h"
 #include "app/DirectoryTree.h"
 #include "app/DriveBox.h"
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 #include "app/StatusPanels.h"
 
 #include <QAction>
@@ -130,9 +130,9 @@ void CloseTest::closeDuringScan()
         if (how == QLatin1String("closeButton"))
             QTest::mouseClick(control<QPushButton>(window, "closeButton"), Qt::LeftButton);
         else if (how == QLatin1String("Escape"))
-            QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_Escape);
+            QTest::keyClick(control<ResultListView>(window, "passedList"), Qt::Key_Escape);
         else if (how == QLatin1String("Ctrl+X"))
-            QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(control<ResultListView>(window, "passedList"), Qt::Key_X, Qt::ControlModifier);
         else
             window->close();
         confirmsAfterClose = m_boxes.confirms.size();

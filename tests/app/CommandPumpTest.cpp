@@ -19,7 +19,7 @@ using namespace orbitest::test;
 namespace {
 
 // The texts the list shows, top to bottom.
-QStringList shownRows(const ResultList* list)
+QStringList shownRows(const ResultListView* list)
 {
     const QAbstractItemModel* model = list->model();
     QStringList rows;
@@ -127,7 +127,7 @@ void CommandPumpTest::theHandlerReturnsWhileTheCommandRuns()
     QCOMPARE(m_boxes.informations.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(m_boxes.informations.front()).startsWith(QStringLiteral("On drive E: scaned 3009")));
     QCOMPARE(window->state().passed.count(), std::size_t(7));
-    QCOMPARE(control<ResultList>(window, "passedList")->model()->rowCount(), 7);
+    QCOMPARE(control<ResultListView>(window, "passedList")->model()->rowCount(), 7);
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
@@ -158,7 +158,7 @@ void CommandPumpTest::longListsShowEveryEntryInOrder()
     const DriveTable drives = tableWith({ { 'E', m_disc->path() } });
     auto window = shownWindow(
         std::make_unique<MainWindow>(drives, std::make_unique<GatedMemoryFileSystem>(std::move(fs), gate)), m_boxes);
-    auto* passed = control<ResultList>(window, "passedList");
+    auto* passed = control<ResultListView>(window, "passedList");
 
     QStringList shownAtSummary;
     m_boxes.onInformation = [&] { shownAtSummary = shownRows(passed); };

@@ -6,7 +6,7 @@
 
 #include "app/DirectoryTree.h"
 #include "app/DriveBox.h"
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 #include "app/StatusPanels.h"
 
 #include "app/SettingsDialog.h"
@@ -112,22 +112,22 @@ void CommandsTest::commandFromMenu()
     QCOMPARE(m_boxes.informations, std::vector<std::string> { summary.toStdString() });
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
-    QCOMPARE(control<ResultList>(window, "passedList")->model()->rowCount(), passed);
-    QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 0);
+    QCOMPARE(control<ResultListView>(window, "passedList")->model()->rowCount(), passed);
+    QCOMPARE(control<ResultListView>(window, "failedList")->model()->rowCount(), 0);
     QVERIFY(entries(window->state().passed).contains(QStringLiteral("E:\\Data\\Sub\\")));
     QVERIFY(!window->state().stopRequested);
     // The file pass selects each entry it appends (the directory walk selects nothing); the
     // user chose nothing, so there is no tooltip.
-    QCOMPARE(control<ResultList>(window, "passedList")->selectedRow(), selected);
-    QVERIFY(!control<ResultList>(window, "passedList")->showHint());
+    QCOMPARE(control<ResultListView>(window, "passedList")->selectedRow(), selected);
+    QVERIFY(!control<ResultListView>(window, "passedList")->showHint());
 }
 
 void CommandsTest::ctrlOStartsTheFullScan()
 {
     auto window = windowOnDisc();
-    control<ResultList>(window, "passedList")->setFocus();
-    QVERIFY(runToEnd(
-        window, [&] { QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
+    control<ResultListView>(window, "passedList")->setFocus();
+    QVERIFY(runToEnd(window,
+        [&] { QTest::keyClick(control<ResultListView>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
             "On drive E: scaned 3009 Bytes and it has no errors on directory or file structure." });
@@ -141,8 +141,8 @@ void CommandsTest::zeroLengthFilesMarkedBad()
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QCOMPARE(entries(window->state().failed), QStringList { "E:\\Data\\Sub\\c.txt" });
-    QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 1);
-    QCOMPARE(control<ResultList>(window, "failedList")->model()->index(0, 0).data().toString(),
+    QCOMPARE(control<ResultListView>(window, "failedList")->model()->rowCount(), 1);
+    QCOMPARE(control<ResultListView>(window, "failedList")->model()->index(0, 0).data().toString(),
         QStringLiteral("E:\\Data\\Sub\\c.txt"));
     QCOMPARE(m_boxes.informations,
         std::vector<std::string> {
@@ -190,9 +190,9 @@ void CommandsTest::ctrlORefusedWithoutDrive()
 {
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
-    control<ResultList>(window, "passedList")->setFocus();
-    QVERIFY(runToEnd(
-        window, [&] { QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
+    control<ResultListView>(window, "passedList")->setFocus();
+    QVERIFY(runToEnd(window,
+        [&] { QTest::keyClick(control<ResultListView>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
     QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(m_boxes.errors.empty());
@@ -206,10 +206,10 @@ void CommandsTest::ctrlORefusedDuringRun()
     GatedFileSystem::Gate gate;
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
-    control<ResultList>(window, "passedList")->setFocus();
+    control<ResultListView>(window, "passedList")->setFocus();
     QVERIFY(whileRunning(window, control<QAction>(window, "sizeScanAction"), [&] {
         QVERIFY(waitUntilBlocked(gate));
-        QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(control<ResultListView>(window, "passedList"), Qt::Key_O, Qt::ControlModifier);
         control<QAction>(window, "fullScanAction")->trigger();
         release(gate);
     }));
@@ -228,8 +228,8 @@ void CommandsTest::storedEmptyDriveLeavesTheScanButtonDisabled()
     auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(2), QStringLiteral("Custom config"));
     QVERIFY(!control<QPushButton>(window, "scanButton")->isEnabled());
-    QVERIFY(runToEnd(
-        window, [&] { QTest::keyClick(control<ResultList>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
+    QVERIFY(runToEnd(window,
+        [&] { QTest::keyClick(control<ResultListView>(window, "passedList"), Qt::Key_O, Qt::ControlModifier); }));
     QVERIFY(m_boxes.informations.empty());
 }
 
@@ -241,7 +241,7 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     gate.path = "E:\\Data\\b.bin";
     auto window = shownGatedWindow(tableWith({ { 'E', m_disc->path() } }), gate, m_boxes);
     auto* scanButton = control<QPushButton>(window, "scanButton");
-    auto* passedList = control<ResultList>(window, "passedList");
+    auto* passedList = control<ResultListView>(window, "passedList");
     QVERIFY(!scanButton->isEnabled());
     {
         QFile inTheWay(QString::fromStdString(m_config->keyDirectory().string()));
@@ -388,7 +388,7 @@ void CommandsTest::aDriveThatIsNotThereIsNotScanned()
     QCOMPARE(m_boxes.errors, (std::vector<std::string> { expected, expected }));
     QVERIFY(m_boxes.informations.empty());
     QVERIFY(window->state().failed.empty());
-    QCOMPARE(control<ResultList>(window, "failedList")->model()->rowCount(), 0);
+    QCOMPARE(control<ResultListView>(window, "failedList")->model()->rowCount(), 0);
     QCOMPARE(counters(*window), (QStringList { "Directory: 0/0", "Files: 0/0", "Directory: 0/0", "Files: 0/0" }));
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }

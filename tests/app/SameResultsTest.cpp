@@ -5,7 +5,7 @@
 // them), the four counters and the summary must be the same.
 #include "support/AppTest.h"
 
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 
 #include "platform/MonotonicClock.h"
 #include "session/ScanSession.h"
@@ -151,7 +151,7 @@ void buildTree(TempTree& disc, const TreeCase& tree)
     }
 }
 
-std::vector<std::string> shown(const ResultList* list)
+std::vector<std::string> shown(const ResultListView* list)
 {
     std::vector<std::string> rows;
     const QAbstractItemModel* model = list->model();
@@ -218,8 +218,8 @@ void SameResultsTest::windowEqualsDirectRun()
 
     QCOMPARE(window->state().passed.items(), session.state().passed.items());
     QCOMPARE(window->state().failed.items(), session.state().failed.items());
-    QCOMPARE(shown(control<ResultList>(window, "passedList")), session.state().passed.items());
-    QCOMPARE(shown(control<ResultList>(window, "failedList")), session.state().failed.items());
+    QCOMPARE(shown(control<ResultListView>(window, "passedList")), session.state().passed.items());
+    QCOMPARE(shown(control<ResultListView>(window, "failedList")), session.state().failed.items());
     QCOMPARE(windowCounters(*window), session.commands().counters());
     QCOMPARE(window->state().totalBytes, session.state().totalBytes);
     QCOMPARE(windowBoxes.informations, directBoxes.informations);

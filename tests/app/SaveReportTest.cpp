@@ -7,7 +7,7 @@
 
 #include "app/ReadProfileChart.h"
 #include "app/ReportFileDialog.h"
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 
 #include <QAction>
 #include <QDate>
@@ -47,7 +47,7 @@ QJsonObject withoutDate(const QByteArray& json)
     return object;
 }
 
-QPoint rowCentre(ResultList* list, int row)
+QPoint rowCentre(ResultListView* list, int row)
 {
     return list->visualRect(list->model()->index(row, 0)).center();
 }
@@ -149,7 +149,7 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
     const QString path = m_out->filePath(QStringLiteral("report"));
     chooseOnce(ReportTarget { path, format });
     // The shortcut acts wherever the focus is in the window.
-    QTest::keyClick(control<ResultList>(m_window, "passedList"), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(control<ResultListView>(m_window, "passedList"), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(m_asked, 1);
     QVERIFY(m_boxes.errors.empty());
     const QByteArray saved = readAll(path);
@@ -219,13 +219,13 @@ void SaveReportTest::aReportThatCannotBeWrittenIsReported()
 void SaveReportTest::theFailListsHintGivesTheReason()
 {
     QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
-    auto* failed = control<ResultList>(m_window, "failedList");
+    auto* failed = control<ResultListView>(m_window, "failedList");
     failed->clearSelectionQuietly(); // the scan selected its last entry: the user picks it again
     QTest::mouseClick(failed->viewport(), Qt::LeftButton, {}, rowCentre(failed, 0));
     QCOMPARE(failed->hint(), QStringLiteral("E:\\Data\\Sub\\c.txt\n") + ZeroLengthReason);
     QVERIFY(failed->showHint());
     // The pass list's hint is the entry alone, as it always was.
-    auto* passed = control<ResultList>(m_window, "passedList");
+    auto* passed = control<ResultListView>(m_window, "passedList");
     QTest::mouseClick(passed->viewport(), Qt::LeftButton, {}, rowCentre(passed, 0));
     QVERIFY(!passed->hint().contains(QLatin1Char('\n')));
 }

@@ -7,7 +7,7 @@
 #include "app/DriveBox.h"
 #include "app/FocusMarker.h"
 #include "app/GaugeWidget.h"
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 #include "app/SettingsDialog.h"
 #include "app/StatusPanels.h"
 #include "app/WidgetMessageBoxes.h"
@@ -102,7 +102,7 @@ void StartupTest::windowIsFixedAndBlack()
     QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::black));
     QVERIFY(window.windowTitle().startsWith(QStringLiteral("Orbitest     ")));
     QVERIFY(window.windowTitle().size() > 13);
-    QVERIFY(!control<ResultList>(&window, "workListView")->isVisibleTo(&window));
+    QVERIFY(!control<ResultListView>(&window, "workListView")->isVisibleTo(&window));
 }
 
 void StartupTest::designTexts()
@@ -202,8 +202,8 @@ void StartupTest::tabOrderStartsAtTheTree()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<DirectoryTree>(window, "directoryTree")));
-    const QList<QWidget*> order { control<DriveBox>(window, "driveBox"), control<ResultList>(window, "passedList"),
-        control<ResultList>(window, "failedList"), control<QPushButton>(window, "optionsButton"),
+    const QList<QWidget*> order { control<DriveBox>(window, "driveBox"), control<ResultListView>(window, "passedList"),
+        control<ResultListView>(window, "failedList"), control<QPushButton>(window, "optionsButton"),
         control<QPushButton>(window, "scanButton"), control<QPushButton>(window, "closeButton") };
     QWidget* w = control<DirectoryTree>(window, "directoryTree");
     for (QWidget* next : order) {

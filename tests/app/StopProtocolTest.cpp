@@ -4,7 +4,7 @@
 #include "support/AppTest.h"
 #include "support/Controls.h"
 
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 #include "app/StatusPanels.h"
 
 #include <QAction>
@@ -107,7 +107,7 @@ void StopProtocolTest::stopQuestion()
             QStringLiteral("Stopped: not every entry checked."));
     }
     QCOMPARE(window->state().passed.count() == 7, fullRun);
-    QCOMPARE(static_cast<std::size_t>(control<ResultList>(window, "passedList")->model()->rowCount()),
+    QCOMPARE(static_cast<std::size_t>(control<ResultListView>(window, "passedList")->model()->rowCount()),
         window->state().passed.count());
     QVERIFY(control<QAction>(window, "passedDirectories")->text().startsWith(QStringLiteral("Directory: ")));
 

@@ -9,7 +9,7 @@
 #include "app/DriveBox.h"
 #include "app/GaugeWidget.h"
 #include "app/MainWindow.h"
-#include "app/ResultList.h"
+#include "app/ResultListView.h"
 #include "app/StatusPanels.h"
 #include "support/ScriptedView.h"
 #include "support/TempConfig.h"

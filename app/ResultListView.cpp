@@ -1,6 +1,6 @@
-#include "ResultList.h"
+#include "ResultListView.h"
 
-#include "StringListModel.h"
+#include "ResultListModel.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -27,7 +27,7 @@ public:
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(m_height);
-        if (const auto* model = qobject_cast<const StringListModel*>(index.model())) {
+        if (const auto* model = qobject_cast<const ResultListModel*>(index.model())) {
             const int longest = option.fontMetrics.horizontalAdvance(model->longestText()) + TextMargins;
             size.setWidth(std::max(size.width(), longest));
         }
@@ -42,7 +42,7 @@ private:
 
 } // namespace
 
-ResultList::ResultList(QWidget* parent)
+ResultListView::ResultListView(QWidget* parent)
     : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -53,14 +53,14 @@ ResultList::ResultList(QWidget* parent)
     setTextElideMode(Qt::ElideNone);
 }
 
-void ResultList::setListModel(StringListModel* model)
+void ResultListView::setListModel(ResultListModel* model)
 {
     setModel(model);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultList::selectionChangedByModel);
-    connect(model, &StringListModel::lastRowSelected, this, &ResultList::selectLastRow);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultListView::selectionChangedByModel);
+    connect(model, &ResultListModel::lastRowSelected, this, &ResultListView::selectLastRow);
 }
 
-void ResultList::setRowHeight(int pixels)
+void ResultListView::setRowHeight(int pixels)
 {
     QAbstractItemDelegate* old = itemDelegate();
     setItemDelegate(new FixedRowDelegate(pixels, this));
@@ -68,7 +68,7 @@ void ResultList::setRowHeight(int pixels)
         old->deleteLater();
 }
 
-int ResultList::selectedRow() const
+int ResultListView::selectedRow() const
 {
     if (!selectionModel())
         return -1;
@@ -76,13 +76,13 @@ int ResultList::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-QString ResultList::selectedText() const
+QString ResultListView::selectedText() const
 {
     const int row = selectedRow();
     return row < 0 ? QString() : model()->index(row, 0).data().toString();
 }
 
-void ResultList::selectLastRow()
+void ResultListView::selectLastRow()
 {
     const int rows = model() ? model()->rowCount() : 0;
     if (rows == 0) {
@@ -94,26 +94,26 @@ void ResultList::selectLastRow()
     scrollTo(last);
 }
 
-void ResultList::clearSelectionQuietly()
+void ResultListView::clearSelectionQuietly()
 {
     if (selectionModel())
         selectionModel()->clear();
 }
 
-void ResultList::selectionChangedByModel()
+void ResultListView::selectionChangedByModel()
 {
     if (m_userInput > 0)
         emit userSelectionChanged();
 }
 
-template <typename Handler> void ResultList::asUserInput(Handler&& handler)
+template <typename Handler> void ResultListView::asUserInput(Handler&& handler)
 {
     ++m_userInput;
     handler();
     --m_userInput;
 }
 
-bool ResultList::viewportEvent(QEvent* event)
+bool ResultListView::viewportEvent(QEvent* event)
 {
     // The hint belongs to the list, not to the row under the pointer.
     if (event->type() == QEvent::ToolTip) {
@@ -127,7 +127,7 @@ bool ResultList::viewportEvent(QEvent* event)
     return QListView::viewportEvent(event);
 }
 
-void ResultList::mousePressEvent(QMouseEvent* event)
+void ResultListView::mousePressEvent(QMouseEvent* event)
 {
     // Only the left button selects. A right-click opens the list's counters and leaves the
     // selection, and so the tooltip, as the user chose it.
@@ -138,12 +138,12 @@ void ResultList::mousePressEvent(QMouseEvent* event)
     asUserInput([&] { QListView::mousePressEvent(event); });
 }
 
-void ResultList::mouseMoveEvent(QMouseEvent* event)
+void ResultListView::mouseMoveEvent(QMouseEvent* event)
 {
     asUserInput([&] { QListView::mouseMoveEvent(event); });
 }
 
-void ResultList::mouseReleaseEvent(QMouseEvent* event)
+void ResultListView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->accept();
@@ -152,7 +152,7 @@ void ResultList::mouseReleaseEvent(QMouseEvent* event)
     asUserInput([&] { QListView::mouseReleaseEvent(event); });
 }
 
-void ResultList::mouseDoubleClickEvent(QMouseEvent* event)
+void ResultListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->accept();
@@ -162,7 +162,7 @@ void ResultList::mouseDoubleClickEvent(QMouseEvent* event)
     emit userDoubleClicked();
 }
 
-void ResultList::keyPressEvent(QKeyEvent* event)
+void ResultListView::keyPressEvent(QKeyEvent* event)
 {
     asUserInput([&] { QListView::keyPressEvent(event); });
 }

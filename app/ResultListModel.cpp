@@ -1,20 +1,20 @@
-#include "StringListModel.h"
+#include "ResultListModel.h"
 
 namespace orbitest {
 
-StringListModel::StringListModel(QObject* parent)
+ResultListModel::ResultListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
 }
 
-int StringListModel::rowCount(const QModelIndex& parent) const
+int ResultListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
     return static_cast<int>(m_texts.size());
 }
 
-QVariant StringListModel::data(const QModelIndex& index, int role) const
+QVariant ResultListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= m_texts.size()
         || role != Qt::DisplayRole)
@@ -23,7 +23,7 @@ QVariant StringListModel::data(const QModelIndex& index, int role) const
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString StringListModel::longestText() const
+QString ResultListModel::longestText() const
 {
     if (m_longestSize == 0 || m_longest >= m_texts.size())
         return {};
@@ -31,7 +31,7 @@ QString StringListModel::longestText() const
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::size_t StringListModel::relocateLongest()
+std::size_t ResultListModel::relocateLongest()
 {
     // The longest entry itself went: the longest that is left takes its place.
     std::size_t row = 0;
@@ -45,7 +45,7 @@ std::size_t StringListModel::relocateLongest()
     return row;
 }
 
-void StringListModel::apply(const ListChanges& changes)
+void ResultListModel::apply(const ListChanges& changes)
 {
     std::size_t nextText = 0;
     bool selectLast = false;

@@ -2,8 +2,8 @@
 // tooltip that follows the user's selection, and the double click that clears it.
 #include "support/AppTest.h"
 
-#include "app/ResultList.h"
-#include "app/StringListModel.h"
+#include "app/ResultListModel.h"
+#include "app/ResultListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
@@ -16,7 +16,7 @@ using namespace orbitest::test;
 
 namespace {
 
-QPoint rowCentre(ResultList* list, int row)
+QPoint rowCentre(ResultListView* list, int row)
 {
     return list->visualRect(list->model()->index(row, 0)).center();
 }
@@ -29,7 +29,7 @@ void fill(StringList& list, std::initializer_list<const char*> texts)
 
 } // namespace
 
-class ResultListTest : public AppTest {
+class ResultListViewTest : public AppTest {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ private slots:
     void longEntriesScrollIntoView();
 };
 
-void ResultListTest::longEntriesScrollIntoView_data()
+void ResultListViewTest::longEntriesScrollIntoView_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<bool>("removeShortFirst");
@@ -56,7 +56,7 @@ void ResultListTest::longEntriesScrollIntoView_data()
 
 // A path longer than the list is wide scrolls into view sideways, to its last letter, whatever
 // entry came first.
-void ResultListTest::longEntriesScrollIntoView()
+void ResultListViewTest::longEntriesScrollIntoView()
 {
     QFETCH(QString, list);
     QFETCH(bool, removeShortFirst);
@@ -68,7 +68,7 @@ void ResultListTest::longEntriesScrollIntoView()
     entries.append(longEntry);
     if (removeShortFirst)
         entries.removeAt(0);
-    auto* view = control<ResultList>(window, qPrintable(list));
+    auto* view = control<ResultListView>(window, qPrintable(list));
     QCoreApplication::processEvents();
     view->doItemsLayout();
     const int textWidth = view->fontMetrics().horizontalAdvance(QString::fromStdString(longEntry));
@@ -77,14 +77,14 @@ void ResultListTest::longEntriesScrollIntoView()
         qPrintable(QStringLiteral("%1 + %2 < %3").arg(bar->maximum()).arg(view->viewport()->width()).arg(textWidth)));
 }
 
-void ResultListTest::modelFollowsTheEngineList()
+void ResultListViewTest::modelFollowsTheEngineList()
 {
-    StringListModel model;
+    ResultListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    QSignalSpy selectLast(&model, &StringListModel::lastRowSelected);
+    QSignalSpy selectLast(&model, &ResultListModel::lastRowSelected);
 
     // A run of appends arrives as one insertion; changes apply in the order they were made.
     ListChanges changes;
@@ -118,103 +118,103 @@ void ResultListTest::modelFollowsTheEngineList()
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("E:\\bad\uFFFD.txt"));
 }
 
-void ResultListTest::programSelectionRaisesNoClick()
+void ResultListViewTest::programSelectionRaisesNoClick()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    QSignalSpy clicks(control<ResultList>(window, "passedList"), &ResultList::userSelectionChanged);
+    QSignalSpy clicks(control<ResultListView>(window, "passedList"), &ResultListView::userSelectionChanged);
     fill(window->state().passed, { "E:\\A\\", "E:\\B\\" });
     QCoreApplication::processEvents();
     window->state().passed.selectLast();
     QCoreApplication::processEvents();
-    QCOMPARE(control<ResultList>(window, "passedList")->selectedRow(), 1);
+    QCOMPARE(control<ResultListView>(window, "passedList")->selectedRow(), 1);
     window->state().passed.removeAt(1);
     window->state().passed.clear();
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(!control<ResultList>(window, "passedList")->showHint());
+    QVERIFY(!control<ResultListView>(window, "passedList")->showHint());
 }
 
-void ResultListTest::clickSetsThisListsHintOnly()
+void ResultListViewTest::clickSetsThisListsHintOnly()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     fill(window->state().failed, { "E:\\Bad\\x.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(control<ResultList>(window, "failedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "failedList"), 0));
-    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "passedList"), 1));
-    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\b.txt"));
-    QVERIFY(control<ResultList>(window, "passedList")->showHint());
-    QCOMPARE(control<ResultList>(window, "failedList")->hint(), QStringLiteral("E:\\Bad\\x.txt"));
-    QVERIFY(control<ResultList>(window, "failedList")->showHint());
+    QTest::mouseClick(control<ResultListView>(window, "failedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "failedList"), 0));
+    QTest::mouseClick(control<ResultListView>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "passedList"), 1));
+    QCOMPARE(control<ResultListView>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(control<ResultListView>(window, "passedList")->showHint());
+    QCOMPARE(control<ResultListView>(window, "failedList")->hint(), QStringLiteral("E:\\Bad\\x.txt"));
+    QVERIFY(control<ResultListView>(window, "failedList")->showHint());
     // Also with the other list empty, no error.
     window->state().failed.clear();
-    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "passedList"), 0));
-    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    QTest::mouseClick(control<ResultListView>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "passedList"), 0));
+    QCOMPARE(control<ResultListView>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\a.txt"));
     QVERIFY(m_boxes.errors.empty());
 }
 
-void ResultListTest::arrowKeysUpdateTheHint()
+void ResultListViewTest::arrowKeysUpdateTheHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().failed, { "E:\\1", "E:\\2", "E:\\3" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(control<ResultList>(window, "failedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "failedList"), 0));
-    QTest::keyClick(control<ResultList>(window, "failedList"), Qt::Key_Down);
-    QCOMPARE(control<ResultList>(window, "failedList")->hint(), QStringLiteral("E:\\2"));
-    QTest::keyClick(control<ResultList>(window, "failedList"), Qt::Key_End);
-    QCOMPARE(control<ResultList>(window, "failedList")->hint(), QStringLiteral("E:\\3"));
+    QTest::mouseClick(control<ResultListView>(window, "failedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "failedList"), 0));
+    QTest::keyClick(control<ResultListView>(window, "failedList"), Qt::Key_Down);
+    QCOMPARE(control<ResultListView>(window, "failedList")->hint(), QStringLiteral("E:\\2"));
+    QTest::keyClick(control<ResultListView>(window, "failedList"), Qt::Key_End);
+    QCOMPARE(control<ResultListView>(window, "failedList")->hint(), QStringLiteral("E:\\3"));
 }
 
-void ResultListTest::doubleClickClearsSelectionKeepsHint()
+void ResultListViewTest::doubleClickClearsSelectionKeepsHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseDClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "passedList"), 1));
-    QCOMPARE(control<ResultList>(window, "passedList")->selectedRow(), -1);
-    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\b.txt"));
-    QVERIFY(control<ResultList>(window, "passedList")->showHint());
+    QTest::mouseDClick(control<ResultListView>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "passedList"), 1));
+    QCOMPARE(control<ResultListView>(window, "passedList")->selectedRow(), -1);
+    QCOMPARE(control<ResultListView>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\b.txt"));
+    QVERIFY(control<ResultListView>(window, "passedList")->showHint());
 }
 
-void ResultListTest::selectionEventWithoutSelectionHidesHint()
+void ResultListViewTest::selectionEventWithoutSelectionHidesHint()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Data\\a.txt" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "passedList"), 0));
-    QVERIFY(control<ResultList>(window, "passedList")->showHint());
-    control<ResultList>(window, "passedList")->clearSelectionQuietly();
+    QTest::mouseClick(control<ResultListView>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "passedList"), 0));
+    QVERIFY(control<ResultListView>(window, "passedList")->showHint());
+    control<ResultListView>(window, "passedList")->clearSelectionQuietly();
     window->passedListClicked();
-    QVERIFY(!control<ResultList>(window, "passedList")->showHint());
-    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\a.txt"));
+    QVERIFY(!control<ResultListView>(window, "passedList")->showHint());
+    QCOMPARE(control<ResultListView>(window, "passedList")->hint(), QStringLiteral("E:\\Data\\a.txt"));
 }
 
-void ResultListTest::hintOutlivesTheEntry()
+void ResultListViewTest::hintOutlivesTheEntry()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
     fill(window->state().passed, { "E:\\Old\\" });
     QCoreApplication::processEvents();
-    QTest::mouseClick(control<ResultList>(window, "passedList")->viewport(), Qt::LeftButton, {},
-        rowCentre(control<ResultList>(window, "passedList"), 0));
+    QTest::mouseClick(control<ResultListView>(window, "passedList")->viewport(), Qt::LeftButton, {},
+        rowCentre(control<ResultListView>(window, "passedList"), 0));
     // A new command clears the lists; the tooltip keeps the entry the user chose last.
     window->state().passed.clear();
     fill(window->state().passed, { "E:\\New\\" });
     QCoreApplication::processEvents();
     window->state().passed.selectLast();
     QCoreApplication::processEvents();
-    QCOMPARE(control<ResultList>(window, "passedList")->hint(), QStringLiteral("E:\\Old\\"));
-    QVERIFY(control<ResultList>(window, "passedList")->showHint());
+    QCOMPARE(control<ResultListView>(window, "passedList")->hint(), QStringLiteral("E:\\Old\\"));
+    QVERIFY(control<ResultListView>(window, "passedList")->showHint());
 }
 
-void ResultListTest::rightClickOpensCountersWithoutSelecting()
+void ResultListViewTest::rightClickOpensCountersWithoutSelecting()
 {
     auto window = shownWindow(tableWith({}), m_boxes);
-    auto* list = control<ResultList>(window, "passedList");
+    auto* list = control<ResultListView>(window, "passedList");
     fill(window->state().passed, { "E:\\Data\\a.txt", "E:\\Data\\b.txt" });
     QCoreApplication::processEvents();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
@@ -231,5 +231,5 @@ void ResultListTest::rightClickOpensCountersWithoutSelecting()
     QCOMPARE(list->hint(), QStringLiteral("E:\\Data\\a.txt"));
 }
 
-QTEST_MAIN(ResultListTest)
-#include "ResultListTest.moc"
+QTEST_MAIN(ResultListViewTest)
+#include "ResultListViewTest.moc"

@@ -14,11 +14,11 @@ namespace orbitest {
 //
 // Entries are byte strings; they are shown as UTF-8, a byte sequence that is not valid UTF-8
 // showing as U+FFFD.
-class StringListModel final : public QAbstractListModel {
+class ResultListModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    explicit StringListModel(QObject* parent = nullptr);
+    explicit ResultListModel(QObject* parent = nullptr);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

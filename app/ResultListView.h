@@ -4,9 +4,9 @@
 
 namespace orbitest {
 
-class StringListModel;
+class ResultListModel;
 
-// A result list: one of the engine's lists shown through a StringListModel, one entry
+// A result list: one of the engine's lists shown through a ResultListModel, one entry
 // selectable at a time, rows of one height.
 //
 // Tooltip: the list carries a hint text and a switch that lets it show, the way the program's
@@ -16,14 +16,14 @@ class StringListModel;
 // userSelectionChanged is emitted only for selection changes the user makes with the left mouse
 // button or the keyboard; the other buttons never select. What the program does (selecting the last entry as the engine
 // appends, clearing, removing) never raises it, so the tooltip keeps the entry the user chose last.
-class ResultList : public QListView {
+class ResultListView : public QListView {
     Q_OBJECT
 
 public:
-    explicit ResultList(QWidget* parent = nullptr);
+    explicit ResultListView(QWidget* parent = nullptr);
 
     // The model must outlive the view or be replaced first.
-    void setListModel(StringListModel* model);
+    void setListModel(ResultListModel* model);
 
     // Every row this many pixels high, whatever the font.
     void setRowHeight(int pixels);
