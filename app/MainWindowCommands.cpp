@@ -11,7 +11,6 @@
 #include "platform/DirectSectorReader.h"
 #include "platform/RescueTargetFolder.h"
 #include "platform/SurfaceMedium.h"
-#include "platform/VolumeLayoutReader.h"
 #include "report/file/ChecksumListFileWriter.h"
 
 #include <QDir>
@@ -129,9 +128,8 @@ bool MainWindow::openMedium(CommandRequest& request, NeededObjects& needed)
         showErrorReport(opening.error);
         return false;
     }
-    const std::int64_t sectors = (opening.reader->size() + SurfaceSectorSize - 1) / SurfaceSectorSize;
     needed.medium = std::move(opening.reader);
-    needed.mapper = std::make_unique<VolumeLayoutReader>(location.device, sectors);
+    needed.mapper = std::move(opening.mapper);
     request.surface.medium = needed.medium.get();
     request.surface.mapper = needed.mapper.get();
     request.surface.mediumName = location.device;

@@ -9,7 +9,6 @@
 #include "platform/MonotonicClock.h"
 #include "platform/SurfaceMapFile.h"
 #include "platform/SurfaceMedium.h"
-#include "platform/VolumeLayoutReader.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,10 +77,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    VolumeLayoutReader mapper(request.medium, (opening.reader->size() + SurfaceSectorSize - 1) / SurfaceSectorSize);
     MonotonicClock clock;
     QuietSurfaceObserver observer;
-    const SurfaceServices services { *opening.reader, map ? &mapper : nullptr, mapFile.get(), clock, observer };
+    const SurfaceServices services { *opening.reader, map ? opening.mapper.get() : nullptr, mapFile.get(), clock,
+        observer };
     const auto started = std::chrono::steady_clock::now();
     const SurfaceRun run = SurfaceCommand::run(request, services);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -36,8 +36,7 @@ SurfaceSetup::Refusal SurfaceSetup::prepare(
         m_mapFileName = *options.mapFile;
     }
     m_medium = std::move(opening.reader);
-    m_mapper = std::make_unique<VolumeLayoutReader>(
-        m_mediumName, (m_medium->size() + SurfaceSectorSize - 1) / SurfaceSectorSize);
+    m_mapper = std::move(opening.mapper);
     return Refusal::None;
 }
 

@@ -5,7 +5,6 @@
 #include "commands/CommandRequest.h"
 #include "platform/DriveTable.h"
 #include "platform/SurfaceMapFile.h"
-#include "platform/VolumeLayoutReader.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +36,7 @@ public:
 
 private:
     std::unique_ptr<SectorReader> m_medium;
-    std::unique_ptr<VolumeLayoutReader> m_mapper;
+    std::unique_ptr<VolumeMapper> m_mapper;
     std::unique_ptr<SurfaceMapFile> m_mapFile;
     std::string m_mediumName;
     std::string m_mapFileName;

@@ -2,6 +2,9 @@
 
 #include "DirectSectorReader.h"
 #include "RetryOnEintr.h"
+#include "VolumeLayoutReader.h"
+
+#include "commands/surface/SurfaceResults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -122,7 +125,9 @@ MediumOpening openSurfaceMedium(const std::string& path)
     } else {
         size = static_cast<std::uint64_t>(opened.st_size);
     }
-    opening.reader = std::make_unique<DirectSectorReader>(fd, static_cast<std::int64_t>(size));
+    const auto bytes = static_cast<std::int64_t>(size);
+    opening.reader = std::make_unique<DirectSectorReader>(fd, bytes);
+    opening.mapper = std::make_unique<VolumeLayoutReader>(path, (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize);
     return opening;
 }
 

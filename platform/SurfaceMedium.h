@@ -3,6 +3,7 @@
 #include "DriveTable.h"
 #include "MountInfo.h"
 #include "commands/rescue/SectorSource.h"
+#include "commands/surface/VolumeLayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,9 +28,11 @@ struct MediumLocation {
 // The same on the running system, over its mounts as /proc/self/mountinfo lists them now.
 [[nodiscard]] MediumLocation mediumOfDrive(const Drive& drive);
 
-// A device or an image opened for a surface scan.
+// A device or an image opened for a surface scan: what reads its sectors and what maps them to
+// its files.
 struct MediumOpening {
     std::unique_ptr<SectorReader> reader; // set when open; reads by position, size() is the medium's
+    std::unique_ptr<VolumeMapper> mapper; // set with reader: the medium's file systems (VolumeLayoutReader)
     std::string error; // why it is not: in words, with what to do where the user can do something
     bool accessDenied = false; // the system refused access (the error says how to get it)
 };
@@ -37,7 +40,8 @@ struct MediumOpening {
 // Opens path read-only (never as a controlling terminal, never following it to a FIFO or a
 // socket: only a block device or a regular file is read) and measures it (BLKGETSIZE64 for a
 // device). The reader reads past the page cache once asked (DirectSectorReader: O_DIRECT with
-// aligned buffers, as a surface scan asks before its first read). A device that may not be read
+// aligned buffers, as a surface scan asks before its first read); the mapper reads the same path's
+// file systems over the medium's whole sectors. A device that may not be read
 // names the group that may (an optical drive's is usually "cdrom") and how to join it; the
 // program never asks for root.
 [[nodiscard]] MediumOpening openSurfaceMedium(const std::string& path);
