@@ -6,6 +6,7 @@
 #include "engine/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,10 +15,13 @@
 
 namespace orbitest::test {
 
+// A clock that moves only when a test or a fake read moves it. Atomic, because the reads that
+// move it may run on the content check's thread (compare-content reads the reference there)
+// while the walk reads it on its own.
 class FakeClock final : public Clock {
 public:
     std::int64_t nowNanoseconds() override { return now; }
-    std::int64_t now = 1'000'000'000;
+    std::atomic<std::int64_t> now = 1'000'000'000;
 };
 
 // Faults of one path. Zero / -1 means "no fault".
