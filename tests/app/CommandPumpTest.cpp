@@ -59,13 +59,7 @@ public:
     bool isDirectory(const std::string& path) override { return m_inner->isDirectory(path); }
     std::unique_ptr<OpenFile> openRead(const std::string& path) override
     {
-        std::unique_lock lock(m_gate.mutex);
-        if (path == m_gate.path && !m_gate.open) {
-            m_gate.waiting = true;
-            m_gate.released.wait(lock, [&] { return m_gate.open; });
-            m_gate.waiting = false;
-        }
-        lock.unlock();
+        m_gate.passThrough(path);
         return m_inner->openRead(path);
     }
     SystemError lastError() const override { return m_inner->lastError(); }

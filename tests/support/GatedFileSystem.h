@@ -25,6 +25,17 @@ public:
         bool open = false;
         bool waiting = false;
         std::atomic<long> calls { 0 }; // every call that reached the file system
+
+        // Waits, when path is the gated entry and the gate is shut, until the test opens it.
+        void passThrough(const std::string& opened)
+        {
+            std::unique_lock lock(mutex);
+            if (opened == path && !open) {
+                waiting = true;
+                released.wait(lock, [&] { return open; });
+                waiting = false;
+            }
+        }
     };
 
     GatedFileSystem(DriveTable drives, Gate& gate)
@@ -52,13 +63,7 @@ public:
     std::unique_ptr<OpenFile> openRead(const std::string& path) override
     {
         ++m_gate.calls;
-        std::unique_lock lock(m_gate.mutex);
-        if (path == m_gate.path && !m_gate.open) {
-            m_gate.waiting = true;
-            m_gate.released.wait(lock, [&] { return m_gate.open; });
-            m_gate.waiting = false;
-        }
-        lock.unlock();
+        m_gate.passThrough(path);
         return m_inner.openRead(path);
     }
 
