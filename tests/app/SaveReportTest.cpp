@@ -182,9 +182,9 @@ QStringList SaveReportTest::prepare(const QString& command, const QString& list)
     if (command == QStringLiteral("verify")) {
         // A list with a line that is not a checksum line, a wrong checksum and an entry the disc
         // does not hold.
-        const QString listFile = QString::fromStdString(
-            list == QStringLiteral("beside") ? m_out->filePath(QStringLiteral("SHA256SUMS")).toStdString()
-                                             : m_disc->path() + "/SHA256SUMS");
+        const QString listFile = QString::fromStdString(list == QStringLiteral("beside")
+                ? m_out->filePath(QStringLiteral("SHA256SUMS")).toStdString()
+                : m_disc->path() + "/SHA256SUMS");
         if (list == QStringLiteral("unreadable")) {
             QDir().mkpath(listFile);
         } else {
@@ -280,8 +280,11 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
             QCOMPARE(window.value(QStringLiteral("failed")).toArray().at(0).toString(),
                 QStringLiteral("E:\\Data\\Sub\\c.txt"));
         if (badLines)
-            QVERIFY(window.value(QStringLiteral("messages")).toArray().last().toString().endsWith(
-                QStringLiteral(": line 2 is not a checksum line")));
+            QVERIFY(window.value(QStringLiteral("messages"))
+                        .toArray()
+                        .last()
+                        .toString()
+                        .endsWith(QStringLiteral(": line 2 is not a checksum line")));
     } else {
         // A heading of its own, then exactly the lines orbitest-cli prints; the heading gives
         // the messages orbitest-cli writes to standard error (what is lost it gives after the
