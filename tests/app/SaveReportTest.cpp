@@ -119,9 +119,9 @@ private:
     // Its standard output.
     QByteArray cliReport(const QStringList& arguments);
     // Readies the window for command (the tree's directory for a compare, the answers of the
-    // file dialogs for a content command; verify's list lies where list says: "beside" the disc,
-    // "on the disc", or "unreadable", a folder on the disc); the arguments orbitest-cli needs for
-    // the same.
+    // file dialogs for a content command; verify's and hash's list lies where list says: "beside"
+    // the disc, "on the disc", or "unreadable", a folder on the disc); the arguments orbitest-cli
+    // needs for the same.
     QStringList prepare(const QString& command, const QString& list);
     // Chooses target once, and counts how often the window asked.
     void chooseOnce(const std::optional<ReportTarget>& target);
@@ -200,8 +200,14 @@ QStringList SaveReportTest::prepare(const QString& command, const QString& list)
         return { QStringLiteral("--manifest"), listFile };
     }
     if (command == QStringLiteral("hash")) {
-        // Both write the same file in turn, so that both reports name it.
-        m_dialogs.saveAnswer = m_out->filePath(QStringLiteral("disc.sha256"));
+        // Both write the same file in turn, so that both reports name it. One on the disc is
+        // there from the start, for both runs alike, and never in the list it holds.
+        if (list == QStringLiteral("on the disc")) {
+            m_disc->file("disc.sha256", "an older list\n");
+            m_dialogs.saveAnswer = QString::fromStdString(m_disc->path() + "/disc.sha256");
+        } else {
+            m_dialogs.saveAnswer = m_out->filePath(QStringLiteral("disc.sha256"));
+        }
         return { QStringLiteral("--output"), m_dialogs.saveAnswer };
     }
     return {};
@@ -223,11 +229,12 @@ void SaveReportTest::savedReportMatchesTheCommandLine_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("list");
     QTest::addColumn<ReportFormat>("format");
-    const char* const commands[][3] = { { "directoryScanAction", "dirs", "" }, { "sizeScanAction", "size", "" },
-        { "fullScanAction", "full", "" }, { "fullCompareAction", "compare", "" },
-        { "sizeCompareAction", "compare-size", "" }, { "verifyAction", "verify", "beside" },
-        { "verifyAction", "verify", "on the disc" }, { "verifyAction", "verify", "unreadable" },
-        { "checksumListAction", "hash", "" }, { "contentCompareAction", "compare-content", "" } };
+    const char* const commands[][3]
+        = { { "directoryScanAction", "dirs", "" }, { "sizeScanAction", "size", "" }, { "fullScanAction", "full", "" },
+              { "fullCompareAction", "compare", "" }, { "sizeCompareAction", "compare-size", "" },
+              { "verifyAction", "verify", "beside" }, { "verifyAction", "verify", "on the disc" },
+              { "verifyAction", "verify", "unreadable" }, { "checksumListAction", "hash", "beside" },
+              { "checksumListAction", "hash", "on the disc" }, { "contentCompareAction", "compare-content", "" } };
     for (const auto& [item, command, list] : commands) {
         const QByteArray name = *list ? QByteArray(command) + " (list " + list + ")" : QByteArray(command);
         QTest::addRow("%s as JSON", name.constData()) << item << command << list << ReportFormat::Json;
@@ -241,7 +248,7 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
     QFETCH(QString, command);
     QFETCH(QString, list);
     QFETCH(ReportFormat, format);
-    QStringList arguments = prepare(command, list);
+    prepare(command, list);
     QVERIFY(runToEnd(m_window, control<QMenu>(m_window, "commandMenu")->findChild<QAction*>(item)));
     // A list that cannot be read is said in an error report instead of a summary.
     QCOMPARE(m_boxes.informations.size(), list == QStringLiteral("unreadable") ? 0U : 1U);
@@ -257,7 +264,8 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
     QVERIFY(m_boxes.errors.empty());
     const QByteArray saved = readAll(path);
 
-    arguments << command;
+    // orbitest-cli on the drive as the window found it (hash's list on the disc as it was).
+    const QStringList arguments = prepare(command, list) << command;
     // The report of a run that could not take place holds the error and no lists at all.
     const bool error = list == QStringLiteral("unreadable");
     const bool badLines = command == QStringLiteral("verify") && !error;
