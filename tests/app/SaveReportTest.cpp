@@ -12,6 +12,7 @@
 #include "app/ReadProfileChart.h"
 #include "app/ReportFileDialog.h"
 #include "app/ResultListView.h"
+#include "platform/LinuxFileSystem.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -86,6 +87,31 @@ QByteArray headingMessages(const QByteArray& heading)
     return messages;
 }
 
+// The drives' real directories, but the open of path throws, as a failure no list can record
+// (memory running out) would.
+class FailingFileSystem final : public FileSystem {
+public:
+    FailingFileSystem(DriveTable drives, std::string path)
+        : m_inner(std::move(drives))
+        , m_path(std::move(path))
+    {
+    }
+    int listFirst(const std::string& pattern, ListedEntry& entry) override { return m_inner.listFirst(pattern, entry); }
+    int listNext(ListedEntry& entry) override { return m_inner.listNext(entry); }
+    void listClose(ListedEntry& entry) override { m_inner.listClose(entry); }
+    bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
+    std::unique_ptr<OpenFile> openRead(const std::string& path) override
+    {
+        if (path == m_path)
+            throw std::runtime_error("out of memory");
+        return m_inner.openRead(path);
+    }
+
+private:
+    LinuxFileSystem m_inner;
+    std::string m_path;
+};
+
 QString sha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -104,6 +130,7 @@ private slots:
 
     void savedReportMatchesTheCommandLine_data();
     void savedReportMatchesTheCommandLine();
+    void aCommandThatFailedSavesItsError();
     void waitsForACommandToEnd();
     void cancellingTheDialogWritesNothing();
     void aReportThatCannotBeWrittenIsReported();
@@ -315,6 +342,34 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
         else if (!command.startsWith(QStringLiteral("compare")))
             QVERIFY(printed.contains("Passed: Directory: 4/4\n"));
     }
+}
+
+// A command whose worker failed leaves the report of that failure, as orbitest-cli's report of
+// one is: the error and no lists, never a report that could be read as a pass.
+void SaveReportTest::aCommandThatFailedSavesItsError()
+{
+    m_window = shownWindow(
+        std::make_unique<MainWindow>(tableWith({ { 'E', m_disc->path() } }),
+            std::make_unique<FailingFileSystem>(tableWith({ { 'E', m_disc->path() } }), "E:\\Music\\d.txt")),
+        m_boxes);
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
+    QCOMPARE(m_boxes.errors.size(), 1U);
+    m_boxes.errors.clear();
+
+    const QString json = m_out->filePath(QStringLiteral("report.json"));
+    chooseOnce(ReportTarget { json, ReportFormat::Json });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QVERIFY(m_boxes.errors.empty());
+    const QJsonObject object = withoutDate(readAll(json));
+    QCOMPARE(object,
+        QJsonObject({ { "command", "full" }, { "drive", "E" }, { "scanRoot", "E:\\" }, { "error", "out of memory" },
+            { "messages", QJsonArray() }, { "stopped", false } }));
+
+    const QString text = m_out->filePath(QStringLiteral("report.txt"));
+    chooseOnce(ReportTarget { text, ReportFormat::Text });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    const QByteArray saved = readAll(text);
+    QVERIFY2(saved.endsWith("\n\nERROR out of memory\n"), saved.constData());
 }
 
 void SaveReportTest::waitsForACommandToEnd()
