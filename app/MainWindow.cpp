@@ -155,7 +155,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
-        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {} };
+        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {}, {} };
         const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
         if (request.surface.medium) {
@@ -178,7 +178,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
 void MainWindow::endRun(const std::string& error)
 {
     if (!error.empty()) {
-        m_running.messages.push_back(error);
+        m_running.error = error;
         showErrorReport(error);
     }
     m_waitTimer->stop();

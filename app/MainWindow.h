@@ -275,6 +275,7 @@ private:
         std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed
         bool stopped = false; // STOP was confirmed
         std::string date; // when it ended
+        std::string error; // why it could not run at all (the worker failed): its report is the error's
     };
     void noteBox(const BoxRequest& box);
     // Save report acts once a command has ended, and not while one runs.

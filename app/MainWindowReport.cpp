@@ -9,7 +9,7 @@
 #include "report/FailureText.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
-#include "report/file/ReportFile.h"
+#include "report/file/OutputFile.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <sstream>
 #include <stdexcept>
 
 namespace orbitest {
@@ -78,19 +77,28 @@ void MainWindow::saveReport()
         if (!target)
             return;
         // Read now: the scan state keeps the last command's lists and counters until the next one.
-        Report report = reportOf(m_session, m_lastCommand->messages);
-        report.drive = m_lastCommand->drive;
-        report.scanRoot = m_lastCommand->scanRoot;
-        report.stopped = m_lastCommand->stopped;
-        report.date = m_lastCommand->date;
-        std::ostringstream text;
-        if (target->format == ReportFormat::Svg)
-            text << ReadProfileChart::svg(report.profile, QSize(800, 400)).toStdString();
-        else if (target->format == ReportFormat::Json)
-            writeJson(text, report);
-        else
-            writeSavedText(text, report);
-        const std::string error = saveReportFile(QFile::encodeName(target->path).toStdString(), text.view());
+        // A command whose worker failed has the report of that failure, as orbitest-cli's has.
+        const CommandRecord& last = *m_lastCommand;
+        Report report = last.error.empty()
+            ? reportOf(m_session, last.messages)
+            : errorReport(std::string(commandRow(last.command).name), last.drive, last.error);
+        report.drive = last.drive;
+        report.scanRoot = last.scanRoot;
+        report.stopped = last.stopped;
+        report.date = last.date;
+        // Written as it is made, as orbitest-cli writes its report: a report of a million entries
+        // is never held whole.
+        const ReportFormat format = target->format;
+        const OutputFile::Producer produce = [&](std::ostream& out) {
+            if (format == ReportFormat::Svg)
+                out << ReadProfileChart::svg(report.profile, QSize(800, 400)).toStdString();
+            else if (format == ReportFormat::Json)
+                writeJson(out, report);
+            else
+                writeSavedText(out, report);
+        };
+        OutputFile file(QFile::encodeName(target->path).toStdString());
+        const std::string error = file.write(produce);
         if (!error.empty())
             throw std::runtime_error(error);
     });

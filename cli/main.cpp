@@ -235,11 +235,7 @@ int deliverError(const CliOptions& options, OutputFile* reportFile, const std::s
     bool listOnStandardOutput, bool stopped = false)
 {
     complain(error);
-    Report report;
-    report.command = options.commandName;
-    report.drive = drive;
-    report.scanRoot = drive.empty() ? std::string() : driveRoot(drive);
-    report.error = std::move(error);
+    Report report = errorReport(options.commandName, drive, std::move(error));
     report.stopped = stopped;
     report.date = reportDate();
     return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);

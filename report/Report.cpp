@@ -112,8 +112,10 @@ void writeSavedText(std::ostream& out, const Report& report)
         out << "Stopped before the end\n";
     if (!report.unfinished.empty())
         out << "Not finished: " << printable(report.unfinished) << '\n';
+    // What is lost follows the summary, as orbitest-cli prints it; the heading does not say it twice.
     for (const auto& message : report.messages)
-        out << "Message: " << printableLines(message) << '\n';
+        if (report.loss.empty() || message != report.loss)
+            out << "Message: " << printableLines(message) << '\n';
     out << '\n';
     writeText(out, report);
 }

@@ -69,8 +69,8 @@ void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
 // report", the command, the drive with its scan root, the date, whether it was stopped, the
-// texts of the boxes the command showed, the file a stop left unfinished), a blank line, then what
-// writeText writes.
+// texts of the boxes the command showed but for what is lost, which writeText gives after the
+// summary, the file a stop left unfinished), a blank line, then what writeText writes.
 void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the

@@ -1,5 +1,9 @@
 #include "SessionReport.h"
 
+#include "engine/DriveLetters.h"
+
+#include <optional>
+
 namespace orbitest {
 
 namespace {
@@ -15,6 +19,17 @@ ContentReport contentReportOf(const ContentFindings& findings)
     report.zeroLength = findings.zeroLength;
     report.badLines = findings.badLines;
     report.checksumList = findings.checksumList;
+    return report;
+}
+
+// The report of the outcome's error, when the command could not run.
+std::optional<Report> reportOfError(const ScanSession& session, std::vector<std::string>& messages)
+{
+    const CommandOutcome& outcome = session.lastOutcome();
+    if (outcome.error.empty())
+        return std::nullopt;
+    Report report = errorReport(commandRow(outcome.command).name, session.state().settings.drive, outcome.error);
+    report.messages = std::move(messages);
     return report;
 }
 
@@ -48,6 +63,16 @@ Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> 
 
 } // namespace
 
+Report errorReport(std::string command, std::string drive, std::string error)
+{
+    Report report;
+    report.command = std::move(command);
+    report.scanRoot = drive.empty() ? std::string() : driveRoot(drive);
+    report.drive = std::move(drive);
+    report.error = std::move(error);
+    return report;
+}
+
 std::string badLineMessage(const std::string& list, std::size_t line)
 {
     return list + ": line " + std::to_string(line) + " is not a checksum line";
@@ -55,6 +80,8 @@ std::string badLineMessage(const std::string& list, std::size_t line)
 
 Report reportOf(const ScanSession& session, std::vector<std::string> messages)
 {
+    if (std::optional<Report> error = reportOfError(session, messages))
+        return std::move(*error);
     Report report = reportBesidesPassed(session, std::move(messages));
     report.passed = session.state().passed.texts();
     return report;
@@ -62,6 +89,8 @@ Report reportOf(const ScanSession& session, std::vector<std::string> messages)
 
 Report takeReportOf(ScanSession& session, std::vector<std::string> messages)
 {
+    if (std::optional<Report> error = reportOfError(session, messages))
+        return std::move(*error);
     Report report = reportBesidesPassed(session, std::move(messages));
     report.passed = session.state().passed.takeTexts();
     return report;

@@ -13,11 +13,6 @@ std::string checkReportFile(const std::string& path, std::string_view what)
     return OutputFile(path, std::string(what)).prepare();
 }
 
-std::string saveReportFile(const std::string& path, std::string_view bytes, std::string_view what)
-{
-    return OutputFile(path, std::string(what)).write(bytes);
-}
-
 std::string reportDate()
 {
     const std::time_t now = std::time(nullptr);

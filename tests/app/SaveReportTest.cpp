@@ -1,15 +1,21 @@
-// Save report in the Options menu: after a scan the window saves what it shows, as text or as
-// JSON, and the saved report holds the same lists, counters and summary as orbitest-cli's report
-// of the same scan. The save dialog is replaced by a chooser that answers at once.
+// Save report in the Options menu: after a command the window saves what it shows, as text or as
+// JSON, and the saved report holds the same lists, counters, summary and messages as
+// orbitest-cli's report of the same command: the scans, the compares against the directory tree's
+// directory, and the content commands. The save dialog is replaced by a chooser that answers at
+// once, the content commands' file dialogs by answers given in advance.
 #include "support/AppTest.h"
 #include "support/ChildProcess.h"
 #include "support/Cli.h"
 
+#include "app/DriveBox.h"
+#include "app/FileDialogs.h"
 #include "app/ReadProfileChart.h"
 #include "app/ReportFileDialog.h"
 #include "app/ResultListView.h"
+#include "platform/LinuxFileSystem.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QFileDialog>
@@ -52,6 +58,65 @@ QPoint rowCentre(ResultListView* list, int row)
     return list->visualRect(list->model()->index(row, 0)).center();
 }
 
+// Answers the content commands' dialogs with the paths given.
+struct AnsweringFileDialogs final : FileDialogs {
+    QString checksumListToOpen(const QString&, const QString&) override { return openAnswer; }
+    QString checksumListToSave(const QString&) override { return saveAnswer; }
+    QString rescueFolder(const QString&) override { return {}; }
+    QString openAnswer;
+    QString saveAnswer;
+};
+
+// The lines of what orbitest-cli wrote to standard error that are messages ("orbitest-cli: "
+// and the text), as the saved text report's heading gives them ("Message: " and the text).
+QByteArray messagesOf(const std::string& err)
+{
+    QByteArray messages;
+    for (const QByteArray& line : QByteArray::fromStdString(err).split('\n'))
+        if (line.startsWith("orbitest-cli: "))
+            messages += "Message: " + line.mid(14) + '\n';
+    return messages;
+}
+
+QByteArray headingMessages(const QByteArray& heading)
+{
+    QByteArray messages;
+    for (const QByteArray& line : heading.split('\n'))
+        if (line.startsWith("Message: "))
+            messages += line + '\n';
+    return messages;
+}
+
+// The drives' real directories, but the open of path throws, as a failure no list can record
+// (memory running out) would.
+class FailingFileSystem final : public FileSystem {
+public:
+    FailingFileSystem(DriveTable drives, std::string path)
+        : m_inner(std::move(drives))
+        , m_path(std::move(path))
+    {
+    }
+    int listFirst(const std::string& pattern, ListedEntry& entry) override { return m_inner.listFirst(pattern, entry); }
+    int listNext(ListedEntry& entry) override { return m_inner.listNext(entry); }
+    void listClose(ListedEntry& entry) override { m_inner.listClose(entry); }
+    bool isDirectory(const std::string& path) override { return m_inner.isDirectory(path); }
+    std::unique_ptr<OpenFile> openRead(const std::string& path) override
+    {
+        if (path == m_path)
+            throw std::runtime_error("out of memory");
+        return m_inner.openRead(path);
+    }
+
+private:
+    LinuxFileSystem m_inner;
+    std::string m_path;
+};
+
+QString sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 const QString ZeroLengthReason = QStringLiteral("zero length (marked as failed by the setting)");
 
 } // namespace
@@ -65,6 +130,7 @@ private slots:
 
     void savedReportMatchesTheCommandLine_data();
     void savedReportMatchesTheCommandLine();
+    void aCommandThatFailedSavesItsError();
     void waitsForACommandToEnd();
     void cancellingTheDialogWritesNothing();
     void aReportThatCannotBeWrittenIsReported();
@@ -75,12 +141,21 @@ private slots:
     void theTypedExtensionDecidesTheForm();
 
 private:
-    // orbitest-cli over the same disc and stored settings; its standard output.
+    // orbitest-cli over the same drives and stored settings.
+    ProcessResult cliRun(const QStringList& arguments);
+    // Its standard output.
     QByteArray cliReport(const QStringList& arguments);
+    // Readies the window for command (the tree's directory for a compare, the answers of the
+    // file dialogs for a content command; verify's and hash's list lies where list says: "beside"
+    // the disc, "on the disc", or "unreadable", a folder on the disc); the arguments orbitest-cli
+    // needs for the same.
+    QStringList prepare(const QString& command, const QString& list);
     // Chooses target once, and counts how often the window asked.
     void chooseOnce(const std::optional<ReportTarget>& target);
 
     std::unique_ptr<QTemporaryDir> m_out;
+    std::unique_ptr<DiscTree> m_original; // on F:, the directory the compares compare with
+    AnsweringFileDialogs m_dialogs;
     std::unique_ptr<MainWindow> m_window;
     int m_asked = 0;
 };
@@ -92,25 +167,77 @@ void SaveReportTest::init()
     m_asked = 0;
     // Mark zero-length files as bad, so the fail list has an entry (Data\Sub\c.txt).
     m_config->storeSettings(3, 2, "E", 1);
-    m_window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
+    // The original of the disc has one byte changed, a file and a folder more.
+    m_original = std::make_unique<DiscTree>();
+    m_original->file("Music/d.txt", "sonG").file("Data/extra.txt", "more").dir("Video");
+    m_dialogs = AnsweringFileDialogs();
+    m_window = shownWindow(tableWith({ { 'E', m_disc->path() }, { 'F', m_original->path() } }), m_boxes);
+    m_window->setFileDialogs(&m_dialogs);
 }
 
 void SaveReportTest::cleanup()
 {
     m_window.reset();
+    m_original.reset();
     m_out.reset();
     AppTest::cleanup();
 }
 
-QByteArray SaveReportTest::cliReport(const QStringList& arguments)
+ProcessResult SaveReportTest::cliRun(const QStringList& arguments)
 {
-    std::vector<std::string> args { "--map", "E=" + m_disc->path() };
+    std::vector<std::string> args { "--map", "E=" + m_disc->path(), "--map", "F=" + m_original->path() };
     for (const QString& argument : arguments)
         args.push_back(argument.toStdString());
-    const ProcessResult result = runProcess(cliCommand(args));
+    ProcessResult result = runProcess(cliCommand(args));
     if (result.timedOut)
         qWarning("orbitest-cli did not finish");
-    return QByteArray::fromStdString(result.out);
+    return result;
+}
+
+QByteArray SaveReportTest::cliReport(const QStringList& arguments)
+{
+    return QByteArray::fromStdString(cliRun(arguments).out);
+}
+
+QStringList SaveReportTest::prepare(const QString& command, const QString& list)
+{
+    if (command.startsWith(QStringLiteral("compare"))) {
+        control<DriveBox>(m_window, "driveBox")->setDrive('F');
+        m_window->showDriveInTree();
+        return { QStringLiteral("--reference"), QStringLiteral("F:\\") };
+    }
+    if (command == QStringLiteral("verify")) {
+        // A list with a line that is not a checksum line, a wrong checksum and an entry the disc
+        // does not hold.
+        const QString listFile = QString::fromStdString(list == QStringLiteral("beside")
+                ? m_out->filePath(QStringLiteral("SHA256SUMS")).toStdString()
+                : m_disc->path() + "/SHA256SUMS");
+        if (list == QStringLiteral("unreadable")) {
+            QDir().mkpath(listFile);
+        } else {
+            QFile file(listFile);
+            if (!file.open(QIODevice::WriteOnly))
+                qWarning("cannot write %s", qPrintable(listFile));
+            file.write((sha256(QByteArray(3000, 'x')) + QStringLiteral("  Data/b.bin\n")).toUtf8());
+            file.write("not a checksum line\n");
+            file.write((sha256("jello") + QStringLiteral("  Data/a.txt\n")).toUtf8());
+            file.write((sha256("gone") + QStringLiteral("  Gone.txt\n")).toUtf8());
+        }
+        m_dialogs.openAnswer = listFile;
+        return { QStringLiteral("--manifest"), listFile };
+    }
+    if (command == QStringLiteral("hash")) {
+        // Both write the same file in turn, so that both reports name it. One on the disc is
+        // there from the start, for both runs alike, and never in the list it holds.
+        if (list == QStringLiteral("on the disc")) {
+            m_disc->file("disc.sha256", "an older list\n");
+            m_dialogs.saveAnswer = QString::fromStdString(m_disc->path() + "/disc.sha256");
+        } else {
+            m_dialogs.saveAnswer = m_out->filePath(QStringLiteral("disc.sha256"));
+        }
+        return { QStringLiteral("--output"), m_dialogs.saveAnswer };
+    }
+    return {};
 }
 
 void SaveReportTest::chooseOnce(const std::optional<ReportTarget>& target)
@@ -127,24 +254,34 @@ void SaveReportTest::savedReportMatchesTheCommandLine_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("list");
     QTest::addColumn<ReportFormat>("format");
-    QTest::newRow("full scan as JSON") << "fullScanAction"
-                                       << "full" << ReportFormat::Json;
-    QTest::newRow("size scan as JSON") << "sizeScanAction"
-                                       << "size" << ReportFormat::Json;
-    QTest::newRow("full scan as text") << "fullScanAction"
-                                       << "full" << ReportFormat::Text;
-    QTest::newRow("directory scan as text") << "directoryScanAction"
-                                            << "dirs" << ReportFormat::Text;
+    const char* const commands[][3]
+        = { { "directoryScanAction", "dirs", "" }, { "sizeScanAction", "size", "" }, { "fullScanAction", "full", "" },
+              { "fullCompareAction", "compare", "" }, { "sizeCompareAction", "compare-size", "" },
+              { "verifyAction", "verify", "beside" }, { "verifyAction", "verify", "on the disc" },
+              { "verifyAction", "verify", "unreadable" }, { "checksumListAction", "hash", "beside" },
+              { "checksumListAction", "hash", "on the disc" }, { "contentCompareAction", "compare-content", "" } };
+    for (const auto& [item, command, list] : commands) {
+        const QByteArray name = *list ? QByteArray(command) + " (list " + list + ")" : QByteArray(command);
+        QTest::addRow("%s as JSON", name.constData()) << item << command << list << ReportFormat::Json;
+        QTest::addRow("%s as text", name.constData()) << item << command << list << ReportFormat::Text;
+    }
 }
 
 void SaveReportTest::savedReportMatchesTheCommandLine()
 {
     QFETCH(QString, item);
     QFETCH(QString, command);
+    QFETCH(QString, list);
     QFETCH(ReportFormat, format);
+    prepare(command, list);
     QVERIFY(runToEnd(m_window, control<QMenu>(m_window, "commandMenu")->findChild<QAction*>(item)));
-    QCOMPARE(m_boxes.informations.size(), 1U);
+    // A list that cannot be read is said in an error report instead of a summary.
+    QCOMPARE(m_boxes.informations.size(), list == QStringLiteral("unreadable") ? 0U : 1U);
+    QCOMPARE(m_boxes.errors.size(), list == QStringLiteral("unreadable") ? 1U : 0U);
+    m_boxes.errors.clear();
+    QCOMPARE(m_window->state().scanRoot, std::string("E:\\"));
 
     const QString path = m_out->filePath(QStringLiteral("report"));
     chooseOnce(ReportTarget { path, format });
@@ -154,27 +291,85 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
     QVERIFY(m_boxes.errors.empty());
     const QByteArray saved = readAll(path);
 
+    // orbitest-cli on the drive as the window found it (hash's list on the disc as it was).
+    const QStringList arguments = prepare(command, list) << command;
+    // The report of a run that could not take place holds the error and no lists at all.
+    const bool error = list == QStringLiteral("unreadable");
+    const bool badLines = command == QStringLiteral("verify") && !error;
     if (format == ReportFormat::Json) {
-        const QByteArray printed = cliReport({ QStringLiteral("--json"), command });
+        const QByteArray printed = cliReport(QStringList { QStringLiteral("--json") } + arguments);
         const QJsonObject window = withoutDate(saved);
+        if (window != withoutDate(printed))
+            qWarning("saved:\n%s\nprinted:\n%s", saved.constData(), printed.constData());
         QCOMPARE(window, withoutDate(printed));
         QCOMPARE(window.value(QStringLiteral("command")).toString(), command);
-        QVERIFY(!window.value(QStringLiteral("passed")).toArray().isEmpty());
+        QCOMPARE(window.contains(QStringLiteral("error")), error);
+        QCOMPARE(window.contains(QStringLiteral("passed")), !error);
+        QVERIFY(error || !window.value(QStringLiteral("passed")).toArray().isEmpty());
         QVERIFY(QJsonDocument::fromJson(saved)
                     .object()
                     .value(QStringLiteral("date"))
                     .toString()
                     .startsWith(QString::number(QDate::currentDate().year())));
-        if (command != QStringLiteral("dirs"))
+        if (command == QStringLiteral("size") || command == QStringLiteral("full"))
             QCOMPARE(window.value(QStringLiteral("failed")).toArray().at(0).toString(),
                 QStringLiteral("E:\\Data\\Sub\\c.txt"));
+        if (badLines)
+            QVERIFY(window.value(QStringLiteral("messages"))
+                        .toArray()
+                        .last()
+                        .toString()
+                        .endsWith(QStringLiteral(": line 2 is not a checksum line")));
     } else {
-        // A heading of its own, then exactly the lines orbitest-cli prints.
-        const QByteArray printed = cliReport({ command });
+        // A heading of its own, then exactly the lines orbitest-cli prints; the heading gives
+        // the messages orbitest-cli writes to standard error (what is lost it gives after the
+        // summary, as orbitest-cli does).
+        const ProcessResult cli = cliRun(arguments);
+        const QByteArray printed = QByteArray::fromStdString(cli.out);
         QVERIFY(saved.startsWith("Orbitest report\nCommand: " + command.toUtf8() + "\nDrive: E: (E:\\)\nDate: "));
-        QVERIFY2(saved.endsWith("\n\n" + printed), saved.constData());
-        QVERIFY(printed.contains("Passed: Directory: 4/4\n"));
+        const qsizetype headingEnd = saved.indexOf("\n\n");
+        QVERIFY(headingEnd > 0);
+        QCOMPARE(QString::fromUtf8(saved.mid(headingEnd + 2)), QString::fromUtf8(printed));
+        // The error orbitest-cli complains of is the report's ERROR line.
+        QByteArray complaints = messagesOf(cli.err);
+        if (error)
+            complaints.replace("Message: " + printed.mid(6), "");
+        QCOMPARE(QString::fromUtf8(headingMessages(saved.left(headingEnd + 1))), QString::fromUtf8(complaints));
+        if (badLines)
+            QVERIFY(saved.contains(": line 2 is not a checksum line\n"));
+        if (error)
+            QVERIFY2(printed.startsWith("ERROR "), printed.constData());
+        else if (!command.startsWith(QStringLiteral("compare")))
+            QVERIFY(printed.contains("Passed: Directory: 4/4\n"));
     }
+}
+
+// A command whose worker failed leaves the report of that failure, as orbitest-cli's report of
+// one is: the error and no lists, never a report that could be read as a pass.
+void SaveReportTest::aCommandThatFailedSavesItsError()
+{
+    m_window = shownWindow(
+        std::make_unique<MainWindow>(tableWith({ { 'E', m_disc->path() } }),
+            std::make_unique<FailingFileSystem>(tableWith({ { 'E', m_disc->path() } }), "E:\\Music\\d.txt")),
+        m_boxes);
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
+    QCOMPARE(m_boxes.errors.size(), 1U);
+    m_boxes.errors.clear();
+
+    const QString json = m_out->filePath(QStringLiteral("report.json"));
+    chooseOnce(ReportTarget { json, ReportFormat::Json });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QVERIFY(m_boxes.errors.empty());
+    const QJsonObject object = withoutDate(readAll(json));
+    QCOMPARE(object,
+        QJsonObject({ { "command", "full" }, { "drive", "E" }, { "scanRoot", "E:\\" }, { "error", "out of memory" },
+            { "messages", QJsonArray() }, { "stopped", false } }));
+
+    const QString text = m_out->filePath(QStringLiteral("report.txt"));
+    chooseOnce(ReportTarget { text, ReportFormat::Text });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    const QByteArray saved = readAll(text);
+    QVERIFY2(saved.endsWith("\n\nERROR out of memory\n"), saved.constData());
 }
 
 void SaveReportTest::waitsForACommandToEnd()

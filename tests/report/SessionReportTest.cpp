@@ -1,11 +1,15 @@
 // The report of a session's last command, taken with its pass list moved out of the state, is
-// the report made by copying: the same JSON and text, byte for byte.
+// the report made by copying: the same JSON and text, byte for byte. A command that could not run
+// leaves the report of its error, never the lists of the command before it; the saved text says
+// what is lost once, after the summary.
 #include "report/SessionReport.h"
+#include "checksums/Digest.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace orbitest::test {
@@ -52,6 +56,58 @@ TEST(SessionReport, TakenReportIsTheCopiedOneAndLeavesThePassListEmpty)
     EXPECT_EQ(textOf(taken), textOf(copied));
     EXPECT_TRUE(session.state().passed.empty());
     EXPECT_EQ(session.state().failed.texts(), copied.failed);
+}
+
+// Digests are never made: verify stops before it reads a file.
+struct NoDigests final : DigestFactory {
+    std::unique_ptr<Digest> create(HashAlgorithm) override { return nullptr; }
+};
+
+TEST(SessionReport, ACommandThatCouldNotRunLeavesTheReportOfItsError)
+{
+    RecordingBoxes boxes;
+    ScanSession session(discWithAFault(), std::make_unique<FakeClock>(), boxes);
+    session.state().settings = { 3, 2, "E", false };
+    session.state().scanRoot = "E:\\";
+    session.setUpContent(discWithAFault(), std::make_unique<NoDigests>());
+    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    ASSERT_FALSE(session.state().passed.empty());
+    // The disc holds no checksum list.
+    session.run(CommandRequest(Command::Verify));
+    ASSERT_FALSE(session.lastOutcome().error.empty());
+
+    const Report report = reportOf(session, {});
+    EXPECT_EQ(report.command, "verify");
+    EXPECT_EQ(report.drive, "E");
+    EXPECT_EQ(report.scanRoot, "E:\\");
+    EXPECT_EQ(report.error, session.lastOutcome().error);
+    EXPECT_TRUE(report.passed.empty());
+    EXPECT_EQ(textOf(report), "ERROR " + report.error + "\n");
+    EXPECT_EQ(jsonOf(takeReportOf(session, {})), jsonOf(report));
+    EXPECT_EQ(jsonOf(report).find("\"passed\""), std::string::npos);
+}
+
+TEST(SessionReport, TheSavedTextSaysWhatIsLostOnceAfterTheSummary)
+{
+    RecordingBoxes boxes;
+    ScanSession session(discWithAFault(), std::make_unique<FakeClock>(), boxes);
+    session.state().settings = { 3, 2, "E", false };
+    session.state().scanRoot = "E:\\";
+    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    std::vector<std::string> shown = boxes.plains;
+    shown.insert(shown.begin(), "a box");
+    const Report report = reportOf(session, shown);
+    ASSERT_FALSE(report.loss.empty());
+    ASSERT_NE(std::find(report.messages.begin(), report.messages.end(), report.loss), report.messages.end());
+
+    std::ostringstream out;
+    writeSavedText(out, report);
+    const std::string saved = out.str();
+    const std::string heading = saved.substr(0, saved.find("\n\n") + 1);
+    EXPECT_NE(heading.find("Message: a box\n"), std::string::npos) << saved;
+    EXPECT_EQ(heading.find("What is lost:"), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(heading.size() + 1), textOf(report));
+    EXPECT_NE(textOf(report).find("What is lost:"), std::string::npos);
 }
 
 } // namespace
