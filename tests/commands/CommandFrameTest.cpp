@@ -55,8 +55,9 @@ TEST_F(CommandsFixture, AStopDuringTheWalkEndsItStoppedAndNamesTheScannedDrive)
 {
     fs.addDir("E:\\A\\");
     std::vector<ScanClickResult> results;
-    view.onYield = [&](int n) {
-        if (n == 2) {
+    // STOP once A has been accepted into the pass list, before it is listed.
+    view.onYield = [&](int) {
+        if (results.empty() && !state.passed.empty() && state.passed[state.passed.count() - 1] == "E:\\A\\") {
             EXPECT_TRUE(commands.frame().running());
             EXPECT_EQ(commands.scanCaption(), RunningCaption);
             boxes.answer = false;

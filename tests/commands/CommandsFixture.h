@@ -59,13 +59,19 @@ protected:
     }
 
     // Presses STOP (answering Yes) at the first yield at which the activity panel shows text.
-    void stopWhenActivityIs(const std::string& text)
+    void stopWhenActivityIs(const std::string& text) { stopWhenLastListed(text, nullptr, {}); }
+
+    // Presses STOP (answering Yes) at the first yield at which the activity panel shows text and
+    // entry is the last of list: the entry after it is then in hand.
+    void stopWhenLastListed(const std::string& text, const StringList* list, std::string entry)
     {
-        view.onYield = [this, text](int) {
-            if (!stopped && state.activity() == text) {
-                stopped = true;
-                EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
-            }
+        view.onYield = [this, text, list, entry = std::move(entry)](int) {
+            if (stopped || state.activity() != text)
+                return;
+            if (list && (list->empty() || (*list)[list->count() - 1] != entry))
+                return;
+            stopped = true;
+            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
         };
     }
 

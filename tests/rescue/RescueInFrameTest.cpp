@@ -114,8 +114,9 @@ TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
     for (int i = 0; i < 5; ++i)
         file("X:\\f" + std::to_string(i) + ".txt", "content");
     state.unfinished = "X:\\earlier scan's stop"; // left by the command before
-    view.onYield = [this](int n) {
-        if (n == 3)
+    // STOP once f1 has been rescued.
+    view.onYield = [this](int) {
+        if (!state.passed.empty() && state.passed[state.passed.count() - 1] == "X:\\f1.txt")
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runRescue();
@@ -124,6 +125,7 @@ TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
     EXPECT_EQ(state.unfinished, "") << "the rescue's report names no file of another run";
     EXPECT_FALSE(outcome.completed);
     EXPECT_LT(outcome.rescue->whole, 5);
+    EXPECT_EQ(state.passed.items(), (Strings { "X:\\f0.txt", "X:\\f1.txt" })) << "no later file is rescued";
     EXPECT_EQ(lastLine(outcome.summary), "Rescue was not completed!");
     EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
 }

@@ -171,8 +171,9 @@ TEST_F(SurfaceInFrameTest, TheWaitSettingIsTheSlowReadLimit)
 TEST_F(SurfaceInFrameTest, AStopAtAYieldEndsTheScanWithItsSummary)
 {
     state.unfinished = "X:\\earlier scan's stop"; // left by the command before
-    view.onYield = [this](int n) {
-        if (n == 5)
+    // STOP once a third of the medium has been read.
+    view.onYield = [this](int) {
+        if (state.bytesRead.load() * 3 >= medium.size())
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runSurface();
