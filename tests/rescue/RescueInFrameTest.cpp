@@ -4,54 +4,27 @@
 // as the slow-read limit, a STOP at a yield, and the guard.
 #include "RescueFixture.h"
 
-#include "commands/CommandTable.h"
 #include "commands/CommandTexts.h"
-#include "support/ScriptedView.h"
+#include "support/InFrameCommands.h"
 
 namespace orbitest::test {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string lastLine(const std::string& summary)
-{
-    return summary.substr(summary.rfind("\r\n") + 2);
-}
-
-class RescueInFrameTest : public RescueFixture {
+class RescueInFrameTest : public RescueFixture, protected InFrameCommands {
 protected:
     RescueInFrameTest()
-        : engine(state, listing, clock, boxes)
-        , commands(state, engine, boxes)
+        : InFrameCommands(listing, clock)
     {
-        state.setView(&view);
-        state.scanRoot = "X:\\";
-        state.settings = { 3, 2, "X", false };
     }
 
     CommandOutcome runRescue()
     {
         CommandRequest asked(Command::Rescue);
         asked.rescue = { &target, &disc, "/media/rescued", {} };
-        CommandSet set { commands, nullptr, &listing, &clock };
-        return commandRow(Command::Rescue).run(set, asked);
+        return runRow(asked);
     }
-
-    [[nodiscard]] Strings kinds() const
-    {
-        Strings out;
-        for (std::size_t i = 0; i < state.failed.count(); ++i) {
-            const FailureRecord* record = state.failures.find(i);
-            out.push_back(record ? std::string(kindName(record->kind)) : "-");
-        }
-        return out;
-    }
-
-    ScanState state;
-    ScriptedView view;
-    RecordingBoxes boxes;
-    ScanEngine engine;
-    ScanCommands commands;
 };
 
 TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
