@@ -93,24 +93,18 @@ TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runRescue();
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(state.activity(), StoppedActivity);
-    EXPECT_EQ(state.unfinished, "") << "the rescue's report names no file of another run";
-    EXPECT_FALSE(outcome.completed);
+    expectEndedByTheStop(outcome, "Rescue was not completed!");
     EXPECT_LT(outcome.rescue->whole, 5);
     EXPECT_EQ(state.passed.items(), (Strings { "X:\\f0.txt", "X:\\f1.txt" })) << "no later file is rescued";
-    EXPECT_EQ(lastLine(outcome.summary), "Rescue was not completed!");
-    EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
 }
 
 TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
 {
     file("X:\\a.txt", "hello");
     CommandRequest asked(Command::Rescue);
-    CommandSet set { commands, nullptr, &listing, &clock };
-    EXPECT_FALSE(commandRow(Command::Rescue).run(set, asked).ran) << "no target folder";
+    EXPECT_FALSE(runRow(asked).ran) << "no target folder";
     state.settings.drive = "";
-    EXPECT_FALSE(commandRow(Command::Rescue).canStart(set));
+    EXPECT_FALSE(rowCanStart(Command::Rescue));
     EXPECT_FALSE(runRescue().ran) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_FALSE(target.has("a.txt"));

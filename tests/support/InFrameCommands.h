@@ -6,8 +6,11 @@
 // For test targets that link the commands (orbitest_commands).
 
 #include "commands/CommandTable.h"
+#include "commands/CommandTexts.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScriptedView.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +35,25 @@ protected:
     {
         CommandSet set { commands, nullptr, &m_listing, &m_clock };
         return commandRow(request.command).run(set, request);
+    }
+
+    // Whether the command's row lets it start.
+    [[nodiscard]] bool rowCanStart(Command command)
+    {
+        const CommandSet set { commands, nullptr, &m_listing, &m_clock };
+        return commandRow(command).canStart(set);
+    }
+
+    // What the frame leaves of a command a STOP ended, whose summary ends with lastSummaryLine:
+    // "Stopped: ..." shown, the stop cleared, and no file an earlier command left unfinished named.
+    void expectEndedByTheStop(const CommandOutcome& outcome, const std::string& lastSummaryLine)
+    {
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_FALSE(outcome.completed);
+        EXPECT_EQ(state.activity(), StoppedActivity);
+        EXPECT_EQ(state.unfinished, "") << "the report names no file of another run";
+        EXPECT_EQ(lastLine(outcome.summary), lastSummaryLine);
+        EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
     }
 
     // The kind of each entry's failure record in the fail list ("-" for an entry without one).

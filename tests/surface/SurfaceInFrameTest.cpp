@@ -158,14 +158,9 @@ TEST_F(SurfaceInFrameTest, AStopAtAYieldEndsTheScanWithItsSummary)
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runSurface();
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(state.activity(), StoppedActivity);
-    EXPECT_EQ(state.unfinished, "") << "the scan's report names no file of another run";
-    EXPECT_FALSE(outcome.completed);
+    expectEndedByTheStop(outcome, "Surface scan was not completed!");
     EXPECT_FALSE(outcome.surface->notScanned.empty());
     EXPECT_EQ(mapper.calls, 0) << "a stopped scan is not mapped";
-    EXPECT_EQ(lastLine(outcome.summary), "Surface scan was not completed!");
-    EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
     EXPECT_TRUE(somethingFailed(outcome, state.failed));
 }
 
@@ -183,10 +178,9 @@ TEST_F(SurfaceInFrameTest, AnImageIsNamedBelowTheRootAndByItsName)
 TEST_F(SurfaceInFrameTest, NothingRunsWithoutAMediumOrADrive)
 {
     CommandRequest request(Command::Surface);
-    CommandSet set { commands, nullptr, &listing, &clock };
-    EXPECT_FALSE(commandRow(Command::Surface).run(set, request).ran) << "no medium";
+    EXPECT_FALSE(runRow(request).ran) << "no medium";
     state.settings.drive = "";
-    EXPECT_FALSE(commandRow(Command::Surface).canStart(set));
+    EXPECT_FALSE(rowCanStart(Command::Surface));
     EXPECT_FALSE(runSurface().ran) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_TRUE(medium.reads.empty());
