@@ -69,8 +69,7 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     const std::int64_t report = at("/Docs/report.txt");
     const std::int64_t sub = at("/Docs/Sub/");
     const std::int64_t small = at("/small.bin");
-    FaultFsMount disc(m_tree.path("disc"),
-        failRule(report + 5, 2) + failRule(sub, 1) + slowRule(small, 1500));
+    FaultFsMount disc(m_tree.path("disc"), failRule(report + 5, 2) + failRule(sub, 1) + slowRule(small, 1500));
     FAULTFS_REQUIRE_LIVE(disc);
     LoopDevice loop(disc.path("/disc.iso"));
     ASSERT_TRUE(loop.live()) << loop.message();
