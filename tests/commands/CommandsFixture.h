@@ -21,11 +21,18 @@ using Strings = std::vector<std::string>;
 
 class RecordingObserver final : public CommandObserver {
 public:
+    void commandStarted(char drive) override
+    {
+        startedDrives += drive;
+        captionsAtStart.push_back(captions.size());
+    }
     void scanCaptionChanged(const std::string& caption) override { captions.push_back(caption); }
     void counterChanged(Counter item, const std::string& caption) override { counters.emplace_back(item, caption); }
 
     Strings captions;
     std::vector<std::pair<Counter, std::string>> counters;
+    std::string startedDrives; // a letter a command start
+    std::vector<std::size_t> captionsAtStart; // how many captions had been shown at each start
 };
 
 class CommandsFixture : public ::testing::Test {
