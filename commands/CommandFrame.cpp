@@ -59,6 +59,8 @@ CommandFrame::Run::Run(CommandFrame& frame)
 {
     // The one place the scanned drive is taken: the guard saw a root when the command started.
     m_frame.m_scannedDrive = driveOfRoot(m_frame.m_state.scanRoot);
+    if (m_frame.m_observer)
+        m_frame.m_observer->commandStarted(m_frame.m_scannedDrive);
     m_frame.setCaption(RunningCaption);
 }
 

@@ -30,7 +30,8 @@ public:
     CommandFrame(const CommandFrame&) = delete;
     CommandFrame& operator=(const CommandFrame&) = delete;
 
-    // The observer is told about caption and counter changes from now on; nullptr for none.
+    // The observer is told about command starts, caption and counter changes from now on; nullptr
+    // for none.
     void setObserver(CommandObserver* observer) { m_observer = observer; }
 
     // "Scaning ..." while idle, "STOP!" while a command runs.

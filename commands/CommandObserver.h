@@ -14,6 +14,9 @@ enum class Counter { PassedDirectories, PassedFiles, FailedDirectories, FailedFi
 class CommandObserver {
 public:
     virtual ~CommandObserver() = default;
+    // A command started on drive, the drive it scans for as long as it runs
+    // (CommandFrame::scannedDrive); comes before the caption turns to "STOP!".
+    virtual void commandStarted(char drive) { (void)drive; }
     // The scan button's caption changed ("STOP!" when a command starts, "Scaning ..." when it ends).
     virtual void scanCaptionChanged(const std::string& caption) { (void)caption; }
     // A counter item's caption was written (every command writes all four at its end).

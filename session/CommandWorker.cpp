@@ -94,7 +94,6 @@ public:
     }
     void yield() override
     {
-        m_worker.m_scanDrive.store(m_worker.m_session.commands().frame().scannedDrive(), std::memory_order_relaxed);
         if (m_worker.m_attention.load(std::memory_order_acquire))
             m_worker.atYield(true);
     }
@@ -140,6 +139,7 @@ public:
         : m_worker(worker)
     {
     }
+    void commandStarted(char drive) override { m_worker.m_scanDrive.store(drive, std::memory_order_relaxed); }
     void scanCaptionChanged(const std::string& caption) override
     {
         m_worker.publish([&](ScanUpdate& u) { u.scanCaption = caption; });

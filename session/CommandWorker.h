@@ -165,8 +165,8 @@ private:
     // Set while a pause, stop or task waits for the worker, so a yield with nothing to do costs
     // one load.
     std::atomic<bool> m_attention { false };
-    // The drive being scanned (CommandFrame::scannedDrive) as of the worker's last yield point,
-    // for the stop question.
+    // The drive being scanned, for the stop question: the scan root's as start() is called, then
+    // the one the frame announces as the command's run begins (CommandFrame::scannedDrive).
     std::atomic<char> m_scanDrive { ' ' };
 };
 

@@ -2,6 +2,7 @@
 
 #include "commands/CommandTexts.h"
 #include "commands/Counters.h"
+#include "commands/InFrameObserver.h"
 
 #include <algorithm>
 
@@ -10,18 +11,9 @@ namespace orbitest {
 namespace {
 
 // Tells the scan state what the rescue does, as the walks tell it what they do.
-class StateObserver final : public RescueObserver {
+class StateObserver final : public InFrameObserver<RescueObserver> {
 public:
-    explicit StateObserver(ScanState& state)
-        : m_state(state)
-    {
-    }
-
-    bool stopRequested() override
-    {
-        m_state.yield();
-        return m_state.stopRequested;
-    }
+    using InFrameObserver::InFrameObserver;
 
     void fileStarted(const std::string& entry, std::int64_t size) override
     {
@@ -100,7 +92,6 @@ private:
         m_state.passed.selectLast();
     }
 
-    ScanState& m_state;
     std::int64_t m_size = 0;
     std::int64_t m_bytesDone = 0;
     long long m_directoriesPassed = 0;
@@ -108,13 +99,6 @@ private:
     long long m_filesPassed = 0;
     long long m_filesFailed = 0;
 };
-
-void clearLists(ScanState& state)
-{
-    state.clearRun(); // a file an earlier scan's stop left unfinished is no file of this run
-    state.totalBytes = 0;
-    state.bytesRead.store(0, std::memory_order_relaxed);
-}
 
 } // namespace
 
@@ -126,7 +110,7 @@ FramedRescue rescueInFrame(
         return framed;
     framed.ran = true;
     CommandFrame::Run run(frame); // 1
-    clearLists(state);
+    clearReadingRun(state);
     state.setActivity(RescueActivity);
     state.yield();
     RescueRequest request { state.scanRoot, input.options };

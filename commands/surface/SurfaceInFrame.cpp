@@ -2,6 +2,7 @@
 
 #include "commands/CommandTexts.h"
 #include "commands/Counters.h"
+#include "commands/InFrameObserver.h"
 #include "engine/DriveLetters.h"
 
 #include <algorithm>
@@ -12,18 +13,9 @@ namespace orbitest {
 namespace {
 
 // Tells the scan state how far the reads have come, as the walks tell it what they do.
-class StateObserver final : public SurfaceObserver {
+class StateObserver final : public InFrameObserver<SurfaceObserver> {
 public:
-    explicit StateObserver(ScanState& state)
-        : m_state(state)
-    {
-    }
-
-    bool stopRequested() override
-    {
-        m_state.yield();
-        return m_state.stopRequested;
-    }
+    using InFrameObserver::InFrameObserver;
 
     void progressed(const SurfaceProgress& progress) override
     {
@@ -43,17 +35,9 @@ public:
     }
 
 private:
-    ScanState& m_state;
     bool m_trimming = false;
     long long m_percent = -1;
 };
-
-void clearLists(ScanState& state)
-{
-    state.clearRun(); // a file an earlier scan's stop left unfinished is no file of this run
-    state.totalBytes = 0;
-    state.bytesRead.store(0, std::memory_order_relaxed);
-}
 
 bool isDirectory(const std::string& entry)
 {
@@ -135,7 +119,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
         return framed;
     framed.ran = true;
     CommandFrame::Run run(frame); // 1
-    clearLists(state);
+    clearReadingRun(state);
     state.setActivity(SurfaceActivity);
     state.gauge.setProgress(0);
     state.yield();

@@ -51,12 +51,30 @@ TEST_P(DriveGuardTest, EveryEntryPointObeysTheOneGuard)
 INSTANTIATE_TEST_SUITE_P(
     Drives, DriveGuardTest, ::testing::ValuesIn(driveCases), [](const auto& item) { return item.param.name; });
 
+// A command announces the drive it scans once, as it starts and before "STOP!" (the window's worker
+// names it in the stop question); a compare announces the scanned drive, not its reference's.
+TEST_F(CommandsFixture, EveryCommandAnnouncesTheDriveItScansAsItStarts)
+{
+    fs.addDir("E:\\A\\");
+    fs.addDir("C:\\Data\\");
+    reference.set("C:\\Data");
+    ASSERT_TRUE(run(Command::FullCompare));
+    EXPECT_EQ(observer.startedDrives, "E");
+    EXPECT_EQ(observer.captionsAtStart, std::vector<std::size_t> { 0 });
+    state.settings.drive = "C";
+    state.scanRoot = "C:\\";
+    ASSERT_TRUE(run(Command::DirectoryStructure));
+    EXPECT_EQ(observer.startedDrives, "EC");
+    EXPECT_EQ(observer.captionsAtStart, (std::vector<std::size_t> { 0, 2 }));
+}
+
 TEST_F(CommandsFixture, AStopDuringTheWalkEndsItStoppedAndNamesTheScannedDrive)
 {
     fs.addDir("E:\\A\\");
     std::vector<ScanClickResult> results;
-    view.onYield = [&](int n) {
-        if (n == 2) {
+    // STOP once A has been accepted into the pass list, before it is listed.
+    view.onYield = [&](int) {
+        if (results.empty() && !state.passed.empty() && state.passed[state.passed.count() - 1] == "E:\\A\\") {
             EXPECT_TRUE(commands.frame().running());
             EXPECT_EQ(commands.scanCaption(), RunningCaption);
             boxes.answer = false;

@@ -21,11 +21,18 @@ using Strings = std::vector<std::string>;
 
 class RecordingObserver final : public CommandObserver {
 public:
+    void commandStarted(char drive) override
+    {
+        startedDrives += drive;
+        captionsAtStart.push_back(captions.size());
+    }
     void scanCaptionChanged(const std::string& caption) override { captions.push_back(caption); }
     void counterChanged(Counter item, const std::string& caption) override { counters.emplace_back(item, caption); }
 
     Strings captions;
     std::vector<std::pair<Counter, std::string>> counters;
+    std::string startedDrives; // a letter a command start
+    std::vector<std::size_t> captionsAtStart; // how many captions had been shown at each start
 };
 
 class CommandsFixture : public ::testing::Test {
@@ -59,13 +66,19 @@ protected:
     }
 
     // Presses STOP (answering Yes) at the first yield at which the activity panel shows text.
-    void stopWhenActivityIs(const std::string& text)
+    void stopWhenActivityIs(const std::string& text) { stopWhenLastListed(text, nullptr, {}); }
+
+    // Presses STOP (answering Yes) at the first yield at which the activity panel shows text and
+    // entry is the last of list: the entry after it is then in hand.
+    void stopWhenLastListed(const std::string& text, const StringList* list, std::string entry)
     {
-        view.onYield = [this, text](int) {
-            if (!stopped && state.activity() == text) {
-                stopped = true;
-                EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
-            }
+        view.onYield = [this, text, list, entry = std::move(entry)](int) {
+            if (stopped || state.activity() != text)
+                return;
+            if (list && (list->empty() || (*list)[list->count() - 1] != entry))
+                return;
+            stopped = true;
+            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
         };
     }
 

@@ -208,14 +208,11 @@ TEST_F(CompareTest, AStopDuringTheComparisonEndsItAfterTheEntryInHand)
     for (int i = 0; i < 10; ++i)
         fs.addFile("C:\\Data\\u" + std::to_string(i), 1);
     reference.set("C:\\Data");
-    int comparingYields = 0;
-    view.onYield = [&](int) {
-        if (state.activity() == ComparingActivity && ++comparingYields == 7) {
-            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
-        }
-    };
+    // STOP once u1 has been listed as not found: u2 is the entry in hand then.
+    stopWhenLastListed(ComparingActivity, &state.failed, "C:\\Data\\u1");
     ASSERT_TRUE(run(Command::FullCompare));
-    // Three yields an entry: the stop at the seventh comes in the third entry, which is finished.
+    ASSERT_TRUE(stopped);
+    // The entry in hand is finished; no later entry is listed.
     EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Data\\u0", "C:\\Data\\u1", "C:\\Data\\u2" }));
     EXPECT_FALSE(commands.lastOutcome().compared);
     EXPECT_EQ(lastSummary(),

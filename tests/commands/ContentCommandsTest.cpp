@@ -506,17 +506,15 @@ TEST_F(ContentTest, AStopWhileLookingForMissingFilesEndsIt)
     for (int i = 0; i < 50; ++i)
         list += line("gone" + std::to_string(i), "");
     disc(list);
-    int yields = 0;
-    view.onYield = [&](int) {
-        if (state.activity() == LookingForMissingActivity && ++yields == 10) {
-            EXPECT_EQ(pressStop(), ScanClickResult::StopRequested);
-        }
-    };
+    // STOP once gone4 has been listed as missing: no later name is listed.
+    stopWhenLastListed(LookingForMissingActivity, &state.failed, "E:\\gone4");
     ASSERT_TRUE(content.verify({}));
-    EXPECT_EQ(yields, 10);
+    ASSERT_TRUE(stopped);
     EXPECT_FALSE(outcome().completed);
     EXPECT_TRUE(outcome().stopped);
-    EXPECT_LT(outcome().missing.size(), 10u);
+    ASSERT_FALSE(outcome().missing.empty());
+    EXPECT_EQ(outcome().missing.back(), "E:\\gone4");
+    EXPECT_EQ(state.failed[state.failed.count() - 1], "E:\\gone4");
     EXPECT_TRUE(somethingFailed());
     EXPECT_NE(lastSummary().find("verify was not completed!"), std::string::npos);
     EXPECT_FALSE(state.stopRequested);

@@ -244,8 +244,9 @@ TEST_F(CommandsFixture, AnsweringNoLeavesTheRunAlone)
 {
     twoDirectoriesTenFiles(fs);
     boxes.answer = false;
-    view.onYield = [this](int n) {
-        if (n == 5) {
+    // STOP once the scan has passed an entry, answered No.
+    view.onYield = [this](int) {
+        if (boxes.confirms.empty() && !state.passed.empty()) {
             EXPECT_EQ(pressStop(), ScanClickResult::StopDeclined);
         }
     };

@@ -5,9 +5,8 @@
 // surface object and the text, show the slow range in the profile, write the mapfile and exit
 // as the other commands. Where each entry lies is asked of isoinfo. A drive that is a folder,
 // a device nobody may read and options given to another command are refused with the reason.
-#include "FaultFsMount.h"
-#include "LoopMount.h"
 #include "ReportJson.h"
+#include "SurfaceImages.h"
 #include "support/ChildProcess.h"
 #include "support/Cli.h"
 #include "support/TempConfig.h"
@@ -30,54 +29,13 @@ namespace orbitest::test {
 namespace {
 
 using Entries = std::vector<std::string>;
-constexpr std::int64_t Sector = 2048;
-
-bool haveTool(const std::string& tool)
-{
-    return runProcess({ "sh", "-c", "command -v " + tool }).exitCode == 0;
-}
-
-// Where isoinfo says each entry of the Rock Ridge tree lies: "/Docs/" -> its records, "/a.txt" -> its data.
-std::map<std::string, std::int64_t> isoExtents(const std::string& image)
-{
-    const ProcessResult listing = runProcess({ "isoinfo", "-R", "-l", "-i", image });
-    std::map<std::string, std::int64_t> extents;
-    std::istringstream lines(listing.out);
-    std::string line;
-    std::string directory;
-    const std::regex heading("^Directory listing of (.*)$");
-    const std::regex entry(R"(^\S+\s+\S+\s+\S+\s+\S+\s+\d+\s+.*\[\s*(\d+)\s+\d+\]\s+(.*?)\s*$)");
-    std::smatch match;
-    while (std::getline(lines, line)) {
-        if (std::regex_match(line, match, heading)) {
-            directory = match[1];
-        } else if (std::regex_match(line, match, entry)) {
-            const std::string name = match[2];
-            if (name != "..")
-                extents[name == "." ? directory : directory + name] = std::stoll(match[1]);
-        }
-    }
-    return extents;
-}
-
-std::string failRule(std::int64_t sector, std::int64_t count)
-{
-    return "read-fail /disc.iso offset=" + std::to_string(sector * Sector) + " length=" + std::to_string(count * Sector)
-        + "\n";
-}
 
 class CliSurface : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const auto why = LoopMount::whyUnavailable())
+        if (const auto why = whyImagesUnavailable({ "xorriso", "isoinfo" }))
             GTEST_SKIP() << *why;
-        if (const auto why = FaultFsMount::whyUnavailable())
-            GTEST_SKIP() << *why;
-        for (const char* tool : { "xorriso", "isoinfo" }) {
-            if (!haveTool(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        }
         m_tree.file("content/Docs/report.txt", std::string(300000, 'r'));
         m_tree.file("content/Docs/Sub/a.txt", "abc");
         m_tree.file("content/small.bin", std::string(50000, 's'));
@@ -111,9 +69,7 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     const std::int64_t report = at("/Docs/report.txt");
     const std::int64_t sub = at("/Docs/Sub/");
     const std::int64_t small = at("/small.bin");
-    FaultFsMount disc(m_tree.path("disc"),
-        failRule(report + 5, 2) + failRule(sub, 1) + "delay /disc.iso ms=1500 offset=" + std::to_string(small * Sector)
-            + " length=" + std::to_string(Sector) + "\n");
+    FaultFsMount disc(m_tree.path("disc"), failRule(report + 5, 2) + failRule(sub, 1) + slowRule(small, 1500));
     FAULTFS_REQUIRE_LIVE(disc);
     LoopDevice loop(disc.path("/disc.iso"));
     ASSERT_TRUE(loop.live()) << loop.message();

@@ -4,8 +4,7 @@
 // and mapped to the file, directory or structure that lies there; where each lies is asked of
 // isoinfo, not of the code under test. Skipped, with the reason, without root, loop devices,
 // FUSE or the image tools.
-#include "FaultFsMount.h"
-#include "LoopMount.h"
+#include "SurfaceImages.h"
 #include "commands/rescue/RescueMap.h"
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
@@ -37,37 +36,6 @@ inline void PrintTo(const SectorHit& hit, std::ostream* os)
 namespace orbitest::test {
 namespace {
 
-constexpr std::int64_t Sector = 2048;
-
-bool haveTool(const std::string& tool)
-{
-    return runProcess({ "sh", "-c", "command -v " + tool }).exitCode == 0;
-}
-
-// Where isoinfo says each entry of an image lies: "/Docs/" -> its records, "/Docs/a.txt" -> data.
-std::map<std::string, std::int64_t> isoExtents(const std::string& image, const std::string& names)
-{
-    const ProcessResult listing = runProcess({ "isoinfo", names, "-l", "-i", image });
-    std::map<std::string, std::int64_t> extents;
-    std::istringstream lines(listing.out);
-    std::string line;
-    std::string directory;
-    const std::regex heading("^Directory listing of (.*)$");
-    const std::regex entry(R"(^\S+\s+\S+\s+\S+\s+\S+\s+\d+\s+.*\[\s*(\d+)\s+\d+\]\s+(.*?)\s*$)");
-    std::smatch match;
-    while (std::getline(lines, line)) {
-        if (std::regex_match(line, match, heading)) {
-            directory = match[1];
-        } else if (std::regex_match(line, match, entry)) {
-            const std::string name = match[2];
-            if (name == "..")
-                continue;
-            extents[name == "." ? directory : directory + name] = std::stoll(match[1]);
-        }
-    }
-    return extents;
-}
-
 struct BadPlace {
     const char* name;
     std::string where; // an isoinfo path ("/Docs/", "/small.bin"), or a sector number
@@ -82,14 +50,8 @@ class SurfaceOverFaultFs : public ::testing::TestWithParam<BadPlace> {
 protected:
     void SetUp() override
     {
-        if (const auto why = LoopMount::whyUnavailable())
+        if (const auto why = whyImagesUnavailable({ "xorriso", "isoinfo", "genisoimage" }))
             GTEST_SKIP() << *why;
-        if (const auto why = FaultFsMount::whyUnavailable())
-            GTEST_SKIP() << *why;
-        for (const char* tool : { "xorriso", "isoinfo", "genisoimage" }) {
-            if (!haveTool(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        }
         tree.file("content/Docs/report-long-name.txt", std::string(300000, 'r'));
         tree.file("content/Docs/Sub/a.txt", "abc");
         tree.file("content/small.bin", std::string(50000, 's'));
@@ -133,12 +95,6 @@ protected:
 
     TempTree tree;
 };
-
-std::string failRule(std::int64_t sector, std::int64_t count)
-{
-    return "read-fail /disc.iso offset=" + std::to_string(sector * Sector) + " length=" + std::to_string(count * Sector)
-        + "\n";
-}
 
 // A bad range at the place named: found exactly, and mapped to what isoinfo says lies there.
 TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
@@ -219,8 +175,7 @@ TEST_F(SurfaceOverFaultFs, SeveralRangesSlowAreaAndMapFile)
     const auto extents = isoExtents(image, "-R");
     const std::int64_t report = extents.at("/Docs/report-long-name.txt");
     const std::int64_t small = extents.at("/small.bin");
-    const std::string plan = failRule(report + 3, 4) + failRule(small + 1, 1) + "delay /disc.iso ms=1500 offset="
-        + std::to_string((report + 100) * Sector) + " length=" + std::to_string(Sector) + "\n";
+    const std::string plan = failRule(report + 3, 4) + failRule(small + 1, 1) + slowRule(report + 100, 1500);
     const std::string mapFile = tree.path("surface.map");
 
     const SurfaceRun run = scan(plan, 1'000'000'000, mapFile);

@@ -4,54 +4,27 @@
 // as the slow-read limit, a STOP at a yield, and the guard.
 #include "RescueFixture.h"
 
-#include "commands/CommandTable.h"
 #include "commands/CommandTexts.h"
-#include "support/ScriptedView.h"
+#include "support/InFrameCommands.h"
 
 namespace orbitest::test {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string lastLine(const std::string& summary)
-{
-    return summary.substr(summary.rfind("\r\n") + 2);
-}
-
-class RescueInFrameTest : public RescueFixture {
+class RescueInFrameTest : public RescueFixture, protected InFrameCommands {
 protected:
     RescueInFrameTest()
-        : engine(state, listing, clock, boxes)
-        , commands(state, engine, boxes)
+        : InFrameCommands(listing, clock)
     {
-        state.setView(&view);
-        state.scanRoot = "X:\\";
-        state.settings = { 3, 2, "X", false };
     }
 
     CommandOutcome runRescue()
     {
         CommandRequest asked(Command::Rescue);
         asked.rescue = { &target, &disc, "/media/rescued", {} };
-        CommandSet set { commands, nullptr, &listing, &clock };
-        return commandRow(Command::Rescue).run(set, asked);
+        return runRow(asked);
     }
-
-    [[nodiscard]] Strings kinds() const
-    {
-        Strings out;
-        for (std::size_t i = 0; i < state.failed.count(); ++i) {
-            const FailureRecord* record = state.failures.find(i);
-            out.push_back(record ? std::string(kindName(record->kind)) : "-");
-        }
-        return out;
-    }
-
-    ScanState state;
-    ScriptedView view;
-    RecordingBoxes boxes;
-    ScanEngine engine;
-    ScanCommands commands;
 };
 
 TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
@@ -114,28 +87,24 @@ TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
     for (int i = 0; i < 5; ++i)
         file("X:\\f" + std::to_string(i) + ".txt", "content");
     state.unfinished = "X:\\earlier scan's stop"; // left by the command before
-    view.onYield = [this](int n) {
-        if (n == 3)
+    // STOP once f1 has been rescued.
+    view.onYield = [this](int) {
+        if (!state.passed.empty() && state.passed[state.passed.count() - 1] == "X:\\f1.txt")
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runRescue();
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(state.activity(), StoppedActivity);
-    EXPECT_EQ(state.unfinished, "") << "the rescue's report names no file of another run";
-    EXPECT_FALSE(outcome.completed);
+    expectEndedByTheStop(outcome, "Rescue was not completed!");
     EXPECT_LT(outcome.rescue->whole, 5);
-    EXPECT_EQ(lastLine(outcome.summary), "Rescue was not completed!");
-    EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
+    EXPECT_EQ(state.passed.items(), (Strings { "X:\\f0.txt", "X:\\f1.txt" })) << "no later file is rescued";
 }
 
 TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
 {
     file("X:\\a.txt", "hello");
     CommandRequest asked(Command::Rescue);
-    CommandSet set { commands, nullptr, &listing, &clock };
-    EXPECT_FALSE(commandRow(Command::Rescue).run(set, asked).ran) << "no target folder";
+    EXPECT_FALSE(runRow(asked).ran) << "no target folder";
     state.settings.drive = "";
-    EXPECT_FALSE(commandRow(Command::Rescue).canStart(set));
+    EXPECT_FALSE(rowCanStart(Command::Rescue));
     EXPECT_FALSE(runRescue().ran) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_FALSE(target.has("a.txt"));

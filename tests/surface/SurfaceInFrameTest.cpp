@@ -5,10 +5,9 @@
 // an image named below "\", and the guard.
 #include "SurfaceFakes.h"
 
-#include "commands/CommandTable.h"
 #include "commands/CommandTexts.h"
 #include "commands/surface/SurfaceInFrame.h"
-#include "support/ScriptedView.h"
+#include "support/InFrameCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +17,6 @@ namespace orbitest::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string lastLine(const std::string& summary)
-{
-    return summary.substr(summary.rfind("\r\n") + 2);
-}
 
 // A small disc of 3 MiB: the root's records at 19, DIR's at 20, A.BIN at 30-39, DIR\B.BIN at
 // 40-49; nothing from 50 on.
@@ -42,18 +36,26 @@ LayoutReading smallDisc(const std::string& root)
     return reading;
 }
 
-class SurfaceInFrameTest : public ::testing::Test {
-protected:
-    SurfaceInFrameTest()
-        : engine(state, listing, clock, boxes)
-        , commands(state, engine, boxes)
-        , medium(clock, 3 * 1024 * 1024)
+// Drive X: and its medium: the listing the frame's engine walks, the sectors the scan reads and
+// the layout it maps them with.
+struct SurfaceDrive {
+    SurfaceDrive()
     {
         listing.addRoot("X:\\");
-        state.setView(&view);
-        state.scanRoot = "X:\\";
-        state.settings = { 3, 2, "X", false };
         mapper.reading = smallDisc("X:\\");
+    }
+
+    FakeClock clock;
+    MemoryFileSystem listing { &clock };
+    MemoryMedium medium { clock, 3 * 1024 * 1024 };
+    FixedMapper mapper;
+};
+
+class SurfaceInFrameTest : public ::testing::Test, protected SurfaceDrive, protected InFrameCommands {
+protected:
+    SurfaceInFrameTest()
+        : InFrameCommands(listing, clock)
+    {
     }
 
     CommandOutcome runSurface(bool image = false)
@@ -63,29 +65,8 @@ protected:
         request.surface.mapper = &mapper;
         request.surface.mediumName = image ? "disc.iso" : "/dev/sr0";
         request.surface.image = image;
-        CommandSet set { commands, nullptr, &listing, &clock };
-        return commandRow(Command::Surface).run(set, request);
+        return runRow(request);
     }
-
-    [[nodiscard]] Strings kinds() const
-    {
-        Strings out;
-        for (std::size_t i = 0; i < state.failed.count(); ++i) {
-            const FailureRecord* record = state.failures.find(i);
-            out.push_back(record ? std::string(kindName(record->kind)) : "-");
-        }
-        return out;
-    }
-
-    ScanState state;
-    ScriptedView view;
-    RecordingBoxes boxes;
-    FakeClock clock;
-    MemoryFileSystem listing { &clock };
-    ScanEngine engine;
-    ScanCommands commands;
-    MemoryMedium medium;
-    FixedMapper mapper;
 };
 
 TEST_F(SurfaceInFrameTest, FillsTheListsFromTheMapAndCountsAsTheFullScan)
@@ -171,19 +152,15 @@ TEST_F(SurfaceInFrameTest, TheWaitSettingIsTheSlowReadLimit)
 TEST_F(SurfaceInFrameTest, AStopAtAYieldEndsTheScanWithItsSummary)
 {
     state.unfinished = "X:\\earlier scan's stop"; // left by the command before
-    view.onYield = [this](int n) {
-        if (n == 5)
+    // STOP once a third of the medium has been read.
+    view.onYield = [this](int) {
+        if (state.bytesRead.load() * 3 >= medium.size())
             state.stopRequested = true;
     };
     const CommandOutcome outcome = runSurface();
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(state.activity(), StoppedActivity);
-    EXPECT_EQ(state.unfinished, "") << "the scan's report names no file of another run";
-    EXPECT_FALSE(outcome.completed);
+    expectEndedByTheStop(outcome, "Surface scan was not completed!");
     EXPECT_FALSE(outcome.surface->notScanned.empty());
     EXPECT_EQ(mapper.calls, 0) << "a stopped scan is not mapped";
-    EXPECT_EQ(lastLine(outcome.summary), "Surface scan was not completed!");
-    EXPECT_FALSE(state.stopRequested) << "the frame clears the stop";
     EXPECT_TRUE(somethingFailed(outcome, state.failed));
 }
 
@@ -201,10 +178,9 @@ TEST_F(SurfaceInFrameTest, AnImageIsNamedBelowTheRootAndByItsName)
 TEST_F(SurfaceInFrameTest, NothingRunsWithoutAMediumOrADrive)
 {
     CommandRequest request(Command::Surface);
-    CommandSet set { commands, nullptr, &listing, &clock };
-    EXPECT_FALSE(commandRow(Command::Surface).run(set, request).ran) << "no medium";
+    EXPECT_FALSE(runRow(request).ran) << "no medium";
     state.settings.drive = "";
-    EXPECT_FALSE(commandRow(Command::Surface).canStart(set));
+    EXPECT_FALSE(rowCanStart(Command::Surface));
     EXPECT_FALSE(runSurface().ran) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_TRUE(medium.reads.empty());
