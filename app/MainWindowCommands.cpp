@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 
 #include "checksums/ChecksumListFile.h"
+#include "checksums/HashAlgorithm.h"
 #include "engine/DriveLetters.h"
 #include "platform/DirectSectorReader.h"
 #include "platform/RescueTargetFolder.h"
@@ -21,18 +22,13 @@ namespace orbitest {
 
 namespace {
 
-// The algorithm a list's name calls for: its ending (".md5", ".sha1", ".sha512") or its
-// coreutils name (MD5SUMS, SHA1SUMS, SHA512SUMS); SHA-256 for every other name.
+// The algorithm a list's name calls for, by the rule verify reads a list's name with (so that a
+// list saved as B2SUMS or disc.md5 holds what its name says); SHA-256 for every other name.
 HashAlgorithm algorithmForListName(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName().toLower();
-    for (HashAlgorithm algorithm : { HashAlgorithm::Md5, HashAlgorithm::Sha1, HashAlgorithm::Sha512 }) {
-        const QString option
-            = QString::fromLatin1(optionName(algorithm).data(), static_cast<qsizetype>(optionName(algorithm).size()));
-        if (name.endsWith(QLatin1Char('.') + option) || name == option + QStringLiteral("sums"))
-            return algorithm;
-    }
-    return HashAlgorithm::Sha256;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    return algorithmOfListName(std::string_view(name.constData(), static_cast<std::size_t>(name.size())))
+        .value_or(HashAlgorithm::Sha256);
 }
 
 std::string nativeBytes(const QString& path)

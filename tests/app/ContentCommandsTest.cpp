@@ -92,6 +92,7 @@ private slots:
     void cleanup();
 
     void verifyChecksumsFromTheMenu();
+    void createChecksumListFromTheMenu_data();
     void createChecksumListFromTheMenu();
     void compareContentFromTheMenu();
     void aCancelledDialogStartsNothing();
@@ -156,17 +157,41 @@ void ContentCommandsTest::verifyChecksumsFromTheMenu()
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
 }
 
+void ContentCommandsTest::createChecksumListFromTheMenu_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("checker");
+    QTest::newRow("an ending") << "disc.md5"
+                               << "MD5"
+                               << "md5sum";
+    QTest::newRow("coreutils' name") << "B2SUMS"
+                                     << "BLAKE2b"
+                                     << "b2sum";
+    QTest::newRow("a sum.txt name") << "sha1sum.txt"
+                                    << "SHA1"
+                                    << "sha1sum";
+    QTest::newRow("a name that says none") << "disc.list"
+                                           << "SHA256"
+                                           << "sha256sum";
+}
+
+// The list holds the checksums its name says, by the rule verify reads the name with.
 void ContentCommandsTest::createChecksumListFromTheMenu()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, tag);
+    QFETCH(QString, checker);
     QTemporaryDir lists;
-    m_dialogs.saveAnswer = lists.filePath(QStringLiteral("disc.md5"));
+    m_dialogs.saveAnswer = lists.filePath(name);
     auto window = windowOn({ { 'E', m_disc->path() } });
     trigger(*window, "checksumListAction");
 
     QCOMPARE(m_dialogs.saveSuggested, QDir::home().filePath(QStringLiteral("E.sha256")));
     QVERIFY(window->state().failed.empty());
-    QCOMPARE(lastLine(m_boxes.informations.at(0)), QStringLiteral("Checksum list of 4 files (MD5) written."));
-    QCOMPARE(shell(qtPath(*m_disc), QStringLiteral("md5sum -c --strict --quiet '%1'").arg(m_dialogs.saveAnswer)), 0);
+    QCOMPARE(lastLine(m_boxes.informations.at(0)), QStringLiteral("Checksum list of 4 files (%1) written.").arg(tag));
+    QCOMPARE(
+        shell(qtPath(*m_disc), QStringLiteral("%1 -c --strict --quiet '%2'").arg(checker, m_dialogs.saveAnswer)), 0);
 }
 
 void ContentCommandsTest::compareContentFromTheMenu()
