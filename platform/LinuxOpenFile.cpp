@@ -5,7 +5,6 @@
 #include "SystemErrors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -87,18 +86,16 @@ Residency residency(int fd)
     return errno == ENOSYS ? residencyByMincore(fd) : Residency::Unknown;
 }
 
-// False once openat2 has said it is not there: listed files in RAM are then opened plainly and
-// their device asked with fstat.
-std::atomic<bool> g_openat2 { true };
-
 // Opens the listed file name of a directory in RAM so that the open itself tells whether it lies
 // on that directory's own volume: RESOLVE_NO_XDEV refuses to step onto a mount point, so a file of
 // another device mounted onto the entry fails with EXDEV (onVolume false) and is then opened as
-// any other. -1 with errno set when neither open opens it.
+// any other. Where the kernel has no openat2 (the drive root found so as it opened the directory)
+// the file is opened plainly and its device asked with fstat. -1 with errno set when neither open
+// opens it.
 int openInRam(int directoryFd, const char* name, int flags, bool& onVolume)
 {
     onVolume = false;
-    if (g_openat2.load(std::memory_order_relaxed) && DriveRoot::kernelResolution()) {
+    if (DriveRoot::kernelResolution()) {
         open_how how {};
         how.flags = static_cast<unsigned int>(flags | O_NOFOLLOW);
         how.resolve = RESOLVE_NO_XDEV;
@@ -109,7 +106,7 @@ int openInRam(int directoryFd, const char* name, int flags, bool& onVolume)
             return fd;
         }
         if (errno == ENOSYS)
-            g_openat2.store(false, std::memory_order_relaxed);
+            DriveRoot::setKernelResolution(false);
         // EPERM for O_NOATIME is the file's answer: the caller opens it again without the flag.
         if (errno == EPERM && (flags & O_NOATIME) != 0)
             return fd;

@@ -12,15 +12,17 @@ namespace orbitest {
 void ListChanges::append(std::string_view text)
 {
     appended.append(text);
-    if (!changes.empty() && changes.back().kind == ListChange::Kind::Append)
-        ++changes.back().value;
-    else
-        changes.push_back({ ListChange::Kind::Append, 1 });
+    countAppend();
 }
 
 void ListChanges::append(const StringList& list, std::size_t index)
 {
     appended.appendFrom(list.texts(), index);
+    countAppend();
+}
+
+void ListChanges::countAppend()
+{
     if (!changes.empty() && changes.back().kind == ListChange::Kind::Append)
         ++changes.back().value;
     else

@@ -42,6 +42,8 @@ struct ListChanges {
     void remove(std::size_t index);
     void clear();
     void selectLast();
+    // Counts one more appended text: into the Append change at the end, or a new one.
+    void countAppend();
     // Adds later, the changes made after these, so that applying the result equals applying
     // these and then later. later is left empty.
     void takeLater(ListChanges& later);
