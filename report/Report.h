@@ -86,7 +86,8 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or
 // "skipped", "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
-// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
+// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "notReadAlone": of them
+// the sectors a stop left before they were read one by one, "hits": [{"kind":
 // "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
 // [{"start", "count", "seconds": the slowest read, "hits"}], "notScanned": [{"start", "count"}],
 // "unmapped": why the ranges are not named, "mapWarnings": [...], "badStructureSectors",
