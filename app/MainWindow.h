@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "ReferenceSnapshot.h"
 #include "ReportFileDialog.h"
+#include "RunNotifier.h"
 #include "WidgetMessageBoxes.h"
 
 #include "commands/ReadProgress.h"
@@ -106,12 +107,9 @@ public:
     void saveReport();
     void showReadProfile();
 
-    // What tells the user, away in another window, that a run has ended (notifyRunEnded unless a
-    // test puts its own): the title and the summary's first line.
-    void setRunNotifier(std::function<void(const QString&, const QString&)> notifier)
-    {
-        m_notifyRunEnded = std::move(notifier);
-    }
+    // What tells the user, away in another window, that a run has ended (a RunNotifier unless a
+    // test puts its own): the command, the drive and the verdict.
+    void setRunNotifier(std::function<void(const RunNotice&)> notifier) { m_notifyRunEnded = std::move(notifier); }
 
     // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
     void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
@@ -333,7 +331,7 @@ private:
     NeededObjects m_needed; // what its request points to, until it has ended
     std::optional<CommandRecord> m_lastCommand; // the last one that ended
     ReportFileChooser m_chooseReportFile = chooseReportFile;
-    std::function<void(const QString&, const QString&)> m_notifyRunEnded;
+    std::function<void(const RunNotice&)> m_notifyRunEnded;
     // Cut first when the window goes: its controls' deletion moves the focus.
     QMetaObject::Connection m_focusFollower;
 };

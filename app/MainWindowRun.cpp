@@ -8,9 +8,11 @@
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 #include "GaugeWidget.h"
+#include "ResultListModel.h"
 #include "RunNotifier.h"
 #include "StatusPanels.h"
 
+#include "commands/CommandTexts.h"
 #include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
@@ -181,10 +183,15 @@ void MainWindow::showReads()
 
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
 {
-    const QString text = QString::fromStdString(summary.text);
-    m_notifyRunEnded(
-        QStringLiteral("Orbitest: ") + QString::fromStdString(m_running.drive) + QStringLiteral(": scan ended"),
-        text.section(QStringLiteral("\r\n"), 0, 0));
+    // The lists are shown as they are before a box, so the fail list tells whether an entry failed.
+    bool failed = false;
+    for (std::size_t row = 0; !failed && row < m_failedModel->count(); ++row)
+        failed = m_failedModel->at(row) != CompareMarker;
+    // A surface scan's bad sectors need not hit an entry; its summary says whether there were any.
+    if (m_running.command == Command::Surface && summary.text.find("it has no bad sectors") == std::string::npos)
+        failed = true;
+    m_notifyRunEnded(runNotice(QString::fromUtf8(commandRow(m_running.command).caption), m_running.drive, summary.text,
+        failed, m_running.stopped));
 }
 
 void MainWindow::endRun(const std::string& error)
