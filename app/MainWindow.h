@@ -262,7 +262,15 @@ private:
     // Shows the list changes taken so far: now, or once the lists are due (see ListRowsPerFrame).
     void showLists(bool now);
     void setCounter(Counter item, const std::string& caption);
+    // The hint of the entry the user chose in list, its accessible description and the activity
+    // panel: the entry and its reason (why it failed, what it was warned of).
     void showSelectionHint(ResultListView* list);
+    // reason in the activity panel between commands (its tooltip holds the whole of it); empty:
+    // the activity again.
+    void showSelectionReason(const QString& reason);
+    // The warnings of the pass list's entry at row (a weak area: read slowly), in words; empty
+    // while a command runs or when it has none.
+    [[nodiscard]] std::vector<std::string> warningsOf(int row) const;
     // The reason of the fail list's entry at row, in words; empty while a command runs (the
     // state is the worker's) or when the entry has none (the compare marker line).
     [[nodiscard]] std::string failureReason(int row) const;
@@ -322,6 +330,7 @@ private:
     ReadGoal m_readGoal; // of the drive the running command reads
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
+    QString m_selectionReason; // the chosen entry's reason, shown instead of the activity between commands
     CommandPump* m_pump = nullptr;
     // The settings and scan root as the window knows them while the worker owns the state.
     ScanSettings m_settingsDuringRun;

@@ -9,6 +9,7 @@
 #include "DriveBox.h"
 #include "GaugeWidget.h"
 #include "ResultListModel.h"
+#include "ResultListView.h"
 #include "RunNotifier.h"
 #include "StatusPanels.h"
 
@@ -86,6 +87,10 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     });
     if (!started)
         return false;
+    // The entry chosen before belongs to the last run.
+    m_selectionReason.clear();
+    for (ResultListView* list : { passedList, failedList })
+        list->setAccessibleDescription({});
     enableSaveReport();
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
@@ -171,10 +176,15 @@ void MainWindow::showReads()
     // While a command reads, the reads follow its activity (the panel's hint holds all of it,
     // should the panel be too narrow); at its end the activity stands alone again.
     QString text = QString::fromStdString(m_activity);
+    if (!m_worker->running() && !m_selectionReason.isEmpty()) {
+        statusBar->setPanelText(1, m_selectionReason);
+        statusBar->panel(1)->setToolTip(m_selectionReason);
+        return;
+    }
     QString reads;
     if (m_worker->running() && m_readRate.bytesRead() > 0)
-        reads
-            = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), m_readGoal));
+        reads = QString::fromStdString(readProgressText(
+            m_readRate.bytesRead(), m_readRate.bytesPerSecond(), runGoal(m_readGoal, m_session.state().walked)));
     if (!reads.isEmpty())
         text += QStringLiteral("  ") + reads;
     statusBar->setPanelText(1, text);

@@ -87,10 +87,17 @@ void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::ve
         const int right
             = std::max(left + 1, plot.left() + static_cast<int>(static_cast<double>(p.end) / total * plot.width()));
         const int height = static_cast<int>(rateOf(p) / top * plot.height());
-        const QColor color = p.failed ? FailedColor : p.slow ? SlowColor : ReadColor;
         // A failure or a weak area in a fast sample still shows: its bar reaches at least a tenth up.
         const int shown = (p.failed || p.slow) ? std::max(height, plot.height() / 10) : height;
-        painter.fillRect(QRect(left, plot.bottom() - shown, right - left, shown), color);
+        const QRect bar(left, plot.bottom() - shown, right - left, shown);
+        if (p.failed && p.slow) {
+            // Both show: the failure below, the weak area above it, neither hiding the other.
+            const int weak = std::max(1, shown / 2);
+            painter.fillRect(bar.adjusted(0, weak, 0, 0), FailedColor);
+            painter.fillRect(bar.adjusted(0, 0, 0, weak - shown), SlowColor);
+        } else {
+            painter.fillRect(bar, p.failed ? FailedColor : p.slow ? SlowColor : ReadColor);
+        }
         begin = p.end;
     }
 

@@ -90,6 +90,9 @@ void CommandFrame::Run::showSummary(const std::string& text)
     // What the failures cost, beside the summary's counts.
     if (const std::string loss = lossSummary(lossOf(m_frame.m_state)); !loss.empty())
         m_frame.m_boxes.plain(loss);
+    // What read, but only just: the clean summary above does not hide it.
+    if (const std::string weak = weakAreaSummary(m_frame.m_state.failures); !weak.empty())
+        m_frame.m_boxes.plain(weak);
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
     for (const std::string& note : m_frame.m_state.notes)
         m_frame.m_boxes.plain(note);

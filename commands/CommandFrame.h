@@ -71,8 +71,9 @@ public:
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
-        // The summary in an information box, then what the failures lost (lossSummary) and each
-        // of the state's notes in a plain box; returns when the last box is closed.
+        // The summary in an information box, then what the failures lost (lossSummary), the weak
+        // areas (weakAreaSummary) and each of the state's notes in a plain box; returns when the
+        // last box is closed.
         void showSummary(const std::string& text);
         // Activity := "Done.", or with stopped "Stopped: not every entry checked.".
         void showEndActivity(bool stopped);
