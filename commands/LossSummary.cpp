@@ -12,13 +12,14 @@ bool isDirectoryEntry(std::string_view entry)
 }
 
 // Kinds that say nothing about the disc's own bytes: an entry that should be there and is not,
-// a bad line of a checksum list, a listed file below a failed directory (counted with it).
+// a bad line of a checksum list, a bag's own fault, a listed file below a failed directory (counted with it).
 bool isDamage(const FailureRecord& record, std::string_view error)
 {
     switch (record.kind) {
     case FailureKind::Missing:
     case FailureKind::Unmatched:
     case FailureKind::UnreadableList:
+    case FailureKind::InvalidBag:
         return false;
     case FailureKind::Lookup:
         return !error.empty();

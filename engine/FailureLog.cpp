@@ -51,6 +51,8 @@ std::string_view kindName(FailureKind kind)
         return "not-copied";
     case FailureKind::BadSectors:
         return "bad-sectors";
+    case FailureKind::InvalidBag:
+        return "invalid-bag";
     case FailureKind::SlowArea:
         return "slow-area";
     case FailureKind::LinkNotFollowed:

@@ -37,6 +37,7 @@ enum class FailureKind : std::uint8_t {
     NotCopied, // rescue: not copied at all (error says why)
     BadSectors, // surface scan: bad sectors of the medium hit the entry's data or records (size:
                 // their bytes, offset: the byte of the medium where the first of them begins)
+    InvalidBag, // verify: what makes a BagIt bag not valid, in the bag's file it concerns (error: what)
     // Warnings: the entry passed.
     SlowArea, // blocks that read, but far slower than the run's typical block
     LinkNotFollowed, // a link that leaves the drive, not followed

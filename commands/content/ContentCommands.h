@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BagVerdict.h"
 #include "ContentPipeline.h"
 #include "ContentSummaries.h"
 #include "checksums/Digest.h"
@@ -8,6 +9,7 @@
 #include "engine/ScanEngine.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,8 @@ struct ContentFindings {
     std::vector<std::size_t> badLines; // verify: the first lines of the list that are not checksum lines
     long long badLineCount = 0; // verify: all lines of the list that are not checksum lines
     bool noChecksumLines = false; // verify: the list holds not one checksum line, so it fails
+    bool notAChecksumList = false; // verify: ... though it has lines: none of a form this program reads
+    std::optional<BagVerdict> bag; // verify: what it found of the bag it checked
     bool listWritten = false; // hash
 };
 
@@ -122,11 +126,16 @@ private:
         long long directoryFailures = 0;
         long long failedAfterPass = 0;
     };
+    struct ListToCheck;
+    [[nodiscard]] std::optional<ListToCheck> listToCheck(const VerifyOptions& options, const std::string& listEntry);
     PassCounts scanWithContent(ContentVerdicts& verdicts, const char* activity);
     [[nodiscard]] bool refuses(HashAlgorithm algorithm, const std::string& listEntry);
+    void noteUncheckedColumns(const std::vector<std::string>& columns, const std::string& listEntry);
     void noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry);
     bool appendWhatIsNotThere(const VerifyVerdicts& verdicts, const std::string& listEntry,
-        const std::vector<std::size_t>& badLines, std::size_t failedInPass);
+        const std::vector<std::size_t>& badLines, const std::vector<BagProblem>& bagProblems, std::size_t failedInPass);
+    void checkOxum(const VerifyVerdicts& verdicts, Bag& bag);
+    void judgeBag(const VerifyVerdicts& verdicts);
     void appendBelowMarker(const std::vector<std::string>& entries);
     void addNote(std::string note);
     [[nodiscard]] char scannedDrive() const;
@@ -139,6 +148,7 @@ private:
     FileSystem& m_referenceFs;
     DigestFactory& m_digests;
     ContentOutcome m_outcome;
+    long long m_listProblems = 0; // entries of failed that are faults of the list, not of the disc
 };
 
 } // namespace orbitest

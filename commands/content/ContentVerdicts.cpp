@@ -130,13 +130,14 @@ std::vector<ExpectedDigests> expectedDigests(std::string_view records)
 } // namespace
 
 VerifyVerdicts::VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
-    std::vector<ChecksumEntry> entries, std::string listEntry, bool strict)
+    std::vector<ChecksumEntry> entries, std::string listEntry, bool strict, std::optional<BagRules> bag)
     : m_state(state)
     , m_outcome(outcome)
     , m_digests(digests)
     , m_root(state.scanRoot)
     , m_listEntry(std::move(listEntry))
     , m_strict(strict)
+    , m_bag(std::move(bag))
 {
     m_listed.reserve(entries.size());
     for (ChecksumEntry& e : entries) {
@@ -144,20 +145,50 @@ VerifyVerdicts::VerifyVerdicts(ScanState& state, ContentOutcome& outcome, Digest
         if (added)
             m_order.push_back(&*it);
         appendDigestRecord(it->second.digests, e.algorithm, e.digest);
+        if (e.size >= 0)
+            it->second.size = e.size;
         e = {}; // the list's memory goes as the index grows
     }
     entries = {};
     m_order.shrink_to_fit();
+    if (m_bag) {
+        m_payloadFolder = m_bag->folder + std::string(BagPayloadFolder);
+        for (const std::string& name : m_bag->toBeFetched)
+            m_fetched.try_emplace(name, false);
+    }
 }
 
-std::unique_ptr<ContentTask> VerifyVerdicts::taskFor(const std::string& entry)
+bool VerifyVerdicts::isPayload(std::string_view name) const
+{
+    return m_bag && name.substr(0, m_payloadFolder.size()) == m_payloadFolder;
+}
+
+bool VerifyVerdicts::isUnlistedTagFile(const std::string& name) const
+{
+    return m_bag && !isPayload(name) && std::string_view(name).substr(0, m_bag->folder.size()) == m_bag->folder
+        && m_listed.count(name) == 0;
+}
+
+void VerifyVerdicts::countPayload(const std::string& name, bool measured)
+{
+    if (!isPayload(name))
+        return;
+    ++m_payload.payload.files;
+    if (!measured)
+        ++m_payload.unmeasured;
+}
+
+std::unique_ptr<ContentTask> VerifyVerdicts::taskFor(const std::string& entry, std::int64_t size)
 {
     if (entry == m_listEntry)
         return nullptr; // a list cannot hold its own checksum
-    const auto it = m_listed.find(listName(entry, m_root));
+    const std::string name = listName(entry, m_root);
+    if (isPayload(name))
+        m_payload.payload.bytes += size;
+    const auto it = m_listed.find(name);
     if (it == m_listed.end())
         return nullptr;
-    return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests));
+    return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests), it->second.size);
 }
 
 void VerifyVerdicts::sort(
@@ -165,27 +196,48 @@ void VerifyVerdicts::sort(
 {
     if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
         return;
-    markMet(listName(entry, m_root));
+    const std::string name = listName(entry, m_root);
+    markMet(name);
     if (!readPassed && hasEscapedBackslash(entry))
         markMet(literalListName(entry, m_root)); // the name may hold U+F05C itself: one failure, not two
-    if (entry == m_listEntry && readPassed) {
+    // A file the pass failed before reading it was not measured.
+    countPayload(name, readPassed || readFailure.kind == FailureKind::ZeroLength);
+    if ((entry == m_listEntry && readPassed) || (readPassed && isUnlistedTagFile(name))) {
         m_state.passed.append(entry);
         m_state.passed.selectLast();
         return;
     }
-    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, m_strict, FailureKind::Mismatch);
+    if (isPayload(name) && !isListed(name))
+        ++m_payload.unlisted;
+    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, m_strict || isPayload(name),
+        FailureKind::Mismatch);
 }
 
 void VerifyVerdicts::markMet(const std::string& name)
 {
     if (const auto it = m_listed.find(name); it != m_listed.end())
         it->second.met = true;
+    if (const auto it = m_fetched.find(name); it != m_fetched.end())
+        it->second = true;
+}
+
+std::vector<std::string> VerifyVerdicts::fetchedNotMet() const
+{
+    std::vector<std::string> names;
+    if (!m_bag)
+        return names;
+    for (const std::string& name : m_bag->toBeFetched)
+        if (const auto it = m_fetched.find(name); it != m_fetched.end() && !it->second
+            && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    return names;
 }
 
 void VerifyVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
 {
     const std::string name = listName(entry, m_root);
     markMet(name);
+    countPayload(name, false);
     if (entry != m_listEntry && m_listed.count(name) != 0) {
         m_unreadListed.add(entry, kind);
         const Failure why = kind == OpenedAs::LinkNotFollowed
@@ -225,7 +277,7 @@ ChecksumListVerdicts::ChecksumListVerdicts(
 {
 }
 
-std::unique_ptr<ContentTask> ChecksumListVerdicts::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> ChecksumListVerdicts::taskFor(const std::string& entry, std::int64_t)
 {
     if (entry == m_listEntry)
         return nullptr; // the list being made is never in itself
@@ -282,7 +334,7 @@ ContentCompareVerdicts::ContentCompareVerdicts(
 {
 }
 
-std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& entry, std::int64_t)
 {
     return std::make_unique<ReferenceCompareTask>(
         m_referenceFs, m_referenceRoot + entry.substr(m_root.size()), m_scratch);

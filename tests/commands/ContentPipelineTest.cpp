@@ -42,7 +42,7 @@ struct Sorted {
 // Files named "skip..." need no work.
 class RecordingVerdicts final : public ContentVerdicts {
 public:
-    std::unique_ptr<ContentTask> taskFor(const std::string& entry) override
+    std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t) override
     {
         if (entry.rfind("skip", 0) == 0)
             return nullptr;
