@@ -208,7 +208,8 @@ private:
         const std::int64_t b = numberOf(minor);
         const auto atLeast = [&](std::int64_t x, std::int64_t y) { return a > x || (a == x && b >= y); };
         if (!atLeast(0, 93) || a >= 2) {
-            m_bag.addProblem(m_declaration, "BagIt-Version " + version + " is not one this program reads (0.93 to 1.x)");
+            m_bag.addProblem(
+                m_declaration, "BagIt-Version " + version + " is not one this program reads (0.93 to 1.x)");
             return false;
         }
         m_versionFrom097 = atLeast(0, 97);
@@ -368,7 +369,8 @@ TagFile parseTagFile(std::string_view text)
             file.badLines.push_back(number);
             return;
         }
-        file.tags.emplace_back(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+        file.tags.emplace_back(
+            std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
     });
     return file;
 }
@@ -422,7 +424,8 @@ void readManifest(std::string_view text, HashAlgorithm algorithm, const std::str
             const bool same = bag.list.entries[it->second].digest == lowerHex(digest);
             if (!same || bag.version.substr(0, 2) != "0.")
                 bag.addProblem(fileName,
-                    path + (same ? " is listed more than once" : " is listed more than once, with different checksums"));
+                    path
+                        + (same ? " is listed more than once" : " is listed more than once, with different checksums"));
             if (same)
                 return;
         }

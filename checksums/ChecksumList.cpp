@@ -177,7 +177,6 @@ ChecksumLine coreutilsLine(std::string_view rest, bool escaped, UntaggedForm& fo
     return entryLine(rest.substr(nameStart), escaped, *algorithm, rest.substr(0, digits), !byName);
 }
 
-
 // hashdeep's lists: a header, a line of columns, comments, then one line a file.
 constexpr std::string_view HashdeepHeader = "%%%% HASHDEEP-1.0";
 constexpr std::string_view HashdeepColumns = "%%%% ";

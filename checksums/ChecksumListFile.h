@@ -15,9 +15,9 @@ namespace orbitest {
 // without regard to case (a disc's ISO 9660 names may have been upper- or lower-cased), the
 // patterns by their ending. Of several names ending alike the first in byte order is taken.
 // --help, the manual and the message of a disc without a list all name them from here.
-inline constexpr const char* ChecksumListNames[] = { "bagit.txt", "*/bagit.txt", "SHA256SUMS", "SHA512SUMS",
-    "SHA1SUMS", "MD5SUMS", "sha256sum.txt", "md5sum.txt", ".checksum.sha256", ".checksum.sha1", ".checksum.md5",
-    "*.sha256", "*.sha512", "*.sha1", "*.md5", "*.hashdeep", "B2SUMS", "*.b2" };
+inline constexpr const char* ChecksumListNames[] = { "bagit.txt", "*/bagit.txt", "SHA256SUMS", "SHA512SUMS", "SHA1SUMS",
+    "MD5SUMS", "sha256sum.txt", "md5sum.txt", ".checksum.sha256", ".checksum.sha1", ".checksum.md5", "*.sha256",
+    "*.sha512", "*.sha1", "*.md5", "*.hashdeep", "B2SUMS", "*.b2" };
 
 // The name a bag's declaration has; a list of this name is read as a bag, its folder the bag's.
 inline constexpr char BagDeclarationName[] = "bagit.txt";

@@ -314,7 +314,8 @@ void ContentCommands::checkOxum(const VerifyVerdicts& verdicts, Bag& bag)
     verdict.payload = verdicts.payloadMet().payload;
     verdict.oxumChecked = bag.oxum && verdicts.payloadMet().unmeasured == 0;
     if (verdict.oxumChecked && (bag.oxum->files != verdict.payload.files || bag.oxum->bytes != verdict.payload.bytes))
-        bag.addProblem(bag.infoFile, "its Payload-Oxum says " + oxumText(*bag.oxum) + ", the payload holds " + oxumText(verdict.payload));
+        bag.addProblem(bag.infoFile,
+            "its Payload-Oxum says " + oxumText(*bag.oxum) + ", the payload holds " + oxumText(verdict.payload));
 }
 
 void ContentCommands::judgeBag(const VerifyVerdicts& verdicts)
@@ -322,8 +323,8 @@ void ContentCommands::judgeBag(const VerifyVerdicts& verdicts)
     BagVerdict& verdict = *m_outcome.bag;
     verdict.complete = m_outcome.completed && m_outcome.missing.empty() && verdict.notFetched.empty()
         && verdicts.payloadMet().unlisted == 0;
-    verdict.valid = verdict.complete && verdict.problemCount == 0 && m_outcome.mismatched.empty()
-        && m_outcome.unreadable.empty();
+    verdict.valid
+        = verdict.complete && verdict.problemCount == 0 && m_outcome.mismatched.empty() && m_outcome.unreadable.empty();
 }
 
 bool ContentCommands::verify(const VerifyOptions& options)

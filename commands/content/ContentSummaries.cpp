@@ -39,14 +39,14 @@ std::string directoryName(std::string directory)
     return directory;
 }
 
-
 // The last line of a bag's summary: whether it is valid, and if not, why.
 std::string bagLine(const BagVerdict& bag)
 {
     if (bag.valid)
         return "The bag is valid.";
     std::string reasons;
-    const auto add = [&reasons](const std::string& reason) { reasons.append(reasons.empty() ? "" : ", ").append(reason); };
+    const auto add
+        = [&reasons](const std::string& reason) { reasons.append(reasons.empty() ? "" : ", ").append(reason); };
     if (!bag.complete)
         add("it is incomplete");
     if (!bag.notFetched.empty())

@@ -20,8 +20,8 @@ struct ExpectedDigests {
 };
 
 // Checks a file against the checksums a list gives it, and its size where the list gives one:
-// Ok when every one matches, Mismatched when one does not, Unreadable when the read failed. A checksum that could not be computed is
-// named in the result's refused (the verdict is then Unreadable and means nothing).
+// Ok when every one matches, Mismatched when one does not, Unreadable when the read failed. A checksum that could not
+// be computed is named in the result's refused (the verdict is then Unreadable and means nothing).
 class VerifyTask final : public ContentTask {
 public:
     // size: the bytes the file must hold; -1 when the list does not say.

@@ -209,8 +209,8 @@ void VerifyVerdicts::sort(
     }
     if (isPayload(name) && !isListed(name))
         ++m_payload.unlisted;
-    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, m_strict || isPayload(name),
-        FailureKind::Mismatch);
+    sortByContent(
+        m_state, m_outcome, entry, readPassed, readFailure, result, m_strict || isPayload(name), FailureKind::Mismatch);
 }
 
 void VerifyVerdicts::markMet(const std::string& name)
@@ -227,8 +227,8 @@ std::vector<std::string> VerifyVerdicts::fetchedNotMet() const
     if (!m_bag)
         return names;
     for (const std::string& name : m_bag->toBeFetched)
-        if (const auto it = m_fetched.find(name); it != m_fetched.end() && !it->second
-            && std::find(names.begin(), names.end(), name) == names.end())
+        if (const auto it = m_fetched.find(name);
+            it != m_fetched.end() && !it->second && std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     return names;
 }
