@@ -128,7 +128,7 @@ std::string reasonText(const Failure& f, const ReasonContext& context)
     case FailureKind::Missing:
         return withError(missingText(context), f.error);
     case FailureKind::Unmatched:
-        return unmatchedText(context);
+        return f.error.empty() ? unmatchedText(context) : f.error;
     case FailureKind::UnreadableList:
         return f.listed == 0 ? withError("the checksum list holds not one checksum line", f.error)
                              : "not a checksum line";

@@ -148,6 +148,33 @@ void writeContent(std::ostream& out, const ContentReport& content)
     out << "],\"checksumList\":" << jsonString(content.checksumList) << '}';
 }
 
+void writeOxum(std::ostream& out, const PayloadOxum& oxum)
+{
+    out << "{\"files\":" << oxum.files << ",\"bytes\":" << oxum.bytes << '}';
+}
+
+void writeBag(std::ostream& out, const BagVerdict& bag)
+{
+    out << ",\"bag\":{\"root\":" << jsonString(bag.root) << ",\"version\":" << jsonString(bag.version)
+        << ",\"valid\":" << (bag.valid ? "true" : "false") << ",\"complete\":" << (bag.complete ? "true" : "false")
+        << ",\"manifests\":";
+    writeArray(out, bag.manifests);
+    out << ",\"tagManifests\":";
+    writeArray(out, bag.tagManifests);
+    out << ",\"oxum\":";
+    if (bag.oxum)
+        writeOxum(out, *bag.oxum);
+    else
+        out << "null";
+    out << ",\"payload\":";
+    writeOxum(out, bag.payload);
+    out << ",\"oxumChecked\":" << (bag.oxumChecked ? "true" : "false") << ",\"unlisted\":" << bag.unlisted << ",\"notFetched\":";
+    writeArray(out, bag.notFetched);
+    out << ",\"problems\":";
+    writeArray(out, bag.problems);
+    out << ",\"problemCount\":" << bag.problemCount << '}';
+}
+
 void writeNumber(std::ostream& out, std::int64_t n)
 {
     if (n < 0)
@@ -363,8 +390,11 @@ void writeJson(std::ostream& out, const Report& report)
         out << jsonString(report.unfinished);
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
-    if (report.content)
+    if (report.content) {
         writeContent(out, *report.content);
+        if (report.content->bag)
+            writeBag(out, *report.content->bag);
+    }
     if (report.rescue)
         writeRescue(out, *report.rescue);
     if (report.surface)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Counters.h"
+#include "commands/content/BagVerdict.h"
 #include "commands/rescue/RescueResults.h"
 #include "commands/surface/SurfaceResults.h"
 #include "engine/FailureLog.h"
@@ -26,6 +27,7 @@ struct ContentReport {
     std::vector<std::string> zeroLength; // empty files "Mark 0 Length" failed
     std::vector<std::size_t> badLines; // verify: line numbers of the list that are not checksum lines
     std::string checksumList; // verify: the list checked against
+    std::optional<BagVerdict> bag; // verify of a BagIt bag: what it found of the bag
 };
 
 // What one run of a command leaves to print.
@@ -82,7 +84,10 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "seconds": what its reads took, "rate": bytes a second, "failed", "slow": a failure or a weak
 // area lies in it}. A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines":
-// [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
+// [...], "checksumList": "..."}, and where verify checked a BagIt bag "bag": {"root", "version",
+// "valid", "complete", "manifests": [...], "tagManifests": [...], "oxum": {"files", "bytes"} or
+// null, "payload": {"files", "bytes"} as the disc holds it, "oxumChecked", "unlisted": payload files in no manifest, "notFetched": [...],
+// "problems": [...], "problemCount"}; the rescue's "rescue": {"files": [{"entry", "target", "size",
 // "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or
 // "skipped", "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",

@@ -19,6 +19,7 @@ ContentReport contentReportOf(const ContentFindings& findings)
     report.zeroLength = findings.zeroLength;
     report.badLines = findings.badLines;
     report.checksumList = findings.checksumList;
+    report.bag = findings.bag;
     return report;
 }
 

@@ -24,6 +24,7 @@ struct BagVerdict {
     // Complete, every checksum as listed, nothing wrong with the bag's own files, and every file
     // read: what bagit-python's --validate would accept.
     bool valid = false;
+    long long unlisted = 0; // payload files no manifest names
     std::vector<std::string> notFetched; // entries fetch.txt names that the disc does not hold
     std::vector<std::string> problems; // the first KeptBagProblems of the bag's own faults, in words
     std::size_t problemCount = 0;

@@ -321,6 +321,7 @@ void ContentCommands::checkOxum(const VerifyVerdicts& verdicts, Bag& bag)
 void ContentCommands::judgeBag(const VerifyVerdicts& verdicts)
 {
     BagVerdict& verdict = *m_outcome.bag;
+    verdict.unlisted = verdicts.payloadMet().unlisted;
     verdict.complete = m_outcome.completed && m_outcome.missing.empty() && verdict.notFetched.empty()
         && verdicts.payloadMet().unlisted == 0;
     verdict.valid

@@ -49,6 +49,8 @@ std::string bagLine(const BagVerdict& bag)
         = [&reasons](const std::string& reason) { reasons.append(reasons.empty() ? "" : ", ").append(reason); };
     if (!bag.complete)
         add("it is incomplete");
+    if (bag.unlisted > 0)
+        add(number(bag.unlisted) + " payload files are in no manifest");
     if (!bag.notFetched.empty())
         add(number(static_cast<long long>(bag.notFetched.size())) + " files of fetch.txt are not on the disc");
     if (bag.problemCount > 0)
@@ -78,9 +80,10 @@ std::string verifySummary(const ContentSummaryFacts& f, const std::string& list,
     else if (f.badLines > 1 && !f.notAChecksumList)
         text += LineBreak + number(f.badLines) + " lines of the list are not checksum lines!";
     text += zeroLengthLine(f);
-    if (f.notCovered > 0)
-        text += LineBreak + number(f.notCovered) + " files are not in the list"
-            + (strict ? " and count as damaged !" : ".");
+    // A bag's payload files that no manifest names are counted in its own line.
+    const long long notCovered = f.notCovered - (f.bag ? f.bag->unlisted : 0);
+    if (notCovered > 0)
+        text += LineBreak + number(notCovered) + " files are not in the list" + (strict ? " and count as damaged !" : ".");
     if (f.bag)
         text += LineBreak + bagLine(*f.bag);
     return text;

@@ -207,10 +207,15 @@ void VerifyVerdicts::sort(
         m_state.passed.selectLast();
         return;
     }
-    if (isPayload(name) && !isListed(name))
+    if (readPassed && isPayload(name) && !isListed(name)) {
+        // The bag is incomplete without it, whatever --strict says.
         ++m_payload.unlisted;
-    sortByContent(
-        m_state, m_outcome, entry, readPassed, readFailure, result, m_strict || isPayload(name), FailureKind::Mismatch);
+        m_outcome.notCovered.push_back(entry);
+        m_state.fail(entry, { .kind = FailureKind::Unmatched, .error = "in no manifest of the bag" });
+        m_state.failed.selectLast();
+        return;
+    }
+    sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, m_strict, FailureKind::Mismatch);
 }
 
 void VerifyVerdicts::markMet(const std::string& name)
