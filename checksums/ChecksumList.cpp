@@ -373,6 +373,27 @@ ChecksumList parseChecksumList(std::string_view text, std::string_view fileName)
     return list;
 }
 
+bool canWriteHashdeep(HashAlgorithm algorithm)
+{
+    return algorithm == HashAlgorithm::Md5 || algorithm == HashAlgorithm::Sha1 || algorithm == HashAlgorithm::Sha256;
+}
+
+std::string hashdeepHeader(HashAlgorithm algorithm, std::string_view madeBy)
+{
+    return std::string(HashdeepHeader) + "\n" + std::string(HashdeepColumns) + "size,"
+        + std::string(optionName(algorithm)) + ",filename\n## " + std::string(madeBy) + "\n## \n";
+}
+
+std::string hashdeepLine(std::int64_t size, std::string_view digest, std::string_view name)
+{
+    return std::to_string(size) + ',' + std::string(digest) + ",./" + std::string(name) + '\n';
+}
+
+bool hasLineBreak(std::string_view name)
+{
+    return name.find_first_of("\r\n") != std::string_view::npos;
+}
+
 std::string checksumLine(std::string_view digest, std::string_view name)
 {
     const bool escape = name.find_first_of("\\\n\r") != std::string_view::npos;

@@ -100,4 +100,14 @@ struct ChecksumList {
 // escaped as above when it holds a backslash, a newline or a carriage return.
 [[nodiscard]] std::string checksumLine(std::string_view digest, std::string_view name);
 
+// hashdeep's list as "hashdeep -l -r -c ALGORITHM ." writes it in the folder the names are
+// relative to: the header, the column line ("%%%% size,sha256,filename") and comments, then one
+// line a file (hashdeepLine). Only md5, sha1 and sha256 are hashdeep's (canWriteHashdeep).
+[[nodiscard]] bool canWriteHashdeep(HashAlgorithm algorithm);
+[[nodiscard]] std::string hashdeepHeader(HashAlgorithm algorithm, std::string_view madeBy);
+// "SIZE,HASH,./NAME\n"; a name holding a line break cannot stand in such a list (callers leave it
+// out: hasLineBreak).
+[[nodiscard]] std::string hashdeepLine(std::int64_t size, std::string_view digest, std::string_view name);
+[[nodiscard]] bool hasLineBreak(std::string_view name);
+
 } // namespace orbitest

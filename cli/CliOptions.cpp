@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "checksums/ChecksumListFile.h"
 #include "engine/DriveLetters.h"
 
 #include <QCommandLineParser>
@@ -99,6 +100,11 @@ constexpr OptionDefinition Options[] = {
         "hash: the checksum of the list (default: sha256; a BLAKE2b list is\n"
         "best named B2SUMS or *.b2, so that verify tells it from SHA-512)",
         writesOutputFile },
+    { "format", "F", "--format coreutils|hashdeep",
+        "hash: the list's form: coreutils' lines (default), or a hashdeep list (of\n"
+        "md5, sha1 or sha256) that hashdeep -l -r -a -k LIST . accepts in the scan\n"
+        "root",
+        writesOutputFile },
     { "output", "FILE", nullptr,
         "hash: write the list to FILE (as --report writes); default: standard\n"
         "output, and the report then goes to standard error",
@@ -133,6 +139,30 @@ const OptionDefinition* optionNamed(std::string_view name)
         if (name == definition.name)
             return &definition;
     return nullptr;
+}
+
+// The names verify looks for, from the one table of them, wrapped as a help text's lines.
+std::string listNamesHelp()
+{
+    constexpr std::size_t Width = 62;
+    std::string text = "\nthe first of:";
+    std::size_t line = text.size() - 1;
+    const std::string names = checksumListNamesText();
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t comma = names.find(", ", at);
+        const std::string word = names.substr(at, comma == std::string::npos ? std::string::npos : comma + 1 - at);
+        at = comma == std::string::npos ? names.size() : comma + 2;
+        if (line + 1 + word.size() > Width) {
+            text += '\n';
+            line = 0;
+        } else {
+            text += ' ';
+            ++line;
+        }
+        text += word;
+        line += word.size();
+    }
+    return text;
 }
 
 // One item of --help: the label in a column of its own, the help's lines beside it from column
@@ -287,6 +317,8 @@ public:
             pathOption(m_result.options.output, "--output needs a file", text);
         else if (name == "algorithm")
             algorithmOption(text);
+        else if (name == "format")
+            formatOption(text);
         else if (name == "to")
             pathOption(m_result.options.target, "--to needs a folder", text);
         else if (name == "image")
@@ -340,6 +372,16 @@ private:
         if (!algorithm)
             return fail("--algorithm needs sha256, sha512, sha1, md5 or blake2b, not '" + text + "'");
         m_result.options.algorithm = *algorithm;
+    }
+
+    void formatOption(const std::string& text)
+    {
+        if (text == "coreutils")
+            m_result.options.format = ChecksumListForm::Coreutils;
+        else if (text == "hashdeep")
+            m_result.options.format = ChecksumListForm::Hashdeep;
+        else
+            fail("--format needs coreutils or hashdeep, not '" + text + "'");
     }
 
     void numberOption(const std::string& name, const std::string& text)
@@ -435,7 +477,7 @@ Checks that a disc (or any mounted tree) can be read back, the way the Orbitest 
 Commands:
 )";
     for (const CommandRow& row : commandTable())
-        appendHelpItem(text, row.name, row.help);
+        appendHelpItem(text, row.name, row.needs.checksumList ? row.help + listNamesHelp() : std::string(row.help));
     text += "\nOptions:\n";
     for (const OptionDefinition& definition : Options) {
         if (definition.label && *definition.label == '\0')

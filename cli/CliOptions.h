@@ -32,6 +32,7 @@ struct CliOptions {
     std::optional<std::string> manifest; // verify's checksum list, as given
     bool strict = false; // verify: files the list does not name fail
     std::optional<HashAlgorithm> algorithm; // hash
+    std::optional<ChecksumListForm> format; // hash: coreutils' lines or a hashdeep list
     std::optional<std::string> output; // hash: where the list goes, as given
     std::optional<std::string> target; // rescue: the folder to copy to, as given
     bool onlyDamaged = false; // rescue: copy only the files that cannot be read cleanly

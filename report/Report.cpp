@@ -168,7 +168,8 @@ void writeBag(std::ostream& out, const BagVerdict& bag)
         out << "null";
     out << ",\"payload\":";
     writeOxum(out, bag.payload);
-    out << ",\"oxumChecked\":" << (bag.oxumChecked ? "true" : "false") << ",\"unlisted\":" << bag.unlisted << ",\"notFetched\":";
+    out << ",\"oxumChecked\":" << (bag.oxumChecked ? "true" : "false") << ",\"unlisted\":" << bag.unlisted
+        << ",\"notFetched\":";
     writeArray(out, bag.notFetched);
     out << ",\"problems\":";
     writeArray(out, bag.problems);

@@ -125,6 +125,7 @@ ContentSummaryFacts ContentCommands::summaryFacts() const
     }
     facts.fileFailures -= m_listProblems;
     facts.notAChecksumList = m_outcome.notAChecksumList;
+    facts.audit = m_audit;
     facts.bag = m_outcome.bag ? &*m_outcome.bag : nullptr;
     facts.completed = m_outcome.completed;
     facts.ok = m_outcome.ok;
@@ -334,6 +335,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
         return false;
     m_outcome = {};
     m_listProblems = 0;
+    m_audit = false;
     const std::string listEntry
         = options.checksumList.empty() ? findChecksumList(m_fs, m_state.scanRoot) : options.checksumList;
     if (listEntry.empty()) {
@@ -366,8 +368,10 @@ bool ContentCommands::verify(const VerifyOptions& options)
     }
 
     CommandFrame::Run run(m_commands.frame());
+    // hashdeep's audit fails a file its list does not name, as --strict does.
+    m_audit = list.form == ChecksumListForm::Hashdeep;
     VerifyVerdicts verdicts(m_state, m_outcome, m_digests, std::move(list.entries),
-        toCheck->bag ? std::string() : listEntry, options.strict, std::move(toCheck->bagRules));
+        toCheck->bag ? std::string() : listEntry, options.strict || m_audit, std::move(toCheck->bagRules));
     const PassCounts counts = scanWithContent(verdicts, VerifyActivity);
     noteAssumedAlgorithms(list.assumedByLength, listEntry);
     noteUncheckedColumns(list.uncheckedColumns, listEntry);
@@ -401,12 +405,18 @@ bool ContentCommands::hash(const HashOptions& options)
     if (!canStart() || !options.writer)
         return false;
     m_outcome = {};
+    if (options.format == ChecksumListForm::Hashdeep && !canWriteHashdeep(options.algorithm)) {
+        m_outcome.error = "A hashdeep list holds md5, sha1 or sha256 checksums, not "
+            + std::string(tagName(options.algorithm)) + ".";
+        return false;
+    }
     if (refuses(options.algorithm, {}))
         return false;
     CommandFrame::Run run(m_commands.frame());
-    ChecksumListVerdicts verdicts(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
+    ChecksumListVerdicts verdicts(m_state, m_outcome, m_digests, options.algorithm, options.listEntry, options.format);
     const PassCounts counts = scanWithContent(verdicts, ChecksumListActivity);
     addNote(verdicts.unreadNote());
+    addNote(verdicts.unwritableNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;

@@ -3,6 +3,7 @@
 #include "BagVerdict.h"
 #include "ContentPipeline.h"
 #include "ContentSummaries.h"
+#include "checksums/ChecksumList.h"
 #include "checksums/Digest.h"
 #include "commands/scan/ScanCommands.h"
 
@@ -36,6 +37,8 @@ struct VerifyOptions {
 
 struct HashOptions {
     HashAlgorithm algorithm = HashAlgorithm::Sha256;
+    // coreutils' lines, or a hashdeep list (of md5, sha1 or sha256 only: canWriteHashdeep).
+    ChecksumListForm format = ChecksumListForm::Coreutils;
     ChecksumListWriter* writer = nullptr; // required
     std::string listEntry; // where the written list will stand (Windows form), if known: never in itself
 };
@@ -108,7 +111,8 @@ public:
     bool verify(const VerifyOptions& options);
 
     // Reads every file and, unless stopped, writes a list of every file that passed, sorted by
-    // name, in coreutils' form, through options.writer. Files that fail are left out of it, and
+    // name, in coreutils' form or hashdeep's (options.format), through options.writer; a hashdeep
+    // list leaves out a name that holds a line break, and a note names it. Files that fail are left out of it, and
     // so is every entry that is no regular file on the drive (a link that leaves it, a link to a
     // directory, a FIFO, device or socket): those pass, and a note names them. An algorithm the
     // digest factory cannot compute is refused as verify's is.
@@ -149,6 +153,7 @@ private:
     DigestFactory& m_digests;
     ContentOutcome m_outcome;
     long long m_listProblems = 0; // entries of failed that are faults of the list, not of the disc
+    bool m_audit = false; // verify against a hashdeep list: its audit's verdicts and words
 };
 
 } // namespace orbitest

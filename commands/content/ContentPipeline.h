@@ -37,6 +37,7 @@ struct ContentResult {
     std::int64_t offset = -1;
     // Unreadable although the file read: why (the reference's read failed), in words.
     std::string error = {};
+    std::int64_t size = -1; // the bytes the work was given, where it counts them (hash)
 };
 
 // The work on one file's bytes. Made on the pass's thread, then used on the pipeline's own.

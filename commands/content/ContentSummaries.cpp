@@ -70,6 +70,13 @@ std::string verifySummary(const ContentSummaryFacts& f, const std::string& list,
         text += "it is not a checksum list of a form this program reads (" + checksumListFormsText() + ")!";
     else if (f.noChecksumLines)
         text += "no properly formatted checksum lines found!";
+    else if (f.audit && f.mismatched == 0 && f.unreadable == 0 && f.missing == 0 && f.zeroLength == 0
+        && f.notCovered == 0)
+        text += "audit passed, all " + number(f.ok) + " files matched!";
+    else if (f.audit)
+        text += "audit failed: " + number(f.ok) + " files matched, " + number(f.mismatched) + " changed, "
+            + number(f.unreadable) + " can't be read, " + number(f.missing) + " missing, " + number(f.notCovered)
+            + " new!";
     else if (f.mismatched == 0 && f.unreadable == 0 && f.missing == 0 && f.zeroLength == 0)
         text += "all " + number(f.ok) + " listed files match!";
     else
@@ -82,8 +89,9 @@ std::string verifySummary(const ContentSummaryFacts& f, const std::string& list,
     text += zeroLengthLine(f);
     // A bag's payload files that no manifest names are counted in its own line.
     const long long notCovered = f.notCovered - (f.bag ? f.bag->unlisted : 0);
-    if (notCovered > 0)
-        text += LineBreak + number(notCovered) + " files are not in the list" + (strict ? " and count as damaged !" : ".");
+    if (notCovered > 0 && !f.audit)
+        text += LineBreak + number(notCovered) + " files are not in the list"
+            + (strict ? " and count as damaged !" : ".");
     if (f.bag)
         text += LineBreak + bagLine(*f.bag);
     return text;

@@ -25,6 +25,7 @@ struct ContentSummaryFacts {
     bool noChecksumLines = false; // the checksum list holds none
     bool notAChecksumList = false; // ... though it has lines: it is no list of a form this program reads
     const BagVerdict* bag = nullptr; // verify of a bag: what it found of it
+    bool audit = false; // verify against a hashdeep list, in the words of its audit
     long long zeroLength = 0; // empty files "Mark 0 Length" failed
     std::string unfinished; // the file whose read a stop ended, if any: named after the scan's lines
 };
@@ -42,6 +43,10 @@ struct ContentSummaryFacts {
 //   "Checksum list LIST: it is not a checksum list of a form this program reads (FORMS)!" (lines,
 //   but none of them a checksum line: nothing is counted as damaged)
 //   "Checksum list LIST: verify was not completed!"
+// Against a hashdeep list, in the words of hashdeep's audit (a file the list does not name is
+// new, and fails it):
+//   "Checksum list LIST: audit passed, all N files matched!"
+//   "Checksum list LIST: audit failed: M files matched, C changed, U can't be read, K missing, N new!"
 // A bag's say "Bag FOLDER" instead of "Checksum list LIST", and end with "The bag is valid." or
 // "The bag is not valid: it is incomplete, N files of fetch.txt are not on the disc, N faults of
 // the bag's own files!" (the reasons that apply).

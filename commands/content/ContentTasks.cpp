@@ -47,7 +47,9 @@ ContentResult HashTask::finish(bool readPassed)
     std::string digest = m_digest->finish();
     if (digest.empty())
         return { ContentVerdict::Unreadable, {}, m_algorithm };
-    return { ContentVerdict::Ok, std::move(digest) };
+    ContentResult result { ContentVerdict::Ok, std::move(digest) };
+    result.size = m_bytes;
+    return result;
 }
 
 ReferenceCompareTask::ReferenceCompareTask(FileSystem& fs, std::string reference, std::vector<char>& scratch)

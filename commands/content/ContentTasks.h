@@ -45,12 +45,17 @@ public:
         , m_algorithm(algorithm)
     {
     }
-    void update(const char* data, std::size_t length) override { m_digest->update(data, length); }
+    void update(const char* data, std::size_t length) override
+    {
+        m_digest->update(data, length);
+        m_bytes += static_cast<std::int64_t>(length);
+    }
     [[nodiscard]] ContentResult finish(bool readPassed) override;
 
 private:
     std::unique_ptr<Digest> m_digest;
     HashAlgorithm m_algorithm;
+    std::int64_t m_bytes = 0;
 };
 
 // Compares a file's bytes with those of the reference file at reference, read through fs as the

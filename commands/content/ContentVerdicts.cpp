@@ -271,14 +271,15 @@ std::vector<std::string> VerifyVerdicts::namesNotMet() const
     return names;
 }
 
-ChecksumListVerdicts::ChecksumListVerdicts(
-    ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm, std::string listEntry)
+ChecksumListVerdicts::ChecksumListVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+    HashAlgorithm algorithm, std::string listEntry, ChecksumListForm format)
     : m_state(state)
     , m_outcome(outcome)
     , m_digests(digests)
     , m_algorithm(algorithm)
     , m_root(state.scanRoot)
     , m_listEntry(std::move(listEntry))
+    , m_format(format)
 {
 }
 
@@ -299,8 +300,13 @@ void ChecksumListVerdicts::sort(
         m_state.passed.selectLast();
         return;
     }
-    if (readPassed && result.verdict == ContentVerdict::Ok)
-        m_lines.emplace_back(listName(entry, m_root), result.digest);
+    if (readPassed && result.verdict == ContentVerdict::Ok) {
+        std::string name = listName(entry, m_root);
+        if (m_format == ChecksumListForm::Hashdeep && hasLineBreak(name))
+            m_unwritable.push_back(entry);
+        else
+            m_lines.push_back({ std::move(name), result.digest, result.size });
+    }
     sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, true, FailureKind::Mismatch);
 }
 
@@ -322,10 +328,21 @@ std::string ChecksumListVerdicts::unreadNote() const
 std::string ChecksumListVerdicts::listText()
 {
     std::sort(m_lines.begin(), m_lines.end());
-    std::string text;
-    for (const auto& [name, digest] : m_lines)
-        text += checksumLine(digest, name);
+    const bool hashdeep = m_format == ChecksumListForm::Hashdeep;
+    std::string text = hashdeep ? hashdeepHeader(m_algorithm, "Made by Orbitest; names relative to " + m_root) : "";
+    for (const Line& line : m_lines)
+        text += hashdeep ? hashdeepLine(line.size, line.digest, line.name) : checksumLine(line.digest, line.name);
     return text;
+}
+
+std::string ChecksumListVerdicts::unwritableNote() const
+{
+    if (m_unwritable.empty())
+        return {};
+    std::string note = "Not in the hashdeep list, as a name with a line break cannot stand in one:";
+    for (const std::string& entry : m_unwritable)
+        note += "\r\n" + entry;
+    return note;
 }
 
 ContentCompareVerdicts::ContentCompareVerdicts(

@@ -112,16 +112,18 @@ private:
 class ChecksumListVerdicts final : public ContentVerdicts {
 public:
     ChecksumListVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm,
-        std::string listEntry);
+        std::string listEntry, ChecksumListForm format = ChecksumListForm::Coreutils);
     [[nodiscard]] std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t size) override;
     void sort(
         const std::string& entry, bool readPassed, const Failure& readFailure, const ContentResult& result) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;
-    // The list of every file that passed, sorted by name byte for byte.
+    // The list of every file that passed, sorted by name byte for byte, in the form asked for.
     [[nodiscard]] std::string listText();
     // The note naming the entries left out of the list as they are no files, and why; empty when
     // there are none.
     [[nodiscard]] std::string unreadNote() const;
+    // The note naming the files a hashdeep list cannot hold; empty when there are none.
+    [[nodiscard]] std::string unwritableNote() const;
 
 private:
     ScanState& m_state;
@@ -130,8 +132,16 @@ private:
     HashAlgorithm m_algorithm;
     std::string m_root;
     std::string m_listEntry;
-    std::vector<std::pair<std::string, std::string>> m_lines; // name, digest
+    ChecksumListForm m_format;
+    struct Line {
+        std::string name;
+        std::string digest;
+        std::int64_t size;
+        bool operator<(const Line& other) const { return name < other.name; }
+    };
+    std::vector<Line> m_lines;
     UnreadEntries m_leftOut;
+    std::vector<std::string> m_unwritable; // hashdeep: entries whose name holds a line break
 };
 
 // compare-content: every file against the reference's file of the same relative path. An entry
