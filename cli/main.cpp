@@ -419,7 +419,7 @@ int scan(const CliOptions& options, DriveTable drives)
         return Failed;
     if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
         return ReportNotWritten;
-    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
+    if (outcome.rescue && rescueExitCode(*outcome.rescue) == ReportNotWritten)
         return ReportNotWritten;
     if (outcome.surface && !outcome.surface->mapFileError.empty())
         return ReportNotWritten;

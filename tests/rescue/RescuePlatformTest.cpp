@@ -204,8 +204,7 @@ TEST_F(TargetFolderTest, NeverWritesThroughALink)
     EXPECT_EQ(folder().openFile("LINKDIR\\new", false, error), nullptr);
     EXPECT_EQ(folder().openFile("LINKFILE", true, error), nullptr);
     EXPECT_TRUE(folder().makeDirectory("LINKDIR\\sub").failed());
-    EXPECT_TRUE(folder().appendText("LINKFILE", "x").failed());
-    EXPECT_TRUE(folder().appendText("LINKDIR\\precious", "x").failed());
+    EXPECT_TRUE(folder().replaceText("LINKDIR\\precious", "x").failed());
     EXPECT_EQ(folder().look("LINKFILE").kind, TargetEntry::Kind::Other);
     EXPECT_EQ(victim.read("precious"), "keep me");
     EXPECT_FALSE(std::filesystem::exists(victim.path("new")));
@@ -223,23 +222,45 @@ TEST_F(TargetFolderTest, RefusesNamesThatAreNone)
     EXPECT_FALSE(std::filesystem::exists(tree.path("escape")));
 }
 
-TEST_F(TargetFolderTest, ReplacesAndAppendsText)
+TEST_F(TargetFolderTest, ReplacesTextAndKeepsTheRecord)
 {
     ASSERT_NE(opening.folder, nullptr) << opening.error;
+    tree.file("out/D/.MAP.orbitest-new", "left by a run cut off");
     EXPECT_FALSE(folder().replaceText("D\\MAP", "one").failed());
     EXPECT_FALSE(folder().replaceText("D\\MAP", "two").failed());
-    EXPECT_FALSE(folder().appendText("REC", "a\n").failed());
-    EXPECT_FALSE(folder().appendText("REC", "b\n").failed());
     TargetError error;
     EXPECT_EQ(folder().readText("D\\MAP", 100, error), "two");
-    EXPECT_EQ(folder().readText("REC", 100, error), "a\nb\n");
-    EXPECT_FALSE(error.failed());
-    EXPECT_EQ(folder().readText("REC", 2, error), std::nullopt);
-    EXPECT_TRUE(error.failed());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path("out/D")), {}), 1); // no temporary left
+
+    {
+        const std::unique_ptr<RecordFile> record = folder().openRecord(error);
+        ASSERT_NE(record, nullptr) << error.text;
+        EXPECT_EQ(record->read(100, error), std::nullopt);
+        EXPECT_FALSE(record->append("a\n").failed());
+        EXPECT_FALSE(record->append("b\n").failed());
+        EXPECT_EQ(record->read(100, error), "a\nb\n");
+        EXPECT_EQ(record->read(2, error), std::nullopt);
+        EXPECT_TRUE(error.failed());
+        EXPECT_FALSE(record->replace("c\n").failed());
+        EXPECT_FALSE(record->append("d\n").failed());
+    }
+    EXPECT_EQ(tree.read("out/.orbitest-rescue"), "c\nd\n");
     EXPECT_FALSE(folder().remove("D\\MAP").failed());
     EXPECT_FALSE(folder().remove("D\\MAP").failed());
     EXPECT_EQ(folder().look("D\\MAP").kind, TargetEntry::Kind::Missing);
+}
+
+TEST_F(TargetFolderTest, RecordBehindALinkIsRefused)
+{
+    ASSERT_NE(opening.folder, nullptr) << opening.error;
+    TempTree victim;
+    victim.file("precious", "keep me");
+    tree.link("out/.orbitest-rescue", victim.path("precious"));
+
+    TargetError error;
+    EXPECT_EQ(folder().openRecord(error), nullptr);
+    EXPECT_NE(error.text.find("not a regular file"), std::string::npos) << error.text;
+    EXPECT_EQ(victim.read("precious"), "keep me");
 }
 
 // A whole rescue over the real classes: the tree copied byte for byte, then a rerun that finds

@@ -166,7 +166,7 @@ TEST_F(TreeRescueTest, DirectoryInTheWayOfAFileSkipsTheFilesBelow)
     const RescueRun run = rescue();
 
     ASSERT_EQ(run.files.size(), 1u);
-    EXPECT_EQ(run.files[0].state, FileRescueState::Skipped);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Refused);
     EXPECT_NE(run.files[0].why.find("cannot be created"), std::string::npos) << run.files[0].why;
     EXPECT_EQ(target.data("D"), "a file, not a folder");
 }
