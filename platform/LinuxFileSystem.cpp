@@ -232,7 +232,6 @@ Lookup lookUpLastListed(const SearchedDirectory& searched, const NativePath& nat
     return lookupResult(::fstatat(searched.fd, searched.lastName.c_str(), &st, 0), st);
 }
 
-
 } // namespace
 
 bool ambiguousName(std::string_view windowsPath, const NativePath& native)

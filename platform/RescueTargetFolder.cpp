@@ -134,8 +134,9 @@ public:
     // by the first append.
     bool open(int& error)
     {
-        m_fd = retryOnEintr(
-            [&] { return ::openat(m_folder, RescueRecordName, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+        m_fd = retryOnEintr([&] {
+            return ::openat(m_folder, RescueRecordName, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        });
         if (m_fd < 0) {
             error = errno == ENOENT ? 0 : errno;
             return errno == ENOENT;
@@ -154,15 +155,15 @@ public:
             return std::nullopt;
         struct stat st { };
         if (::fstat(m_fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-            error = TargetError { EFBIG, false, m_name + " is no file of at most " + std::to_string(maxBytes) + " bytes" };
+            error = TargetError { EFBIG, false,
+                m_name + " is no file of at most " + std::to_string(maxBytes) + " bytes" };
             return std::nullopt;
         }
         std::string text(static_cast<std::size_t>(st.st_size), '\0');
         std::size_t done = 0;
         while (done < text.size()) {
-            const ssize_t got = retryOnEintr([&] {
-                return ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-            });
+            const ssize_t got = retryOnEintr(
+                [&] { return ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done)); });
             if (got < 0) {
                 error = systemError(errno, "Cannot read " + m_name);
                 return std::nullopt;
@@ -381,8 +382,8 @@ RescueTargetFolder::Opening RescueTargetFolder::open(const std::string& path, co
     // system that has no such locks (some network ones) is written without.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         opening.busy = true;
-        opening.error = "Another rescue is writing into the target folder " + path
-            + " now; one rescue a folder at a time";
+        opening.error
+            = "Another rescue is writing into the target folder " + path + " now; one rescue a folder at a time";
         return opening;
     }
     opening.folder = std::move(folder);
@@ -559,7 +560,7 @@ std::unique_ptr<RecordFile> RescueTargetFolder::openRecord(TargetError& error)
     int failed = 0;
     if (!record->open(failed)) {
         error = failed == ELOOP ? TargetError { TargetError::NotSystem, false,
-                                      "The rescue record " + displayPath(RescueRecordName) + " is not a regular file" }
+            "The rescue record " + displayPath(RescueRecordName) + " is not a regular file" }
                                 : systemError(failed, "Cannot open " + displayPath(RescueRecordName));
         return nullptr;
     }

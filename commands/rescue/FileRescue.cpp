@@ -359,11 +359,13 @@ FileRescueOutcome rescueFile(RescueContext& context, const std::string& entry, c
     return FileRescue(context, entry, relative).run();
 }
 
-FileRescueResult refusedEntry(RescueContext& context, const std::string& entry, const std::string& relative, std::string why)
+FileRescueResult refusedEntry(
+    RescueContext& context, const std::string& entry, const std::string& relative, std::string why)
 {
     FileRescueResult result;
     result.entry = entry;
-    result.target = context.target.displayPath(relative.ends_with('\\') ? relative.substr(0, relative.size() - 1) : relative);
+    result.target
+        = context.target.displayPath(relative.ends_with('\\') ? relative.substr(0, relative.size() - 1) : relative);
     result.state = FileRescueState::Refused;
     result.why = std::move(why);
     context.observer.fileFinished(result);
