@@ -6,7 +6,7 @@
 #include "commands/rescue/RescueObserver.h"
 #include "commands/rescue/RescueRecord.h"
 #include "commands/rescue/RescueTarget.h"
-#include "commands/rescue/SectorSource.h"
+#include "sectors/SectorSource.h"
 #include "support/MemoryFileSystem.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "RescueTargetFolder.h"
 
-#include "MountInfo.h"
-#include "NativeNames.h"
-#include "RetryOnEintr.h"
 #include "commands/rescue/RescueRecord.h"
+#include "platform/MountInfo.h"
+#include "platform/NativeNames.h"
+#include "platform/RetryOnEintr.h"
 
 #include <cerrno>
 #include <climits>

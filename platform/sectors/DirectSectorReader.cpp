@@ -1,8 +1,8 @@
 #include "DirectSectorReader.h"
 
-#include "DriveRoot.h"
-#include "LinuxFileSystem.h"
-#include "RetryOnEintr.h"
+#include "platform/DriveRoot.h"
+#include "platform/LinuxFileSystem.h"
+#include "platform/RetryOnEintr.h"
 
 #include <algorithm>
 #include <cerrno>
