@@ -16,7 +16,6 @@
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/MonotonicClock.h"
-#include "report/file/ReportFile.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsTexts.h"
 
@@ -155,7 +154,6 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
-        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {}, {} };
         const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
         if (request.surface.medium) {
@@ -177,15 +175,11 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
 
 void MainWindow::endRun(const std::string& error)
 {
-    if (!error.empty()) {
-        m_running.error = error;
+    if (!error.empty())
         showErrorReport(error);
-    }
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
     showReads();
-    m_running.date = reportDate();
-    m_lastCommand = m_running;
     // A drive chosen in the settings dialog during the run applies from now on.
     state().settings.drive = m_settingsDuringRun.drive;
     state().scanRoot = m_scanRootDuringRun;
@@ -202,7 +196,6 @@ void MainWindow::endRun(const std::string& error)
 
 bool MainWindow::showBox(const BoxRequest& box)
 {
-    noteBox(box);
     // A summary while the user works in another window: the run has ended, and they are told.
     if (box.kind == BoxRequest::Kind::Information && !isActiveWindow())
         notifyRunEnded(box);
@@ -245,8 +238,8 @@ void MainWindow::showUpdate(ScanUpdate& update)
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
 {
     const QString text = QString::fromStdString(summary.text);
-    m_notifyRunEnded(
-        QStringLiteral("Orbitest: ") + QString::fromStdString(m_running.drive) + QStringLiteral(": scan ended"),
+    m_notifyRunEnded(QStringLiteral("Orbitest: ") + QString(QChar::fromLatin1(m_worker->scannedDrive()))
+            + QStringLiteral(": scan ended"),
         text.section(QStringLiteral("\r\n"), 0, 0));
 }
 

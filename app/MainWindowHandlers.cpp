@@ -142,7 +142,6 @@ bool MainWindow::askToStop(bool closing)
     // answered; once a stop has been confirmed it asks nothing again.
     if (m_worker->scanButtonClicked(m_boxes) != ScanClickResult::StopRequested)
         return false;
-    m_running.stopped = true;
     if (closing) {
         // Before the take below, which may already show the command's end.
         m_closeRequested = true;

@@ -53,14 +53,14 @@ TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
     EXPECT_NE(outcome.summary.find(" to /media/rescued."), std::string::npos) << outcome.summary;
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
     EXPECT_EQ(state.activity(), DoneActivity);
-    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Failed);
 }
 
 TEST_F(RescueInFrameTest, AHealthyTreeFailsNothing)
 {
     file("X:\\a.txt", "hello");
     const CommandOutcome outcome = runRescue();
-    EXPECT_FALSE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Passed);
     EXPECT_EQ(lastLine(outcome.summary), "All 1 files copied whole.");
 }
 

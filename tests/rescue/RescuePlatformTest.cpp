@@ -335,7 +335,7 @@ TEST(RescuePlatform, FullTargetStopsWithTheErrorAndARerunCompletes)
 
     EXPECT_EQ(full.end, RescueEnd::TargetFailed);
     EXPECT_NE(full.error.find("No space left on device"), std::string::npos) << full.error;
-    EXPECT_EQ(rescueExitCode(full), 4);
+    EXPECT_EQ(rescueVerdict(full), ExitStatus::NotWritten);
     const std::string mapPath = small.path("copy/A.BIN.ddrescue-map");
     if (std::filesystem::exists(mapPath)) {
         const MapReading reading = parseRescueMap(drive.read(mapPath), 1024 * 1024);
