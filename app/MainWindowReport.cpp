@@ -1,12 +1,11 @@
 // Save report: what the window shows after a command (both lists with the reasons of the
 // failures, the counters, the summary, the drive and the date) as a text report or as the JSON
 // report of orbitest-cli, or the chart of its read profile as an SVG picture; the read profile
-// in a window of its own; the reason of a failed entry for the fail list's hint.
+// in a window of its own.
 #include "MainWindow.h"
 
 #include "ReadProfileChart.h"
 
-#include "report/FailureText.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
 #include "report/file/OutputFile.h"
@@ -40,20 +39,6 @@ void MainWindow::showReadProfile()
         const auto destroy = qScopeGuard([&dialog] { delete dialog.data(); });
         dialog->exec();
     });
-}
-
-std::string MainWindow::failureReason(int row) const
-{
-    const RunRecord* last = m_session.lastRun();
-    if (!last || m_worker->running() || row < 0)
-        return {};
-    const ScanState& s = m_session.state();
-    const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
-    if (!record || record->entry >= s.failed.count())
-        return {};
-    const std::string_view entry = s.failed[record->entry];
-    return reasonText(
-        s.failures.details(*record), { commandRow(last->command).name, !entry.empty() && entry.back() == '\\' });
 }
 
 QString MainWindow::suggestedReportPath() const

@@ -5,8 +5,8 @@
 #include "SurfaceResults.h"
 #include "SurfaceScan.h"
 #include "VolumeLayout.h"
-#include "commands/rescue/SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/SectorSource.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ struct SurfaceRequest {
     SurfaceOptions options;
 };
 
-// What a surface scan runs over. The front end builds them from platform/: the medium from
+// What a surface scan runs over. The front end builds them from platform/sectors/: the medium from
 // SurfaceMedium.h (openSurfaceMedium), the mapper from VolumeLayoutReader.h, the mapfile from
 // SurfaceMapFile.h.
 struct SurfaceServices {
@@ -51,7 +51,7 @@ public:
 };
 
 // The run of a scan whose medium could not be opened (error: why, e.g. the access refusal of
-// platform/SurfaceMedium.h): Unreadable, nothing read.
+// platform/sectors/SurfaceMedium.h): Unreadable, nothing read.
 [[nodiscard]] SurfaceRun unreadableSurface(const std::string& medium, const std::string& error);
 
 // What the surface scan found, as an exit status: Passed when every sector was read and none is
