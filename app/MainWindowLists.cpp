@@ -109,15 +109,16 @@ void MainWindow::failedListDoubleClicked()
 
 std::string MainWindow::failureReason(int row) const
 {
-    if (!m_lastCommand || m_worker->running() || row < 0)
+    const RunRecord* last = m_session.lastRun();
+    if (!last || m_worker->running() || row < 0)
         return {};
     const ScanState& s = m_session.state();
     const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
     if (!record || record->entry >= s.failed.count())
         return {};
     const std::string_view entry = s.failed[record->entry];
-    return reasonText(s.failures.details(*record),
-        { commandRow(m_lastCommand->command).name, !entry.empty() && entry.back() == '\\' });
+    return reasonText(
+        s.failures.details(*record), { commandRow(last->command).name, !entry.empty() && entry.back() == '\\' });
 }
 
 } // namespace orbitest

@@ -14,7 +14,6 @@
 #include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
-#include "report/file/ReportFile.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -70,7 +69,6 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
-        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {}, {} };
         const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
         if (request.surface.medium) {
@@ -96,7 +94,6 @@ bool MainWindow::askToStop(bool closing)
     // answered; once a stop has been confirmed it asks nothing again.
     if (m_worker->scanButtonClicked(m_boxes) != ScanClickResult::StopRequested)
         return false;
-    m_running.stopped = true;
     if (closing) {
         // Before the take below, which may already show the command's end.
         m_closeRequested = true;
@@ -141,7 +138,6 @@ void MainWindow::showUpdate(ScanUpdate& update)
 
 bool MainWindow::showBox(const BoxRequest& box)
 {
-    noteBox(box);
     // A summary while the user works in another window: the run has ended, and they are told.
     if (box.kind == BoxRequest::Kind::Information && !isActiveWindow())
         notifyRunEnded(box);
@@ -182,22 +178,18 @@ void MainWindow::showReads()
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
 {
     const QString text = QString::fromStdString(summary.text);
-    m_notifyRunEnded(
-        QStringLiteral("Orbitest: ") + QString::fromStdString(m_running.drive) + QStringLiteral(": scan ended"),
+    m_notifyRunEnded(QStringLiteral("Orbitest: ") + QString(QChar::fromLatin1(m_worker->scannedDrive()))
+            + QStringLiteral(": scan ended"),
         text.section(QStringLiteral("\r\n"), 0, 0));
 }
 
 void MainWindow::endRun(const std::string& error)
 {
-    if (!error.empty()) {
-        m_running.error = error;
+    if (!error.empty())
         showErrorReport(error);
-    }
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
     showReads();
-    m_running.date = reportDate();
-    m_lastCommand = m_running;
     // A drive chosen in the settings dialog during the run applies from now on.
     state().settings.drive = m_settingsDuringRun.drive;
     state().scanRoot = m_scanRootDuringRun;

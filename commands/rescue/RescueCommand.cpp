@@ -26,12 +26,12 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
     return run;
 }
 
-int rescueExitCode(const RescueRun& run)
+ExitStatus rescueVerdict(const RescueRun& run)
 {
     if (run.end == RescueEnd::TargetFailed || run.refused > 0)
-        return 4;
+        return ExitStatus::NotWritten;
     const bool everythingWhole = run.partial == 0 && run.skipped == 0 && run.failedListings.empty();
-    return run.end == RescueEnd::Completed && everythingWhole ? 0 : 1;
+    return run.end == RescueEnd::Completed && everythingWhole ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/ExitStatus.h"
+
 #include "FileRescue.h"
 #include "RescueObserver.h"
 #include "RescueResults.h"
@@ -42,11 +44,12 @@ public:
     [[nodiscard]] static RescueRun run(const RescueRequest& request, const RescueServices& services);
 };
 
-// orbitest-cli's exit status for a run: 0 when every file was copied whole; 1 when anything was
-// lost or skipped, a listing failed or the user stopped; 4 when the target could not be written
-// or refused a file (what the disc gave is not all in the folder, and not for the disc's sake).
-// (2, a target on the drive, is decided before the run, when the target folder is opened.)
-[[nodiscard]] int rescueExitCode(const RescueRun& run);
+// What the rescue found, as an exit status: Passed when every file was copied whole; Failed when
+// anything was lost or skipped, a listing failed or the run was stopped (the run's status then
+// says Stopped); NotWritten when the target could not be written or refused a file (what the disc
+// gave is not all in the folder, and not for the disc's sake). (Usage, a target on the drive or
+// one another rescue writes into, is decided before the run, when the target folder is opened.)
+[[nodiscard]] ExitStatus rescueVerdict(const RescueRun& run);
 
 // The summary, in the style of the scans' (lines separated by CR LF):
 //   "On L: drive rescued B Bytes to DIR."

@@ -154,7 +154,7 @@ TEST_F(RescueOverFaultFs, SavesEveryReadableSectorAndMapsTheBadOnes)
     EXPECT_EQ(video->map, out.path("copy/video.bin.ddrescue-map"));
     EXPECT_EQ(video->badRanges, BadSectors);
     EXPECT_TRUE(out.read("copy/video.bin") == zeroed(source.read("video.bin"), BadSectors));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
 
     if (!haveDdrescuelog())
         GTEST_SKIP() << "ddrescuelog (Debian package gddrescue) is not installed: the map is not checked by it";
@@ -175,7 +175,7 @@ TEST_F(RescueOverFaultFs, SecondCopyWithoutTheDamageCompletesTheCopy)
 
     const RescueRun run = rescue(healthy.path(), out.path("copy"));
 
-    EXPECT_EQ(rescueExitCode(run), 0);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
     EXPECT_TRUE(out.read("copy/video.bin") == source.read("video.bin"));
     EXPECT_TRUE(resultOf(run, "X:\\docs\\plain.txt")->earlier);
     // The map of bad sectors no copy has any more goes with the copy made whole.

@@ -94,7 +94,7 @@ TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
     ASSERT_NE(record.record.file("F.BIN"), nullptr);
     EXPECT_TRUE(record.record.file("F.BIN")->whole);
     EXPECT_FALSE(record.record.isMap("F.BIN.ddrescue-map"));
-    EXPECT_EQ(rescueExitCode(run), 0);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
 }
 
 TEST_F(RescueFixture, WholeCopyOfAnEarlierRescueIsNotReadAgain)
@@ -141,7 +141,7 @@ TEST_P(TargetGuard, RefusesAndLeavesTheTargetAsItWas)
     EXPECT_EQ(run.bytesLost, 0);
     EXPECT_EQ(target.nodes.at("F.BIN").data, before.at("F.BIN").data);
     EXPECT_EQ(target.nodes.count("F.BIN.ddrescue-map"), before.count("F.BIN.ddrescue-map"));
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
 }
 
 std::string recordOf(const std::string& lines)
@@ -212,7 +212,7 @@ TEST_F(RescueFixture, DamagedRecordWritesNothing)
     EXPECT_EQ(run.end, RescueEnd::TargetFailed);
     EXPECT_NE(run.error.find("is damaged"), std::string::npos) << run.error;
     EXPECT_EQ(target.nodes.size(), 1u);
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
 }
 
 // The target fills up in the middle of a damaged file: the run ends with the error, the map
@@ -233,7 +233,7 @@ TEST_F(RescueFixture, FullTargetEndsTheRunWithTrueMaps)
     EXPECT_GT(run.files[0].notWritten, 0);
     EXPECT_EQ(run.files[0].read + run.files[0].lost + run.files[0].notWritten, DamagedSize);
     EXPECT_FALSE(target.has("B.BIN"));
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
     const RescueMap map = mapOf("A.BIN", DamagedSize);
     EXPECT_LE(map.bytesWith(SectorStatus::Read), 500 * KiB);
     expectMapTrue(map, target.data("A.BIN"), content);
@@ -254,7 +254,7 @@ TEST_F(RescueFixture, FullTargetBeforeAnythingIsWrittenNamesTheError)
 
     EXPECT_EQ(run.end, RescueEnd::TargetFailed);
     EXPECT_FALSE(target.has("A.BIN"));
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
     EXPECT_NE(rescueSummary(run, 'X', "/target").find("Rescue stopped: No space left on device"), std::string::npos);
 }
 

@@ -52,7 +52,7 @@ TEST_P(DamagedFiles, CopyHoldsEveryReadableSectorAndZerosElsewhere)
     EXPECT_EQ(rangesWith(map, SectorStatus::Bad), lost);
     EXPECT_EQ(map.bytesWith(SectorStatus::Read), c.size - lostBytes);
     EXPECT_EQ(map.phase, RescuePhase::Finished);
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingPasses, DamagedFiles,

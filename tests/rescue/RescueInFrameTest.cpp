@@ -54,14 +54,14 @@ TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
     EXPECT_NE(outcome.summary.find(" to /media/rescued."), std::string::npos) << outcome.summary;
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
     EXPECT_EQ(state.activity(), DoneActivity);
-    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Failed);
 }
 
 TEST_F(RescueInFrameTest, AHealthyTreeFailsNothing)
 {
     file("X:\\a.txt", "hello");
     const CommandOutcome outcome = runRescue();
-    EXPECT_FALSE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Passed);
     EXPECT_EQ(lastLine(outcome.summary), "All 1 files copied whole.");
 }
 
@@ -99,7 +99,7 @@ TEST_F(RescueInFrameTest, WhatTheTargetRefusedIsNoDamageOfTheDisc)
     EXPECT_EQ(outcome.rescue->bytesLost, 0);
     EXPECT_EQ(outcome.rescue->bytesNotWritten, 100'000);
     EXPECT_EQ(lastLine(outcome.summary), "1 files the target folder refused: 100000 Bytes not written !");
-    EXPECT_EQ(rescueExitCode(*outcome.rescue), 4);
+    EXPECT_EQ(rescueVerdict(*outcome.rescue), ExitStatus::NotWritten);
     EXPECT_EQ(target.data("mine.txt"), "the user's own");
 }
 

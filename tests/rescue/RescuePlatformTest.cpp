@@ -334,7 +334,7 @@ TEST(RescuePlatform, ANameAndItsTwinAreBothRefused)
     }
     EXPECT_FALSE(std::filesystem::exists(out.path("copy/x\\y")));
     EXPECT_FALSE(std::filesystem::exists(out.path("copy/x\xEF\x81\x9Cy")));
-    EXPECT_NE(rescueExitCode(run), 0);
+    EXPECT_NE(rescueVerdict(run), ExitStatus::Passed);
 }
 
 // A whole rescue over the real classes: the tree copied byte for byte, then a rerun that finds
@@ -430,7 +430,7 @@ TEST(RescuePlatform, FullTargetStopsWithTheErrorAndARerunCompletes)
 
     EXPECT_EQ(full.end, RescueEnd::TargetFailed);
     EXPECT_NE(full.error.find("No space left on device"), std::string::npos) << full.error;
-    EXPECT_EQ(rescueExitCode(full), 4);
+    EXPECT_EQ(rescueVerdict(full), ExitStatus::NotWritten);
     const std::string mapPath = small.path("copy/A.BIN.ddrescue-map");
     if (std::filesystem::exists(mapPath)) {
         const MapReading reading = parseRescueMap(drive.read(mapPath), 1024 * 1024);

@@ -43,7 +43,7 @@ TEST_F(TreeRescueTest, CopiesEveryFileUnderItsRelativePath)
     EXPECT_EQ(entries, (std::vector<std::string> { "X:\\C.BIN", "X:\\DOCS\\A.TXT", "X:\\DOCS\\DEEP\\B.BIN" }));
     EXPECT_EQ(run.files[2].target, "/target/DOCS/DEEP/B.BIN");
     EXPECT_EQ(observer.finished, entries);
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
     EXPECT_EQ(rescueSummary(run, 'X', "/target"),
         "On X: drive rescued " + std::to_string(run.bytesRead)
             + " Bytes to /target.\r\n2 files copied whole, 1 rescued partly, 0 not copied: 2048 Bytes lost !");
@@ -107,7 +107,7 @@ TEST_F(TreeRescueTest, EntriesListedBeforeAFailedListingAreStillRescued)
     EXPECT_EQ(target.data("D\\1.BIN"), patternBytes(3000, 5));
     EXPECT_EQ(target.data("D\\2.BIN"), patternBytes(3000, 6));
     EXPECT_FALSE(target.has("D\\3.BIN"));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
     EXPECT_NE(rescueSummary(run, 'X', "/t").find("You have 1. directory that could not be listed whole !"),
         std::string::npos);
 }
@@ -128,7 +128,7 @@ TEST_F(TreeRescueTest, WhatCannotBeOpenedIsSkippedWithTheReason)
     EXPECT_EQ(run.files[3].state, FileRescueState::Whole);
     EXPECT_EQ(run.skipped, 3);
     EXPECT_FALSE(target.has("AWAY"));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
 }
 
 TEST_F(TreeRescueTest, HealthyTreeExitsZeroAndSaysSo)
@@ -139,7 +139,7 @@ TEST_F(TreeRescueTest, HealthyTreeExitsZeroAndSaysSo)
 
     const RescueRun run = rescue();
 
-    EXPECT_EQ(rescueExitCode(run), 0);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
     EXPECT_EQ(target.data("EMPTY.TXT"), "");
     EXPECT_EQ(rescueSummary(run, 'X', "/t"), "On X: drive rescued 10 Bytes to /t.\r\nAll 2 files copied whole.");
 }
@@ -153,7 +153,7 @@ TEST_F(TreeRescueTest, StopBetweenFilesEndsTheRun)
 
     EXPECT_EQ(run.end, RescueEnd::Stopped);
     EXPECT_TRUE(run.files.empty());
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
     EXPECT_NE(rescueSummary(run, 'X', "/t").find("Rescue was not completed!"), std::string::npos);
 }
 
@@ -211,7 +211,7 @@ TEST_P(NameCollision, RefusesTheDiscEntryAndKeepsTheRescuesOwnFiles)
         EXPECT_NE(refused->why.find("name collision"), std::string::npos) << refused->why;
         EXPECT_EQ(result.refused, 1);
         EXPECT_EQ(result.bytesLost, 2 * KiB);
-        EXPECT_EQ(rescueExitCode(result), 4);
+        EXPECT_EQ(rescueVerdict(result), ExitStatus::NotWritten);
         const auto record = RescueRecord::parse(target.data(RescueRecordName));
         ASSERT_TRUE(record.ok) << record.error;
         EXPECT_EQ(record.record.fileCount(), c.wholeToo ? 2u : 1u);
