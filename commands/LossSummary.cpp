@@ -20,6 +20,7 @@ bool isDamage(const FailureRecord& record, std::string_view error)
     case FailureKind::Unmatched:
     case FailureKind::UnreadableList:
     case FailureKind::InvalidBag:
+    case FailureKind::NotWritten:
         return false;
     case FailureKind::Lookup:
         return !error.empty();

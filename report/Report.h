@@ -86,13 +86,15 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines":
 // [...], "checksumList": "..."}, and where verify checked a BagIt bag "bag": {"root", "version",
 // "valid", "complete", "manifests": [...], "tagManifests": [...], "oxum": {"files", "bytes"} or
-// null, "payload": {"files", "bytes"} as the disc holds it, "oxumChecked", "unlisted": payload files in no manifest,
-// "notFetched": [...], "problems": [...], "problemCount"}; the rescue's "rescue": {"files": [{"entry", "target",
-// "size", "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or "skipped",
-// "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none); the surface scan's "surface":
-// {"medium", "fileSystem", "sectors", "sectorSize", "bytes", "bytesRead", "badSectors", "slowSectors", "badRanges":
-// [{"start", "count", "hits": [{"kind": "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}],
-// "slowRanges":
+// null, "payload": {"files", "bytes"} as the disc holds it, "oxumChecked", "unlisted": payload
+// files in no manifest, "notFetched": [...], "problems": [...], "problemCount"}; the rescue's
+// "rescue": {"files": [{"entry", "target", "size",
+// "read", "lost", "notWritten", "badRanges": [{"offset", "length"}], "map", "state": "whole",
+// "partial", "skipped" (for the disc's sake) or "refused" (for the target's), "why"}], "bytesRead",
+// "bytesLost", "bytesNotWritten"} ("map" and "why" null where there is none); the
+// surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
+// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
+// "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
 // [{"start", "count", "seconds": the slowest read, "hits"}], "notScanned": [{"start", "count"}],
 // "unmapped": why the ranges are not named, "mapWarnings": [...], "badStructureSectors",
 // "badUnusedSectors", "mapFile", "mapFileError"} (sectors counted from 0; texts null where there
