@@ -412,16 +412,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
     return result;
 }
 
-std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names)
+std::string misplacedOption(const CliOptions& options)
 {
     const CommandRow& row = commandRow(options.command);
-    for (const std::string_view name : names) {
-        const OptionDefinition* definition = optionNamed(name);
-        if (!definition || !definition->forCommand || definition->forCommand(row))
+    for (const OptionDefinition& definition : Options) {
+        if (!definition.forCommand || definition.forCommand(row))
             continue;
         for (const std::string& given : options.given)
-            if (given == name)
-                return "--" + given + " is only for " + commandNames(definition->forCommand);
+            if (given == definition.name)
+                return "--" + given + " is only for " + commandNames(definition.forCommand);
     }
     return {};
 }

@@ -51,9 +51,9 @@ struct ParsedArguments {
 // everything; --drives needs no command. Arguments are bytes and values keep them exactly.
 [[nodiscard]] ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
-// The usage error of the first of names (options without "--", looked at in this order) that was
-// given although it is not for the command: "--manifest is only for verify". Empty when none was.
-[[nodiscard]] std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names);
+// The usage error of the first option, in the order --help lists them, that was given although the
+// option table says it is not for the command: "--manifest is only for verify". Empty when none was.
+[[nodiscard]] std::string misplacedOption(const CliOptions& options);
 
 // The --help text: the commands from the command table, then the options.
 [[nodiscard]] std::string usageText();

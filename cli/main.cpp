@@ -307,9 +307,10 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
-        return usageError(error);
     }
+    // An option the table gives to other commands only.
+    if (const std::string error = misplacedOption(options); !error.empty())
+        return usageError(error);
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);

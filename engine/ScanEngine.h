@@ -3,6 +3,7 @@
 #include "ContentCheck.h"
 #include "FileSystem.h"
 #include "ScanState.h"
+#include "SectorSize.h"
 
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ public:
     // message box naming root and sets stopRequested.
     void listCompareTree(const std::string& root);
 
-    static constexpr std::size_t BlockSize = 2048;
+    static constexpr std::size_t BlockSize = static_cast<std::size_t>(SectorSize);
 
 private:
     // What the work-list loop does after an entry: go on, or fail the directory being listed at

@@ -66,7 +66,8 @@ struct ScanState {
     Gauge gauge;
     // Why each entry of failed failed, beside it; the run's warnings. Cleared with the lists.
     FailureLog failures;
-    // The read rate of the last file pass that read.
+    // The read profile of the last command that read: the file pass's (FileVerification), or the
+    // surface scan's over the whole medium, which replaces it (RateProfile::assign).
     RateProfile profile;
     // The bytes the file pass has read so far: a front end's progress line reads it from a
     // thread of its own.

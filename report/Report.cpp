@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "Json.h"
 #include "Printable.h"
+#include "engine/DriveLetters.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -10,11 +11,6 @@
 namespace orbitest {
 
 namespace {
-
-bool isDirectoryEntry(std::string_view entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
 
 std::string reasonLine(const Report& report, std::string_view entry, const Failure& failure)
 {

@@ -121,10 +121,7 @@ FramedRescue rescueInFrame(
     framed.stopped = run.clearStop() || framed.run.end == RescueEnd::Stopped; // 3
     run.writeCounters(observer.counters());
     framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
-    run.showSummary(framed.summary);
-    state.gauge.setProgress(0);
-    run.showEndActivity(framed.stopped);
-    run.finish();
+    run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);
     return framed;
 }
 

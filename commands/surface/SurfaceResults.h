@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/SectorSize.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orbitest {
-
-// The unit of a surface scan: a disc's data sector.
-inline constexpr std::int64_t SurfaceSectorSize = 2048;
 
 // A run of sectors of the medium: [start, start + count), counted from 0.
 struct SectorRange {
@@ -83,7 +82,7 @@ struct SurfaceRun {
     std::string medium; // what was read: the device or the image, as the user knows it
     std::int64_t bytes = 0; // the medium's size
     std::int64_t sectors = 0; // its sectors (the last one may be short)
-    std::int64_t sectorSize = SurfaceSectorSize;
+    std::int64_t sectorSize = SectorSize;
     std::int64_t bytesRead = 0; // bytes that read cleanly
     std::vector<BadRange> badRanges; // in sector order
     std::vector<SlowRange> slowRanges; // in sector order

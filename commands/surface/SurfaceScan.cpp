@@ -10,7 +10,7 @@ constexpr std::int64_t Mebibyte = 1024 * 1024;
 
 std::int64_t sectorsOf(std::int64_t bytes)
 {
-    return (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize;
+    return (bytes + SectorSize - 1) / SectorSize;
 }
 
 // The read profile as the reads come: good bytes and time per sample.
@@ -135,7 +135,7 @@ public:
         std::sort(m_slow.begin(), m_slow.end(), [](const SlowRead& a, const SlowRead& b) { return a.pos < b.pos; });
         std::vector<SlowRange> ranges;
         for (const SlowRead& read : m_slow) {
-            const std::int64_t start = read.pos / SurfaceSectorSize;
+            const std::int64_t start = read.pos / SectorSize;
             const std::int64_t end = sectorsOf(read.pos + read.length);
             if (!ranges.empty() && start <= ranges.back().range.end()) {
                 SlowRange& last = ranges.back();
@@ -174,7 +174,7 @@ std::vector<SectorRange> sectorRanges(const RescueMap& map, SectorStatus status)
 {
     std::vector<SectorRange> ranges;
     for (const MapBlock& block : map.blocksWith(status)) {
-        const std::int64_t start = block.pos / SurfaceSectorSize;
+        const std::int64_t start = block.pos / SectorSize;
         const std::int64_t end = sectorsOf(block.end());
         if (!ranges.empty() && start <= ranges.back().end())
             ranges.back().count = std::max(ranges.back().end(), end) - ranges.back().start;

@@ -84,7 +84,6 @@ protected:
         medium->slow = slow;
         SurfaceRequest request;
         request.medium = "/dev/sr0";
-        request.drive = 'E';
         request.root = "E:\\";
         request.mapFile = output ? "disc.map" : "";
         request.options.slowReadNs = 500'000'000;
