@@ -126,7 +126,7 @@ template <typename Texts> void writeArray(std::ostream& out, const Texts& items)
     out << ']';
 }
 
-void writeContent(std::ostream& out, const ContentReport& content)
+void writeContent(std::ostream& out, const ContentFindings& content)
 {
     out << ",\"content\":{\"ok\":" << content.ok << ",\"mismatched\":";
     writeArray(out, content.mismatched);
