@@ -9,9 +9,9 @@
 #include "checksums/ChecksumListFile.h"
 #include "checksums/HashAlgorithm.h"
 #include "engine/DriveLetters.h"
-#include "platform/DirectSectorReader.h"
-#include "platform/RescueTargetFolder.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
+#include "platform/sectors/SurfaceMedium.h"
 #include "report/file/ChecksumListFileWriter.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 // written.
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SurfaceMapFile.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
 
 #include <chrono>
 #include <cstdio>

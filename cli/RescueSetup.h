@@ -3,9 +3,9 @@
 #include "CliOptions.h"
 
 #include "commands/CommandRequest.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/DriveTable.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "FileRescue.h"
 
-#include "RescueMap.h"
+#include "sectors/RescueMap.h"
 
 #include <memory>
 

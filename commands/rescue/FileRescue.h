@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ReadingPasses.h"
 #include "RecordBook.h"
 #include "RescueObserver.h"
 #include "RescueResults.h"
 #include "RescueTarget.h"
-#include "SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/ReadingPasses.h"
+#include "sectors/SectorSource.h"
 
 #include <optional>
 #include <string>

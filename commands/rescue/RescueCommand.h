@@ -4,8 +4,8 @@
 #include "RescueObserver.h"
 #include "RescueResults.h"
 #include "RescueTarget.h"
-#include "SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/SectorSource.h"
 
 #include <string>
 
@@ -18,8 +18,8 @@ struct RescueRequest {
 };
 
 // What a rescue runs over. The front end builds them: the listing is the session's file system,
-// the opener and the target are platform/DirectSectorReader.h's DriveSectorOpener and
-// platform/RescueTargetFolder.h's RescueTargetFolder (whose opening refuses a target on the drive).
+// the opener and the target are platform/sectors/DirectSectorReader.h's DriveSectorOpener and
+// platform/sectors/RescueTargetFolder.h's RescueTargetFolder (whose opening refuses a target on the drive).
 struct RescueServices {
     FileSystem& listing;
     SectorOpener& source;

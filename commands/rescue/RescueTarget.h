@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sectors/TargetError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,17 +9,6 @@
 #include <string>
 
 namespace orbitest {
-
-// Why a write to the target folder failed.
-struct TargetError {
-    static constexpr int NotSystem = -1; // a failure the rescue found itself (a damaged record)
-
-    int error = 0; // the system's error number, or NotSystem; 0 when nothing failed
-    bool full = false; // the target's file system is full (or the user's quota is used up)
-    std::string text; // what failed, in words, with the system's error text
-
-    [[nodiscard]] bool failed() const { return error != 0; }
-};
 
 // One file of the target folder open for writing.
 class TargetFile {

@@ -3,8 +3,8 @@
 #include "SurfaceResults.h"
 #include "SurfaceScan.h"
 #include "VolumeLayout.h"
-#include "commands/rescue/SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/SectorSource.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ struct SurfaceRequest {
     SurfaceOptions options;
 };
 
-// What a surface scan runs over. The front end builds them from platform/: the medium from
+// What a surface scan runs over. The front end builds them from platform/sectors/: the medium from
 // SurfaceMedium.h (openSurfaceMedium), the mapper from VolumeLayoutReader.h, the mapfile from
 // SurfaceMapFile.h.
 struct SurfaceServices {
@@ -49,7 +49,7 @@ public:
 };
 
 // The run of a scan whose medium could not be opened (error: why, e.g. the access refusal of
-// platform/SurfaceMedium.h): Unreadable, nothing read.
+// platform/sectors/SurfaceMedium.h): Unreadable, nothing read.
 [[nodiscard]] SurfaceRun unreadableSurface(const std::string& medium, const std::string& error);
 
 // orbitest-cli's exit status: 0 when no sector is bad (slow ones are warnings); 1 when a sector

@@ -4,10 +4,10 @@
 #include "FaultFsMount.h"
 #include "LoopMount.h"
 #include "commands/rescue/RescueCommand.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 

@@ -5,12 +5,12 @@
 // isoinfo, not of the code under test. Skipped, with the reason, without root, loop devices,
 // FUSE or the image tools.
 #include "SurfaceImages.h"
-#include "commands/rescue/RescueMap.h"
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SurfaceMapFile.h"
-#include "platform/SurfaceMedium.h"
-#include "platform/VolumeLayoutReader.h"
+#include "platform/sectors/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
+#include "platform/sectors/VolumeLayoutReader.h"
+#include "sectors/RescueMap.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 

@@ -5,7 +5,7 @@
 
 #include "commands/rescue/RescueObserver.h"
 #include "commands/rescue/RescueTarget.h"
-#include "commands/rescue/SectorSource.h"
+#include "sectors/SectorSource.h"
 #include "support/MemoryFileSystem.h"
 
 #include <algorithm>

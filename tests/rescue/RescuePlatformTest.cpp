@@ -2,11 +2,11 @@
 // and read by position, past the cache after a failure; the target folder, which refuses the
 // drive, never writes through a link and replaces maps in one step; and a whole rescue over them.
 #include "commands/rescue/RescueCommand.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/DriveRoot.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

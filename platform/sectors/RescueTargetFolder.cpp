@@ -1,7 +1,7 @@
 #include "RescueTargetFolder.h"
 
-#include "NativeNames.h"
-#include "RetryOnEintr.h"
+#include "platform/NativeNames.h"
+#include "platform/RetryOnEintr.h"
 
 #include <cerrno>
 #include <climits>

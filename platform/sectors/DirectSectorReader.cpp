@@ -1,7 +1,7 @@
 #include "DirectSectorReader.h"
 
-#include "DriveRoot.h"
-#include "RetryOnEintr.h"
+#include "platform/DriveRoot.h"
+#include "platform/RetryOnEintr.h"
 
 #include <algorithm>
 #include <cerrno>
