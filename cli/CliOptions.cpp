@@ -122,6 +122,12 @@ constexpr OptionDefinition Options[] = {
         "surface: write a GNU ddrescue mapfile of the whole medium to F (replaced\n"
         "whole; only a mapfile of an earlier surface scan is ever replaced)",
         readsTheMedium },
+    { "eject", nullptr, nullptr, "station: take each disc out once its check has ended and is recorded", nullptr },
+    { "label-from", "SOURCE", nullptr,
+        "station: each disc's label: counter:PREFIX numbers them (PREFIX1, PREFIX2,\n"
+        "...); else a shell command whose first line of output is the label\n"
+        "(ORBITEST_DRIVE and ORBITEST_DISC_NUMBER say which disc)",
+        nullptr },
     { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
     { "version", nullptr, nullptr, "print the version and exit", nullptr },
     { "help", nullptr, nullptr, "print this text and exit", nullptr },
@@ -239,6 +245,10 @@ public:
     void command(const std::string& arg)
     {
         CliOptions& o = m_result.options;
+        if (arg == "station" && o.action == CliAction::Scan && o.commandName.empty()) {
+            o.action = CliAction::Station;
+            return;
+        }
         if (!o.commandName.empty()) {
             fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
@@ -269,6 +279,8 @@ public:
             o.strict = true;
         else if (name == "only-damaged")
             o.onlyDamaged = true;
+        else if (name == "eject")
+            o.eject = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -293,6 +305,8 @@ public:
             pathOption(m_result.options.image, "--image needs a file", text);
         else if (name == "map-file")
             pathOption(m_result.options.mapFile, "--map-file needs a file", text);
+        else if (name == "label-from")
+            pathOption(m_result.options.labelFrom, "--label-from needs counter:PREFIX or a command", text);
         else if (name == "retries")
             rangeOption(m_result.options.retries, "--retries", text, 0, 99);
         else if (name == "max-time")
@@ -316,6 +330,7 @@ private:
         if (!letter)
             return fail("--drive needs one drive letter A-Z, not '" + text + "'");
         m_result.options.drive = letter;
+        m_result.options.drives.push_back(letter);
     }
 
     void mapOption(const std::string& text)
@@ -407,7 +422,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         const QStringList values = parser.values(name);
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
-    if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
+    if (!reader.failed() && (result.options.action == CliAction::Scan || result.options.action == CliAction::Station)
+        && result.options.commandName.empty())
         result.error = "no command given (" + commandList() + ")";
     return result;
 }
@@ -429,8 +445,13 @@ std::string misplacedOption(const CliOptions& options, std::initializer_list<std
 std::string usageText()
 {
     std::string text = R"(Usage: orbitest-cli [options] COMMAND
+       orbitest-cli --drive L [--drive M ...] [options] COMMAND
+       orbitest-cli station --drive L [--drive M ...] [--eject] [--label-from S] [options] COMMAND
 
 Checks that a disc (or any mounted tree) can be read back, the way the Orbitest window does.
+Given several drives, it checks them all at once, each on its own (--report, --output and
+--map-file then need %L, the drive's letter, in their names). A station waits for discs and
+checks each one as soon as it goes in, until SIGINT or SIGTERM.
 
 Commands:
 )";
@@ -453,6 +474,8 @@ read slowly;
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
+Several drives: the worst (highest) of their statuses; 2 also a drive that another run is
+reading (busy). station: 0 once stopped by a signal; each disc's status in its line.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
 on the drive being rescued; 4 also the folder could not be written (full).
 surface: 0 no bad sector (slow ones are warnings); 1 a bad sector, anywhere on the medium, or a
@@ -461,6 +484,15 @@ a drive that is a folder, not a whole medium, or a --map-file that is not an ear
 scan's; 4 also the mapfile could not be written.
 )";
     return text;
+}
+
+} // namespace orbitest::cli
+
+namespace orbitest::cli {
+
+bool optionTakesValue(std::string_view name)
+{
+    return takesValue(std::string(name));
 }
 
 } // namespace orbitest::cli
