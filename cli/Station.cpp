@@ -194,7 +194,9 @@ int runStation(const std::vector<std::string>& arguments, const CliOptions& opti
                 if (!slot.label.empty())
                     line += " (" + printable(slot.label) + ")";
                 line += ": " + verdictOf(status, slot.takenOut) + " (exit " + std::to_string(status) + ")";
-                if (options.eject && !slot.takenOut && drive) {
+                // A disc whose check did not end (the station stopped) stays in, to be checked
+                // when the station starts again.
+                if (options.eject && !slot.takenOut && status != 3 && drive) {
                     if (const std::string error = ejectDisc(*drive, mounts); !error.empty())
                         line += "; not ejected: " + error;
                     else
@@ -230,7 +232,8 @@ int runStation(const std::vector<std::string>& arguments, const CliOptions& opti
             if (!error.empty())
                 board.message(slot.letter, "orbitest-cli: " + error);
             std::vector<std::string> args = runArguments(runArgs, slot.letter, std::to_string(slot.discNumber));
-            if (!slot.label.empty()) {
+            // The label goes to the disc catalogue with the run's record (where this build keeps one).
+            if (!slot.label.empty() && optionTakesValue("label")) {
                 args.insert(args.begin(), slot.label);
                 args.insert(args.begin(), "--label");
             }
