@@ -53,10 +53,11 @@ TEST(Gauge, ClampsToZeroAndHundred)
 // far before it either.
 TEST(NextPercentAt, NeverPassesTheFirstPartThatChangesThePercentage)
 {
-    for (const std::int64_t whole : std::vector<std::int64_t> { 1, 3, 7, 8, 200, 2047, 5000, 100'003, 3LL << 30,
-             (1LL << 50) + 12'345 }) {
-        const auto percentOf
-            = [whole](std::int64_t part) { return roundPercent(static_cast<double>(part), static_cast<double>(whole)); };
+    for (const std::int64_t whole :
+        std::vector<std::int64_t> { 1, 3, 7, 8, 200, 2047, 5000, 100'003, 3LL << 30, (1LL << 50) + 12'345 }) {
+        const auto percentOf = [whole](std::int64_t part) {
+            return roundPercent(static_cast<double>(part), static_cast<double>(whole));
+        };
         for (long long percent = 0; percent < 100;) {
             // The first part past the percentage, by bisection (the percentage only grows).
             std::int64_t low = 0;
