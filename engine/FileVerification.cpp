@@ -9,11 +9,11 @@
 // bytes. A file whose cached pages stay is still read; the pass ends with a note naming how many
 // were read from memory. The file fails when a block read fails, a block takes longer than the
 // wait setting, the bytes read exceed the size measured, the read ends before the size measured
-// was delivered, or closing fails. The bytes themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
-// them, the sorting of the files. A stop request seen between two blocks ends the read there:
-// the file goes to neither list, gets no failure record and is named in unfinished, so that a
-// stop on a large file of a damaged disc takes effect at once instead of after the rest of the
-// file.
+// was delivered, or closing fails. The bytes themselves are not examined, unless a content check
+// (ContentCheck.h) takes them and, with them, the sorting of the files. A stop request seen
+// between two blocks ends the read there: the file goes to neither list, gets no failure record
+// and is named in unfinished, so that a stop on a large file of a damaged disc takes effect at
+// once instead of after the rest of the file.
 #include "UnreadEntries.h"
 #include "WorkListLoop.h"
 
