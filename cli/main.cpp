@@ -132,11 +132,27 @@ Settings settingsFrom(const CliOptions& options)
 }
 
 // A file of the report read slowly: a weak area of the disc.
+// A weak area anywhere, or a slow one the rescue or the surface scan read on.
 bool readSlowly(const Report& report)
 {
+    if (report.surface && (!report.surface->slowRanges.empty() || !report.surface->weakRanges.empty()))
+        return true;
     const std::vector<Warning>& warnings = report.failures.warnings();
     return std::any_of(
         warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
+}
+
+// The commands that read files or the medium, and so can find them slow.
+bool commandReads(Command command)
+{
+    switch (command) {
+    case Command::DirectoryStructure:
+    case Command::SizeScan:
+    case Command::SizeCompare:
+        return false;
+    default:
+        return true;
+    }
 }
 
 int reportError(const std::string& text)
@@ -304,6 +320,8 @@ int scan(const CliOptions& options, DriveTable drives)
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     const CommandRow& row = commandRow(options.command);
+    if (options.failOnSlow && !commandReads(options.command))
+        return usageError("--fail-on-slow is for a command that reads; " + options.commandName + " reads nothing");
     // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one. A
     // command that reads the medium itself needs no mounted file system (an unmountable disc is
     // what a surface scan is for): opening the medium says what is wrong.

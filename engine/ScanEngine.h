@@ -82,7 +82,6 @@ private:
     // Why a listing failed with code after listed entries: a refused name, or the listing.
     [[nodiscard]] Failure failedListing(int code, std::int64_t listed) const;
     void passUnread(const std::string& entry, OpenedAs kind);
-    [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
     // The files of the file pass whose cached pages could not be dropped before their read.
@@ -103,7 +102,7 @@ private:
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
     BlockTimes m_blockTimes; // every block read of the file pass
-    std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
+    std::vector<SlowFile> m_slowFiles; // files with weak-area candidates
     // The entries of the file pass passed without being read, for its notes.
     std::vector<std::string> m_linksNotFollowed;
     std::vector<std::string> m_notOpened;

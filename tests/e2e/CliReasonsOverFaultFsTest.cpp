@@ -241,7 +241,8 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
         read += integer(point["bytes"]);
         EXPECT_EQ(integer(point["at"]), read);
         EXPECT_FALSE(boolean(point["failed"]));
-        if (boolean(point["slow"])) {
+        EXPECT_FALSE(boolean(point["slow"])); // no read went over the limit
+        if (boolean(point["weak"])) {
             ++slowPoints;
             // big.bin, listed first in the root, is read first: its slow blocks lie at 2 MiB.
             EXPECT_LE(begin, 2097152);
