@@ -114,8 +114,8 @@ private:
             area.good = 0;
             area.failed = true;
         }
-        m_sink.readTimed({ m_map.phase, m_map.phase == RescuePhase::Copying, pos, length, area.good,
-            area.failed, area.nanoseconds });
+        m_sink.readTimed({ m_map.phase, m_map.phase == RescuePhase::Copying, pos, length, area.good, area.failed,
+            area.nanoseconds });
         afterRead();
         return area;
     }
@@ -129,7 +129,8 @@ private:
         std::int64_t got = 0;
         bool failed = false;
         while (got < length) {
-            const SectorRead read = m_reader.read(pos + got, m_buffer.get() + got, static_cast<std::size_t>(length - got));
+            const SectorRead read
+                = m_reader.read(pos + got, m_buffer.get() + got, static_cast<std::size_t>(length - got));
             if (read.error != 0 || read.bytes <= 0) {
                 failed = true;
                 break;

@@ -30,7 +30,8 @@ void SectorTimings::add(const TimedRead& read)
 {
     if (read.copying)
         m_times.add(read.nanoseconds);
-    if (read.failed || read.good < read.length || !(m_rule.slow(read.nanoseconds) || m_rule.mayBeWeak(read.nanoseconds)))
+    if (read.failed || read.good < read.length
+        || !(m_rule.slow(read.nanoseconds) || m_rule.mayBeWeak(read.nanoseconds)))
         return;
     (read.copying ? m_large : m_sectors).push_back({ read.pos, read.length, 1, read.nanoseconds });
 }

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Blocks, WeakAreas,
         WeakAreaCase { "OverTheWaitFails", 1 * Ms, { { 10, 2'500 * Ms } }, -1, false },
         // A weak area that grew into a read error: the file fails, and the weak area read before
         // the error stays its warning.
-        WeakAreaCase { "AFailedFileIsStillWarnedOf", 1 * Ms, { { 3, 499 * Ms } }, 20 * 2048, false, 1, 500 * Ms, 3 * 2048 }),
+        WeakAreaCase {
+            "AFailedFileIsStillWarnedOf", 1 * Ms, { { 3, 499 * Ms } }, 20 * 2048, false, 1, 500 * Ms, 3 * 2048 }),
     [](const ::testing::TestParamInfo<WeakAreaCase>& item) { return item.param.name; });
 
 TEST_F(EngineFixture, TheProfileSamplesTheRunPerMebibyte)
