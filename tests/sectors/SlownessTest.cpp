@@ -20,7 +20,6 @@ namespace {
 
 class Stalls : public ::testing::TestWithParam<Stall> { };
 
-
 // The full scan's file pass: a slow block fails the file, a weak one warns of it.
 TEST_P(Stalls, TheFilePassClassifiesTheBlock)
 {
