@@ -80,9 +80,11 @@ constexpr OptionDefinition Options[] = {
         nullptr },
     { "no-mark-zero", nullptr, "", nullptr, nullptr },
     { "fail-on-slow", nullptr, nullptr,
-        "exit with status 1 when a file read slowly: blocks that read, but ten\n"
-        "times slower than the run's typical block and slower than 0.25 s (a weak\n"
-        "area of the disc, named in the report)",
+        "exit with status 1 when a read was slow or weak: slower than --wait (the\n"
+        "rescue and surface read on), or within it but ten times slower than the\n"
+        "run's typical read and slower than 0.25 s (a weak area of the disc, named\n"
+        "in the report); only for a command that reads (full, compare, verify,\n"
+        "hash, compare-content, rescue, surface)",
         nullptr },
     { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
     { "report", "FILE", nullptr,
@@ -448,8 +450,8 @@ Commands:
     }
     text += R"(
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
-verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
-read slowly;
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a read
+was slow or weak;
 2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);

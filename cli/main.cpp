@@ -129,6 +129,19 @@ Settings settingsFrom(const CliOptions& options)
     return { settings, {} };
 }
 
+// The commands that read files or the medium, and so can find them slow.
+bool commandReads(Command command)
+{
+    switch (command) {
+    case Command::DirectoryStructure:
+    case Command::SizeScan:
+    case Command::SizeCompare:
+        return false;
+    default:
+        return true;
+    }
+}
+
 ExitStatus reportError(const std::string& text)
 {
     complain(text);
@@ -292,6 +305,8 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     const CommandRow& row = commandRow(options.command);
+    if (options.failOnSlow && !commandReads(options.command))
+        return usageError("--fail-on-slow is for a command that reads; " + options.commandName + " reads nothing");
     // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one. A
     // command that reads the medium itself needs no mounted file system (an unmountable disc is
     // what a surface scan is for): opening the medium says what is wrong.

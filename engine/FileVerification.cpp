@@ -21,16 +21,6 @@
 
 namespace orbitest {
 
-namespace {
-
-// The wait setting in nanoseconds; a stored wait below 1 counts as one second.
-std::int64_t waitLimitNs(std::int32_t waitSeconds)
-{
-    return static_cast<std::int64_t>(std::max<std::int32_t>(waitSeconds, 1)) * 1'000'000'000LL;
-}
-
-} // namespace
-
 void ScanEngine::ReadFromMemory::note(const std::string& entry)
 {
     if (count++ == 0)
@@ -120,6 +110,9 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenF
     bool readFailed = false;
     Failure why; // the first thing that failed the read
     std::vector<SlowBlock> slowBlocks; // the file's weak-area candidates
+    // The wait setting as it is when the file's read begins (the settings dialog may change it
+    // during a run).
+    const ReadRule rule = ReadRule::ofWait(s.settings.waitSeconds);
     std::int64_t blockCount = 0;
     s.gauge.setColor(GaugeColor::Red);
     // Reads come from the medium: a second scan, or one right after copying, must not check
@@ -160,14 +153,15 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenF
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
-            if (took > waitLimitNs(s.settings.waitSeconds)) {
+            if (rule.slow(took)) {
                 readFailed = true;
                 blockCount = 0;
                 why = { .kind = FailureKind::Slow,
                     .offset = readTotal,
                     .nanoseconds = took,
-                    .limitSeconds = std::max<std::int32_t>(s.settings.waitSeconds, 1) };
-            } else if (took > SlowAreaRule::MinimumNs) {
+                    .limitSeconds = rule.limitSeconds };
+                s.profile.markSlow(s.profile.bytesRead());
+            } else if (rule.mayBeWeak(took)) {
                 slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, took });
             }
             held = s.yield();
@@ -216,9 +210,11 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenF
         failFile(entry, why);
     } else {
         passFile(entry);
-        if (!slowBlocks.empty())
-            m_slowFiles.push_back({ entry, fileSize, std::move(slowBlocks) });
     }
+    // A weak area stays a warning of the file also where the file fails for another reason: a
+    // weak area that grows into a read error is the sign to keep.
+    if (!slowBlocks.empty())
+        m_slowFiles.push_back({ entry, fileSize, rule, std::move(slowBlocks) });
     s.gauge.setColor(GaugeColor::Green);
     s.gauge.setProgress(savedProgress);
 }
@@ -315,13 +311,13 @@ void ScanEngine::warnOfSlowAreas()
 {
     const std::int64_t median = m_blockTimes.median();
     for (const SlowFile& file : m_slowFiles) {
-        const std::optional<Failure> warning = slowAreaOf(file, median);
+        const std::optional<Failure> warning = slowAreaOf(file, file.rule, median);
         if (!warning)
             continue;
         m_state.failures.warn(file.entry, *warning);
         for (const SlowBlock& block : file.blocks)
-            if (SlowAreaRule::farAbove(block.nanoseconds, median))
-                m_state.profile.markSlow(block.runOffset);
+            if (file.rule.weak(block.nanoseconds, median))
+                m_state.profile.markWeak(block.runOffset);
     }
     m_slowFiles.clear();
 }

@@ -107,7 +107,7 @@ private:
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
     BlockTimes m_blockTimes; // every block read of the file pass
-    std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
+    std::vector<SlowFile> m_slowFiles; // files with weak-area candidates
     // The entries of the file pass passed without being read, for its notes.
     std::vector<std::string> m_linksNotFollowed;
     std::vector<std::string> m_notOpened;

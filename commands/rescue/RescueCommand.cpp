@@ -3,6 +3,8 @@
 #include "RecordBook.h"
 #include "TreeRescue.h"
 
+#include <limits>
+
 namespace orbitest {
 
 RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices& services)
@@ -15,14 +17,25 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
         run.error = error.text;
         return run;
     }
+    // Without a limit no read is slow (a rescue that never skips ahead for time).
+    const std::int64_t limit = request.options.passes.slowReadNs;
+    SectorTimings timings(ReadRule { 0, limit > 0 ? limit : std::numeric_limits<std::int64_t>::max() });
     RescueContext context { services.source, services.target, *record, services.clock, services.observer,
-        request.options };
+        request.options, timings };
     RescueRun run = rescueTree(request.scanRoot, services.listing, context);
     if (const TargetError unsynced = record->flush(); unsynced.failed() && run.end != RescueEnd::TargetFailed) {
         run.end = RescueEnd::TargetFailed;
         run.error = unsynced.text;
     }
     record->tidy();
+    // The slow and weak areas of every file, now that the run's median read is known.
+    const std::int64_t median = timings.medianNs();
+    for (FileRescueResult& file : run.files) {
+        SectorTimings::Areas areas = SectorTimings::classify(file.timings, timings.rule(), median);
+        file.slowRanges = std::move(areas.slow);
+        file.weakRanges = std::move(areas.weak);
+        file.timings = {};
+    }
     return run;
 }
 
