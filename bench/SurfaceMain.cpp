@@ -39,14 +39,14 @@ int main(int argc, char** argv)
     SurfaceRequest request;
     request.drive = 'X';
     request.root = "X:\\";
-    request.options.slowReadNs = 1'000'000'000;
+    request.options.rule.limitNs = 1'000'000'000;
     bool map = true;
     bool hits = false;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
         const std::string option = argv[at];
         if (option == "--wait" && at + 1 < argc)
-            request.options.slowReadNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
+            request.options.rule.limitNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
         else if (option == "--cluster" && at + 1 < argc)
             request.options.clusterSize = std::atoll(argv[++at]) * 1024;
         else if (option == "--map-file" && at + 1 < argc)
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     if (!opening.reader) {
         const SurfaceRun run = unreadableSurface(request.medium, opening.error);
         std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
-        return surfaceExitCode(run);
+        return exitCode(surfaceVerdict(run));
     }
     std::unique_ptr<SurfaceMapFile> mapFile;
     if (!request.mapFile.empty()) {
@@ -106,5 +106,5 @@ int main(int argc, char** argv)
             std::printf("warning: %s\n", warning.c_str());
     }
     std::fprintf(stderr, "seconds: %.3f\n", seconds);
-    return surfaceExitCode(run);
+    return exitCode(surfaceVerdict(run));
 }

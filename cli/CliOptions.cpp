@@ -80,9 +80,11 @@ constexpr OptionDefinition Options[] = {
         nullptr },
     { "no-mark-zero", nullptr, "", nullptr, nullptr },
     { "fail-on-slow", nullptr, nullptr,
-        "exit with status 1 when a file read slowly: blocks that read, but ten\n"
-        "times slower than the run's typical block and slower than 0.25 s (a weak\n"
-        "area of the disc, named in the report)",
+        "exit with status 1 when a read was slow or weak: slower than --wait (the\n"
+        "rescue and surface read on), or within it but ten times slower than the\n"
+        "run's typical read and slower than 0.25 s (a weak area of the disc, named\n"
+        "in the report); only for a command that reads (full, compare, verify,\n"
+        "hash, compare-content, rescue, surface)",
         nullptr },
     { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
     { "report", "FILE", nullptr,
@@ -104,8 +106,9 @@ constexpr OptionDefinition Options[] = {
         "output, and the report then goes to standard error",
         writesOutputFile },
     { "to", "DIR", nullptr,
-        "rescue: the folder to copy to (created when missing; not on the drive\n"
-        "being rescued, never written through a symbolic link)",
+        "rescue: the folder to copy to, native or in Windows form (created when\n"
+        "missing; not on the drive being rescued, however reached; never written\n"
+        "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
     { "retries", "N", nullptr,
@@ -468,8 +471,8 @@ Commands:
     }
     text += R"(
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
-verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
-read slowly;
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a read
+was slow or weak;
 2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
@@ -477,7 +480,8 @@ signal ends the program at once);
 Several drives: the worst (highest) of their statuses; 2 also a drive that another run is
 reading (busy). station: 0 once stopped by a signal; each disc's status in its line.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
-on the drive being rescued; 4 also the folder could not be written (full).
+on the drive being rescued, or another rescue writes into it now; 4 also the folder could not be
+written (full, read-only) or refused a file (a name the rescue keeps for its own files).
 surface: 0 no bad sector (slow ones are warnings); 1 a bad sector, anywhere on the medium, or a
 medium that cannot be opened (the report says why, and how to get access to a device); 2 also
 a drive that is a folder, not a whole medium, or a --map-file that is not an earlier surface

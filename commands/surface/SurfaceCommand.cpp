@@ -34,6 +34,8 @@ void mapRanges(const VolumeLayout& layout, SurfaceRun& run)
     }
     for (SlowRange& slow : run.slowRanges)
         slow.hits = index.hitsIn(slow.range);
+    for (SlowRange& weak : run.weakRanges)
+        weak.hits = index.hitsIn(weak.range);
     for (const std::string& entry : layout.entries) {
         if (hit.count(entry) == 0) {
             run.passed.push_back(entry);
@@ -85,6 +87,9 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     run.slowRanges = std::move(scan.slowRanges);
     for (const SlowRange& slow : run.slowRanges)
         run.slowSectors += slow.range.count;
+    run.weakRanges = std::move(scan.weakRanges);
+    for (const SlowRange& weak : run.weakRanges)
+        run.weakSectors += weak.range.count;
     for (const SectorStatus unread : { SectorStatus::NotTried, SectorStatus::NotTrimmed, SectorStatus::NotScraped }) {
         for (const SectorRange& range : sectorRanges(scan.map, unread))
             run.notScanned.push_back(range);
@@ -112,15 +117,13 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     return run;
 }
 
-int surfaceExitCode(const SurfaceRun& run)
+ExitStatus surfaceVerdict(const SurfaceRun& run)
 {
     if (run.end == SurfaceEnd::Unreadable)
-        return 1;
-    if (run.end == SurfaceEnd::Stopped)
-        return 3;
+        return ExitStatus::Failed;
     if (!run.mapFileError.empty())
-        return 4;
-    return run.badSectors > 0 ? 1 : 0;
+        return ExitStatus::NotWritten;
+    return run.end == SurfaceEnd::Completed && run.badSectors == 0 ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 namespace {
@@ -154,6 +157,9 @@ std::string surfaceSummary(const SurfaceRun& run, char drive)
     }
     if (!run.slowRanges.empty())
         text += LineBreak + number(static_cast<long long>(run.slowRanges.size())) + ". areas read slowly.";
+    if (!run.weakRanges.empty())
+        text += LineBreak + number(static_cast<long long>(run.weakRanges.size()))
+            + ". weak areas read far slower than the rest.";
     if (!run.mapFile.empty()) {
         if (run.mapFileError.empty())
             text += LineBreak + "Map file " + run.mapFile + " written.";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/ExitStatus.h"
+
 #include "SurfaceResults.h"
 #include "SurfaceScan.h"
 #include "VolumeLayout.h"
@@ -52,10 +54,11 @@ public:
 // platform/sectors/SurfaceMedium.h): Unreadable, nothing read.
 [[nodiscard]] SurfaceRun unreadableSurface(const std::string& medium, const std::string& error);
 
-// orbitest-cli's exit status: 0 when no sector is bad (slow ones are warnings); 1 when a sector
-// is bad or the medium could not be read; 3 when the user stopped; 4 when the mapfile asked for
+// What the surface scan found, as an exit status: Passed when every sector was read and none is
+// bad (slow ones are warnings); Failed when a sector is bad, the medium could not be read or the
+// run was stopped (the run's status then says Stopped); NotWritten when the mapfile asked for
 // could not be written.
-[[nodiscard]] int surfaceExitCode(const SurfaceRun& run);
+[[nodiscard]] ExitStatus surfaceVerdict(const SurfaceRun& run);
 
 // The summary, in the style of the scans' (lines separated by CR LF). Its subject is "drive L:"
 // (drive L) or "image NAME" (an image):

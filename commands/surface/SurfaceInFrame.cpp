@@ -105,7 +105,9 @@ std::vector<RateSample> rateSamplesOf(const ReadProfile& profile, std::int64_t m
         sample.end = std::min(point.offset + profile.sampleBytes, mediumBytes);
         sample.bytes = point.goodBytes;
         sample.nanoseconds = point.nanoseconds;
+        sample.slowestNs = point.slowestNs;
         sample.failed = point.bad;
+        sample.weak = point.weak;
         sample.slow = point.slow;
         samples.push_back(sample);
     }
@@ -131,7 +133,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     request.mapFile = input.mapFile;
     request.options = input.options;
     // A read slower than the wait setting is slow and skipped past, as the full scan fails a block for it.
-    request.options.slowReadNs = std::int64_t { std::max(1, state.settings.waitSeconds) } * 1'000'000'000;
+    request.options.rule = ReadRule::ofWait(state.settings.waitSeconds);
     StateObserver observer(state);
     framed.run = SurfaceCommand::run(request, { *input.medium, input.mapper, input.mapOutput, clock, observer }); // 2
     state.totalBytes = framed.run.bytes;
