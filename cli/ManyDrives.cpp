@@ -47,9 +47,16 @@ std::string copyToStandardOutput(int fd)
 
 } // namespace
 
-int worstStatus(int a, int b)
+ExitStatus worstStatus(ExitStatus a, ExitStatus b)
 {
-    return std::max(a, b);
+    return exitCode(a) >= exitCode(b) ? a : b;
+}
+
+ExitStatus statusOfExitCode(int code)
+{
+    if (code < exitCode(ExitStatus::Passed) || code > exitCode(ExitStatus::NotWritten))
+        return ExitStatus::Failed;
+    return static_cast<ExitStatus>(code);
 }
 
 std::string manyDrivesRefusal(const CliOptions& options)
@@ -70,7 +77,7 @@ std::string manyDrivesRefusal(const CliOptions& options)
     return {};
 }
 
-int runOnManyDrives(const std::vector<std::string>& arguments, const CliOptions& options)
+ExitStatus runOnManyDrives(const std::vector<std::string>& arguments, const CliOptions& options)
 {
     struct Entry {
         std::unique_ptr<DriveRun> run;
@@ -79,14 +86,14 @@ int runOnManyDrives(const std::vector<std::string>& arguments, const CliOptions&
     std::vector<Entry> entries;
     const std::string self = "/proc/self/exe";
     ProgressBoard board(::isatty(STDERR_FILENO) == 1);
-    int status = 0;
+    ExitStatus status = ExitStatus::Passed;
     for (const char letter : options.drives) {
         Entry entry;
         if (!options.reportFile) {
             entry.reportFd = unnamedFile();
             if (entry.reportFd < 0) {
                 board.message(letter, std::string("orbitest-cli: no room for the report: ") + std::strerror(errno));
-                status = worstStatus(status, 4);
+                status = worstStatus(status, ExitStatus::NotWritten);
                 continue;
             }
         }
@@ -94,7 +101,7 @@ int runOnManyDrives(const std::vector<std::string>& arguments, const CliOptions&
             entry.run = std::make_unique<DriveRun>(letter, self, runArguments(arguments, letter), entry.reportFd);
         } catch (const std::exception& error) {
             board.message(letter, std::string("orbitest-cli: ") + error.what());
-            status = worstStatus(status, 2);
+            status = worstStatus(status, ExitStatus::Usage);
             if (entry.reportFd >= 0)
                 ::close(entry.reportFd);
             continue;
@@ -134,12 +141,12 @@ int runOnManyDrives(const std::vector<std::string>& arguments, const CliOptions&
     board.finish();
 
     for (Entry& entry : entries) {
-        status = worstStatus(status, entry.run->exitStatus());
+        status = worstStatus(status, statusOfExitCode(entry.run->exitStatus()));
         if (entry.reportFd < 0)
             continue;
         if (const std::string error = copyToStandardOutput(entry.reportFd); !error.empty()) {
             board.message(0, "orbitest-cli: " + error);
-            status = worstStatus(status, 4);
+            status = worstStatus(status, ExitStatus::NotWritten);
         }
         ::close(entry.reportFd);
     }

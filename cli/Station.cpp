@@ -135,16 +135,16 @@ std::vector<std::string> stationRunArguments(const std::vector<std::string>& arg
     return result;
 }
 
-int runStation(const std::vector<std::string>& arguments, const CliOptions& options)
+ExitStatus runStation(const std::vector<std::string>& arguments, const CliOptions& options)
 {
     if (options.drives.empty()) {
         std::fputs("orbitest-cli: station needs the drives to watch: --drive L (repeatable)\n", stderr);
-        return 2;
+        return ExitStatus::Usage;
     }
     if (std::string refusal = manyDrivesRefusal(options); !refusal.empty()) {
         // One file a drive is not enough for a station: each disc writes its own.
         std::fprintf(stderr, "orbitest-cli: %s\n", refusal.c_str());
-        return 2;
+        return ExitStatus::Usage;
     }
     const std::vector<std::string> runArgs = stationRunArguments(arguments);
     const bool needsMount = !commandRow(options.command).needs.medium;
@@ -264,7 +264,7 @@ int runStation(const std::vector<std::string>& arguments, const CliOptions& opti
     }
     board.finish();
     board.announce("Station: stopped.");
-    return 0;
+    return ExitStatus::Passed;
 }
 
 } // namespace orbitest::cli

@@ -2,6 +2,8 @@
 
 #include "CliOptions.h"
 
+#include "commands/ExitStatus.h"
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace orbitest::cli {
 // 4. a drive is looked at again only once its disc has gone (or another is in).
 // A stop signal ends the station: every run in hand is stopped (its report says what was not
 // checked) and waited for. Returns 0 once ended so, or a usage error's status.
-[[nodiscard]] int runStation(const std::vector<std::string>& arguments, const CliOptions& options);
+[[nodiscard]] ExitStatus runStation(const std::vector<std::string>& arguments, const CliOptions& options);
 
 // Where a station's labels come from: "counter:PREFIX" numbers the discs (PREFIX1, PREFIX2, ...),
 // anything else is a shell command whose first line of output is the label (it is given the

@@ -324,7 +324,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         lock = DriveLock::take(*drives.find(drive));
     if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy) {
         complain(refused->text);
-        return UsageError;
+        return ExitStatus::Usage;
     }
     FixedReferenceDirectory reference;
     if (row.needs.reference) {
