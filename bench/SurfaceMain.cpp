@@ -41,14 +41,14 @@ int main(int argc, char** argv)
     using namespace orbitest;
     SurfaceRequest request;
     request.root = "X:\\";
-    request.options.slowReadNs = 1'000'000'000;
+    request.options.rule.limitNs = 1'000'000'000;
     bool map = true;
     bool hits = false;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
         const std::string option = argv[at];
         if (option == "--wait" && at + 1 < argc)
-            request.options.slowReadNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
+            request.options.rule.limitNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
         else if (option == "--cluster" && at + 1 < argc)
             request.options.clusterSize = std::atoll(argv[++at]) * 1024;
         else if (option == "--map-file" && at + 1 < argc)

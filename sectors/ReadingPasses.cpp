@@ -49,7 +49,7 @@ public:
     {
         m_start = m_clock.nowNanoseconds();
         m_lastSave = m_start;
-        copy(true) && copy(false) && trim() && scrape() && retry();
+        copy(true) && copy(false) && trim() && scrape() && timeAgain() && retry();
         if (m_outcome.end == PassesEnd::Finished) {
             m_map.phase = RescuePhase::Finished;
             m_map.pass = 1;
@@ -114,9 +114,32 @@ private:
             area.good = 0;
             area.failed = true;
         }
-        m_sink.readTimed(m_map.phase, pos, length, area.good, area.failed, area.nanoseconds);
+        m_sink.readTimed({ m_map.phase, m_map.phase == RescuePhase::Copying, pos, length, area.good, area.failed,
+            area.nanoseconds });
         afterRead();
         return area;
+    }
+
+    // A sector read again for its time alone: nothing is written, nothing marked.
+    void timeSector(std::int64_t pos)
+    {
+        const std::int64_t length = std::min(SectorSize, m_map.size() - pos);
+        m_reader.dropCachedPages(pos, length);
+        const std::int64_t started = m_clock.nowNanoseconds();
+        std::int64_t got = 0;
+        bool failed = false;
+        while (got < length) {
+            const SectorRead read
+                = m_reader.read(pos + got, m_buffer.get() + got, static_cast<std::size_t>(length - got));
+            if (read.error != 0 || read.bytes <= 0) {
+                failed = true;
+                break;
+            }
+            got += std::min(read.bytes, length - got);
+        }
+        const std::int64_t nanoseconds = m_clock.nowNanoseconds() - started;
+        m_sink.readTimed({ m_map.phase, false, pos, length, failed ? 0 : got, failed, nanoseconds });
+        afterRead();
     }
 
     void noteFailedRead()
@@ -166,8 +189,11 @@ private:
                     return false;
                 if (area.failed)
                     m_map.mark(pos + area.good, length - area.good, SectorStatus::NotTrimmed);
-                pos += length;
                 const bool slow = m_options.slowReadNs > 0 && area.nanoseconds > m_options.slowReadNs;
+                if (!area.failed && m_options.slowReadNs > 0 && length > SectorSize
+                    && area.nanoseconds > ReadRule::WeakMinimumNs)
+                    m_timed.push_back({ pos, length });
+                pos += length;
                 if (!skipping)
                     continue;
                 if (area.failed || slow) {
@@ -246,6 +272,19 @@ private:
         return m_outcome.end == PassesEnd::Finished;
     }
 
+    // Every large read that may have been slow or weak, again a sector at a time.
+    bool timeAgain()
+    {
+        for (const Area& area : m_timed) {
+            for (std::int64_t pos = area.pos; pos < area.pos + area.size; pos += SectorSize) {
+                if (!mayRead())
+                    return false;
+                timeSector(pos);
+            }
+        }
+        return true;
+    }
+
     bool retry()
     {
         for (int pass = 1; pass <= m_options.retries; ++pass) {
@@ -296,6 +335,11 @@ private:
     std::int64_t m_rescued = 0;
     std::int64_t m_start = 0;
     std::int64_t m_lastSave = 0;
+    struct Area {
+        std::int64_t pos;
+        std::int64_t size;
+    };
+    std::vector<Area> m_timed; // large reads to be read again sector by sector
     PassesOutcome m_outcome;
 };
 

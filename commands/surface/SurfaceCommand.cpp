@@ -36,6 +36,8 @@ void mapRanges(const VolumeLayout& layout, SurfaceRun& run)
     }
     for (SlowRange& slow : run.slowRanges)
         slow.hits = index.hitsIn(slow.range);
+    for (SlowRange& weak : run.weakRanges)
+        weak.hits = index.hitsIn(weak.range);
     for (const std::string& entry : layout.entries) {
         if (hit.count(entry) == 0) {
             run.passed.push_back(entry);
@@ -87,6 +89,9 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     run.slowRanges = std::move(scan.slowRanges);
     for (const SlowRange& slow : run.slowRanges)
         run.slowSectors += slow.range.count;
+    run.weakRanges = std::move(scan.weakRanges);
+    for (const SlowRange& weak : run.weakRanges)
+        run.weakSectors += weak.range.count;
     for (const SectorStatus unread : { SectorStatus::NotTried, SectorStatus::NotTrimmed, SectorStatus::NotScraped }) {
         for (const SectorRange& range : sectorRanges(scan.map, unread))
             run.notScanned.push_back(range);
@@ -147,6 +152,9 @@ std::string surfaceSummary(const SurfaceRun& run, char drive)
     }
     if (!run.slowRanges.empty())
         text += LineBreak + summaryNumber(static_cast<long long>(run.slowRanges.size())) + ". areas read slowly.";
+    if (!run.weakRanges.empty())
+        text += LineBreak + summaryNumber(static_cast<long long>(run.weakRanges.size()))
+            + ". weak areas read far slower than the rest.";
     if (!run.mapFile.empty()) {
         if (run.mapFileError.empty())
             text += LineBreak + "Map file " + run.mapFile + " written.";

@@ -100,7 +100,9 @@ std::vector<RateSample> rateSamplesOf(const ReadProfile& profile, std::int64_t m
         sample.end = std::min(point.offset + profile.sampleBytes, mediumBytes);
         sample.bytes = point.goodBytes;
         sample.nanoseconds = point.nanoseconds;
+        sample.slowestNs = point.slowestNs;
         sample.failed = point.bad;
+        sample.weak = point.weak;
         sample.slow = point.slow;
         samples.push_back(sample);
     }
@@ -124,7 +126,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     request.root = input.image ? std::string("\\") : std::string(1, drive) + ":\\";
     request.mapFile = input.mapFile;
     // A read slower than the wait setting is slow and skipped past, as the full scan fails a block for it.
-    request.options.slowReadNs = std::int64_t { std::max(1, state.settings.waitSeconds) } * 1'000'000'000;
+    request.options.rule = ReadRule::ofWait(state.settings.waitSeconds);
     StateObserver observer(state);
     framed.run = SurfaceCommand::run(request, { *input.medium, input.mapper, input.mapOutput, clock, observer }); // 2
     state.totalBytes = framed.run.bytes;

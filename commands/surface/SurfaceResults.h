@@ -47,7 +47,8 @@ struct BadRange {
     std::vector<SectorHit> hits; // in the order of the map: files and directories first, by name
 };
 
-// A run of sectors that read, but slower than the wait setting allows.
+// A run of sectors that read, but slower than the wait setting allows (slow), or within it but
+// far slower than the scan's typical read (weak): ReadRule.
 struct SlowRange {
     SectorRange range;
     std::int64_t slowestNs = 0; // the slowest read over it
@@ -59,9 +60,11 @@ struct ProfilePoint {
     std::int64_t offset = 0; // byte offset of the sample's start
     double bytesPerSecond = 0; // good bytes over the time the reads of the sample took; 0: not read
     bool bad = false; // a sector of the sample is bad
-    bool slow = false; // a read over the sample was slow
+    bool weak = false; // a weak read lies in the sample
+    bool slow = false; // a read slower than the limit lies in the sample
     std::int64_t goodBytes = 0; // the bytes of the sample that read cleanly in the forward passes
     std::int64_t nanoseconds = 0; // the time the forward passes' reads over the sample took
+    std::int64_t slowestNs = 0; // the slowest forward read over the sample
 };
 
 // The read rate over the whole medium, one point a sample of sampleBytes (1 MiB, doubled as
@@ -86,9 +89,11 @@ struct SurfaceRun {
     std::int64_t bytesRead = 0; // bytes that read cleanly
     std::vector<BadRange> badRanges; // in sector order
     std::vector<SlowRange> slowRanges; // in sector order
+    std::vector<SlowRange> weakRanges; // in sector order
     std::vector<SectorRange> notScanned; // left unread by a stop
     std::int64_t badSectors = 0;
     std::int64_t slowSectors = 0;
+    std::int64_t weakSectors = 0;
     ReadProfile profile;
 
     // The map from sectors to what lies there.

@@ -82,7 +82,7 @@ protected:
         SurfaceRequest request;
         request.medium = loop.device();
         request.root = "X:\\";
-        request.options.slowReadNs = slowNs;
+        request.options.rule.limitNs = slowNs;
         request.mapFile = mapFile;
         std::string error;
         std::unique_ptr<SurfaceMapFile> output = mapFile.empty() ? nullptr : SurfaceMapFile::open(mapFile, error);

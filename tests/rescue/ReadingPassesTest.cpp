@@ -237,7 +237,7 @@ TEST_F(RescueFixture, TimeBudgetEndsTheFileWithTheRestNotTried)
     run = rescue();
     EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
     EXPECT_EQ(target.data("F.BIN"), content);
-    EXPECT_TRUE(mapOf("F.BIN", 1024 * KiB).finished());
+    EXPECT_FALSE(target.has("F.BIN.ddrescue-map"));
 }
 
 } // namespace
