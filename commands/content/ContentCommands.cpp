@@ -15,6 +15,7 @@
 #include "commands/CommandTexts.h"
 #include "commands/Counters.h"
 #include "engine/AsciiCase.h"
+#include "engine/DriveLetters.h"
 
 #include <algorithm>
 #include <string_view>
@@ -121,7 +122,7 @@ ContentSummaryFacts ContentCommands::summaryFacts() const
     for (const std::string_view entry : m_state.failed) {
         if (entry == CompareMarker)
             continue;
-        ++(!entry.empty() && entry.back() == '\\' ? facts.directoryFailures : facts.fileFailures);
+        ++(isDirectoryEntry(entry) ? facts.directoryFailures : facts.fileFailures);
     }
     facts.fileFailures -= m_listProblems;
     facts.notAChecksumList = m_outcome.notAChecksumList;
@@ -394,9 +395,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
         judgeBag(verdicts);
     }
     m_outcome.summary = verifySummary(summaryFacts(), listEntry, options.strict);
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -426,9 +425,7 @@ bool ContentCommands::hash(const HashOptions& options)
         m_outcome.listWritten = writeError.empty();
     }
     m_outcome.summary = checksumListSummary(summaryFacts(), options.algorithm, m_outcome.listWritten, writeError);
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -465,10 +462,7 @@ bool ContentCommands::compareContent()
         }
     }
     m_outcome.summary = contentCompareSummary(summaryFacts(), referenceRoot);
-    run.showSummary(m_outcome.summary);
-    m_state.gauge.setProgress(0);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped, CommandFrame::Run::Gauge::Emptied);
     return true;
 }
 
