@@ -285,20 +285,9 @@ private:
     // The local folder a drag carries, or empty.
     [[nodiscard]] static QString droppedFolder(const QMimeData* mime);
 
-    // Save report and the read profile (MainWindowReport.cpp).
-    //
-    // What a report needs of a command besides the scan state, which holds the rest until the next
+    // Save report and the read profile (MainWindowReport.cpp), from the session's record of the
+    // last run (ScanSession::lastRun) and the scan state, which holds the rest until the next
     // command starts.
-    struct CommandRecord {
-        Command command = Command::DirectoryStructure;
-        std::string drive; // the drive and scan root scanned (the settings may change afterwards)
-        std::string scanRoot;
-        std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed
-        bool stopped = false; // STOP was confirmed
-        std::string date; // when it ended
-        std::string error; // why it could not run at all (the worker failed): its report is the error's
-    };
-    void noteBox(const BoxRequest& box);
     // Save report acts once a command has ended, and not while one runs.
     void enableSaveReport();
     [[nodiscard]] QString suggestedReportPath() const;
@@ -336,9 +325,8 @@ private:
     ScanSettings m_settingsDuringRun;
     std::string m_scanRootDuringRun;
     bool m_closeRequested = false;
-    CommandRecord m_running; // the command that runs now
     NeededObjects m_needed; // what its request points to, until it has ended
-    std::optional<CommandRecord> m_lastCommand; // the last one that ended
+    Command m_runningCommand = Command::DirectoryStructure; // the command started last
     ReportFileChooser m_chooseReportFile = chooseReportFile;
     std::function<void(const RunNotice&)> m_notifyRunEnded;
     // Cut first when the window goes: its controls' deletion moves the focus.

@@ -6,6 +6,7 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 
+#include "engine/DriveLetters.h"
 #include "report/FailureText.h"
 
 #include <QAction>
@@ -132,7 +133,8 @@ void MainWindow::failedListDoubleClicked()
 
 std::vector<std::string> MainWindow::warningsOf(int row) const
 {
-    if (!m_lastCommand || m_worker->running() || row < 0)
+    const RunRecord* last = m_session.lastRun();
+    if (!last || m_worker->running() || row < 0)
         return {};
     const ScanState& s = m_session.state();
     if (static_cast<std::size_t>(row) >= s.passed.count())
@@ -141,22 +143,22 @@ std::vector<std::string> MainWindow::warningsOf(int row) const
     std::vector<std::string> reasons;
     for (const Warning& warning : s.failures.warnings()) {
         if (warning.entry == entry)
-            reasons.push_back(reasonText(warning.details, { commandRow(m_lastCommand->command).name, false }));
+            reasons.push_back(reasonText(warning.details, { commandRow(last->command).name, false }));
     }
     return reasons;
 }
 
 std::string MainWindow::failureReason(int row) const
 {
-    if (!m_lastCommand || m_worker->running() || row < 0)
+    const RunRecord* last = m_session.lastRun();
+    if (!last || m_worker->running() || row < 0)
         return {};
     const ScanState& s = m_session.state();
     const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
     if (!record || record->entry >= s.failed.count())
         return {};
     const std::string_view entry = s.failed[record->entry];
-    return reasonText(s.failures.details(*record),
-        { commandRow(m_lastCommand->command).name, !entry.empty() && entry.back() == '\\' });
+    return reasonText(s.failures.details(*record), { commandRow(last->command).name, isDirectoryEntry(entry) });
 }
 
 } // namespace orbitest

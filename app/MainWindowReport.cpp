@@ -21,15 +21,9 @@
 
 namespace orbitest {
 
-void MainWindow::noteBox(const BoxRequest& box)
-{
-    if (box.kind == BoxRequest::Kind::Plain || box.kind == BoxRequest::Kind::ErrorReport)
-        m_running.messages.push_back(box.text);
-}
-
 void MainWindow::enableSaveReport()
 {
-    const bool enabled = m_lastCommand.has_value() && !m_worker->running();
+    const bool enabled = m_session.lastRun() != nullptr && !m_worker->running();
     saveReportAction->setEnabled(enabled);
     saveReportShortcut->setEnabled(enabled);
     readProfileAction->setEnabled(enabled);
@@ -38,7 +32,7 @@ void MainWindow::enableSaveReport()
 void MainWindow::showReadProfile()
 {
     guarded([&] {
-        if (!m_lastCommand || m_worker->running())
+        if (!m_session.lastRun() || m_worker->running())
             return;
         // A window of its own for every look; the QPointer because the window may go meanwhile.
         QPointer<ReadProfileDialog> dialog = new ReadProfileDialog(state().profile.points(), this);
@@ -49,7 +43,8 @@ void MainWindow::showReadProfile()
 
 QString MainWindow::suggestedReportPath() const
 {
-    const QString drive = m_lastCommand ? QString::fromStdString(m_lastCommand->drive) : QString();
+    const RunRecord* last = m_session.lastRun();
+    const QString drive = last ? QString::fromStdString(last->drive) : QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return QDir::home().filePath(QStringLiteral("orbitest-%1-%2.txt").arg(drive, stamp));
 }
@@ -57,21 +52,14 @@ QString MainWindow::suggestedReportPath() const
 void MainWindow::saveReport()
 {
     guarded([&] {
-        if (!m_lastCommand || m_worker->running())
+        if (!m_session.lastRun() || m_worker->running())
             return;
         const std::optional<ReportTarget> target = m_chooseReportFile(this, suggestedReportPath());
         if (!target)
             return;
         // Read now: the scan state keeps the last command's lists and counters until the next one.
-        // A command whose worker failed has the report of that failure, as orbitest-cli's has.
-        const CommandRecord& last = *m_lastCommand;
-        Report report = last.error.empty()
-            ? reportOf(m_session, last.messages)
-            : errorReport(std::string(commandRow(last.command).name), last.drive, last.error);
-        report.drive = last.drive;
-        report.scanRoot = last.scanRoot;
-        report.stopped = last.stopped;
-        report.date = last.date;
+        // A command that could not run has the report of its error, as orbitest-cli's has.
+        const Report report = reportOf(m_session);
         // Written as it is made, as orbitest-cli writes its report: a report of a million entries
         // is never held whole.
         const ReportFormat format = target->format;

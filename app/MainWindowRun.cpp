@@ -17,7 +17,6 @@
 #include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
-#include "report/file/ReportFile.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -73,7 +72,6 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
         m_scanRootDuringRun = state().scanRoot;
-        m_running = { request.command, m_settingsDuringRun.drive, m_scanRootDuringRun, {}, false, {}, {} };
         const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
         m_readGoal = drive ? readGoalOf(*drive) : ReadGoal {};
         if (request.surface.medium) {
@@ -83,6 +81,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
                 drive && drive->kind == DriveKind::Optical ? std::optional(mediumOfCapacity(bytes)) : std::nullopt };
         }
         m_readRate = {};
+        m_runningCommand = request.command;
         started = m_worker->start(request);
     });
     if (!started)
@@ -103,7 +102,6 @@ bool MainWindow::askToStop(bool closing)
     // answered; once a stop has been confirmed it asks nothing again.
     if (m_worker->scanButtonClicked(m_boxes) != ScanClickResult::StopRequested)
         return false;
-    m_running.stopped = true;
     if (closing) {
         // Before the take below, which may already show the command's end.
         m_closeRequested = true;
@@ -148,7 +146,6 @@ void MainWindow::showUpdate(ScanUpdate& update)
 
 bool MainWindow::showBox(const BoxRequest& box)
 {
-    noteBox(box);
     // A summary while the user works in another window: the run has ended, and they are told.
     if (box.kind == BoxRequest::Kind::Information && !isActiveWindow())
         notifyRunEnded(box);
@@ -198,23 +195,20 @@ void MainWindow::notifyRunEnded(const BoxRequest& summary)
     for (std::size_t row = 0; !failed && row < m_failedModel->count(); ++row)
         failed = m_failedModel->at(row) != CompareMarker;
     // A surface scan's bad sectors need not hit an entry; its summary says whether there were any.
-    if (m_running.command == Command::Surface && summary.text.find("it has no bad sectors") == std::string::npos)
+    if (m_runningCommand == Command::Surface && summary.text.find("it has no bad sectors") == std::string::npos)
         failed = true;
-    m_notifyRunEnded(runNotice(QString::fromUtf8(commandRow(m_running.command).caption), m_running.drive, summary.text,
-        failed, m_running.stopped));
+    const char drive = m_worker->scannedDrive();
+    m_notifyRunEnded(runNotice(QString::fromUtf8(commandRow(m_runningCommand).caption),
+        drive ? std::string(1, drive) : std::string(), summary.text, failed, m_worker->stopConfirmed()));
 }
 
 void MainWindow::endRun(const std::string& error)
 {
-    if (!error.empty()) {
-        m_running.error = error;
+    if (!error.empty())
         showErrorReport(error);
-    }
     m_waitTimer->stop();
     gauge->setWaitSeconds(0);
     showReads();
-    m_running.date = reportDate();
-    m_lastCommand = m_running;
     // A drive chosen in the settings dialog during the run applies from now on.
     state().settings.drive = m_settingsDuringRun.drive;
     state().scanRoot = m_scanRootDuringRun;

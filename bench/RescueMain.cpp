@@ -62,5 +62,5 @@ int main(int argc, char** argv)
         = RescueCommand::run(request, RescueServices { listing, opener, *opening.folder, clock, observer });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     std::printf("%s\n%.3f s\n", rescueSummary(run, 'X', target).c_str(), took.count());
-    return rescueExitCode(run);
+    return exitCode(rescueVerdict(run));
 }

@@ -37,7 +37,4 @@ inline constexpr std::string_view LossHeading = "What is lost:";
 inline constexpr std::string_view WeakAreaHeading = "Weak areas (read in time, but far slower than the rest):";
 inline constexpr std::size_t MaxWeakFilesNamed = 20;
 
-// n with a comma between groups of three digits: 1,048,576.
-[[nodiscard]] std::string groupedNumber(std::int64_t n);
-
 } // namespace orbitest

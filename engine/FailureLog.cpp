@@ -49,8 +49,12 @@ std::string_view kindName(FailureKind kind)
         return "rescued-partly";
     case FailureKind::NotCopied:
         return "not-copied";
+    case FailureKind::NotWritten:
+        return "not-written";
     case FailureKind::BadSectors:
         return "bad-sectors";
+    case FailureKind::InvalidBag:
+        return "invalid-bag";
     case FailureKind::SlowArea:
         return "slow-area";
     case FailureKind::LinkNotFollowed:

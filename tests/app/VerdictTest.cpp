@@ -130,8 +130,17 @@ void VerdictTest::weakAreasAreToldAfterTheSummaryAndInTheHint()
 
 void VerdictTest::theChartShowsAWeakAreaWhereItsSampleAlsoFailed()
 {
-    const std::vector<RateSample> profile { { 1'000'000, 1'000'000, 100'000'000, false, false },
-        { 2'000'000, 1'000'000, 100'000'000, true, true }, { 3'000'000, 1'000'000, 100'000'000, false, false } };
+    auto sample = [](std::int64_t end, bool failedAndWeak) {
+        RateSample s;
+        s.end = end;
+        s.bytes = 1'000'000;
+        s.nanoseconds = 100'000'000;
+        s.failed = failedAndWeak;
+        s.weak = failedAndWeak;
+        return s;
+    };
+    const std::vector<RateSample> profile { sample(1'000'000, false), sample(2'000'000, true),
+        sample(3'000'000, false) };
     QImage image(600, 300, QImage::Format_RGB32);
     {
         QPainter painter(&image);

@@ -81,9 +81,8 @@ protected:
             return {};
         SurfaceRequest request;
         request.medium = loop.device();
-        request.drive = 'X';
         request.root = "X:\\";
-        request.options.slowReadNs = slowNs;
+        request.options.rule.limitNs = slowNs;
         request.mapFile = mapFile;
         std::string error;
         std::unique_ptr<SurfaceMapFile> output = mapFile.empty() ? nullptr : SurfaceMapFile::open(mapFile, error);
@@ -133,7 +132,7 @@ TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
     if (c.expected.name != "X:\\small.bin") {
         EXPECT_NE(std::find(run.passed.begin(), run.passed.end(), "X:\\small.bin"), run.passed.end());
     }
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
@@ -270,7 +269,7 @@ TEST_F(SurfaceOverFaultFs, UnknownFileSystemIsScannedWithoutTheMap)
     EXPECT_EQ(run.badRanges[0].range, (SectorRange { 700, 2 }));
     EXPECT_TRUE(run.badRanges[0].hits.empty());
     EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system that libcdio reads was found");
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 } // namespace
