@@ -137,6 +137,9 @@ void MainWindow::buildControls()
     gauge = new GaugeWidget(this);
     gauge->setObjectName(QStringLiteral("gauge"));
     gauge->setGeometry(108, 296, 189, 25);
+    // Arial, narrower than what stands in for MS Sans Serif here: the rate and the time to go fit
+    // beside the percentage.
+    gauge->setFont(pointFont(QStringLiteral("Arial"), 8, true));
     optionsButton = windowButton(this, "optionsButton", QStringLiteral("Options ..."), QRect(308, 296, 83, 25));
     closeButton = windowButton(this, "closeButton", QStringLiteral("Close"), QRect(400, 296, 75, 25));
 

@@ -170,22 +170,33 @@ void MainWindow::showWaiting()
 
 void MainWindow::showReads()
 {
-    // While a command reads, the reads follow its activity (the panel's hint holds all of it,
-    // should the panel be too narrow); at its end the activity stands alone again.
-    QString text = QString::fromStdString(m_activity);
+    // The activity panel holds the activity; the rate and the time to go have the gauge beside
+    // the percentage, as much of them as fits whole, and both hints hold all of the reads. At the
+    // run's end the activity and the percentage stand alone again.
     if (!m_worker->running() && !m_selectionReason.isEmpty()) {
         statusBar->setPanelText(1, m_selectionReason);
         statusBar->panel(1)->setToolTip(m_selectionReason);
         return;
     }
-    QString reads;
-    if (m_worker->running() && m_readRate.bytesRead() > 0)
-        reads = QString::fromStdString(readProgressText(
-            m_readRate.bytesRead(), m_readRate.bytesPerSecond(), runGoal(m_readGoal, m_session.state().walked)));
-    if (!reads.isEmpty())
-        text += QStringLiteral("  ") + reads;
-    statusBar->setPanelText(1, text);
-    statusBar->panel(1)->setToolTip(reads);
+    QStringList reads;
+    QString all;
+    if (m_worker->running() && m_readRate.bytesRead() > 0) {
+        const ReadGoal goal = runGoal(m_readGoal, m_session.state().walked);
+        const ReadProgressParts parts
+            = readProgressParts(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal);
+        all = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal));
+        const QString rate = QString::fromStdString(parts.rate);
+        const QString shortRate = rate.section(QStringLiteral(" ("), 0, 0); // without the drive's "x"
+        const QString toGo = QString::fromStdString(parts.timeToGo);
+        const QString sep = QStringLiteral("  ");
+        for (const QString& choice : { rate + sep + toGo, shortRate + sep + toGo, toGo, shortRate }) {
+            if (!choice.trimmed().isEmpty())
+                reads.push_back(choice.trimmed());
+        }
+    }
+    gauge->setReads(reads);
+    statusBar->setPanelText(1, QString::fromStdString(m_activity));
+    statusBar->panel(1)->setToolTip(all);
 }
 
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
