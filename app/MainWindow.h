@@ -111,6 +111,10 @@ public:
     // test puts its own): the command, the drive and the verdict.
     void setRunNotifier(std::function<void(const RunNotice&)> notifier) { m_notifyRunEnded = std::move(notifier); }
 
+    // What opens the rescued folder at the end of a rescue asked to: the desktop's file manager,
+    // unless a test puts its own.
+    void setFolderOpener(std::function<void(const QString&)> opener) { m_openFolder = std::move(opener); }
+
     // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
     void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
 
@@ -243,6 +247,8 @@ private:
         std::unique_ptr<SectorOpener> source; // rescue: the drive's files
         std::unique_ptr<SectorReader> medium; // surface: the drive's medium
         std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
+        std::unique_ptr<SurfaceMapOutput> mapFile; // surface: the mapfile asked for
+        QString openAtEnd; // rescue: the target folder to open once the rescue has ended; empty: none
     };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
     // it; false when the user cancelled, or when what was chosen cannot be used (said in an error
@@ -327,6 +333,11 @@ private:
     bool m_closeRequested = false;
     NeededObjects m_needed; // what its request points to, until it has ended
     Command m_runningCommand = Command::DirectoryStructure; // the command started last
+    // What the rescue's and the surface scan's dialogs were last answered: their next defaults.
+    RescueChoice m_rescueChoice;
+    SurfaceChoice m_surfaceChoice;
+    // Opens a folder in the file manager (QDesktopServices unless a test puts its own).
+    std::function<void(const QString&)> m_openFolder;
     ReportFileChooser m_chooseReportFile = chooseReportFile;
     std::function<void(const RunNotice&)> m_notifyRunEnded;
     // Cut first when the window goes: its controls' deletion moves the focus.

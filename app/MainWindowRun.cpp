@@ -182,8 +182,7 @@ void MainWindow::showReads()
     QString all;
     if (m_worker->running() && m_readRate.bytesRead() > 0) {
         const ReadGoal goal = runGoal(m_readGoal, m_session.state().walked);
-        const ReadProgressParts parts
-            = readProgressParts(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal);
+        const ReadProgressParts parts = readProgressParts(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal);
         all = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal));
         const QString rate = QString::fromStdString(parts.rate);
         const QString shortRate = rate.section(QStringLiteral(" ("), 0, 0); // without the drive's "x"
@@ -230,6 +229,9 @@ void MainWindow::endRun(const std::string& error)
     // checksum the system refuses) is said in the standard error report.
     if (const std::string& outcome = m_session.lastOutcome().error; !outcome.empty())
         showErrorReport(outcome);
+    // The rescued files where the user asked to see them, whatever the rescue got of them.
+    if (!m_needed.openAtEnd.isEmpty() && !m_closeRequested)
+        m_openFolder(m_needed.openAtEnd);
     m_needed = {};
     emit commandEnded();
 }

@@ -62,7 +62,8 @@ QPoint rowCentre(ResultListView* list, int row)
 struct AnsweringFileDialogs final : FileDialogs {
     QString checksumListToOpen(const QString&, const QString&) override { return openAnswer; }
     QString checksumListToSave(const QString&) override { return saveAnswer; }
-    QString rescueFolder(const QString&) override { return {}; }
+    std::optional<RescueChoice> rescueChoice(const RescueChoice&) override { return std::nullopt; }
+    std::optional<SurfaceChoice> surfaceChoice(const SurfaceChoice&) override { return std::nullopt; }
     QString openAnswer;
     QString saveAnswer;
 };
