@@ -220,6 +220,9 @@ private:
     // Starts request on the worker once the guard lets it; true when it started. The window
     // finishes the run in endRun.
     bool runOnWorker(const CommandRequest& request);
+    // A command that could not start for why: said in the standard error report, and what Save
+    // report saves until the next command starts.
+    void refuseRun(Command command, const std::string& why);
     // The stop question of a running command (none once a stop is confirmed); true when the
     // command is stopping. closing: the question comes from a close, which a Yes then asks for.
     bool askToStop(bool closing = false);
@@ -333,6 +336,7 @@ private:
     bool m_closeRequested = false;
     NeededObjects m_needed; // what its request points to, until it has ended
     Command m_runningCommand = Command::DirectoryStructure; // the command started last
+    std::optional<RunRecord> m_refused; // the command refused since the last one ran, if any
     // What the rescue's and the surface scan's dialogs were last answered: their next defaults.
     RescueChoice m_rescueChoice;
     SurfaceChoice m_surfaceChoice;

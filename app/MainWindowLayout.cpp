@@ -170,7 +170,8 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::showFocus(QWidget* now)
 {
-    for (QWidget* ringed : std::initializer_list<QWidget*> { directoryTree, passedList, failedList }) {
+    for (QWidget* ringed : std::initializer_list<QWidget*> {
+             directoryTree, passedList, failedList, driveBox, scanButton, optionsButton, closeButton }) {
         if (now && (now == ringed || ringed->isAncestorOf(now))) {
             focusMarker->follow(ringed);
             return;

@@ -66,8 +66,10 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         // opened before (an unmountable disc is what a surface scan is for).
         if (m_session.canStart(request.command) && !commandRow(request.command).needs.medium) {
             refreshDrives();
-            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, driveOfRoot(state().scanRoot)))
-                throw std::runtime_error(notReady->text);
+            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, driveOfRoot(state().scanRoot))) {
+                refuseRun(request.command, notReady->text);
+                return;
+            }
         }
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
@@ -86,6 +88,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     });
     if (!started)
         return false;
+    m_refused.reset();
     // The entry chosen before belongs to the last run.
     m_selectionReason.clear();
     for (ResultListView* list : { passedList, failedList })
@@ -94,6 +97,15 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
     return true;
+}
+
+void MainWindow::refuseRun(Command command, const std::string& why)
+{
+    showErrorReport(why);
+    // Save report saves this refusal from now on, never the report of the run before it.
+    const char drive = driveOfRoot(state().scanRoot);
+    m_refused = runNotStarted(command, drive ? std::string(1, drive) : std::string(), why, false);
+    enableSaveReport();
 }
 
 bool MainWindow::askToStop(bool closing)

@@ -70,7 +70,7 @@ bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
         const std::string native = nativeBytes(path);
         auto file = std::make_unique<ChecksumListFileWriter>(native);
         if (const std::string error = file->check(); !error.empty()) {
-            showErrorReport(error);
+            refuseRun(request.command, error);
             return false;
         }
         request.hash = {
@@ -107,20 +107,21 @@ bool MainWindow::openMedium(CommandRequest& request, NeededObjects& needed)
                 : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };
         });
         if (!location.error.empty()) {
-            showErrorReport(location.error + ". The surface scan reads a whole disc, or the image file you give.");
+            refuseRun(
+                request.command, location.error + ". The surface scan reads a whole disc, or the image file you give.");
             return false;
         }
     }
     MediumOpening opening = openSurfaceMedium(location.device);
     if (!opening.reader) {
-        showErrorReport(opening.error);
+        refuseRun(request.command, opening.error);
         return false;
     }
     if (!choice->mapFile.isEmpty()) {
         std::string error;
         needed.mapFile = SurfaceMapFile::open(nativeBytes(choice->mapFile), error);
         if (!needed.mapFile) {
-            showErrorReport(error);
+            refuseRun(request.command, error);
             return false;
         }
         request.surface.mapOutput = needed.mapFile.get();
@@ -154,7 +155,7 @@ bool MainWindow::askForTargetFolder(CommandRequest& request, NeededObjects& need
     const std::string native = nativeBytes(choice->folder);
     RescueTargetFolder::Opening opening = RescueTargetFolder::open(native, driveRoot);
     if (!opening.folder) {
-        showErrorReport(opening.error);
+        refuseRun(request.command, opening.error);
         return false;
     }
     needed.folder = std::move(opening.folder);
