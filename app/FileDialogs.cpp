@@ -54,6 +54,8 @@ QWidget* pathRow(QWidget* parent, QLineEdit* edit, const std::function<QString(c
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Room for a path, and for what an empty one means, at any scale.
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 32);
     layout->addWidget(edit, 1);
     auto* browse = new QPushButton(QStringLiteral("Browse ..."), row);
     browse->setObjectName(edit->objectName() + QStringLiteral("Browse"));
