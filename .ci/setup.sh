@@ -11,7 +11,7 @@ packages=(
   squashfs-tools e2fsprogs
   gddrescue libudev-dev
   libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
-  libssl-dev
+  libssl-dev hashdeep python3
   xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
