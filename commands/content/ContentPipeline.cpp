@@ -31,7 +31,7 @@ ContentPipeline::~ContentPipeline()
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_fullChanged.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
 }
@@ -136,7 +136,7 @@ void ContentPipeline::settle()
     }
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_full.empty() && m_busy == 0; });
+        m_freeChanged.wait(lock, [this] { return m_full.empty() && m_busy == 0; });
     }
     sortDone();
 }
@@ -156,7 +156,7 @@ void ContentPipeline::handOn()
         noteIdle();
     }
     m_handedOn = std::chrono::steady_clock::now();
-    m_changed.notify_all();
+    m_fullChanged.notify_one();
 }
 
 void ContentPipeline::takeFreeBuffer()
@@ -165,7 +165,7 @@ void ContentPipeline::takeFreeBuffer()
     // No buffer free: the reads outrun the work, which takes another thread while it may.
     if (m_free.empty() && m_workers.size() < m_maxWorkers)
         m_workers.emplace_back([this] { work(); });
-    m_changed.wait(lock, [this] { return !m_free.empty(); });
+    m_freeChanged.wait(lock, [this] { return !m_free.empty(); });
     m_filling = std::move(m_free.back());
     m_free.pop_back();
     m_pieceBegin = 0;
@@ -200,7 +200,7 @@ void ContentPipeline::work()
 {
     for (;;) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stop || !m_full.empty(); });
+        m_fullChanged.wait(lock, [this] { return m_stop || !m_full.empty(); });
         if (m_stop)
             return;
         std::unique_ptr<Buffer> buffer = std::move(m_full.front());
@@ -218,14 +218,23 @@ void ContentPipeline::work()
         --m_busy;
         noteIdle();
         lock.unlock();
-        m_changed.notify_all();
+        m_freeChanged.notify_one(); // the pass is the one waiting for a buffer or for the work
     }
 }
 
 void ContentPipeline::process(const Buffer& buffer)
 {
-    for (const Piece& piece : buffer.pieces)
-        processPiece(buffer, piece);
+    // The first piece may continue a file of the buffer before, and the last may go on in the
+    // next buffer, whose thread waits for it: both come first, the pieces between them last.
+    const std::vector<Piece>& pieces = buffer.pieces;
+    if (pieces.empty())
+        return;
+    processPiece(buffer, pieces.front());
+    if (pieces.size() == 1)
+        return;
+    processPiece(buffer, pieces.back());
+    for (std::size_t i = 1; i + 1 < pieces.size(); ++i)
+        processPiece(buffer, pieces[i]);
 }
 
 // A piece's work that throws (out of memory) makes its file unreadable instead of ending the

@@ -176,7 +176,8 @@ private:
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_fullChanged; // a buffer handed on, or the stop: for the workers
+    std::condition_variable m_freeChanged; // a buffer worked on: for the pass
     std::deque<std::unique_ptr<Buffer>> m_full;
     std::vector<std::unique_ptr<Buffer>> m_free;
     std::size_t m_busy = 0; // workers with a buffer in hand
