@@ -10,6 +10,11 @@ namespace orbitest {
 
 namespace {
 
+// The large reads of the copying passes. Past the cache nothing reads ahead, so a healthy file
+// reads as fast as the kernel's read-ahead would only with reads this large; a bad or slow area
+// still costs one read, skipped past, and is then read sector by sector.
+constexpr std::int64_t RescueClusterSize = 256 * 1024;
+
 // Tells the scan state what the rescue does, as the walks tell it what they do.
 class StateObserver final : public InFrameObserver<RescueObserver> {
 public:
@@ -123,6 +128,7 @@ FramedRescue rescueInFrame(
     RescueRequest request { state.scanRoot, input.options };
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = std::int64_t { std::max(1, state.settings.waitSeconds) } * 1'000'000'000;
+    request.options.passes.clusterSize = RescueClusterSize;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     framed.stopped = run.clearStop() || framed.run.end == RescueEnd::Stopped; // 3

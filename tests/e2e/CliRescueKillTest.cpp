@@ -90,11 +90,12 @@ std::vector<TargetCall> targetCalls(const std::string& trace)
     std::string firstThread;
     for (std::string line; std::getline(lines, line);) {
         const std::size_t space = line.find(' ');
-        const std::size_t paren = line.find('(', space);
-        if (space == std::string::npos || paren == std::string::npos || line.find("resumed>") != std::string::npos)
+        const std::size_t nameAt = line.find_first_not_of(' ', space);
+        const std::size_t paren = line.find('(', nameAt);
+        if (nameAt == std::string::npos || paren == std::string::npos || line.find("resumed>") != std::string::npos)
             continue;
         const std::string thread = line.substr(0, space);
-        const std::string name = line.substr(space + 1, paren - space - 1);
+        const std::string name = line.substr(nameAt, paren - nameAt);
         if (firstThread.empty())
             firstThread = thread;
         const int number = ++counts[thread][name];

@@ -112,6 +112,9 @@ TEST(RescuePlatform, ReadsPastTheCacheGiveTheSameBytes)
         SourceOpening opening = opener.open("X:\\F");
         ASSERT_NE(opening.reader, nullptr) << opening.errorText;
         auto& reader = static_cast<DirectSectorReader&>(*opening.reader);
+        // From the first read on: a read-ahead through the cache would meet a slow area before a
+        // bad one, lose its request at the bad one and read the slow area again in pieces.
+        EXPECT_NE(reader.mode(), DirectSectorReader::Mode::Cached) << "opened to read through the cache";
         reader.readPastCache();
         EXPECT_NE(reader.mode(), DirectSectorReader::Mode::Cached);
         alignas(4096) static char buffer[64 * 1024];
