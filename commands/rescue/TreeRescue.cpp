@@ -44,6 +44,7 @@ public:
         , m_listing(listing)
         , m_context(context)
     {
+        m_run.files = RescueFiles(context.target.namer(), scanRoot.size());
     }
 
     RescueRun run()
@@ -152,7 +153,7 @@ private:
             ++m_run.refused;
             break;
         }
-        m_run.files.push_back(std::move(result));
+        m_run.files.push_back(result);
     }
 
     const std::string& m_root;

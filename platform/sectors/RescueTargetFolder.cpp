@@ -590,7 +590,13 @@ TargetError RescueTargetFolder::remove(const std::string& path)
 
 std::string RescueTargetFolder::displayPath(const std::string& path) const
 {
-    return (m_path == "/" ? std::string() : m_path) + "/" + nativeRelativePath(path);
+    return namer()(path);
+}
+
+TargetNamer RescueTargetFolder::namer() const
+{
+    return [folder = m_path == "/" ? std::string() : m_path](
+               std::string_view path) { return folder + "/" + nativeRelativePath(path); };
 }
 
 } // namespace orbitest
