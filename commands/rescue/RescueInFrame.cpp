@@ -10,11 +10,6 @@ namespace orbitest {
 
 namespace {
 
-// The large reads of the copying passes. Past the cache nothing reads ahead, so a healthy file
-// reads as fast as the kernel's read-ahead would only with reads this large; a bad or slow area
-// still costs one read, skipped past, and is then read sector by sector.
-constexpr std::int64_t RescueClusterSize = 256 * 1024;
-
 // Tells the scan state what the rescue does, as the walks tell it what they do.
 class StateObserver final : public InFrameObserver<RescueObserver> {
 public:
