@@ -115,7 +115,7 @@ private:
         }
         FileRescueOutcome outcome = rescueFile(m_context, entry, relative(entry));
         if (outcome.result) {
-            add(std::move(*outcome.result));
+            add(*outcome.result);
         } else if (outcome.end == FileRescueEnd::Done) {
             ++m_run.notNeeded;
             m_context.observer.fileReadCleanly(entry);
@@ -134,7 +134,7 @@ private:
         return false;
     }
 
-    void add(FileRescueResult result)
+    void add(const FileRescueResult& result)
     {
         m_run.bytesRead += result.read;
         m_run.bytesLost += result.lost;
