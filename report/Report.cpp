@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "Json.h"
 #include "Printable.h"
+#include "engine/DriveLetters.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -10,11 +11,6 @@
 namespace orbitest {
 
 namespace {
-
-bool isDirectoryEntry(std::string_view entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
 
 std::string reasonLine(const Report& report, std::string_view entry, const Failure& failure)
 {
@@ -46,12 +42,22 @@ void writeHitLines(std::ostream& out, const std::vector<SectorHit>& hits)
 void writeSurfaceText(std::ostream& out, const SurfaceRun& surface)
 {
     for (const BadRange& bad : surface.badRanges) {
-        out << "Bad " << sectorsText(bad.range) << '\n';
+        out << "Bad " << sectorsText(bad.range);
+        // Where a read failed over the range and a stop came before its sectors were read alone.
+        if (bad.notReadAlone == bad.range.count)
+            out << ", a read failed, not read one by one before the stop";
+        else if (bad.notReadAlone > 0)
+            out << ", " << bad.notReadAlone << " of them where a read failed, not read one by one before the stop";
+        out << '\n';
         writeHitLines(out, bad.hits);
     }
     for (const SlowRange& slow : surface.slowRanges) {
         out << "Slow " << sectorsText(slow.range) << ", the slowest read " << secondsText(slow.slowestNs) << '\n';
         writeHitLines(out, slow.hits);
+    }
+    for (const SlowRange& weak : surface.weakRanges) {
+        out << "Weak " << sectorsText(weak.range) << ", the slowest read " << secondsText(weak.slowestNs) << '\n';
+        writeHitLines(out, weak.hits);
     }
     for (const std::string& warning : surface.mapWarnings)
         out << "Map: " << printable(warning) << '\n';
@@ -130,7 +136,7 @@ template <typename Texts> void writeArray(std::ostream& out, const Texts& items)
     out << ']';
 }
 
-void writeContent(std::ostream& out, const ContentReport& content)
+void writeContent(std::ostream& out, const ContentFindings& content)
 {
     out << ",\"content\":{\"ok\":" << content.ok << ",\"mismatched\":";
     writeArray(out, content.mismatched);
@@ -146,6 +152,34 @@ void writeContent(std::ostream& out, const ContentReport& content)
     for (std::size_t i = 0; i < content.badLines.size(); ++i)
         out << (i ? "," : "") << content.badLines[i];
     out << "],\"checksumList\":" << jsonString(content.checksumList) << '}';
+}
+
+void writeOxum(std::ostream& out, const PayloadOxum& oxum)
+{
+    out << "{\"files\":" << oxum.files << ",\"bytes\":" << oxum.bytes << '}';
+}
+
+void writeBag(std::ostream& out, const BagVerdict& bag)
+{
+    out << ",\"bag\":{\"root\":" << jsonString(bag.root) << ",\"version\":" << jsonString(bag.version)
+        << ",\"valid\":" << (bag.valid ? "true" : "false") << ",\"complete\":" << (bag.complete ? "true" : "false")
+        << ",\"manifests\":";
+    writeArray(out, bag.manifests);
+    out << ",\"tagManifests\":";
+    writeArray(out, bag.tagManifests);
+    out << ",\"oxum\":";
+    if (bag.oxum)
+        writeOxum(out, *bag.oxum);
+    else
+        out << "null";
+    out << ",\"payload\":";
+    writeOxum(out, bag.payload);
+    out << ",\"oxumChecked\":" << (bag.oxumChecked ? "true" : "false") << ",\"unlisted\":" << bag.unlisted
+        << ",\"notFetched\":";
+    writeArray(out, bag.notFetched);
+    out << ",\"problems\":";
+    writeArray(out, bag.problems);
+    out << ",\"problemCount\":" << bag.problemCount << '}';
 }
 
 void writeNumber(std::ostream& out, std::int64_t n)
@@ -180,6 +214,20 @@ const char* stateName(FileRescueState state)
     return "";
 }
 
+void writeSeconds(std::ostream& out, std::int64_t nanoseconds);
+
+void writeTimedRanges(std::ostream& out, const char* name, const std::vector<TimedRange>& ranges)
+{
+    out << ",\"" << name << "\":[";
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        out << (r ? "," : "") << "{\"offset\":" << ranges[r].pos << ",\"length\":" << ranges[r].length
+            << ",\"seconds\":";
+        writeSeconds(out, ranges[r].slowestNs);
+        out << '}';
+    }
+    out << ']';
+}
+
 void writeRescue(std::ostream& out, const RescueRun& rescue)
 {
     out << ",\"rescue\":{\"files\":[";
@@ -191,7 +239,10 @@ void writeRescue(std::ostream& out, const RescueRun& rescue)
         for (std::size_t r = 0; r < file.badRanges.size(); ++r)
             out << (r ? "," : "") << "{\"offset\":" << file.badRanges[r].pos << ",\"length\":" << file.badRanges[r].size
                 << '}';
-        out << "],\"map\":";
+        out << ']';
+        writeTimedRanges(out, "slowRanges", file.slowRanges);
+        writeTimedRanges(out, "weakRanges", file.weakRanges);
+        out << ",\"map\":";
         writeText(out, file.map);
         out << ",\"state\":\"" << stateName(file.state) << "\",\"why\":";
         writeText(out, file.why);
@@ -234,6 +285,20 @@ void writeHits(std::ostream& out, const std::vector<SectorHit>& hits)
     out << ']';
 }
 
+void writeSlowRanges(std::ostream& out, const std::vector<SlowRange>& ranges)
+{
+    out << '[';
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const SlowRange& slow = ranges[i];
+        out << (i ? "," : "") << "{\"start\":" << slow.range.start << ",\"count\":" << slow.range.count
+            << ",\"seconds\":";
+        writeSeconds(out, slow.slowestNs);
+        writeHits(out, slow.hits);
+        out << '}';
+    }
+    out << ']';
+}
+
 void writeSurface(std::ostream& out, const SurfaceRun& surface)
 {
     out << ",\"surface\":{\"medium\":" << jsonString(surface.medium) << ",\"fileSystem\":";
@@ -243,20 +308,16 @@ void writeSurface(std::ostream& out, const SurfaceRun& surface)
         << ",\"badSectors\":" << surface.badSectors << ",\"slowSectors\":" << surface.slowSectors << ",\"badRanges\":[";
     for (std::size_t i = 0; i < surface.badRanges.size(); ++i) {
         const BadRange& bad = surface.badRanges[i];
-        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count;
+        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count
+            << ",\"notReadAlone\":" << bad.notReadAlone;
         writeHits(out, bad.hits);
         out << '}';
     }
-    out << "],\"slowRanges\":[";
-    for (std::size_t i = 0; i < surface.slowRanges.size(); ++i) {
-        const SlowRange& slow = surface.slowRanges[i];
-        out << (i ? "," : "") << "{\"start\":" << slow.range.start << ",\"count\":" << slow.range.count
-            << ",\"seconds\":";
-        writeSeconds(out, slow.slowestNs);
-        writeHits(out, slow.hits);
-        out << '}';
-    }
-    out << "],\"notScanned\":";
+    out << "],\"slowRanges\":";
+    writeSlowRanges(out, surface.slowRanges);
+    out << ",\"weakSectors\":" << surface.weakSectors << ",\"weakRanges\":";
+    writeSlowRanges(out, surface.weakRanges);
+    out << ",\"notScanned\":";
     writeRanges(out, surface.notScanned);
     out << ",\"unmapped\":";
     writeText(out, surface.unmapped);
@@ -306,7 +367,9 @@ void writeProfile(std::ostream& out, const std::vector<RateSample>& profile)
         std::snprintf(number, sizeof number, "%.0f", rate);
         out << (i ? "," : "") << "{\"at\":" << p.end << ",\"bytes\":" << p.bytes << ",\"seconds\":";
         writeSeconds(out, p.nanoseconds);
-        out << ",\"rate\":" << number << ",\"failed\":" << (p.failed ? "true" : "false")
+        out << ",\"rate\":" << number << ",\"slowest\":";
+        writeSeconds(out, p.slowestNs);
+        out << ",\"failed\":" << (p.failed ? "true" : "false") << ",\"weak\":" << (p.weak ? "true" : "false")
             << ",\"slow\":" << (p.slow ? "true" : "false") << '}';
     }
     out << ']';
@@ -366,8 +429,11 @@ void writeJson(std::ostream& out, const Report& report)
         out << jsonString(report.unfinished);
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
-    if (report.content)
+    if (report.content) {
         writeContent(out, *report.content);
+        if (report.content->bag)
+            writeBag(out, *report.content->bag);
+    }
     if (report.rescue)
         writeRescue(out, *report.rescue);
     if (report.surface)

@@ -24,24 +24,26 @@ ContentPipeline::~ContentPipeline()
     m_worker.join();
 }
 
-void ContentPipeline::readStarted(const std::string& entry, std::int64_t)
+void ContentPipeline::readStarted(const std::string& entry, std::int64_t size)
 {
     m_reading = std::make_unique<Job>();
     m_reading->entry = entry;
-    m_reading->task = m_verdicts.taskFor(entry);
+    m_reading->task = m_verdicts.taskFor(entry, size);
     m_pieceBegin = m_filling->used;
 }
 
-char* ContentPipeline::blockBuffer()
+ContentCheck::Buffer ContentPipeline::blockBuffer()
 {
     if (!m_reading || !m_reading->task)
-        return m_scratch.get();
+        return { m_scratch.get(), false };
+    bool waited = false;
     if (BufferSize - m_filling->used < ScanEngine::BlockSize) {
         closePiece(false);
         handOn();
         takeFreeBuffer();
+        waited = true;
     }
-    return m_filling->bytes.get() + m_filling->used;
+    return { m_filling->bytes.get() + m_filling->used, waited };
 }
 
 void ContentPipeline::blockRead(std::size_t count)
@@ -58,7 +60,7 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed, const Fail
         m_reading = std::make_unique<Job>();
         m_reading->entry = entry;
         if (passed)
-            m_reading->task = m_verdicts.taskFor(entry);
+            m_reading->task = m_verdicts.taskFor(entry, 0);
         m_pieceBegin = m_filling->used;
     }
     m_reading->readPassed = passed;

@@ -37,6 +37,7 @@ struct ContentResult {
     std::int64_t offset = -1;
     // Unreadable although the file read: why (the reference's read failed), in words.
     std::string error = {};
+    std::int64_t size = -1; // the bytes the work was given, where it counts them (hash)
 };
 
 // The work on one file's bytes. Made on the pass's thread, then used on the pipeline's own.
@@ -54,8 +55,9 @@ public:
 class ContentVerdicts {
 public:
     virtual ~ContentVerdicts() = default;
-    // The work for entry's bytes; nullptr when they need none (the file is then NotCovered).
-    [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry) = 0;
+    // The work for entry's bytes, size of them as the pass measured it (0 for a file not read);
+    // nullptr when they need none (the file is then NotCovered).
+    [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t size) = 0;
     // entry's outcome, in the order of the pass: readPassed as the pass judged it (readFailure
     // says why it failed, when it did), result as the work found it (NotCovered without work).
     // It appends entry to passed or failed, a failed one with its reason.
@@ -91,7 +93,7 @@ public:
     ContentPipeline& operator=(const ContentPipeline&) = delete;
 
     void readStarted(const std::string& entry, std::int64_t size) override;
-    [[nodiscard]] char* blockBuffer() override;
+    [[nodiscard]] Buffer blockBuffer() override;
     void blockRead(std::size_t count) override;
     void sortFile(const std::string& entry, bool passed, const Failure& why) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;

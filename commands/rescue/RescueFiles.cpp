@@ -22,13 +22,28 @@ struct ResultDetails {
     std::uint32_t why = 0; // 1 + its index in whys; 0: none
     std::uint32_t firstRange = 0; // in ranges
     std::uint32_t rangeCount = 0;
+    std::uint32_t timed = 0; // 1 + its index in timed; 0: every read in time
     bool map = false;
 };
+
+// The reads of a file that may be slow or weak, and what they turned out to be.
+struct TimedReads {
+    SectorTimings::Timings timings;
+    std::vector<TimedRange> slow;
+    std::vector<TimedRange> weak;
+};
+
+bool timed(const FileRescueResult& result)
+{
+    return !result.timings.large.empty() || !result.timings.sectors.empty() || !result.slowRanges.empty()
+        || !result.weakRanges.empty();
+}
 
 bool simplyWhole(const FileRescueResult& result)
 {
     return result.state == FileRescueState::Whole && result.read == result.size && result.lost == 0
-        && result.notWritten == 0 && result.why.empty() && result.badRanges.empty() && result.map.empty();
+        && result.notWritten == 0 && result.why.empty() && result.badRanges.empty() && result.map.empty()
+        && !timed(result);
 }
 
 } // namespace
@@ -42,6 +57,7 @@ struct RescueFiles::Data {
     std::vector<PackedResult> results;
     std::vector<ResultDetails> details;
     std::vector<ByteRange> ranges;
+    std::vector<TimedReads> timed;
 };
 
 RescueFiles::RescueFiles()
@@ -69,6 +85,10 @@ void RescueFiles::push_back(const FileRescueResult& result)
             details.why = static_cast<std::uint32_t>(data.whys.size());
         }
         data.ranges.insert(data.ranges.end(), result.badRanges.begin(), result.badRanges.end());
+        if (timed(result)) {
+            data.timed.push_back(TimedReads { result.timings, result.slowRanges, result.weakRanges });
+            details.timed = static_cast<std::uint32_t>(data.timed.size());
+        }
         data.details.push_back(details);
         packed.details = static_cast<std::uint32_t>(data.details.size());
     }
@@ -114,7 +134,24 @@ FileRescueResult RescueFiles::operator[](std::size_t index) const
         result.map = result.target + RescueMapSuffix;
     if (details.why > 0)
         result.why = data.whys[details.why - 1];
+    if (details.timed > 0) {
+        const TimedReads& reads = data.timed[details.timed - 1];
+        result.timings = reads.timings;
+        result.slowRanges = reads.slow;
+        result.weakRanges = reads.weak;
+    }
     return result;
+}
+
+void RescueFiles::classifyTimings(
+    const std::function<SectorTimings::Areas(const SectorTimings::Timings&)>& areasOf)
+{
+    for (TimedReads& reads : m_data->timed) {
+        SectorTimings::Areas areas = areasOf(reads.timings);
+        reads.slow = std::move(areas.slow);
+        reads.weak = std::move(areas.weak);
+        reads.timings = {};
+    }
 }
 
 } // namespace orbitest

@@ -32,6 +32,9 @@ public:
 
     // Appends result. Its target and map are taken to be what the namer gives for its entry.
     void push_back(const FileRescueResult& result);
+    // Turns every file's read timings into its slow and weak areas (areasOf, once the run's median
+    // read is known) and lets go of the timings.
+    void classifyTimings(const std::function<SectorTimings::Areas(const SectorTimings::Timings&)>& areasOf);
 
     [[nodiscard]] std::size_t size() const;
     [[nodiscard]] bool empty() const { return size() == 0; }

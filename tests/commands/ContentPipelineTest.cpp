@@ -42,7 +42,7 @@ struct Sorted {
 // Files named "skip..." need no work.
 class RecordingVerdicts final : public ContentVerdicts {
 public:
-    std::unique_ptr<ContentTask> taskFor(const std::string& entry) override
+    std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t) override
     {
         if (entry.rfind("skip", 0) == 0)
             return nullptr;
@@ -93,7 +93,7 @@ void feed(ContentCheck& check, const std::vector<File>& files, bool settleBetwee
             check.readStarted(file.entry, static_cast<std::int64_t>(file.size));
             for (std::size_t at = 0; at < bytes.size(); at += ScanEngine::BlockSize) {
                 const std::size_t count = std::min(ScanEngine::BlockSize, bytes.size() - at);
-                char* buffer = check.blockBuffer();
+                char* buffer = check.blockBuffer().bytes;
                 std::copy_n(bytes.data() + at, count, buffer);
                 check.blockRead(count);
             }
