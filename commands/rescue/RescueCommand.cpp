@@ -31,9 +31,8 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
     record->tidy();
     // The slow and weak areas of every file, now that the run's median read is known.
     const std::int64_t median = timings.medianNs();
-    run.files.classifyTimings([&](const SectorTimings::Timings& reads) {
-        return SectorTimings::classify(reads, timings.rule(), median);
-    });
+    run.files.classifyTimings(
+        [&](const SectorTimings::Timings& reads) { return SectorTimings::classify(reads, timings.rule(), median); });
     return run;
 }
 

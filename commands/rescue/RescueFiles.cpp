@@ -75,11 +75,14 @@ RescueFiles::RescueFiles(TargetNamer namer, std::size_t rootSize)
 void RescueFiles::push_back(const FileRescueResult& result)
 {
     Data& data = *m_data;
-    PackedResult packed { result.size, 0, result.state, result.earlier };
+    PackedResult packed { .size = result.size, .state = result.state, .earlier = result.earlier };
     if (!simplyWhole(result)) {
-        ResultDetails details { result.read, result.lost, result.notWritten, 0,
-            static_cast<std::uint32_t>(data.ranges.size()), static_cast<std::uint32_t>(result.badRanges.size()),
-            !result.map.empty() };
+        ResultDetails details { .read = result.read,
+            .lost = result.lost,
+            .notWritten = result.notWritten,
+            .firstRange = static_cast<std::uint32_t>(data.ranges.size()),
+            .rangeCount = static_cast<std::uint32_t>(result.badRanges.size()),
+            .map = !result.map.empty() };
         if (!result.why.empty()) {
             data.whys.append(result.why);
             details.why = static_cast<std::uint32_t>(data.whys.size());
@@ -143,8 +146,7 @@ FileRescueResult RescueFiles::operator[](std::size_t index) const
     return result;
 }
 
-void RescueFiles::classifyTimings(
-    const std::function<SectorTimings::Areas(const SectorTimings::Timings&)>& areasOf)
+void RescueFiles::classifyTimings(const std::function<SectorTimings::Areas(const SectorTimings::Timings&)>& areasOf)
 {
     for (TimedReads& reads : m_data->timed) {
         SectorTimings::Areas areas = areasOf(reads.timings);

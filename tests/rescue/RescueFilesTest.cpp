@@ -37,6 +37,8 @@ void expectSame(const FileRescueResult& a, const FileRescueResult& b)
     EXPECT_EQ(a.state, b.state);
     EXPECT_EQ(a.why, b.why);
     EXPECT_EQ(a.earlier, b.earlier);
+    EXPECT_EQ(a.slowRanges, b.slowRanges);
+    EXPECT_EQ(a.weakRanges, b.weakRanges);
 }
 
 TEST(RescueFiles, GiveBackEveryResultAsItWasMade)
@@ -47,6 +49,10 @@ TEST(RescueFiles, GiveBackEveryResultAsItWasMade)
     made.push_back(result("X:\\D\\EARLIER.BIN", FileRescueState::Whole));
     made.back().size = made.back().read = 70;
     made.back().earlier = true;
+    made.push_back(result("X:\\SLOW.BIN", FileRescueState::Whole));
+    made.back().size = made.back().read = 300 * KiB;
+    made.back().slowRanges = { { 64 * KiB, 64 * KiB, 1, 3'000'000'000 } };
+    made.back().weakRanges = { { 200 * KiB, 2 * KiB, 1, 400'000'000 } };
     made.push_back(result("X:\\D\\PARTIAL.BIN", FileRescueState::Partial));
     made.back().size = 10 * KiB;
     made.back().read = 6 * KiB;
