@@ -9,10 +9,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
-  gddrescue
+  gddrescue libudev-dev
   libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
   libssl-dev
-  xvfb xauth fonts-liberation2 hyperfine
+  xvfb xauth fonts-liberation2 hyperfine dbus-daemon
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
 # Only what is missing is installed (the package index updated first), so a second run starts

@@ -3,8 +3,10 @@
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
+#include "ManyDrives.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
+#include "Station.h"
 #include "StopSignal.h"
 #include "SurfaceSetup.h"
 #include "TerminalView.h"
@@ -13,6 +15,7 @@
 
 #include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveLock.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
@@ -44,6 +47,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace orbitest::cli {
 namespace {
@@ -314,6 +318,14 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         complain(notReady->text);
         return ExitStatus::Usage;
     }
+    // Two runs never read one drive at once, in this process or another (a station, the window).
+    std::variant<DriveLock, DriveLock::Refused> lock = DriveLock();
+    if (!options.image)
+        lock = DriveLock::take(*drives.find(drive));
+    if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy) {
+        complain(refused->text);
+        return ExitStatus::Usage;
+    }
     FixedReferenceDirectory reference;
     if (row.needs.reference) {
         if (!options.reference)
@@ -322,9 +334,10 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
-        return usageError(error);
     }
+    // An option the table gives to other commands only.
+    if (const std::string error = misplacedOption(options); !error.empty())
+        return usageError(error);
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);
@@ -381,8 +394,9 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     ScanState& state = session.state();
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
-    TerminalView view(::isatty(STDERR_FILENO) == 1);
+    TerminalView view(::isatty(STDERR_FILENO) == 1, progressDescriptor());
     view.setReadGoal(readGoal);
+    view.setWalks(state.walked);
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
@@ -426,10 +440,13 @@ ExitStatus run(int argc, char** argv)
     holdStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     installStopSignals();
-    const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedArguments parsed = parseArguments(arguments);
     if (!parsed.error.empty())
         return usageError(parsed.error);
     const CliOptions& options = parsed.options;
+    if (options.action != CliAction::Station && (options.eject || options.labelFrom))
+        return usageError(std::string(options.eject ? "--eject" : "--label-from") + " is only for station");
     if (options.action == CliAction::Help)
         return print(usageText());
     if (options.action == CliAction::Version)
@@ -441,6 +458,13 @@ ExitStatus run(int argc, char** argv)
         return usageError(error);
     if (options.action == CliAction::Drives)
         return print(driveTableText(drives, options.json));
+    if (options.action == CliAction::Station)
+        return runStation(arguments, options);
+    if (options.drives.size() > 1) {
+        if (const std::string error = manyDrivesRefusal(options); !error.empty())
+            return usageError(error);
+        return runOnManyDrives(arguments, options);
+    }
     return scan(options, std::move(drives));
 }
 

@@ -3,6 +3,7 @@
 #include "ContentCheck.h"
 #include "FileSystem.h"
 #include "ScanState.h"
+#include "SectorSize.h"
 
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ public:
     // message box naming root and sets stopRequested.
     void listCompareTree(const std::string& root);
 
-    static constexpr std::size_t BlockSize = 2048;
+    static constexpr std::size_t BlockSize = static_cast<std::size_t>(SectorSize);
 
 private:
     // What the work-list loop does after an entry: go on, or fail the directory being listed at
@@ -72,6 +73,8 @@ private:
 
     template <typename OnEntry> void walkWorkList(OnEntry&& onEntry);
     EntryOutcome handleFirstDirectoryEntry(long position);
+    // A file the directory walk listed (it walks only directories), for the time to go.
+    void countListedFile();
     EntryOutcome handleNextDirectoryEntry(long position, FailedChecks& failedChecks);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
     // Opens the entry into file and measures it. A file the read step is to read is left open

@@ -42,11 +42,11 @@ std::size_t ContentPipeline::workers()
     return m_workers.size();
 }
 
-void ContentPipeline::readStarted(const std::string& entry, std::int64_t)
+void ContentPipeline::readStarted(const std::string& entry, std::int64_t size)
 {
     m_reading = std::make_unique<Job>();
     m_reading->entry = entry;
-    m_reading->task = m_verdicts.taskFor(entry);
+    m_reading->task = m_verdicts.taskFor(entry, size);
     m_pieceBegin = m_filling->used;
 }
 
@@ -78,7 +78,7 @@ void ContentPipeline::sortFile(const std::string& entry, bool passed, const Fail
         m_reading = std::make_unique<Job>();
         m_reading->entry = entry;
         if (passed)
-            m_reading->task = m_verdicts.taskFor(entry);
+            m_reading->task = m_verdicts.taskFor(entry, 0);
         m_pieceBegin = m_filling->used;
     }
     m_reading->readPassed = passed;

@@ -38,6 +38,7 @@ struct ContentResult {
     std::int64_t offset = -1;
     // Unreadable although the file read: why (the reference's read failed), in words.
     std::string error = {};
+    std::int64_t size = -1; // the bytes the work was given, where it counts them (hash)
 };
 
 // The work on one file's bytes. Made on the pass's thread, then used on the pipeline's own.
@@ -55,8 +56,9 @@ public:
 class ContentVerdicts {
 public:
     virtual ~ContentVerdicts() = default;
-    // The work for entry's bytes; nullptr when they need none (the file is then NotCovered).
-    [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry) = 0;
+    // The work for entry's bytes, size of them as the pass measured it (0 for a file not read);
+    // nullptr when they need none (the file is then NotCovered).
+    [[nodiscard]] virtual std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t size) = 0;
     // entry's outcome, in the order of the pass: readPassed as the pass judged it (readFailure
     // says why it failed, when it did), result as the work found it (NotCovered without work).
     // It appends entry to passed or failed, a failed one with its reason.

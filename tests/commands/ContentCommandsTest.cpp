@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Lists, VerifyTable,
             .list = [](ContentTest&) { return std::string("# SHA256 sums\n\n# none yet\n"); },
             .failed = { marker, "E:\\SHA256SUMS" },
             .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
-        VerifyCase { .name = "BadLinesOnlyFailAsTheListAndItsLines",
+        // No line read: the file is no checksum list of a form this program reads, named once.
+        VerifyCase { .name = "BadLinesOnlyFailAsTheList",
             .list = [](ContentTest&) { return std::string("one\ntwo\n"); },
-            .failed = { marker, "E:\\SHA256SUMS", "E:\\SHA256SUMS:1", "E:\\SHA256SUMS:2" },
-            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" },
-            .badLines = { 1, 2 } },
+            .failed = { marker, "E:\\SHA256SUMS" },
+            .notCovered = { "E:\\a.txt", "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" } },
         VerifyCase { .name = "NamesAsTheSystemResolvesThem",
             .list =
                 [](ContentTest& f) {
@@ -287,10 +287,10 @@ TEST_F(ContentTest, VerifySummariesCountersAndActivities)
     fs.at("E:\\SHA256SUMS").size = static_cast<std::int64_t>(fs.at("E:\\SHA256SUMS").content.size());
     ASSERT_TRUE(content.verify({ .checksumList = {}, .strict = true }));
     EXPECT_EQ(commands.counters(), counters("Directory: 2/2", "Files: 1/4", "Directory: 0/2", "Files: 3/4"));
-    // The damage line counts every failure the fail list holds: a.txt, the two files not in the
-    // list, gone and the list's bad line.
+    // The damage line counts the disc's failures the fail list holds: a.txt, the two files not in
+    // the list and gone, never the list's bad line.
     EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
-        "You have 0. directory and 5. file(s) that are damaged !\r\n"
+        "You have 0. directory and 4. file(s) that are damaged !\r\n"
         "Checksum list E:\\SHA256SUMS: 1 files don't match, 0 can't be read, 1 are missing!\r\n"
         "1 line of the list is not a checksum line!\r\n"
         "2 files are not in the list and count as damaged !");
@@ -359,9 +359,8 @@ TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
 
     boxes.informations.clear();
     EXPECT_FALSE(content.verify({}));
-    EXPECT_EQ(outcome().error,
-        "No checksum list in E:\\ (SHA256SUMS, SHA512SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt, md5sum.txt, *.sha256, "
-        "*.md5, B2SUMS, *.b2).");
+    EXPECT_EQ(outcome().error, "No checksum list in E:\\ (" + checksumListNamesText() + ").");
+    EXPECT_NE(outcome().error.find("bagit.txt, */bagit.txt, SHA256SUMS"), std::string::npos);
     EXPECT_FALSE(outcome().listUnreadable);
     EXPECT_FALSE(content.verify({ .checksumList = "C:\\Lists\\none.md5", .strict = false }));
     EXPECT_TRUE(outcome().listUnreadable);
@@ -380,10 +379,9 @@ TEST_F(ContentTest, AListWithoutChecksumLinesFailsSayingSo)
     EXPECT_TRUE(outcome().completed);
     EXPECT_TRUE(somethingFailed());
     EXPECT_EQ(state.failed.items(), (Strings { marker, "C:\\Lists\\empty.sha256" }));
-    // The damage line counts what the fail list holds: the list itself.
+    // The list's fault is no damage of the disc.
     EXPECT_EQ(lastSummary(),
-        "On E: drive scaned 17 Bytes.\r\n"
-        "You have 0. directory and 1. file(s) that are damaged !\r\n"
+        "On drive E: scaned 17 Bytes and it has no errors on directory or file structure.\r\n"
         "Checksum list C:\\Lists\\empty.sha256: no properly formatted checksum lines found!\r\n"
         "3 files are not in the list.");
 }
@@ -806,7 +804,7 @@ TEST_P(CompareStopQuestion, NamesTheScannedDriveDuringTheReferenceListing)
     stopWhenActivityIs(LoadingCompareActivity);
     CommandSet set { commands, &content };
     const CommandOutcome outcome = commandRow(GetParam()).run(set, CommandRequest(GetParam()));
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     ASSERT_TRUE(stopped) << "the reference was never listed";
     EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
 }

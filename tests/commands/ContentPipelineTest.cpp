@@ -56,7 +56,7 @@ public:
         : m_slowWork(slowWork)
     {
     }
-    std::unique_ptr<ContentTask> taskFor(const std::string& entry) override
+    std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t) override
     {
         if (entry.rfind("skip", 0) == 0)
             return nullptr;

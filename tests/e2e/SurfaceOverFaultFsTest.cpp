@@ -81,7 +81,6 @@ protected:
             return {};
         SurfaceRequest request;
         request.medium = loop.device();
-        request.drive = 'X';
         request.root = "X:\\";
         request.options.rule.limitNs = slowNs;
         request.mapFile = mapFile;
