@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orbitest::test {
@@ -198,8 +198,7 @@ TEST_P(ContentPipelineTest, EveryFileWholeAndInPassOrder)
 
 INSTANTIATE_TEST_SUITE_P(Feeds, ContentPipelineTest,
     ::testing::Values(PipelineCase { "SettledAtEnd", 0, 1, false },
-        PipelineCase { "SettledEveryFifthFile", 5, 1, false },
-        PipelineCase { "FourThreadsSettledAtEnd", 0, 4, false },
+        PipelineCase { "SettledEveryFifthFile", 5, 1, false }, PipelineCase { "FourThreadsSettledAtEnd", 0, 4, false },
         PipelineCase { "FourThreadsOutrun", 0, 4, true },
         PipelineCase { "EightThreadsOutrunSettledEveryFifthFile", 5, 8, true }),
     [](const auto& item) { return item.param.name; });
