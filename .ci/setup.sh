@@ -12,7 +12,7 @@ packages=(
   gddrescue libudev-dev
   libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
   libssl-dev hashdeep python3
-  xvfb xauth fonts-liberation2 hyperfine
+  xvfb xauth fonts-liberation2 hyperfine dbus-daemon
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
 # Only what is missing is installed (the package index updated first), so a second run starts

@@ -42,12 +42,8 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
         }
     // The slow and weak areas of every file, now that the run's median read is known.
     const std::int64_t median = timings.medianNs();
-    for (FileRescueResult& file : run.files) {
-        SectorTimings::Areas areas = SectorTimings::classify(file.timings, timings.rule(), median);
-        file.slowRanges = std::move(areas.slow);
-        file.weakRanges = std::move(areas.weak);
-        file.timings = {};
-    }
+    run.files.classifyTimings(
+        [&](const SectorTimings::Timings& reads) { return SectorTimings::classify(reads, timings.rule(), median); });
     return run;
 }
 

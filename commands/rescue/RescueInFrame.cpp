@@ -144,6 +144,7 @@ FramedRescue rescueInFrame(
     RescueRequest request { state.scanRoot, input.options, input.bag };
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
+    request.options.passes.clusterSize = RescueClusterSize;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     warnOfSlowAreas(state, framed.run);

@@ -261,13 +261,13 @@ TEST_P(CliRescueRefusingTarget, IsNoDamageOfTheDisc)
     EXPECT_GT(integer(rescued["bytesNotWritten"]), 0);
     const QJsonArray files = rescued["files"].toArray();
     ASSERT_FALSE(files.isEmpty());
-    for (const QJsonValue& file : files) {
+    for (const QJsonValue file : files) {
         EXPECT_NE(text(file.toObject()["state"]), "partial") << text(file.toObject()["entry"]);
         EXPECT_EQ(file.toObject()["badRanges"].toArray().size(), 0) << text(file.toObject()["entry"]);
     }
-    for (const QJsonValue& failure : report["failures"].toArray())
+    for (const QJsonValue failure : report["failures"].toArray())
         EXPECT_EQ(text(failure.toObject()["kind"]), "not-written");
-    for (const QJsonValue& message : report["messages"].toArray())
+    for (const QJsonValue message : report["messages"].toArray())
         EXPECT_EQ(text(message).find("damaged"), std::string::npos) << text(message);
 }
 
