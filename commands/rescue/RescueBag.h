@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RescueFiles.h"
 #include "RescueResults.h"
 #include "RescueTarget.h"
 #include "checksums/Digest.h"
@@ -60,6 +61,10 @@ public:
     TargetError syncWritten() override { return m_folder.syncWritten(); }
     TargetError remove(const std::string& path) override { return m_folder.remove(inBag(path)); }
     std::string displayPath(const std::string& path) const override { return m_folder.displayPath(inBag(path)); }
+    TargetNamer namer() const override
+    {
+        return [folder = m_folder.namer()](std::string_view path) { return folder(inBag(std::string(path))); };
+    }
 
     // A copy's checksum once it is closed (empty: it could not be computed), by rescue path.
     void copied(const std::string& path, std::string digest);
