@@ -1,8 +1,10 @@
 // orbitest-cli: one scan command through the same command frame as the window, with the
 // results printed instead of shown. Usage and exit status: see usageText().
+#include "CatalogueRun.h"
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
+#include "History.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
 #include "StopSignal.h"
@@ -290,6 +292,23 @@ std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
     return {};
 }
 
+// The exit status of a run that ended with report, before the report is written.
+int runStatus(const CliOptions& options, const CommandRow& row, const CommandOutcome& outcome, const Report& report,
+    const ScanState& state)
+{
+    if (report.stopped)
+        return Stopped;
+    if (options.failOnSlow && readSlowly(report))
+        return Failed;
+    if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
+        return ReportNotWritten;
+    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
+        return ReportNotWritten;
+    if (outcome.surface && !outcome.surface->mapFileError.empty())
+        return ReportNotWritten;
+    return somethingFailed(outcome, state.failed) ? Failed : Passed;
+}
+
 int scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
@@ -303,6 +322,7 @@ int scan(const CliOptions& options, DriveTable drives)
     const char drive = driveSetting[0];
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
+    const Drive scannedDrive = *drives.find(drive); // the table itself moves into the session
     const CommandRow& row = commandRow(options.command);
     // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one. A
     // command that reads the medium itself needs no mounted file system (an unmountable disc is
@@ -349,6 +369,9 @@ int scan(const CliOptions& options, DriveTable drives)
             return reportError(error);
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
+    CatalogueRun catalogueRun;
+    if (const std::string error = catalogueRun.prepare(options); !error.empty())
+        return usageError(error);
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
     // A medium that cannot be opened (no disc, no access) is a run that could not take place.
     if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
@@ -386,6 +409,7 @@ int scan(const CliOptions& options, DriveTable drives)
     rescueSetup.fillIn(request);
     surfaceSetup.fillIn(request);
     bool ran = false;
+    catalogueRun.started();
     try {
         ran = runOnWorker(session, request, boxes, view);
     } catch (const std::exception& error) {
@@ -410,20 +434,18 @@ int scan(const CliOptions& options, DriveTable drives)
             std::fprintf(stderr, "orbitest-cli: %s\n",
                 printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
     report.date = reportDate();
-    const int status = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
-    if (status != Passed)
-        return status;
-    if (report.stopped)
-        return Stopped;
-    if (options.failOnSlow && readSlowly(report))
-        return Failed;
-    if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
-        return ReportNotWritten;
-    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
-        return ReportNotWritten;
-    if (outcome.surface && !outcome.surface->mapFileError.empty())
-        return ReportNotWritten;
-    return somethingFailed(outcome, state.failed) ? Failed : Passed;
+    int status = runStatus(options, row, outcome, report, state);
+    // Recorded before the report is written, so that the record has the run's own status.
+    const CatalogueRun::Outcome recorded
+        = catalogueRun.record(options, report, scannedDrive, settings.scan, status);
+    if (recorded.declined && options.failOnDecline && status == Passed)
+        status = Failed;
+    const int delivery = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
+    if (!recorded.change.empty())
+        std::fprintf(stderr, "%s\n", printable(recorded.change).c_str());
+    if (!recorded.error.empty())
+        complain(recorded.error);
+    return delivery != Passed ? delivery : status;
 }
 
 int run(int argc, char** argv)
@@ -446,6 +468,13 @@ int run(int argc, char** argv)
         return usageError(error);
     if (options.action == CliAction::Drives)
         return print(driveTableText(drives, options.json));
+    if (options.action == CliAction::History) {
+        const HistoryAnswer answer = runHistory(options, drives);
+        if (!answer.error.empty())
+            return usageError(answer.error);
+        const int status = print(answer.text);
+        return status != Passed ? status : answer.status;
+    }
     return scan(options, std::move(drives));
 }
 

@@ -1,0 +1,65 @@
+#include "CatalogueRun.h"
+
+#include "catalogue/DiscIdentity.h"
+#include "catalogue/Metrics.h"
+#include "catalogue/RunRecordOfReport.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace orbitest::cli {
+
+std::string CatalogueRun::prepare(const CliOptions& options)
+{
+    if (options.dueDays)
+        return "--due is only for history";
+    if (options.importReport)
+        return "--import is only for history";
+    if (options.noCatalogue)
+        return {};
+    const LocationChoice choice = catalogueLocation(options.catalogue);
+    if (!choice.location)
+        return choice.error;
+    Catalogue::Opened opened = Catalogue::open(*choice.location, Catalogue::Access::Write);
+    if (!opened.catalogue)
+        return opened.error + " (--no-catalogue runs without it)";
+    m_catalogue = std::move(opened.catalogue);
+    return {};
+}
+
+CatalogueRun::Outcome CatalogueRun::record(
+    const CliOptions& options, const Report& report, const Drive& drive, const ScanSettings& settings, int exitStatus)
+{
+    Outcome outcome;
+    if (!m_catalogue && !options.metrics)
+        return outcome;
+    const RunIdentity identity = identityOf(drive, options.image.value_or(std::string()));
+    RunFacts facts;
+    facts.version = ORBITEST_VERSION;
+    facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    facts.exitStatus = exitStatus;
+    facts.settings = settings;
+    facts.drive = identity.drive;
+    facts.edition = identity.edition;
+    facts.copyLabel = options.label.value_or(std::string());
+    const RunRecord run = runRecordOf(report, facts);
+    if (m_catalogue) {
+        try {
+            const RecordedRun recorded = m_catalogue->record(run);
+            outcome.declined = !recorded.decline.empty();
+            outcome.change = recorded.change;
+            if (!recorded.note.empty())
+                outcome.change += " (" + recorded.note + ")";
+        } catch (const std::exception& error) {
+            outcome.error = "the run was not recorded in the catalogue " + m_catalogue->shown() + ": " + error.what();
+        }
+    }
+    if (options.metrics) {
+        const std::int64_t ended = QDateTime::fromString(QString::fromStdString(run.date), Qt::ISODate).toSecsSinceEpoch();
+        if (std::string error = writeMetrics(*options.metrics, run, ended); !error.empty())
+            outcome.error += (outcome.error.empty() ? "" : "; ") + error;
+    }
+    return outcome;
+}
+
+} // namespace orbitest::cli
