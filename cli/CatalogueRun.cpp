@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdlib>
+
 namespace orbitest::cli {
 
 std::string CatalogueRun::prepare(const CliOptions& options)
@@ -21,9 +23,16 @@ std::string CatalogueRun::prepare(const CliOptions& options)
     if (!choice.location)
         return choice.error;
     Catalogue::Opened opened = Catalogue::open(*choice.location, Catalogue::Access::Write);
-    if (!opened.catalogue)
+    if (opened.catalogue) {
+        m_catalogue = std::move(opened.catalogue);
+        return {};
+    }
+    // A catalogue the user named must be there, or the run would go unrecorded where it was
+    // asked to be kept; the default one that cannot be written (a home folder that may not be
+    // written) leaves the disc checked all the same, and says so.
+    if (options.catalogue || std::getenv("ORBITEST_CATALOGUE"))
         return opened.error + " (--no-catalogue runs without it)";
-    m_catalogue = std::move(opened.catalogue);
+    m_warning = opened.error + "; this run is not recorded";
     return {};
 }
 
@@ -31,6 +40,7 @@ CatalogueRun::Outcome CatalogueRun::record(
     const CliOptions& options, const Report& report, const Drive& drive, const ScanSettings& settings, int exitStatus)
 {
     Outcome outcome;
+    outcome.error = m_warning;
     if (!m_catalogue && !options.metrics)
         return outcome;
     const RunIdentity identity = identityOf(drive, options.image.value_or(std::string()));
@@ -51,7 +61,7 @@ CatalogueRun::Outcome CatalogueRun::record(
             if (!recorded.note.empty())
                 outcome.change += " (" + recorded.note + ")";
         } catch (const std::exception& error) {
-            outcome.error = "the run was not recorded in the catalogue " + m_catalogue->shown() + ": " + error.what();
+            outcome.error += "the run was not recorded in the catalogue " + m_catalogue->shown() + ": " + error.what();
         }
     }
     if (options.metrics) {

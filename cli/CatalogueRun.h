@@ -35,6 +35,7 @@ public:
 
 private:
     std::unique_ptr<Catalogue> m_catalogue;
+    std::string m_warning; // why the default catalogue is not written
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
