@@ -12,6 +12,7 @@ packages=(
   gddrescue
   libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
   libssl-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
