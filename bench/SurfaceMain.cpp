@@ -7,8 +7,8 @@
 // written.
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SurfaceMapFile.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
 
 #include <chrono>
 #include <cstdio>
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     if (!opening.reader) {
         const SurfaceRun run = unreadableSurface(request.medium, opening.error);
         std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
-        return surfaceExitCode(run);
+        return exitCode(surfaceVerdict(run));
     }
     std::unique_ptr<SurfaceMapFile> mapFile;
     if (!request.mapFile.empty()) {
@@ -106,5 +106,5 @@ int main(int argc, char** argv)
             std::printf("warning: %s\n", warning.c_str());
     }
     std::fprintf(stderr, "seconds: %.3f\n", seconds);
-    return surfaceExitCode(run);
+    return exitCode(surfaceVerdict(run));
 }

@@ -146,8 +146,8 @@ QString declineJson(const std::vector<DeclineFinding>& findings)
     QJsonArray array;
     for (const DeclineFinding& f : findings)
         array.append(QJsonObject { { "rule", text(f.rule) }, { "what", text(f.what) }, { "where", text(f.where) },
-            { "entry", text(f.entry) }, { "positions", text(f.positions) },
-            { "start", static_cast<double>(f.start) }, { "length", static_cast<double>(f.length) } });
+            { "entry", text(f.entry) }, { "positions", text(f.positions) }, { "start", static_cast<double>(f.start) },
+            { "length", static_cast<double>(f.length) } });
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -186,15 +186,15 @@ std::string verdictOf(bool stopped, int exitStatus)
     return exitStatus == 0 ? "passed" : "failed";
 }
 
-std::string changeLine(const RecordedRun& recorded, const RunRecord& run, const std::optional<ScanRow>& previous)
+std::string changeLine(const RecordedRun& recorded, const ScanRecord& run, const std::optional<ScanRow>& previous)
 {
     if (!previous)
         return "First scan of this disc in the catalogue (disc " + std::to_string(recorded.disc) + ").";
     const long long failed = run.counts.failedDirectories + run.counts.failedFiles;
     std::string line = "Since the last scan of this disc (" + previous->date + "): failed "
         + std::to_string(previous->failed) + " -> " + std::to_string(failed) + ", weak areas "
-        + std::to_string(previous->weakAreas) + " -> " + std::to_string(run.weakRanges.size())
-        + ", bad sectors " + std::to_string(previous->badSectors) + " -> " + std::to_string(run.badSectors);
+        + std::to_string(previous->weakAreas) + " -> " + std::to_string(run.weakRanges.size()) + ", bad sectors "
+        + std::to_string(previous->badSectors) + " -> " + std::to_string(run.badSectors);
     if (recorded.decline.empty())
         return line + "; no sign of decline.";
     const DeclineFinding& first = recorded.decline.front();
@@ -205,7 +205,6 @@ std::string changeLine(const RecordedRun& recorded, const RunRecord& run, const 
     return line + '.';
 }
 
-
 QVariant number(std::int64_t value)
 {
     return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(value));
@@ -213,7 +212,7 @@ QVariant number(std::int64_t value)
 
 // The scan's own row; its number.
 std::int64_t insertScan(
-    const QSqlDatabase& database, const RecordedRun& recorded, const RunRecord& run, const RecordedProfile& profile)
+    const QSqlDatabase& database, const RecordedRun& recorded, const ScanRecord& run, const RecordedProfile& profile)
 {
     Statement insert(database,
         "INSERT INTO scans (disc, date_text, ended, version, host, command, settings, drive_letter, drive_device,"
@@ -238,7 +237,7 @@ std::int64_t insertScan(
 }
 
 // The scan's failure records, warnings and ranges.
-void addDetails(const QSqlDatabase& database, std::int64_t scan, const RunRecord& run)
+void addDetails(const QSqlDatabase& database, std::int64_t scan, const ScanRecord& run)
 {
     Statement failure(
         database, "INSERT INTO failures (scan, entry, kind, at_offset, error, warning) VALUES (?, ?, ?, ?, ?, ?)");
@@ -317,8 +316,8 @@ Catalogue::Opened Catalogue::open(const CatalogueLocation& location, Access acce
         }
         catalogue.reset(new Catalogue(database, location.shown, postgresql));
         if (!database.open())
-            return { nullptr, "the catalogue " + location.shown + " cannot be opened: "
-                    + database.lastError().text().toStdString(),
+            return { nullptr,
+                "the catalogue " + location.shown + " cannot be opened: " + database.lastError().text().toStdString(),
                 false };
     }
     try {
@@ -377,7 +376,7 @@ std::string Catalogue::ensureSchema(Access access)
     }
 }
 
-std::int64_t Catalogue::copyOf(const RunRecord& run, std::string& note)
+std::int64_t Catalogue::copyOf(const ScanRecord& run, std::string& note)
 {
     const QSqlDatabase database = QSqlDatabase::database(m_connection, false);
     const QString key = text(run.edition.key());
@@ -414,8 +413,8 @@ std::int64_t Catalogue::copyOf(const RunRecord& run, std::string& note)
     Statement insert(database,
         "INSERT INTO discs (edition_key, copy_label, edition_kind, volume_label, created, volume_set, fingerprint)"
         " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (edition_key, copy_label) DO NOTHING");
-    insert << key << text(run.copyLabel) << text(e.kind) << text(e.volumeLabel) << text(e.created)
-           << text(e.volumeSet) << text(e.fingerprint);
+    insert << key << text(run.copyLabel) << text(e.kind) << text(e.volumeLabel) << text(e.created) << text(e.volumeSet)
+           << text(e.fingerprint);
     insert.run();
     Statement find(database, "SELECT id FROM discs WHERE edition_key = ? AND copy_label = ?");
     find << key << text(run.copyLabel);
@@ -454,7 +453,8 @@ std::vector<ScanForDecline> Catalogue::earlierScans(std::int64_t disc)
         QSqlQuery& f = failures.run();
         while (f.next())
             scans[i].failedEntries.push_back(bytes(f.value(0)));
-        Statement ranges(database, "SELECT start_at, length FROM ranges WHERE scan = ? AND kind = 'bad' ORDER BY start_at");
+        Statement ranges(
+            database, "SELECT start_at, length FROM ranges WHERE scan = ? AND kind = 'bad' ORDER BY start_at");
         ranges << QVariant::fromValue<qlonglong>(ids[i]);
         QSqlQuery& r = ranges.run();
         while (r.next())
@@ -463,7 +463,7 @@ std::vector<ScanForDecline> Catalogue::earlierScans(std::int64_t disc)
     return scans;
 }
 
-RecordedRun Catalogue::record(const RunRecord& run)
+RecordedRun Catalogue::record(const ScanRecord& run)
 {
     QSqlDatabase database = QSqlDatabase::database(m_connection, false);
     execute(database, m_postgresql ? "BEGIN" : "BEGIN IMMEDIATE");
@@ -557,8 +557,9 @@ std::optional<DiscRow> Catalogue::findDisc(const std::string& given, std::string
         rows = discRows("WHERE d.volume_label = ?", { text(given) });
     if (rows.size() == 1)
         return std::move(rows.front());
-    error = rows.empty() ? "no disc of the catalogue is numbered or labelled '" + given + "' (orbitest-cli history lists them)"
-                         : std::to_string(rows.size()) + " discs of the catalogue are labelled '" + given
+    error = rows.empty()
+        ? "no disc of the catalogue is numbered or labelled '" + given + "' (orbitest-cli history lists them)"
+        : std::to_string(rows.size()) + " discs of the catalogue are labelled '" + given
             + "': name one by its number (orbitest-cli history lists them)";
     return std::nullopt;
 }
@@ -597,7 +598,8 @@ std::vector<ScanRow> Catalogue::scansOf(std::int64_t disc)
         rows.push_back(std::move(row));
     }
     for (ScanRow& row : rows) {
-        Statement ranges(database, "SELECT kind, start_at, length, slowest FROM ranges WHERE scan = ? ORDER BY start_at");
+        Statement ranges(
+            database, "SELECT kind, start_at, length, slowest FROM ranges WHERE scan = ? ORDER BY start_at");
         ranges << QVariant::fromValue<qlonglong>(row.id);
         QSqlQuery& r = ranges.run();
         while (r.next()) {

@@ -2,7 +2,7 @@
 
 #include "CatalogueLocation.h"
 #include "Decline.h"
-#include "RunRecord.h"
+#include "ScanRecord.h"
 
 #include <QSqlDatabase>
 
@@ -85,7 +85,7 @@ public:
     // Records run in one transaction: the copy it read (found or added, see copyOf), the scan with
     // its failures, ranges and profile, and its decline against the copy's earlier scans. Throws
     // std::runtime_error when the store refuses (its words, never a password).
-    RecordedRun record(const RunRecord& run);
+    RecordedRun record(const ScanRecord& run);
 
     // Every copy, in the order they were first met; with due, only those whose last check is
     // older than due days before now (in seconds since 1970).
@@ -103,7 +103,7 @@ public:
 private:
     Catalogue(QSqlDatabase database, std::string shown, bool postgresql);
     [[nodiscard]] std::string ensureSchema(Access access);
-    std::int64_t copyOf(const RunRecord& run, std::string& note);
+    std::int64_t copyOf(const ScanRecord& run, std::string& note);
     std::vector<ScanForDecline> earlierScans(std::int64_t disc);
     std::vector<DiscRow> discRows(const QString& where, const std::vector<QVariant>& values);
 

@@ -97,8 +97,8 @@ DeclineFinding positionFinding(
     return finding;
 }
 
-void failedEntries(const ScanForDecline& latest, const std::vector<ScanForDecline>& earlier,
-    std::vector<DeclineFinding>& findings)
+void failedEntries(
+    const ScanForDecline& latest, const std::vector<ScanForDecline>& earlier, std::vector<DeclineFinding>& findings)
 {
     std::vector<std::unordered_set<std::string_view>> failedBefore;
     std::vector<const ScanForDecline*> witnesses;
@@ -190,8 +190,8 @@ void badSectors(const ScanForDecline& latest, const ScanForDecline* previous, st
             .length = 0 });
 }
 
-void fallenRates(const ScanForDecline& latest, const std::vector<ScanForDecline>& earlier,
-    std::vector<DeclineFinding>& findings)
+void fallenRates(
+    const ScanForDecline& latest, const std::vector<ScanForDecline>& earlier, std::vector<DeclineFinding>& findings)
 {
     const RecordedProfile& now = latest.profile;
     if (now.binBytes <= 0)
@@ -217,9 +217,8 @@ void fallenRates(const ScanForDecline& latest, const std::vector<ScanForDecline>
         const std::size_t n = rates.size();
         medians[i] = n % 2 ? rates[n / 2] : (rates[n / 2 - 1] + rates[n / 2]) / 2;
     }
-    const auto fallen = [&](std::size_t i) {
-        return now.bins[i].bytesPerSecond > 0 && now.bins[i].bytesPerSecond < medians[i] / 2;
-    };
+    const auto fallen
+        = [&](std::size_t i) { return now.bins[i].bytesPerSecond > 0 && now.bins[i].bytesPerSecond < medians[i] / 2; };
     for (const auto& [first, last] : stretches(now, fallen)) {
         const std::int64_t start = static_cast<std::int64_t>(first) * now.binBytes;
         const std::int64_t length = static_cast<std::int64_t>(last - first) * now.binBytes;

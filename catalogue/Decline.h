@@ -3,7 +3,7 @@
 // Whether a disc is going: the latest scan of a physical copy against its earlier ones, the way
 // smartd warns when a count has grown between two checks. Qt-free.
 
-#include "RunRecord.h"
+#include "ScanRecord.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Edition.h"
 
-#include "platform/MediumIdentity.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/MediumIdentity.h"
+#include "platform/sectors/SurfaceMedium.h"
 
 #include <QString>
 #include <QSysInfo>

@@ -22,8 +22,8 @@ std::string printableTrimmed(const std::string& bytes)
 
 std::string fingerprintOf(const std::string& sector)
 {
-    return QCryptographicHash::hash(QByteArray(sector.data(), static_cast<qsizetype>(sector.size())),
-        QCryptographicHash::Sha256)
+    return QCryptographicHash::hash(
+        QByteArray(sector.data(), static_cast<qsizetype>(sector.size())), QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
 }
@@ -34,8 +34,8 @@ std::string isoDate(const std::string& field)
     const std::string digits = field.substr(0, 14);
     if (digits.find_first_not_of("0123456789") != std::string::npos || digits == std::string(14, '0'))
         return {};
-    return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2) + ' ' + digits.substr(8, 2)
-        + ':' + digits.substr(10, 2) + ':' + digits.substr(12, 2);
+    return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2) + ' ' + digits.substr(8, 2) + ':'
+        + digits.substr(10, 2) + ':' + digits.substr(12, 2);
 }
 
 // A UDF dstring of size bytes: its compression id, the characters, and their length in the last byte.
@@ -63,8 +63,8 @@ std::string udfDate(const std::string& bytes, std::size_t at)
         || field(8) > 60)
         return {};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, field(4), field(5), field(6), field(7),
-        field(8));
+    std::snprintf(
+        text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, field(4), field(5), field(6), field(7), field(8));
     return text;
 }
 
@@ -80,7 +80,8 @@ DiscEdition editionOfIso9660(const std::string& sector)
 
 DiscEdition editionOfUdf(const std::string& sector)
 {
-    if (sector.size() != Sector || (static_cast<unsigned char>(sector[0]) | (static_cast<unsigned char>(sector[1]) << 8)) != 1)
+    if (sector.size() != Sector
+        || (static_cast<unsigned char>(sector[0]) | (static_cast<unsigned char>(sector[1]) << 8)) != 1)
         return {};
     return { "udf", dstring(sector, 24, 32), udfDate(sector, 376), dstring(sector, 72, 128), fingerprintOf(sector) };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunRecord.h"
+#include "ScanRecord.h"
 
 #include <string>
 

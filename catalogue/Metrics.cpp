@@ -49,7 +49,7 @@ std::string number(double value)
 
 } // namespace
 
-std::string metricsText(const std::string& existing, const RunRecord& run, std::int64_t endedEpoch)
+std::string metricsText(const std::string& existing, const ScanRecord& run, std::int64_t endedEpoch)
 {
     const std::string labels
         = "{drive=\"" + labelValue(run.drive.letter) + "\",command=\"" + labelValue(run.command) + "\"}";
@@ -80,7 +80,7 @@ std::string metricsText(const std::string& existing, const RunRecord& run, std::
     return out;
 }
 
-std::string writeMetrics(const std::string& path, const RunRecord& run, std::int64_t endedEpoch)
+std::string writeMetrics(const std::string& path, const ScanRecord& run, std::int64_t endedEpoch)
 {
     const QString name = QString::fromStdString(path);
     std::string existing;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunRecord.h"
+#include "ScanRecord.h"
 
 #include <string>
 
@@ -11,9 +11,9 @@ namespace orbitest {
 // drives and commands that the file held are kept, so one file serves every run of a station; the
 // file is replaced atomically (written beside it, then renamed), so a scrape never reads half of
 // it. Returns the error, empty when it was written.
-[[nodiscard]] std::string writeMetrics(const std::string& path, const RunRecord& run, std::int64_t endedEpoch);
+[[nodiscard]] std::string writeMetrics(const std::string& path, const ScanRecord& run, std::int64_t endedEpoch);
 
 // The text of the series of run, as writeMetrics merges it in.
-[[nodiscard]] std::string metricsText(const std::string& existing, const RunRecord& run, std::int64_t endedEpoch);
+[[nodiscard]] std::string metricsText(const std::string& existing, const ScanRecord& run, std::int64_t endedEpoch);
 
 } // namespace orbitest

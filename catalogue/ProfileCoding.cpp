@@ -51,7 +51,8 @@ std::uint64_t integerAt(const std::string& in, std::size_t at, int bytes)
 {
     std::uint64_t value = 0;
     for (int i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)])) << (8 * i);
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]))
+            << (8 * i);
     return value;
 }
 

@@ -1,6 +1,6 @@
 #include "ReportImport.h"
 
-#include "RunRecordOfReport.h"
+#include "ScanRecordOfReport.h"
 
 #include "engine/ReadTiming.h"
 
@@ -23,15 +23,15 @@ std::int64_t integerOf(const QJsonValue& value, std::int64_t otherwise = -1)
     return value.isDouble() ? static_cast<std::int64_t>(value.toDouble()) : otherwise;
 }
 
-void addFailures(const QJsonArray& list, bool warning, RunRecord& run)
+void addFailures(const QJsonArray& list, bool warning, ScanRecord& run)
 {
     for (const QJsonValue& value : list) {
         const QJsonObject f = value.toObject();
-        run.failures.push_back({ textOf(f["entry"]), textOf(f["kind"]), integerOf(f["offset"]), textOf(f["error"]),
-            warning });
+        run.failures.push_back(
+            { textOf(f["entry"]), textOf(f["kind"]), integerOf(f["offset"]), textOf(f["error"]), warning });
         if (!warning && f["size"].isDouble())
-            run.bytesLost += std::max<std::int64_t>(
-                integerOf(f["size"]) - std::max<std::int64_t>(integerOf(f["offset"]), 0), 0);
+            run.bytesLost
+                += std::max<std::int64_t>(integerOf(f["size"]) - std::max<std::int64_t>(integerOf(f["offset"]), 0), 0);
     }
 }
 
@@ -51,7 +51,7 @@ std::vector<RateSample> samplesOf(const QJsonArray& profile)
     return samples;
 }
 
-void addSurface(const QJsonObject& surface, RunRecord& run)
+void addSurface(const QJsonObject& surface, ScanRecord& run)
 {
     const std::int64_t size = integerOf(surface["sectorSize"], 2048);
     run.badSectors = integerOf(surface["badSectors"], 0);
@@ -70,7 +70,7 @@ void addSurface(const QJsonObject& surface, RunRecord& run)
 
 } // namespace
 
-std::optional<RunRecord> runRecordOfJson(const std::string& json, std::string& error)
+std::optional<ScanRecord> scanRecordOfJson(const std::string& json, std::string& error)
 {
     QJsonParseError parseError;
     const QJsonDocument document
@@ -84,7 +84,7 @@ std::optional<RunRecord> runRecordOfJson(const std::string& json, std::string& e
         error = "the report of a run that could not take place (" + textOf(report["error"]) + ")";
         return std::nullopt;
     }
-    RunRecord run;
+    ScanRecord run;
     run.command = textOf(report["command"]);
     run.drive.letter = textOf(report["drive"]);
     run.date = textOf(report["date"]);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunRecord.h"
+#include "ScanRecord.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +13,6 @@ namespace orbitest {
 // the profile; the exit status as the report implies it (3 stopped, 1 something failed, else 0).
 // The disc's identity, the drive's names and the host are for the caller. nullopt with error set
 // for text that is not such a report, or the report of a command that could not run.
-[[nodiscard]] std::optional<RunRecord> runRecordOfJson(const std::string& json, std::string& error);
+[[nodiscard]] std::optional<ScanRecord> scanRecordOfJson(const std::string& json, std::string& error);
 
 } // namespace orbitest

@@ -2,7 +2,7 @@
 
 #include "catalogue/DiscIdentity.h"
 #include "catalogue/Metrics.h"
-#include "catalogue/RunRecordOfReport.h"
+#include "catalogue/ScanRecordOfReport.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,7 +52,7 @@ CatalogueRun::Outcome CatalogueRun::record(
     facts.drive = identity.drive;
     facts.edition = identity.edition;
     facts.copyLabel = options.label.value_or(std::string());
-    const RunRecord run = runRecordOf(report, facts);
+    const ScanRecord run = scanRecordOf(report, facts);
     if (m_catalogue) {
         try {
             const RecordedRun recorded = m_catalogue->record(run);
@@ -65,7 +65,8 @@ CatalogueRun::Outcome CatalogueRun::record(
         }
     }
     if (options.metrics) {
-        const std::int64_t ended = QDateTime::fromString(QString::fromStdString(run.date), Qt::ISODate).toSecsSinceEpoch();
+        const std::int64_t ended
+            = QDateTime::fromString(QString::fromStdString(run.date), Qt::ISODate).toSecsSinceEpoch();
         if (std::string error = writeMetrics(*options.metrics, run, ended); !error.empty())
             outcome.error += (outcome.error.empty() ? "" : "; ") + error;
     }

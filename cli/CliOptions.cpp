@@ -104,8 +104,9 @@ constexpr OptionDefinition Options[] = {
         "output, and the report then goes to standard error",
         writesOutputFile },
     { "to", "DIR", nullptr,
-        "rescue: the folder to copy to (created when missing; not on the drive\n"
-        "being rescued, never written through a symbolic link)",
+        "rescue: the folder to copy to, native or in Windows form (created when\n"
+        "missing; not on the drive being rescued, however reached; never written\n"
+        "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
     { "retries", "N", nullptr,
@@ -506,7 +507,8 @@ or SIGTERM (the report is still printed and names the file whose read the stop e
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
-on the drive being rescued; 4 also the folder could not be written (full).
+on the drive being rescued, or another rescue writes into it now; 4 also the folder could not be
+written (full, read-only) or refused a file (a name the rescue keeps for its own files).
 surface: 0 no bad sector (slow ones are warnings); 1 a bad sector, anywhere on the medium, or a
 medium that cannot be opened (the report says why, and how to get access to a device); 2 also
 a drive that is a folder, not a whole medium, or a --map-file that is not an earlier surface

@@ -18,9 +18,15 @@
 namespace orbitest::cli {
 namespace {
 
+// history exits 1 when a disc it lists is declining.
+ExitStatus declineStatus(bool declining)
+{
+    return declining ? ExitStatus::Failed : ExitStatus::Passed;
+}
+
 HistoryAnswer usage(std::string error)
 {
-    return { 2, {}, std::move(error) };
+    return { ExitStatus::Usage, {}, std::move(error) };
 }
 
 std::string rate(double bytesPerSecond)
@@ -36,7 +42,8 @@ std::string findingsJson(const std::vector<DeclineFinding>& findings)
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const DeclineFinding& f = findings[i];
         out += i ? "," : "";
-        out += "{\"rule\":" + jsonString(f.rule) + ",\"what\":" + jsonString(f.what) + ",\"where\":" + jsonString(f.where);
+        out += "{\"rule\":" + jsonString(f.rule) + ",\"what\":" + jsonString(f.what)
+            + ",\"where\":" + jsonString(f.where);
         if (!f.entry.empty())
             out += ",\"entry\":" + jsonString(f.entry);
         if (f.start >= 0)
@@ -117,7 +124,8 @@ std::string scansJson(const DiscRow& disc, const std::vector<ScanRow>& scans)
             + ",\"serial\":" + jsonString(s.drive.serial) + "},\"passed\":" + std::to_string(s.passed)
             + ",\"failed\":" + std::to_string(s.failed) + ",\"bytesRead\":" + std::to_string(s.bytesRead)
             + ",\"bytesLost\":" + std::to_string(s.bytesLost) + ",\"weakAreas\":" + std::to_string(s.weakAreas)
-            + ",\"badSectors\":" + std::to_string(s.badSectors) + ",\"medianRate\":" + std::to_string(std::llround(s.medianRate))
+            + ",\"badSectors\":" + std::to_string(s.badSectors)
+            + ",\"medianRate\":" + std::to_string(std::llround(s.medianRate))
             + ",\"seconds\":" + std::to_string(s.seconds) + ",\"stopped\":" + (s.stopped ? "true" : "false")
             + ",\"exitStatus\":" + std::to_string(s.exitStatus) + ",\"decline\":" + findingsJson(s.decline) + '}';
     }
@@ -134,7 +142,7 @@ HistoryAnswer importReport(const CliOptions& options, const DriveTable& drives, 
         return usage("--import " + *options.importReport + ": cannot be read");
     const std::string json { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     std::string error;
-    std::optional<RunRecord> run = runRecordOfJson(json, error);
+    std::optional<ScanRecord> run = scanRecordOfJson(json, error);
     if (!run)
         return usage("--import " + *options.importReport + ": " + error);
     const Drive none { .letter = run->drive.letter.empty() ? 'X' : run->drive.letter.front(),
@@ -154,7 +162,7 @@ HistoryAnswer importReport(const CliOptions& options, const DriveTable& drives, 
     const RecordedRun recorded = catalogue.record(*run);
     std::string text = "Imported " + printable(*options.importReport) + " as scan " + std::to_string(recorded.scan)
         + " of disc " + std::to_string(recorded.disc) + ". " + printable(recorded.change) + '\n';
-    return { recorded.decline.empty() ? 0 : 1, std::move(text), {} };
+    return { declineStatus(!recorded.decline.empty()), std::move(text), {} };
 }
 
 } // namespace
@@ -170,7 +178,7 @@ HistoryAnswer runHistory(const CliOptions& options, const DriveTable& drives)
     Catalogue::Opened opened = Catalogue::open(*choice.location, access);
     if (!opened.catalogue) {
         if (opened.missing && !options.historyDisc)
-            return { 0, options.json ? "{\"discs\":[]}\n" : "No disc has been recorded yet.\n", {} };
+            return { ExitStatus::Passed, options.json ? "{\"discs\":[]}\n" : "No disc has been recorded yet.\n", {} };
         return usage(opened.error);
     }
     Catalogue& catalogue = *opened.catalogue;
@@ -183,11 +191,10 @@ HistoryAnswer runHistory(const CliOptions& options, const DriveTable& drives)
             if (!disc)
                 return usage(error);
             const std::vector<ScanRow> scans = catalogue.scansOf(disc->id);
-            return { disc->decline.empty() ? 0 : 1, options.json ? scansJson(*disc, scans) : scansText(*disc, scans),
-                {} };
+            return { declineStatus(!disc->decline.empty()),
+                options.json ? scansJson(*disc, scans) : scansText(*disc, scans), {} };
         }
-        const std::vector<DiscRow> discs
-            = catalogue.discs(options.dueDays, QDateTime::currentSecsSinceEpoch());
+        const std::vector<DiscRow> discs = catalogue.discs(options.dueDays, QDateTime::currentSecsSinceEpoch());
         bool declining = false;
         std::string json = "{\"discs\":[";
         for (std::size_t i = 0; i < discs.size(); ++i) {
@@ -195,7 +202,7 @@ HistoryAnswer runHistory(const CliOptions& options, const DriveTable& drives)
             json += i ? "," : "";
             json += discJson(discs[i]);
         }
-        return { declining ? 1 : 0, options.json ? json + "]}\n" : discListText(discs), {} };
+        return { declineStatus(declining), options.json ? json + "]}\n" : discListText(discs), {} };
     } catch (const std::exception& error) {
         return usage("the catalogue " + catalogue.shown() + ": " + error.what());
     }

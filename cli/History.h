@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 
+#include "commands/ExitStatus.h"
 #include "platform/DriveTable.h"
 
 #include <string>
@@ -11,7 +12,7 @@ namespace orbitest::cli {
 // What orbitest-cli history gives: the text for standard output, and the exit status (0; 1 when a
 // disc listed declines; 2 a usage error, with error for standard error).
 struct HistoryAnswer {
-    int status = 0;
+    ExitStatus status = ExitStatus::Passed;
     std::string text;
     std::string error;
 };

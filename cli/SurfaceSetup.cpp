@@ -1,6 +1,6 @@
 #include "SurfaceSetup.h"
 
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/SurfaceMedium.h"
 
 namespace orbitest::cli {
 

@@ -4,7 +4,7 @@
 
 #include "commands/CommandRequest.h"
 #include "platform/DriveTable.h"
-#include "platform/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMapFile.h"
 
 #include <memory>
 #include <string>

@@ -23,8 +23,8 @@
 #include "report/Report.h"
 #include "report/SessionReport.h"
 #include "report/file/OutputFile.h"
-#include "report/file/ReportFile.h"
 #include "session/CommandWorker.h"
+#include "session/RunRecord.h"
 #include "session/ScanSession.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
@@ -50,8 +50,6 @@
 namespace orbitest::cli {
 namespace {
 
-enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3, ReportNotWritten = 4 };
-
 // A message on standard error. Its text may quote a path or a name from a disc or a file; it
 // reaches the terminal printable, as every text output does.
 void complain(const std::string& text)
@@ -59,11 +57,11 @@ void complain(const std::string& text)
     std::fprintf(stderr, "orbitest-cli: %s\n", printable(text).c_str());
 }
 
-int usageError(const std::string& text)
+ExitStatus usageError(const std::string& text)
 {
     complain(text);
     std::fputs("Try 'orbitest-cli --help'.\n", stderr);
-    return UsageError;
+    return ExitStatus::Usage;
 }
 
 // Applies --map to the table. Returns an error text, empty when every mapping took.
@@ -133,18 +131,10 @@ Settings settingsFrom(const CliOptions& options)
     return { settings, {} };
 }
 
-// A file of the report read slowly: a weak area of the disc.
-bool readSlowly(const Report& report)
-{
-    const std::vector<Warning>& warnings = report.failures.warnings();
-    return std::any_of(
-        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
-}
-
-int reportError(const std::string& text)
+ExitStatus reportError(const std::string& text)
 {
     complain(text);
-    return ReportNotWritten;
+    return ExitStatus::NotWritten;
 }
 
 // Writes text to fd (standard output or standard error); the error text, empty when every byte
@@ -158,11 +148,11 @@ std::string writeStandard(int fd, std::string_view text)
         + std::strerror(error);
 }
 
-// Prints text on standard output: Passed, or ReportNotWritten with the reason on standard error.
-int print(std::string_view text)
+// Prints text on standard output: Passed, or NotWritten with the reason on standard error.
+ExitStatus print(std::string_view text)
 {
     const std::string error = writeStandard(STDOUT_FILENO, text);
-    return error.empty() ? Passed : reportError(error);
+    return error.empty() ? ExitStatus::Passed : reportError(error);
 }
 
 // A standard descriptor that the program was started without would be taken by the next file
@@ -221,26 +211,24 @@ Delivery deliverReport(
     return { "cannot write to " + where + ": " + std::strerror(error), false };
 }
 
-// The exit status once the report has been delivered (or not).
-int delivered(const Delivery& delivery, int status)
+// The exit status once the report has been delivered (or not): the run's status when it was.
+ExitStatus delivered(const Delivery& delivery, ExitStatus status)
 {
     if (delivery.error.empty())
         return status;
     complain(delivery.error);
-    return delivery.stopped ? Stopped : ReportNotWritten;
+    return delivery.stopped ? ExitStatus::Stopped : ExitStatus::NotWritten;
 }
 
 // The report of a run that could not take place (its checksum list cannot be read, memory ran
 // out): written where the report would have gone, so that no older report is ever taken for
-// this run's, and exit 1 (3 when a stop signal ended it).
-int deliverError(const CliOptions& options, OutputFile* reportFile, const std::string& drive, std::string error,
-    bool listOnStandardOutput, bool stopped = false)
+// this run's, and the run's status (exitStatusOf: 1, or 3 when a stop ended it).
+ExitStatus deliverError(
+    const CliOptions& options, OutputFile* reportFile, const RunRecord& run, bool listOnStandardOutput)
 {
-    complain(error);
-    Report report = errorReport(options.commandName, drive, std::move(error));
-    report.stopped = stopped;
-    report.date = reportDate();
-    return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);
+    complain(run.error);
+    return delivered(deliverReport(options, reportFile, errorReport(run), listOnStandardOutput),
+        exitStatusOf(run, FailureLog(), false));
 }
 
 // Runs command on the worker while this, the main thread, keeps the signals and the progress
@@ -292,29 +280,12 @@ std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
     return {};
 }
 
-// The exit status of a run that ended with report, before the report is written.
-int runStatus(const CliOptions& options, const CommandRow& row, const CommandOutcome& outcome, const Report& report,
-    const ScanState& state)
-{
-    if (report.stopped)
-        return Stopped;
-    if (options.failOnSlow && readSlowly(report))
-        return Failed;
-    if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
-        return ReportNotWritten;
-    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
-        return ReportNotWritten;
-    if (outcome.surface && !outcome.surface->mapFileError.empty())
-        return ReportNotWritten;
-    return somethingFailed(outcome, state.failed) ? Failed : Passed;
-}
-
-int scan(const CliOptions& options, DriveTable drives)
+ExitStatus scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
         complain(settings.error);
-        return UsageError;
+        return ExitStatus::Usage;
     }
     const std::string& driveSetting = settings.scan.drive;
     if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
@@ -329,7 +300,7 @@ int scan(const CliOptions& options, DriveTable drives)
     // what a surface scan is for): opening the medium says what is wrong.
     if (const std::optional<DriveNotReady> notReady = driveNotReady(drives, drive); notReady && !row.needs.medium) {
         complain(notReady->text);
-        return UsageError;
+        return ExitStatus::Usage;
     }
     FixedReferenceDirectory reference;
     if (row.needs.reference) {
@@ -375,14 +346,16 @@ int scan(const CliOptions& options, DriveTable drives)
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
     // A medium that cannot be opened (no disc, no access) is a run that could not take place.
     if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
-        return deliverError(options, reportTarget, driveSetting, surfaceError, listOnStandardOutput);
+        return deliverError(options, reportTarget, runNotStarted(options.command, driveSetting, surfaceError, false),
+            listOnStandardOutput);
     contentRun.setStopWaiting([] { return stopSignalled(); });
     if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
         list.outcome != ListInput::Outcome::Read) {
         if (list.outcome == ListInput::Outcome::NotThere)
             return usageError(list.error);
-        return deliverError(options, reportTarget, driveSetting, list.error, listOnStandardOutput,
-            list.outcome == ListInput::Outcome::Stopped);
+        return deliverError(options, reportTarget,
+            runNotStarted(options.command, driveSetting, list.error, list.outcome == ListInput::Outcome::Stopped),
+            listOnStandardOutput);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
     ReadGoal readGoal = readGoalOf(*drives.find(drive));
@@ -415,40 +388,42 @@ int scan(const CliOptions& options, DriveTable drives)
     } catch (const std::exception& error) {
         // A failure no list could record (memory, say): never a pass, and never an old report.
         view.finish();
-        return deliverError(options, reportTarget, driveSetting, error.what(), listOnStandardOutput);
+        const RunRecord* run = session.lastRun();
+        return deliverError(options, reportTarget,
+            run && run->error == error.what() ? *run
+                                              : runNotStarted(options.command, driveSetting, error.what(), false),
+            listOnStandardOutput);
     }
     if (!ran)
         return usageError("the command cannot start");
     view.finish();
-    const CommandOutcome& outcome = session.lastOutcome();
-    if (!outcome.error.empty()) {
-        if (!outcome.inputUnreadable)
-            return usageError(outcome.error); // no list on the disc
-        return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
-    }
+    const RunRecord& run = *session.lastRun();
+    const CommandOutcome& outcome = run.outcome;
+    if (!outcome.error.empty() && !outcome.inputUnreadable)
+        return usageError(outcome.error); // no list on the disc
+    if (!run.error.empty())
+        return deliverError(options, reportTarget, run, listOnStandardOutput);
 
-    Report report = takeReportOf(session, boxes.messages());
-    report.stopped = stopSignalled();
+    const Report report = takeReportOf(session);
     if (outcome.content)
         for (const std::size_t line : outcome.content->badLines)
             std::fprintf(stderr, "orbitest-cli: %s\n",
                 printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
-    report.date = reportDate();
-    int status = runStatus(options, row, outcome, report, state);
+    ExitStatus status = exitStatusOf(run, state.failures, options.failOnSlow);
     // Recorded before the report is written, so that the record has the run's own status.
     const CatalogueRun::Outcome recorded
-        = catalogueRun.record(options, report, scannedDrive, settings.scan, status);
-    if (recorded.declined && options.failOnDecline && status == Passed)
-        status = Failed;
-    const int delivery = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
+        = catalogueRun.record(options, report, scannedDrive, settings.scan, exitCode(status));
+    if (recorded.declined && options.failOnDecline && status == ExitStatus::Passed)
+        status = ExitStatus::Failed;
+    const ExitStatus delivery = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), status);
     if (!recorded.change.empty())
         std::fprintf(stderr, "%s\n", printable(recorded.change).c_str());
     if (!recorded.error.empty())
         complain(recorded.error);
-    return delivery != Passed ? delivery : status;
+    return delivery;
 }
 
-int run(int argc, char** argv)
+ExitStatus run(int argc, char** argv)
 {
     holdStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
@@ -472,8 +447,8 @@ int run(int argc, char** argv)
         const HistoryAnswer answer = runHistory(options, drives);
         if (!answer.error.empty())
             return usageError(answer.error);
-        const int status = print(answer.text);
-        return status != Passed ? status : answer.status;
+        const ExitStatus printed = print(answer.text);
+        return printed != ExitStatus::Passed ? printed : answer.status;
     }
     return scan(options, std::move(drives));
 }
@@ -484,10 +459,10 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return orbitest::cli::run(argc, argv);
+        return orbitest::exitCode(orbitest::cli::run(argc, argv));
     } catch (const std::exception& error) {
         // A failure no list could record (memory, say): never a pass.
         std::fprintf(stderr, "\norbitest-cli: %s\n", error.what());
-        return 1;
+        return orbitest::exitCode(orbitest::ExitStatus::Failed);
     }
 }

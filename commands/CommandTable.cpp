@@ -37,7 +37,7 @@ bool contentCompareCanStart(const CommandSet& set)
 }
 
 // The outcome of a scan command; ran is what its entry point returned.
-CommandOutcome scanOutcome(Command command, const ScanCommands& scan, bool ran, bool compare)
+CommandOutcome scanOutcome(Command command, ScanCommands& scan, bool ran, bool compare)
 {
     CommandOutcome outcome(command);
     if (!ran)
@@ -46,6 +46,7 @@ CommandOutcome scanOutcome(Command command, const ScanCommands& scan, bool ran, 
     outcome.stopped = scan.lastOutcome().stopped;
     outcome.completed = compare ? scan.lastOutcome().compared : true;
     outcome.summary = scan.lastOutcome().summary;
+    outcome.verdict = listVerdict(scan.state().failed, outcome.completed);
     return outcome;
 }
 
@@ -76,7 +77,7 @@ CommandOutcome runSizeCompare(CommandSet& set, const CommandRequest& request)
 
 // The outcome of a content command; the error of one whose input stopped it is kept even though
 // it did not run.
-CommandOutcome contentOutcome(Command command, const ContentCommands& content, bool ran)
+CommandOutcome contentOutcome(Command command, const ContentCommands& content, const ScanState& state, bool ran)
 {
     const ContentOutcome& last = content.lastOutcome();
     CommandOutcome outcome(command);
@@ -87,6 +88,8 @@ CommandOutcome contentOutcome(Command command, const ContentCommands& content, b
     outcome.error = last.error;
     outcome.inputUnreadable = last.listUnreadable;
     outcome.content = static_cast<const ContentFindings&>(last);
+    const bool listNotWritten = command == Command::Hash && last.completed && !last.listWritten;
+    outcome.verdict = listNotWritten ? ExitStatus::NotWritten : listVerdict(state.failed, last.completed);
     return outcome;
 }
 
@@ -95,7 +98,7 @@ CommandOutcome runVerify(CommandSet& set, const CommandRequest& request)
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
     const bool ran = set.content->verify(request.verify);
-    return contentOutcome(request.command, *set.content, ran);
+    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
 }
 
 CommandOutcome runHash(CommandSet& set, const CommandRequest& request)
@@ -103,7 +106,7 @@ CommandOutcome runHash(CommandSet& set, const CommandRequest& request)
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
     const bool ran = set.content->hash(request.hash);
-    return contentOutcome(request.command, *set.content, ran);
+    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
 }
 
 CommandOutcome runCompareContent(CommandSet& set, const CommandRequest& request)
@@ -111,7 +114,7 @@ CommandOutcome runCompareContent(CommandSet& set, const CommandRequest& request)
     if (!contentCompareCanStart(set))
         return CommandOutcome(request.command);
     const bool ran = set.content->compareContent();
-    return contentOutcome(request.command, *set.content, ran);
+    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
 }
 
 bool rescueCanStart(const CommandSet& set)
@@ -131,6 +134,7 @@ CommandOutcome runRescue(CommandSet& set, const CommandRequest& request)
     outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == RescueEnd::Completed;
     outcome.summary = std::move(framed.summary);
+    outcome.verdict = rescueVerdict(framed.run);
     outcome.rescue = std::move(framed.run);
     return outcome;
 }
@@ -152,6 +156,7 @@ CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
     outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == SurfaceEnd::Completed && framed.run.mapFileError.empty();
     outcome.summary = std::move(framed.summary);
+    outcome.verdict = surfaceVerdict(framed.run);
     outcome.surface = std::move(framed.run);
     return outcome;
 }
@@ -223,15 +228,13 @@ const CommandRow* commandNamed(std::string_view name)
     return nullptr;
 }
 
-bool somethingFailed(const CommandOutcome& outcome, const StringList& failed)
+ExitStatus listVerdict(const StringList& failed, bool completed)
 {
     // The marker line stands above the entries a compare found unmatched; it is no failure itself.
     for (std::size_t i = 0; i < failed.count(); ++i)
         if (failed[i] != CompareMarker)
-            return true;
-    if (outcome.surface && outcome.surface->badSectors > 0)
-        return true;
-    return !outcome.completed;
+            return ExitStatus::Failed;
+    return completed ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 } // namespace orbitest

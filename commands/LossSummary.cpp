@@ -19,6 +19,7 @@ bool isDamage(const FailureRecord& record, std::string_view error)
     case FailureKind::Missing:
     case FailureKind::Unmatched:
     case FailureKind::UnreadableList:
+    case FailureKind::NotWritten:
         return false;
     case FailureKind::Lookup:
         return !error.empty();

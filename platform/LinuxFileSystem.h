@@ -5,6 +5,7 @@
 #include "engine/FileSystem.h"
 
 #include <memory>
+#include <string_view>
 
 namespace orbitest {
 
@@ -56,6 +57,12 @@ class LinuxOpenFile;
 // are listed and files opened beneath the drive root (DriveRoot): a link on the way, or the
 // entry itself, is followed only while it stays on the drive; one that leaves it makes the
 // directory unlistable (PathNotFound) and the file an entry not followed (openRead).
+// True when a name of windowsPath (native: its translation) holds U+F05C and the directory it lies
+// in holds, beside the native name with a backslash that translation leads to, a native name with
+// U+F05C itself at that place (or cannot be asked whether it does). The Windows form cannot tell
+// the two apart, so neither is opened under it: the entry fails instead of being taken for its twin.
+[[nodiscard]] bool ambiguousName(std::string_view windowsPath, const NativePath& native);
+
 class LinuxFileSystem final : public FileSystem {
 public:
     // Over a drive table of its own.

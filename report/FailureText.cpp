@@ -137,6 +137,8 @@ std::string reasonText(const Failure& f, const ReasonContext& context)
             f.error);
     case FailureKind::NotCopied:
         return withError("not copied", f.error);
+    case FailureKind::NotWritten:
+        return withError("not copied: the target folder refused it", f.error);
     case FailureKind::BadSectors:
         return badSectorsText(f);
     case FailureKind::SlowArea:

@@ -174,6 +174,8 @@ const char* stateName(FileRescueState state)
         return "partial";
     case FileRescueState::Skipped:
         return "skipped";
+    case FileRescueState::Refused:
+        return "refused";
     }
     return "";
 }
@@ -185,7 +187,7 @@ void writeRescue(std::ostream& out, const RescueRun& rescue)
         const FileRescueResult& file = rescue.files[i];
         out << (i ? "," : "") << "{\"entry\":" << jsonString(file.entry) << ",\"target\":" << jsonString(file.target)
             << ",\"size\":" << file.size << ",\"read\":" << file.read << ",\"lost\":" << file.lost
-            << ",\"badRanges\":[";
+            << ",\"notWritten\":" << file.notWritten << ",\"badRanges\":[";
         for (std::size_t r = 0; r < file.badRanges.size(); ++r)
             out << (r ? "," : "") << "{\"offset\":" << file.badRanges[r].pos << ",\"length\":" << file.badRanges[r].size
                 << '}';
@@ -195,7 +197,8 @@ void writeRescue(std::ostream& out, const RescueRun& rescue)
         writeText(out, file.why);
         out << '}';
     }
-    out << "],\"bytesRead\":" << rescue.bytesRead << ",\"bytesLost\":" << rescue.bytesLost << '}';
+    out << "],\"bytesRead\":" << rescue.bytesRead << ",\"bytesLost\":" << rescue.bytesLost
+        << ",\"bytesNotWritten\":" << rescue.bytesNotWritten << '}';
 }
 
 void writeSeconds(std::ostream& out, std::int64_t nanoseconds)

@@ -83,8 +83,9 @@ void writeSavedText(std::ostream& out, const Report& report);
 // area lies in it}. A content command's adds "content": {"ok": N,
 // "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines":
 // [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
-// "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or
-// "skipped", "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none); the
+// "read", "lost", "notWritten", "badRanges": [{"offset", "length"}], "map", "state": "whole",
+// "partial", "skipped" (for the disc's sake) or "refused" (for the target's), "why"}], "bytesRead",
+// "bytesLost", "bytesNotWritten"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
 // "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
 // "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":

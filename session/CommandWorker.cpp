@@ -326,6 +326,8 @@ ScanUpdate CommandWorker::takeUpdate()
     }
     if (update.finished) {
         m_thread.join();
+        if (m_stopConfirmed)
+            m_session.noteStopped();
         m_running = false;
         std::vector<std::function<void(ScanState&)>> tasks;
         {

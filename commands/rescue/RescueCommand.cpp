@@ -18,16 +18,20 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
     RescueContext context { services.source, services.target, *record, services.clock, services.observer,
         request.options };
     RescueRun run = rescueTree(request.scanRoot, services.listing, context);
+    if (const TargetError unsynced = record->flush(); unsynced.failed() && run.end != RescueEnd::TargetFailed) {
+        run.end = RescueEnd::TargetFailed;
+        run.error = unsynced.text;
+    }
     record->tidy();
     return run;
 }
 
-int rescueExitCode(const RescueRun& run)
+ExitStatus rescueVerdict(const RescueRun& run)
 {
-    if (run.end == RescueEnd::TargetFailed)
-        return 4;
+    if (run.end == RescueEnd::TargetFailed || run.refused > 0)
+        return ExitStatus::NotWritten;
     const bool everythingWhole = run.partial == 0 && run.skipped == 0 && run.failedListings.empty();
-    return run.end == RescueEnd::Completed && everythingWhole ? 0 : 1;
+    return run.end == RescueEnd::Completed && everythingWhole ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 namespace {
@@ -45,11 +49,14 @@ std::string rescueSummary(const RescueRun& run, char drive, const std::string& t
 {
     std::string text = "On " + std::string(1, drive) + ": drive rescued " + number(run.bytesRead) + " Bytes to "
         + target + "." + LineBreak;
-    if (run.partial == 0 && run.skipped == 0)
+    if (run.partial == 0 && run.skipped == 0 && run.refused == 0)
         text += "All " + number(run.whole) + " files copied whole.";
     else
         text += number(run.whole) + " files copied whole, " + number(run.partial) + " rescued partly, "
             + number(run.skipped) + " not copied: " + number(run.bytesLost) + " Bytes lost !";
+    if (run.refused > 0)
+        text += LineBreak + number(run.refused) + " files the target folder refused: " + number(run.bytesNotWritten)
+            + " Bytes not written !";
     if (run.notNeeded > 0)
         text += LineBreak + number(run.notNeeded) + " files read cleanly, not copied.";
     if (!run.failedListings.empty())

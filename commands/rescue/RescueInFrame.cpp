@@ -53,6 +53,13 @@ public:
             m_state.fail(result.entry, failure);
             break;
         }
+        case FileRescueState::Refused: {
+            Failure failure { .kind = FailureKind::NotWritten, .error = result.why };
+            failure.readable = result.read;
+            failure.size = result.size;
+            m_state.fail(result.entry, failure);
+            break;
+        }
         }
         m_state.failed.selectLast();
         ++m_filesFailed;

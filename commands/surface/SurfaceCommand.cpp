@@ -112,15 +112,13 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     return run;
 }
 
-int surfaceExitCode(const SurfaceRun& run)
+ExitStatus surfaceVerdict(const SurfaceRun& run)
 {
     if (run.end == SurfaceEnd::Unreadable)
-        return 1;
-    if (run.end == SurfaceEnd::Stopped)
-        return 3;
+        return ExitStatus::Failed;
     if (!run.mapFileError.empty())
-        return 4;
-    return run.badSectors > 0 ? 1 : 0;
+        return ExitStatus::NotWritten;
+    return run.end == SurfaceEnd::Completed && run.badSectors == 0 ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 namespace {

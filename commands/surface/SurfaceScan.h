@@ -1,10 +1,10 @@
 #pragma once
 
 #include "SurfaceResults.h"
-#include "commands/rescue/ReadingPasses.h"
-#include "commands/rescue/RescueMap.h"
-#include "commands/rescue/SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/ReadingPasses.h"
+#include "sectors/RescueMap.h"
+#include "sectors/SectorSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,7 @@ public:
     void progressed(const SurfaceProgress&) override { }
 };
 
-// Where the scan's GNU ddrescue mapfile goes (platform/SurfaceMapFile.h writes it to a file).
+// Where the scan's GNU ddrescue mapfile goes (platform/sectors/SurfaceMapFile.h writes it to a file).
 class SurfaceMapOutput {
 public:
     virtual ~SurfaceMapOutput() = default;

@@ -39,7 +39,7 @@ struct LayoutReading {
 };
 
 // Reads the layout of the medium being scanned from its own file system, with a library made
-// for it. Implemented in platform/ (VolumeLayoutReader). A sector that cannot be read never ends
+// for it. Implemented in platform/sectors/ (VolumeLayoutReader). A sector that cannot be read never ends
 // the reading: what lies behind it is left out and named in the warnings.
 class VolumeMapper {
 public:

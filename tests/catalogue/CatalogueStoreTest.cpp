@@ -18,9 +18,9 @@ namespace {
 
 using test::TempTree;
 
-RunRecord runOf(const std::string& date, const std::string& label, std::vector<std::string> failed = {})
+ScanRecord runOf(const std::string& date, const std::string& label, std::vector<std::string> failed = {})
 {
-    RunRecord run;
+    ScanRecord run;
     run.date = date;
     run.version = "1.0";
     run.host = "station";
@@ -121,7 +121,7 @@ TEST_F(CatalogueStore, DiscsDueAreThoseNotCheckedForTheDays)
 {
     auto catalogue = open();
     catalogue->record(runOf("2026-01-01T00:00:00Z", "old"));
-    RunRecord recent = runOf("2026-01-20T00:00:00Z", "recent");
+    ScanRecord recent = runOf("2026-01-20T00:00:00Z", "recent");
     recent.edition.fingerprint = "cd34";
     catalogue->record(recent);
     const std::int64_t jan25 = 1769299200; // 2026-01-25T00:00:00Z

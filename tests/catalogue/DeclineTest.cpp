@@ -91,7 +91,10 @@ using Scans = std::vector<ScanForDecline>;
 
 INSTANTIATE_TEST_SUITE_P(Rules, Decline,
     ::testing::Values(DeclineCase { "TheSameAgainIsNoDecline", [] { return healthy(); },
-                          [] { return Scans { healthy(), healthy() }; }, nullptr },
+                          [] {
+                              return Scans { healthy(), healthy() };
+                          },
+                          nullptr },
         DeclineCase { "AFirstScanHasNothingToCompare", [] { return badAt(5, 1); }, [] { return Scans {}; }, nullptr },
         DeclineCase { "AnEntryThatPassedBeforeFails", [] { return fullScan({ "E:\\DATA\\A.BIN" }); },
             [] { return Scans { fullScan({}) }; }, "entry-failed", "E:\\DATA\\A.BIN" },
@@ -109,14 +112,17 @@ INSTANTIATE_TEST_SUITE_P(Rules, Decline,
             "weak-area-new", "sectors 500-529" },
         DeclineCase { "AWeakAreaGrown", [] { return weakAt(50, 53); }, [] { return Scans { weakAt(50, 50) }; },
             "weak-area-grown", "sectors 500-539" },
-        DeclineCase { "AWeakAreaAsItWas", [] { return weakAt(50, 52); }, [] { return Scans { weakAt(50, 52) }; },
-            nullptr },
+        DeclineCase {
+            "AWeakAreaAsItWas", [] { return weakAt(50, 52); }, [] { return Scans { weakAt(50, 52) }; }, nullptr },
         DeclineCase { "BadSectorsGrown", [] { return badAt(700, 2); }, [] { return Scans { healthy() }; },
             "bad-sectors-grown", "sectors 700-701" },
-        DeclineCase { "TheSameBadSectors", [] { return badAt(700, 2); }, [] { return Scans { badAt(700, 2) }; },
-            nullptr },
+        DeclineCase {
+            "TheSameBadSectors", [] { return badAt(700, 2); }, [] { return Scans { badAt(700, 2) }; }, nullptr },
         DeclineCase { "ARateFallenBelowHalf", [] { return slowerFrom(90); },
-            [] { return Scans { healthy(), healthy(), healthy() }; }, "rate-fallen", "sectors 900-999" },
+            [] {
+                return Scans { healthy(), healthy(), healthy() };
+            },
+            "rate-fallen", "sectors 900-999" },
         DeclineCase { "ARateFallenOnAnotherModelIsNotCompared", [] { return slowerFrom(90, "BD-RE BH16NS55"); },
             [] { return Scans { healthy() }; }, nullptr }),
     [](const auto& item) { return std::string(item.param.name); });

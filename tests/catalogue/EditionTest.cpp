@@ -52,7 +52,8 @@ TEST(Edition, AUdfDescriptorGivesItsIdentifiersAndRecordingDate)
     const std::string label = "\x08PHOTOS";
     sector.replace(24, label.size(), label);
     sector[24 + 31] = static_cast<char>(label.size());
-    const std::string set = "\x08" "4A5B SET";
+    const std::string set = "\x08"
+                            "4A5B SET";
     sector.replace(72, set.size(), set);
     sector[72 + 127] = static_cast<char>(set.size());
     sector[378] = static_cast<char>(2021 & 0xFF);

@@ -5,12 +5,12 @@
 // isoinfo, not of the code under test. Skipped, with the reason, without root, loop devices,
 // FUSE or the image tools.
 #include "SurfaceImages.h"
-#include "commands/rescue/RescueMap.h"
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SurfaceMapFile.h"
-#include "platform/SurfaceMedium.h"
-#include "platform/VolumeLayoutReader.h"
+#include "platform/sectors/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
+#include "platform/sectors/VolumeLayoutReader.h"
+#include "sectors/RescueMap.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 
@@ -133,7 +133,7 @@ TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
     if (c.expected.name != "X:\\small.bin") {
         EXPECT_NE(std::find(run.passed.begin(), run.passed.end(), "X:\\small.bin"), run.passed.end());
     }
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
@@ -270,7 +270,7 @@ TEST_F(SurfaceOverFaultFs, UnknownFileSystemIsScannedWithoutTheMap)
     EXPECT_EQ(run.badRanges[0].range, (SectorRange { 700, 2 }));
     EXPECT_TRUE(run.badRanges[0].hits.empty());
     EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system that libcdio reads was found");
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 } // namespace

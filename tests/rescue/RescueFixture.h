@@ -2,7 +2,7 @@
 
 #include "RescueFakes.h"
 #include "commands/rescue/RescueCommand.h"
-#include "commands/rescue/RescueMap.h"
+#include "sectors/RescueMap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // In-memory stand-ins for a surface scan: a medium with bad and slow sector ranges read on a
 // fake clock, a mapper that gives a fixed layout, an observer that can stop, a mapfile in memory.
 
-#include "commands/rescue/SectorSource.h"
 #include "commands/surface/SurfaceScan.h"
 #include "commands/surface/VolumeLayout.h"
+#include "sectors/SectorSource.h"
 #include "support/MemoryFileSystem.h"
 
 #include <algorithm>

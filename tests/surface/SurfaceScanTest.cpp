@@ -1,7 +1,7 @@
 // The reading of a whole medium: every bad sector found exactly, skip-ahead, trimming, slow
 // areas, the read profile, a stop and the mapfile, over a memory medium on a fake clock.
 #include "SurfaceFakes.h"
-#include "commands/rescue/RescueMap.h"
+#include "sectors/RescueMap.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

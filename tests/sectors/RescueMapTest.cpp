@@ -1,4 +1,4 @@
-#include "commands/rescue/RescueMap.h"
+#include "sectors/RescueMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "VolumeLayoutReader.h"
 
-#include "NativeNames.h"
+#include "platform/NativeNames.h"
 
 #include <cdio/bytesex.h>
 #include <cdio/ecma_167.h>

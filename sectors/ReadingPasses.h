@@ -1,8 +1,8 @@
 #pragma once
 
 #include "RescueMap.h"
-#include "RescueTarget.h"
 #include "SectorSource.h"
+#include "TargetError.h"
 #include "engine/FileSystem.h"
 
 #include <cstdint>

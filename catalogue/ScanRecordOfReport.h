@@ -3,7 +3,7 @@
 // The one adapter from what a front end has when a run ends (its report, and what it knows of the
 // run, the drive and the disc) to the catalogue's record of the run.
 
-#include "RunRecord.h"
+#include "ScanRecord.h"
 
 #include "engine/ReadTiming.h"
 #include "engine/ScanState.h"
@@ -29,7 +29,7 @@ struct RunFacts {
 // counters as numbers, bytes read and lost, every failure record and warning, the surface scan's
 // bad and slow ranges in bytes of the medium, the profile in equal bins by position with the weak
 // areas it marks.
-[[nodiscard]] RunRecord runRecordOf(const Report& report, const RunFacts& facts);
+[[nodiscard]] ScanRecord scanRecordOf(const Report& report, const RunFacts& facts);
 
 // "Directory: a/b" -> {a, b}; {0, 0} for a caption that is not one.
 [[nodiscard]] std::pair<long long, long long> counterNumbers(const std::string& caption);
@@ -40,7 +40,7 @@ struct RunFacts {
 [[nodiscard]] RecordedProfile profileOfSamples(const std::vector<RateSample>& samples, const char* positions);
 
 // Marks the bins of run's profile that its bad and slow ranges touch (failed, slow).
-void markRanges(RunRecord& run);
+void markRanges(ScanRecord& run);
 
 // The stretches of profile's bins marked weak or slow, in bytes of positions.
 [[nodiscard]] std::vector<PositionRange> markedStretches(const RecordedProfile& profile);

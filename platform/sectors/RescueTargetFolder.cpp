@@ -1,15 +1,18 @@
 #include "RescueTargetFolder.h"
 
-#include "NativeNames.h"
-#include "RetryOnEintr.h"
+#include "commands/rescue/RescueRecord.h"
+#include "platform/MountInfo.h"
+#include "platform/NativeNames.h"
+#include "platform/RetryOnEintr.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +88,128 @@ bool beneath(const std::string& path, const std::string& root)
         || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
+// Writes text to "." + name + ReplacementSuffix in directory (written over when left by a run cut
+// off before), syncs it and renames it over name. Returns 0 or the error number.
+int replaceIn(int directory, const std::string& name, const std::string& text)
+{
+    const std::string temporary = "." + name + ReplacementSuffix;
+    const int fd = retryOnEintr([&] {
+        return ::openat(
+            directory, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    });
+    if (fd < 0)
+        return errno == ELOOP ? EEXIST : errno;
+    struct stat st { };
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EEXIST;
+    if (error == 0)
+        (void)writeAll(fd, text.data(), text.size(), -1, error);
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error == 0 && ::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(directory, temporary.c_str(), 0);
+    return error;
+}
+
+// The record, held open from the folder's descriptor under its own name alone.
+class FolderRecord final : public RecordFile {
+public:
+    FolderRecord(int folder, std::string displayName)
+        : m_folder(folder)
+        , m_name(std::move(displayName))
+    {
+    }
+    ~FolderRecord() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderRecord(const FolderRecord&) = delete;
+    FolderRecord& operator=(const FolderRecord&) = delete;
+
+    // Opens the record that is there; false when it is no regular file. A missing one is made
+    // by the first append.
+    bool open(int& error)
+    {
+        m_fd = retryOnEintr([&] {
+            return ::openat(m_folder, RescueRecordName, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        });
+        if (m_fd < 0) {
+            error = errno == ENOENT ? 0 : errno;
+            return errno == ENOENT;
+        }
+        struct stat st { };
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = ELOOP;
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<std::string> read(std::size_t maxBytes, TargetError& error) override
+    {
+        if (m_fd < 0)
+            return std::nullopt;
+        struct stat st { };
+        if (::fstat(m_fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+            error = TargetError { EFBIG, false,
+                m_name + " is no file of at most " + std::to_string(maxBytes) + " bytes" };
+            return std::nullopt;
+        }
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t got = retryOnEintr(
+                [&] { return ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done)); });
+            if (got < 0) {
+                error = systemError(errno, "Cannot read " + m_name);
+                return std::nullopt;
+            }
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        text.resize(done);
+        return text;
+    }
+
+    TargetError append(const std::string& text) override
+    {
+        if (m_fd < 0) {
+            m_fd = retryOnEintr([&] {
+                return ::openat(m_folder, RescueRecordName,
+                    O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+            });
+            if (m_fd < 0)
+                return systemError(errno, "Cannot write " + m_name);
+        }
+        int error = 0;
+        if (!writeAll(m_fd, text.data(), text.size(), -1, error))
+            return systemError(error, "Cannot write " + m_name);
+        return {};
+    }
+
+    TargetError replace(const std::string& text) override
+    {
+        if (const int error = replaceIn(m_folder, RescueRecordName, text); error != 0)
+            return systemError(error, "Cannot write " + m_name);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        int error = 0;
+        if (!open(error) || m_fd < 0)
+            return systemError(error != 0 ? error : ENOENT, "Cannot write " + m_name);
+        return {};
+    }
+
+private:
+    int m_folder;
+    std::string m_name;
+    int m_fd = -1;
+};
+
 class FolderFile final : public TargetFile {
 public:
     FolderFile(int fd, std::string path)
@@ -140,34 +265,106 @@ struct RescueTargetFolder::Place {
     std::string name;
 };
 
+// Where a directory lies within its file system, however it is reached: the device, and the path
+// from the file system's own root (a bind mount's root is the folder it shows, which
+// /proc/self/mountinfo names).
+RescueTargetFolder::FileSystemPlace RescueTargetFolder::placeInFileSystem(int directory)
+{
+    FileSystemPlace place;
+    struct stat st { };
+    if (::fstat(directory, &st) != 0)
+        return place;
+    place.device = st.st_dev;
+    const std::string real = realPath("/proc/self/fd/" + std::to_string(directory));
+    std::string text;
+    if (const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char buffer[65536];
+        for (ssize_t got; (got = retryOnEintr([&] { return ::read(fd, buffer, sizeof buffer); })) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        ::close(fd);
+    }
+    const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    const MountEntry* best = nullptr;
+    const std::vector<MountEntry> mounts = parseMountInfo(text);
+    for (const MountEntry& mount : mounts) {
+        if (mount.device == device && beneath(real, mount.mountPoint)
+            && (best == nullptr || mount.mountPoint.size() >= best->mountPoint.size()))
+            best = &mount;
+    }
+    if (best == nullptr || real.empty())
+        return place;
+    const std::string rest = best->mountPoint == "/" ? real : real.substr(best->mountPoint.size());
+    place.path = best->root == "/" ? (rest.empty() ? "/" : rest) : best->root + rest;
+    return place;
+}
+
+bool RescueTargetFolder::liesOnDrive(int directory) const
+{
+    // The directory and every directory above it as the kernel walks up (so also through a bind
+    // mount or a link that led here): one of them the drive's root is on the drive.
+    int current = ::dup(directory);
+    for (int depth = 0; current >= 0 && depth < 100000; ++depth) {
+        struct stat here { };
+        if (::fstat(current, &here) != 0)
+            break;
+        if (here.st_dev == m_drive.device && (m_drive.mount || here.st_ino == m_drive.inode)) {
+            ::close(current);
+            return true;
+        }
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat above { };
+        const bool top = parent < 0 || ::fstat(parent, &above) != 0
+            || (above.st_dev == here.st_dev && above.st_ino == here.st_ino);
+        ::close(current);
+        current = parent;
+        if (top)
+            break;
+    }
+    if (current >= 0)
+        ::close(current);
+    // A bind mount of a folder below the drive's root: the same file system, at a place below the
+    // drive's.
+    if (!m_drivePlace.path.empty()) {
+        const FileSystemPlace place = placeInFileSystem(directory);
+        if (place.device == m_drivePlace.device && !place.path.empty() && beneath(place.path, m_drivePlace.path))
+            return true;
+    }
+    return false;
+}
+
 RescueTargetFolder::Opening RescueTargetFolder::open(const std::string& path, const std::string& driveRoot)
 {
     Opening opening;
+    const int driveFd = ::open(driveRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat driveStat { };
-    if (::stat(driveRoot.c_str(), &driveStat) != 0) {
+    if (driveFd < 0 || ::fstat(driveFd, &driveStat) != 0) {
         opening.error = "The drive's folder " + driveRoot + " cannot be looked at: " + std::strerror(errno);
+        if (driveFd >= 0)
+            ::close(driveFd);
         return opening;
     }
     DriveIdentity drive { driveStat.st_dev, driveStat.st_ino, false };
     struct statx sx { };
-    if (statx(AT_FDCWD, driveRoot.c_str(), 0, STATX_BASIC_STATS, &sx) == 0
+    if (statx(driveFd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) == 0
         && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
         drive.mount = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    const FileSystemPlace drivePlace = placeInFileSystem(driveFd);
+    ::close(driveFd);
+    const auto refuseOnDrive = [&] {
+        opening.onDrive = true;
+        opening.error = "The target folder " + path + " lies on the drive being rescued";
+        return std::move(opening);
+    };
 
-    // Asked before anything is created: the folder, or where it would be made.
-    const std::string realRoot = realPath(driveRoot);
+    // Asked before anything is created: the folder, or the folder it would be made in.
     const bool exists = ::access(path.c_str(), F_OK) == 0;
     const std::string parent = path.substr(0, path.find_last_not_of('/') + 1);
     const std::string there = exists ? path : parent.substr(0, parent.rfind('/') + 1);
-    const std::string realThere = realPath(there.empty() ? std::string(".") : there);
-    struct stat thereStat { };
-    const bool sameFileSystem = ::stat(realThere.c_str(), &thereStat) == 0 && thereStat.st_dev == drive.device;
-    const bool onDrive = (sameFileSystem && (drive.mount || (exists && thereStat.st_ino == drive.inode)))
-        || (!realThere.empty() && !realRoot.empty() && beneath(realThere, realRoot));
-    if (onDrive) {
-        opening.onDrive = true;
-        opening.error = "The target folder " + path + " lies on the drive being rescued";
-        return opening;
+    if (const int thereFd = ::open(there.empty() ? "." : there.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        thereFd >= 0) {
+        const RescueTargetFolder probe(thereFd, there, drive, drivePlace);
+        if (probe.liesOnDrive(thereFd))
+            return refuseOnDrive();
     }
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
         opening.error = "The target folder " + path + " cannot be created: " + std::strerror(errno);
@@ -178,21 +375,26 @@ RescueTargetFolder::Opening RescueTargetFolder::open(const std::string& path, co
         opening.error = "The target folder " + path + " cannot be opened: " + std::strerror(errno);
         return opening;
     }
-    std::unique_ptr<RescueTargetFolder> folder(new RescueTargetFolder(fd, path, drive));
-    const std::string real = realPath(path);
-    if (folder->isDrive(fd) || (!real.empty() && !realRoot.empty() && beneath(real, realRoot))) {
-        opening.onDrive = true;
-        opening.error = "The target folder " + path + " lies on the drive being rescued";
+    std::unique_ptr<RescueTargetFolder> folder(new RescueTargetFolder(fd, path, drive, drivePlace));
+    if (folder->liesOnDrive(fd))
+        return refuseOnDrive();
+    // One rescue a folder at a time: the lock lasts as long as the folder's descriptor. A file
+    // system that has no such locks (some network ones) is written without.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        opening.busy = true;
+        opening.error
+            = "Another rescue is writing into the target folder " + path + " now; one rescue a folder at a time";
         return opening;
     }
     opening.folder = std::move(folder);
     return opening;
 }
 
-RescueTargetFolder::RescueTargetFolder(int fd, std::string path, DriveIdentity drive)
+RescueTargetFolder::RescueTargetFolder(int fd, std::string path, DriveIdentity drive, FileSystemPlace drivePlace)
     : m_fd(fd)
     , m_path(std::move(path))
     , m_drive(drive)
+    , m_drivePlace(std::move(drivePlace))
 {
     while (m_path.size() > 1 && m_path.back() == '/')
         m_path.pop_back();
@@ -200,18 +402,9 @@ RescueTargetFolder::RescueTargetFolder(int fd, std::string path, DriveIdentity d
 
 RescueTargetFolder::~RescueTargetFolder()
 {
-    forgetAppend();
     if (m_cachedFd >= 0)
         ::close(m_cachedFd);
     ::close(m_fd);
-}
-
-bool RescueTargetFolder::isDrive(int directoryFd) const
-{
-    struct stat st { };
-    if (::fstat(directoryFd, &st) != 0)
-        return false;
-    return st.st_dev == m_drive.device && (m_drive.mount || st.st_ino == m_drive.inode);
 }
 
 TargetError RescueTargetFolder::failure(int error, const std::string& path) const
@@ -251,7 +444,7 @@ TargetError RescueTargetFolder::place(const std::string& path, bool create, Plac
         ::close(current);
         if (next < 0)
             return failure(error == ENOTDIR || error == ELOOP ? EEXIST : error, path);
-        if (isDrive(next)) {
+        if (liesOnDrive(next)) {
             ::close(next);
             return TargetError { EXDEV, false, displayPath(path) + " would lie on the drive being rescued" };
         }
@@ -352,73 +545,37 @@ std::optional<std::string> RescueTargetFolder::readText(
 
 TargetError RescueTargetFolder::replaceText(const std::string& path, const std::string& text)
 {
-    if (path == m_appendPath)
-        forgetAppend(); // the new file replaces the one the descriptor appends to
     Place at;
     if (TargetError error = place(path, true, at); error.failed())
         return error;
-    std::random_device random;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = "." + at.name + "." + std::to_string(random() % 1000000) + ".orbitest-new";
-        fd = retryOnEintr([&] {
-            return ::openat(
-                at.directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        });
-        if (fd < 0 && errno != EEXIST)
-            return failure(errno, path);
-    }
-    if (fd < 0)
-        return failure(EEXIST, path);
-    int error = 0;
-    const bool written
-        = writeAll(fd, text.data(), text.size(), -1, error) && (::fdatasync(fd) == 0 || (error = errno, false));
-    if (::close(fd) != 0 && written)
-        error = errno;
-    if (!written || error != 0 || ::renameat(at.directory, temporary.c_str(), at.directory, at.name.c_str()) != 0) {
-        if (error == 0)
-            error = errno;
-        ::unlinkat(at.directory, temporary.c_str(), 0);
-        return failure(error, path);
-    }
-    return {};
+    const int error = replaceIn(at.directory, at.name, text);
+    return error == 0 ? TargetError {} : failure(error, path);
 }
 
-TargetError RescueTargetFolder::appendText(const std::string& path, const std::string& text)
+std::unique_ptr<RecordFile> RescueTargetFolder::openRecord(TargetError& error)
 {
-    // The file appended to last stays open: the record takes a line or two for every file.
-    if (m_appendFd < 0 || m_appendPath != path) {
-        forgetAppend();
-        Place at;
-        if (TargetError error = place(path, true, at); error.failed())
-            return error;
-        m_appendFd = retryOnEintr([&] {
-            return ::openat(
-                at.directory, at.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        });
-        if (m_appendFd < 0)
-            return failure(errno, path);
-        m_appendPath = path;
+    // A replacement of the record cut off before is the rescue's own leftover.
+    (void)::unlinkat(m_fd, replacementName(RescueRecordName).c_str(), 0);
+    auto record = std::make_unique<FolderRecord>(m_fd, displayPath(RescueRecordName));
+    int failed = 0;
+    if (!record->open(failed)) {
+        error = failed == ELOOP ? TargetError { TargetError::NotSystem, false,
+            "The rescue record " + displayPath(RescueRecordName) + " is not a regular file" }
+                                : systemError(failed, "Cannot open " + displayPath(RescueRecordName));
+        return nullptr;
     }
-    int error = 0;
-    if (!writeAll(m_appendFd, text.data(), text.size(), -1, error))
-        return failure(error, path);
-    return {};
+    return record;
 }
 
-void RescueTargetFolder::forgetAppend()
+TargetError RescueTargetFolder::syncWritten()
 {
-    if (m_appendFd >= 0)
-        ::close(m_appendFd);
-    m_appendFd = -1;
-    m_appendPath.clear();
+    if (::syncfs(m_fd) != 0)
+        return systemError(errno, "Cannot write " + m_path);
+    return {};
 }
 
 TargetError RescueTargetFolder::remove(const std::string& path)
 {
-    if (path == m_appendPath)
-        forgetAppend();
     Place at;
     if (place(path, false, at).failed())
         return {};

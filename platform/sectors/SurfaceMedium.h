@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DriveTable.h"
-#include "MountInfo.h"
-#include "commands/rescue/SectorSource.h"
 #include "commands/surface/VolumeLayout.h"
+#include "platform/DriveTable.h"
+#include "platform/MountInfo.h"
+#include "sectors/SectorSource.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "SurfaceMapFile.h"
 
-#include "RetryOnEintr.h"
+#include "platform/RetryOnEintr.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "SurfaceMedium.h"
 
 #include "DirectSectorReader.h"
-#include "RetryOnEintr.h"
 #include "VolumeLayoutReader.h"
+#include "platform/RetryOnEintr.h"
 
 #include "commands/surface/SurfaceResults.h"
 

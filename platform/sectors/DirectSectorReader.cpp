@@ -1,7 +1,8 @@
 #include "DirectSectorReader.h"
 
-#include "DriveRoot.h"
-#include "RetryOnEintr.h"
+#include "platform/DriveRoot.h"
+#include "platform/LinuxFileSystem.h"
+#include "platform/RetryOnEintr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,6 +187,8 @@ SourceOpening DriveSectorOpener::open(const std::string& path)
     rest.erase(0, rest.find_first_not_of('/'));
     if (rest.empty())
         return refused(SourceRefusal::NotRegular);
+    if (ambiguousName(path, native))
+        return refused(SourceRefusal::AmbiguousName);
     const DriveRoot* drive = driveRoot(root.empty() ? std::string("/") : root);
     if (drive == nullptr)
         return refused(SourceRefusal::OpenFailed, errno);

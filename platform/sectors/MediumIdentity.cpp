@@ -1,6 +1,6 @@
 #include "MediumIdentity.h"
 
-#include "RetryOnEintr.h"
+#include "platform/RetryOnEintr.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,8 +55,8 @@ std::uint32_t little32(const std::string& bytes, std::size_t at)
 
 std::uint16_t little16(const std::string& bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>(
-        static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at])
+        | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8));
 }
 
 // The UDF primary volume descriptor: the anchor at sector 256 names the main volume descriptor
@@ -161,7 +161,8 @@ OpticalDriveNames opticalDriveNames(const std::string& device, const std::string
     if (name.empty() || name.find("..") != std::string::npos)
         return {};
     const std::string folder = sysRoot + "/class/block/" + name + "/device/";
-    OpticalDriveNames names { firstLine(folder + "vendor"), firstLine(folder + "model"), firstLine(folder + "rev"), {} };
+    OpticalDriveNames names { firstLine(folder + "vendor"), firstLine(folder + "model"), firstLine(folder + "rev"),
+        {} };
     // The unit serial number page: four bytes of header, then the serial.
     std::ifstream page(folder + "vpd_pg80", std::ios::binary);
     const std::string bytes { std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>() };

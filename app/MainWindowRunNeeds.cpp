@@ -1,17 +1,15 @@
-// The window's one command handler: a command's row says what it needs; the window asks for it
-// (which checksum list to verify against, where to save a new one), then starts the command on
-// the worker through the same guard as every other.
+// What a command asks for before it starts, as its row says: which checksum list to verify
+// against, where to save a new one, the rescue's target folder, the surface scan's medium.
 #include "MainWindow.h"
 
-#include "DriveBox.h"
 #include "FileDialogs.h"
 
 #include "checksums/ChecksumListFile.h"
 #include "checksums/HashAlgorithm.h"
 #include "engine/DriveLetters.h"
-#include "platform/DirectSectorReader.h"
-#include "platform/RescueTargetFolder.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
+#include "platform/sectors/SurfaceMedium.h"
 #include "report/file/ChecksumListFileWriter.h"
 
 #include <QDir>
@@ -41,23 +39,6 @@ std::string nativeBytes(const QString& path)
 void MainWindow::setFileDialogs(FileDialogs* dialogs)
 {
     m_fileDialogs = dialogs ? dialogs : m_widgetDialogs.get();
-}
-
-void MainWindow::runCommand(Command command)
-{
-    const CommandRow& row = commandRow(command);
-    const bool asks = row.needs.checksumList || row.needs.outputFile || row.needs.targetFolder || row.needs.medium;
-    // A command that asks first does so only when it can start.
-    if (asks && !m_session.canStart(command))
-        return;
-    CommandRequest request(command);
-    NeededObjects needed;
-    if (asks && !askForNeeds(request, needed))
-        return;
-    if (!runOnWorker(request))
-        return;
-    // The command runs on; what its request points to stays until endRun.
-    m_needed = std::move(needed);
 }
 
 bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)

@@ -19,6 +19,7 @@ public:
     struct Opening {
         std::unique_ptr<RescueTargetFolder> folder; // set when the folder can be used
         bool onDrive = false; // refused: the folder lies on the drive being rescued
+        bool busy = false; // refused: another rescue writes into the folder now
         std::string error; // why not, in words
     };
 
@@ -38,11 +39,16 @@ public:
     [[nodiscard]] std::optional<std::string> readText(
         const std::string& path, std::size_t maxBytes, TargetError& error) override;
     [[nodiscard]] TargetError replaceText(const std::string& path, const std::string& text) override;
-    [[nodiscard]] TargetError appendText(const std::string& path, const std::string& text) override;
+    [[nodiscard]] std::unique_ptr<RecordFile> openRecord(TargetError& error) override;
+    [[nodiscard]] TargetError syncWritten() override;
     [[nodiscard]] TargetError remove(const std::string& path) override;
     [[nodiscard]] std::string displayPath(const std::string& path) const override;
 
 private:
+    struct FileSystemPlace {
+        dev_t device = 0;
+        std::string path; // from the file system's own root; empty when it cannot be told
+    };
     struct DriveIdentity {
         dev_t device = 0;
         ino_t inode = 0;
@@ -50,20 +56,22 @@ private:
     };
     struct Place; // the directory a path's last name lies in, and that name
 
-    RescueTargetFolder(int fd, std::string path, DriveIdentity drive);
+    RescueTargetFolder(int fd, std::string path, DriveIdentity drive, FileSystemPlace drivePlace);
     // The directory holding path's last name (created when create is set), or an error.
     [[nodiscard]] TargetError place(const std::string& path, bool create, Place& out);
-    [[nodiscard]] bool isDrive(int directoryFd) const;
+    // True when directory lies on the drive: it or a directory above it is the drive's root (or
+    // of the drive's file system, where the drive is a mount of its own), however it was reached,
+    // or it lies below the drive's root in the drive's file system (a bind mount of a folder of it).
+    [[nodiscard]] bool liesOnDrive(int directory) const;
+    [[nodiscard]] static FileSystemPlace placeInFileSystem(int directory);
     [[nodiscard]] TargetError failure(int error, const std::string& path) const;
-    void forgetAppend();
 
     int m_fd;
     std::string m_path;
     DriveIdentity m_drive;
+    FileSystemPlace m_drivePlace;
     std::string m_cachedDirectory; // the relative native directory last placed in, and its descriptor
     int m_cachedFd = -1;
-    std::string m_appendPath; // the file appended to last, kept open, and its descriptor
-    int m_appendFd = -1;
 };
 
 } // namespace orbitest

@@ -85,7 +85,7 @@ struct RecordedProfile {
     std::vector<ProfileBin> bins;
 };
 
-struct RunRecord {
+struct ScanRecord {
     std::string date; // when the run ended, ISO 8601 with its offset ("2027-01-05T04:40:26Z")
     std::string version; // the program's
     std::string host;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DriveTable.h"
-#include "commands/rescue/SectorSource.h"
+#include "platform/DriveTable.h"
+#include "sectors/SectorSource.h"
 
 #include <cstddef>
 #include <cstdint>

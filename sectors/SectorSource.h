@@ -43,6 +43,7 @@ enum class SourceRefusal {
     OpenFailed, // the open itself failed (errorText says why)
     NotRegular, // a directory reached through a link, a FIFO, a device, a socket: never opened
     LeavesDrive, // a link whose target lies outside the drive: never followed
+    AmbiguousName, // the name cannot be told apart from another one of its directory: never opened
 };
 
 struct SourceOpening {

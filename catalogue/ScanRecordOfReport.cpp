@@ -1,4 +1,4 @@
-#include "RunRecordOfReport.h"
+#include "ScanRecordOfReport.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,7 +22,7 @@ std::int64_t lostOfRecords(const Report& report)
     return lost;
 }
 
-void addFailures(const Report& report, RunRecord& run)
+void addFailures(const Report& report, ScanRecord& run)
 {
     for (const FailureRecord& record : report.failures.records()) {
         if (record.entry >= report.failed.size())
@@ -35,7 +35,7 @@ void addFailures(const Report& report, RunRecord& run)
             warning.details.error, true });
 }
 
-void addSurface(const SurfaceRun& surface, RunRecord& run)
+void addSurface(const SurfaceRun& surface, ScanRecord& run)
 {
     const std::int64_t size = surface.sectorSize > 0 ? surface.sectorSize : Sector;
     run.badSectors = surface.badSectors;
@@ -49,7 +49,7 @@ void addSurface(const SurfaceRun& surface, RunRecord& run)
 
 } // namespace
 
-void markRanges(RunRecord& run)
+void markRanges(ScanRecord& run)
 {
     // The bins the ranges lie in carry their marks, however the profile's samples fell.
     RecordedProfile& profile = run.profile;
@@ -95,7 +95,8 @@ RecordedProfile profileOfSamples(const std::vector<RateSample>& samples, const c
         const std::int64_t span = std::max<std::int64_t>(end - start, 1);
         for (std::int64_t at = start; at < end;) {
             const auto index = static_cast<std::size_t>(at / profile.binBytes);
-            const std::int64_t binEnd = std::min<std::int64_t>(static_cast<std::int64_t>(index + 1) * profile.binBytes, end);
+            const std::int64_t binEnd
+                = std::min<std::int64_t>(static_cast<std::int64_t>(index + 1) * profile.binBytes, end);
             const double share = static_cast<double>(binEnd - at) / static_cast<double>(span);
             bytes[index] += share * static_cast<double>(sample.bytes);
             seconds[index] += share * static_cast<double>(sample.nanoseconds) / 1e9;
@@ -136,9 +137,9 @@ std::string settingsJson(const ScanSettings& settings)
         + ",\"markZero\":" + (settings.markZeroLength ? "true" : "false") + "}";
 }
 
-RunRecord runRecordOf(const Report& report, const RunFacts& facts)
+ScanRecord scanRecordOf(const Report& report, const RunFacts& facts)
 {
-    RunRecord run;
+    ScanRecord run;
     run.date = report.date.empty() ? QDateTime::currentDateTime().toOffsetFromUtc(0).toString(Qt::ISODate).toStdString()
                                    : report.date;
     run.version = facts.version;
