@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
-  gddrescue
+  gddrescue libudev-dev
   libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
   libssl-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql

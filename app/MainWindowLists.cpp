@@ -6,6 +6,7 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 
+#include "engine/DriveLetters.h"
 #include "report/FailureText.h"
 
 #include <QAction>
@@ -117,8 +118,7 @@ std::string MainWindow::failureReason(int row) const
     if (!record || record->entry >= s.failed.count())
         return {};
     const std::string_view entry = s.failed[record->entry];
-    return reasonText(
-        s.failures.details(*record), { commandRow(last->command).name, !entry.empty() && entry.back() == '\\' });
+    return reasonText(s.failures.details(*record), { commandRow(last->command).name, isDirectoryEntry(entry) });
 }
 
 } // namespace orbitest

@@ -80,9 +80,11 @@ constexpr OptionDefinition Options[] = {
         nullptr },
     { "no-mark-zero", nullptr, "", nullptr, nullptr },
     { "fail-on-slow", nullptr, nullptr,
-        "exit with status 1 when a file read slowly: blocks that read, but ten\n"
-        "times slower than the run's typical block and slower than 0.25 s (a weak\n"
-        "area of the disc, named in the report)",
+        "exit with status 1 when a read was slow or weak: slower than --wait (the\n"
+        "rescue and surface read on), or within it but ten times slower than the\n"
+        "run's typical read and slower than 0.25 s (a weak area of the disc, named\n"
+        "in the report); only for a command that reads (full, compare, verify,\n"
+        "hash, compare-content, rescue, surface)",
         nullptr },
     { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
     { "report", "FILE", nullptr,
@@ -146,6 +148,12 @@ constexpr OptionDefinition Options[] = {
     { "import", "REPORT", nullptr,
         "history: add a saved JSON report to the catalogue, as a scan of the\n"
         "disc now in --drive L (or of --image FILE)",
+        nullptr },
+    { "eject", nullptr, nullptr, "station: take each disc out once its check has ended and is recorded", nullptr },
+    { "label-from", "SOURCE", nullptr,
+        "station: each disc's label: counter:PREFIX numbers them (PREFIX1, PREFIX2,\n"
+        "...); else a shell command whose first line of output is the label\n"
+        "(ORBITEST_DRIVE and ORBITEST_DISC_NUMBER say which disc)",
         nullptr },
     { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
     { "version", nullptr, nullptr, "print the version and exit", nullptr },
@@ -273,6 +281,10 @@ public:
             o.historyDisc = arg;
             return;
         }
+        if (arg == "station" && o.action == CliAction::Scan && o.commandName.empty()) {
+            o.action = CliAction::Station;
+            return;
+        }
         if (!o.commandName.empty()) {
             fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
@@ -307,6 +319,8 @@ public:
             o.noCatalogue = true;
         else if (name == "fail-on-decline")
             o.failOnDecline = true;
+        else if (name == "eject")
+            o.eject = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -341,6 +355,8 @@ public:
             pathOption(m_result.options.importReport, "--import needs a report file", text);
         else if (name == "due")
             rangeOption(m_result.options.dueDays, "--due", text, 0, 100'000);
+        else if (name == "label-from")
+            pathOption(m_result.options.labelFrom, "--label-from needs counter:PREFIX or a command", text);
         else if (name == "retries")
             rangeOption(m_result.options.retries, "--retries", text, 0, 99);
         else if (name == "max-time")
@@ -364,6 +380,7 @@ private:
         if (!letter)
             return fail("--drive needs one drive letter A-Z, not '" + text + "'");
         m_result.options.drive = letter;
+        m_result.options.drives.push_back(letter);
     }
 
     void mapOption(const std::string& text)
@@ -455,21 +472,21 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         const QStringList values = parser.values(name);
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
-    if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
+    if (!reader.failed() && (result.options.action == CliAction::Scan || result.options.action == CliAction::Station)
+        && result.options.commandName.empty())
         result.error = "no command given (" + commandList() + ")";
     return result;
 }
 
-std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names)
+std::string misplacedOption(const CliOptions& options)
 {
     const CommandRow& row = commandRow(options.command);
-    for (const std::string_view name : names) {
-        const OptionDefinition* definition = optionNamed(name);
-        if (!definition || !definition->forCommand || definition->forCommand(row))
+    for (const OptionDefinition& definition : Options) {
+        if (!definition.forCommand || definition.forCommand(row))
             continue;
         for (const std::string& given : options.given)
-            if (given == name)
-                return "--" + given + " is only for " + commandNames(definition->forCommand);
+            if (given == definition.name)
+                return "--" + given + " is only for " + commandNames(definition.forCommand);
     }
     return {};
 }
@@ -478,8 +495,13 @@ std::string usageText()
 {
     std::string text = R"(Usage: orbitest-cli [options] COMMAND
        orbitest-cli [options] history [DISC]
+       orbitest-cli --drive L [--drive M ...] [options] COMMAND
+       orbitest-cli station --drive L [--drive M ...] [--eject] [--label-from S] [options] COMMAND
 
 Checks that a disc (or any mounted tree) can be read back, the way the Orbitest window does.
+Given several drives, it checks them all at once, each on its own (--report, --output and
+--map-file then need %L, the drive's letter, in their names). A station waits for discs and
+checks each one as soon as it goes in, until SIGINT or SIGTERM.
 
 Commands:
 )";
@@ -500,12 +522,14 @@ Commands:
     }
     text += R"(
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
-verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
-read slowly;
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a read
+was slow or weak;
 2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
+Several drives: the worst (highest) of their statuses; 2 also a drive that another run is
+reading (busy). station: 0 once stopped by a signal; each disc's status in its line.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
 on the drive being rescued, or another rescue writes into it now; 4 also the folder could not be
 written (full, read-only) or refused a file (a name the rescue keeps for its own files).
@@ -515,6 +539,15 @@ a drive that is a folder, not a whole medium, or a --map-file that is not an ear
 scan's; 4 also the mapfile could not be written.
 )";
     return text;
+}
+
+} // namespace orbitest::cli
+
+namespace orbitest::cli {
+
+bool optionTakesValue(std::string_view name)
+{
+    return takesValue(std::string(name));
 }
 
 } // namespace orbitest::cli

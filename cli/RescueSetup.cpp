@@ -9,9 +9,6 @@ namespace orbitest::cli {
 RescueSetup::Refusal RescueSetup::prepare(
     const CliOptions& options, const DriveTable& drives, char drive, std::string& error)
 {
-    error = misplacedOption(options, { "to", "only-damaged", "retries", "max-time" });
-    if (!error.empty())
-        return Refusal::Usage;
     if (!commandRow(options.command).needs.targetFolder)
         return Refusal::None;
     if (!options.target) {

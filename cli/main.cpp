@@ -5,8 +5,10 @@
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
 #include "History.h"
+#include "ManyDrives.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
+#include "Station.h"
 #include "StopSignal.h"
 #include "SurfaceSetup.h"
 #include "TerminalView.h"
@@ -15,6 +17,7 @@
 
 #include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveLock.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
@@ -46,6 +49,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace orbitest::cli {
 namespace {
@@ -129,6 +133,19 @@ Settings settingsFrom(const CliOptions& options)
     if (options.drive)
         settings.drive = std::string(1, *options.drive);
     return { settings, {} };
+}
+
+// The commands that read files or the medium, and so can find them slow.
+bool commandReads(Command command)
+{
+    switch (command) {
+    case Command::DirectoryStructure:
+    case Command::SizeScan:
+    case Command::SizeCompare:
+        return false;
+    default:
+        return true;
+    }
 }
 
 ExitStatus reportError(const std::string& text)
@@ -295,11 +312,21 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     const Drive scannedDrive = *drives.find(drive); // the table itself moves into the session
     const CommandRow& row = commandRow(options.command);
+    if (options.failOnSlow && !commandReads(options.command))
+        return usageError("--fail-on-slow is for a command that reads; " + options.commandName + " reads nothing");
     // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one. A
     // command that reads the medium itself needs no mounted file system (an unmountable disc is
     // what a surface scan is for): opening the medium says what is wrong.
     if (const std::optional<DriveNotReady> notReady = driveNotReady(drives, drive); notReady && !row.needs.medium) {
         complain(notReady->text);
+        return ExitStatus::Usage;
+    }
+    // Two runs never read one drive at once, in this process or another (a station, the window).
+    std::variant<DriveLock, DriveLock::Refused> lock = DriveLock();
+    if (!options.image)
+        lock = DriveLock::take(*drives.find(drive));
+    if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy) {
+        complain(refused->text);
         return ExitStatus::Usage;
     }
     FixedReferenceDirectory reference;
@@ -310,9 +337,10 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
-        return usageError(error);
     }
+    // An option the table gives to other commands only.
+    if (const std::string error = misplacedOption(options); !error.empty())
+        return usageError(error);
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);
@@ -372,7 +400,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     ScanState& state = session.state();
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
-    TerminalView view(::isatty(STDERR_FILENO) == 1);
+    TerminalView view(::isatty(STDERR_FILENO) == 1, progressDescriptor());
     view.setReadGoal(readGoal);
     boxes.setView(&view);
     session.setUpContent(
@@ -428,10 +456,13 @@ ExitStatus run(int argc, char** argv)
     holdStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     installStopSignals();
-    const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedArguments parsed = parseArguments(arguments);
     if (!parsed.error.empty())
         return usageError(parsed.error);
     const CliOptions& options = parsed.options;
+    if (options.action != CliAction::Station && (options.eject || options.labelFrom))
+        return usageError(std::string(options.eject ? "--eject" : "--label-from") + " is only for station");
     if (options.action == CliAction::Help)
         return print(usageText());
     if (options.action == CliAction::Version)
@@ -449,6 +480,13 @@ ExitStatus run(int argc, char** argv)
             return usageError(answer.error);
         const ExitStatus printed = print(answer.text);
         return printed != ExitStatus::Passed ? printed : answer.status;
+    }
+    if (options.action == CliAction::Station)
+        return runStation(arguments, options);
+    if (options.drives.size() > 1) {
+        if (const std::string error = manyDrivesRefusal(options); !error.empty())
+            return usageError(error);
+        return runOnManyDrives(arguments, options);
     }
     return scan(options, std::move(drives));
 }

@@ -42,8 +42,6 @@ CommandOutcome scanOutcome(Command command, ScanCommands& scan, bool ran, bool c
     CommandOutcome outcome(command);
     if (!ran)
         return outcome;
-    outcome.ran = true;
-    outcome.stopped = scan.lastOutcome().stopped;
     outcome.completed = compare ? scan.lastOutcome().compared : true;
     outcome.summary = scan.lastOutcome().summary;
     outcome.verdict = listVerdict(scan.state().failed, outcome.completed);
@@ -77,12 +75,10 @@ CommandOutcome runSizeCompare(CommandSet& set, const CommandRequest& request)
 
 // The outcome of a content command; the error of one whose input stopped it is kept even though
 // it did not run.
-CommandOutcome contentOutcome(Command command, const ContentCommands& content, const ScanState& state, bool ran)
+CommandOutcome contentOutcome(Command command, const ContentCommands& content, const ScanState& state)
 {
     const ContentOutcome& last = content.lastOutcome();
     CommandOutcome outcome(command);
-    outcome.ran = ran;
-    outcome.stopped = last.stopped;
     outcome.completed = last.completed;
     outcome.summary = last.summary;
     outcome.error = last.error;
@@ -97,24 +93,24 @@ CommandOutcome runVerify(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->verify(request.verify);
-    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
+    (void)set.content->verify(request.verify); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 CommandOutcome runHash(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->hash(request.hash);
-    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
+    (void)set.content->hash(request.hash); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 CommandOutcome runCompareContent(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCompareCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->compareContent();
-    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
+    (void)set.content->compareContent(); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 bool rescueCanStart(const CommandSet& set)
@@ -128,10 +124,8 @@ CommandOutcome runRescue(CommandSet& set, const CommandRequest& request)
     if (!rescueCanStart(set))
         return outcome;
     FramedRescue framed = rescueInFrame(set.scan.frame(), set.scan.state(), *set.listing, *set.clock, request.rescue);
-    outcome.ran = framed.ran;
     if (!framed.ran)
         return outcome;
-    outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == RescueEnd::Completed;
     outcome.summary = std::move(framed.summary);
     outcome.verdict = rescueVerdict(framed.run);
@@ -150,10 +144,8 @@ CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
     if (!surfaceCanStart(set))
         return outcome;
     FramedSurface framed = surfaceInFrame(set.scan.frame(), set.scan.state(), *set.clock, request.surface);
-    outcome.ran = framed.ran;
     if (!framed.ran)
         return outcome;
-    outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == SurfaceEnd::Completed && framed.run.mapFileError.empty();
     outcome.summary = std::move(framed.summary);
     outcome.verdict = surfaceVerdict(framed.run);

@@ -24,7 +24,7 @@ AlignedBuffer alignedBuffer(std::int64_t size)
 
 std::int64_t roundDownToSector(std::int64_t bytes)
 {
-    return bytes - bytes % RescueSectorSize;
+    return bytes - bytes % SectorSize;
 }
 
 class ReadingPasses {
@@ -35,10 +35,10 @@ public:
         , m_sink(sink)
         , m_clock(clock)
         , m_options(options)
-        , m_cluster(std::max(RescueSectorSize, roundDownToSector(options.clusterSize)))
+        , m_cluster(std::max(SectorSize, roundDownToSector(options.clusterSize)))
         , m_buffer(alignedBuffer(m_cluster))
     {
-        const std::int64_t initial = std::max(RescueSectorSize, roundDownToSector(options.initialSkip));
+        const std::int64_t initial = std::max(SectorSize, roundDownToSector(options.initialSkip));
         m_initialSkip = initial;
         m_maxSkip = options.maxSkip > 0 ? options.maxSkip : map.size() / 100;
         m_maxSkip = std::max(initial, roundDownToSector(m_maxSkip));
@@ -49,7 +49,7 @@ public:
     {
         m_start = m_clock.nowNanoseconds();
         m_lastSave = m_start;
-        copy(true) && copy(false) && trim() && scrape() && retry();
+        copy(true) && copy(false) && trim() && scrape() && timeAgain() && retry();
         if (m_outcome.end == PassesEnd::Finished) {
             m_map.phase = RescuePhase::Finished;
             m_map.pass = 1;
@@ -114,9 +114,32 @@ private:
             area.good = 0;
             area.failed = true;
         }
-        m_sink.readTimed(m_map.phase, pos, length, area.good, area.failed, area.nanoseconds);
+        m_sink.readTimed({ m_map.phase, m_map.phase == RescuePhase::Copying, pos, length, area.good, area.failed,
+            area.nanoseconds });
         afterRead();
         return area;
+    }
+
+    // A sector read again for its time alone: nothing is written, nothing marked.
+    void timeSector(std::int64_t pos)
+    {
+        const std::int64_t length = std::min(SectorSize, m_map.size() - pos);
+        m_reader.dropCachedPages(pos, length);
+        const std::int64_t started = m_clock.nowNanoseconds();
+        std::int64_t got = 0;
+        bool failed = false;
+        while (got < length) {
+            const SectorRead read
+                = m_reader.read(pos + got, m_buffer.get() + got, static_cast<std::size_t>(length - got));
+            if (read.error != 0 || read.bytes <= 0) {
+                failed = true;
+                break;
+            }
+            got += std::min(read.bytes, length - got);
+        }
+        const std::int64_t nanoseconds = m_clock.nowNanoseconds() - started;
+        m_sink.readTimed({ m_map.phase, false, pos, length, failed ? 0 : got, failed, nanoseconds });
+        afterRead();
     }
 
     void noteFailedRead()
@@ -166,8 +189,11 @@ private:
                     return false;
                 if (area.failed)
                     m_map.mark(pos + area.good, length - area.good, SectorStatus::NotTrimmed);
-                pos += length;
                 const bool slow = m_options.slowReadNs > 0 && area.nanoseconds > m_options.slowReadNs;
+                if (!area.failed && m_options.slowReadNs > 0 && length > SectorSize
+                    && area.nanoseconds > ReadRule::WeakMinimumNs)
+                    m_timed.push_back({ pos, length });
+                pos += length;
                 if (!skipping)
                     continue;
                 if (area.failed || slow) {
@@ -187,7 +213,7 @@ private:
     // Reads the sector at pos once: Read or Bad. False when it failed.
     bool readSector(std::int64_t pos)
     {
-        const std::int64_t length = std::min(RescueSectorSize, m_map.size() - pos);
+        const std::int64_t length = std::min(SectorSize, m_map.size() - pos);
         const AreaRead area = readArea(pos, length, true);
         if (area.failed && m_outcome.end == PassesEnd::Finished)
             m_map.mark(pos, length, SectorStatus::Bad);
@@ -210,7 +236,7 @@ private:
                     if (!mayRead())
                         return false;
                     const bool good = readSector(begin);
-                    begin = std::min(end, begin + RescueSectorSize);
+                    begin = std::min(end, begin + SectorSize);
                     if (!good)
                         break;
                 }
@@ -237,13 +263,26 @@ private:
     {
         enter(RescuePhase::Scraping, 1);
         for (const MapBlock& block : m_map.blocksWith(SectorStatus::NotScraped)) {
-            for (std::int64_t pos = block.pos; pos < block.end(); pos += RescueSectorSize) {
+            for (std::int64_t pos = block.pos; pos < block.end(); pos += SectorSize) {
                 if (!mayRead())
                     return false;
                 readSector(pos);
             }
         }
         return m_outcome.end == PassesEnd::Finished;
+    }
+
+    // Every large read that may have been slow or weak, again a sector at a time.
+    bool timeAgain()
+    {
+        for (const Area& area : m_timed) {
+            for (std::int64_t pos = area.pos; pos < area.pos + area.size; pos += SectorSize) {
+                if (!mayRead())
+                    return false;
+                timeSector(pos);
+            }
+        }
+        return true;
     }
 
     bool retry()
@@ -264,7 +303,7 @@ private:
 
     bool retryForward(const MapBlock& block)
     {
-        for (std::int64_t pos = block.pos; pos < block.end(); pos += RescueSectorSize) {
+        for (std::int64_t pos = block.pos; pos < block.end(); pos += SectorSize) {
             if (!mayRead())
                 return false;
             readSector(pos);
@@ -296,6 +335,11 @@ private:
     std::int64_t m_rescued = 0;
     std::int64_t m_start = 0;
     std::int64_t m_lastSave = 0;
+    struct Area {
+        std::int64_t pos;
+        std::int64_t size;
+    };
+    std::vector<Area> m_timed; // large reads to be read again sector by sector
     PassesOutcome m_outcome;
 };
 
@@ -303,7 +347,7 @@ private:
 
 ProbeVerdict probeFile(SectorReader& reader, PassSink& sink, Clock& clock, const PassOptions& options)
 {
-    const std::int64_t cluster = std::max(RescueSectorSize, roundDownToSector(options.clusterSize));
+    const std::int64_t cluster = std::max(SectorSize, roundDownToSector(options.clusterSize));
     const AlignedBuffer buffer = alignedBuffer(cluster);
     const std::int64_t size = reader.size();
     for (std::int64_t pos = 0; pos < size;) {

@@ -2,6 +2,7 @@
 
 #include "RescueMap.h"
 #include "SectorSource.h"
+#include "SectorTimings.h"
 #include "TargetError.h"
 #include "engine/FileSystem.h"
 
@@ -14,7 +15,8 @@ struct PassOptions {
     std::int64_t clusterSize = 64 * 1024; // the large reads of the copying passes (a multiple of a sector)
     std::int64_t initialSkip = 64 * 1024; // the first skip after an error or a slow read
     std::int64_t maxSkip = 0; // the largest skip; 0: a hundredth of the file, at least initialSkip
-    std::int64_t slowReadNs = 0; // a large read that takes longer is slow (skipped past); 0: none is
+    std::int64_t slowReadNs = 0; // the limit (ReadRule::limitNs): a large read that takes longer is slow
+                                 // (skipped past); 0: none is, and no read is read again for its time
     int retries = 0; // passes over the bad sectors after scraping
     std::int64_t maxTimeNs = 0; // the file's time budget; 0: none
     std::int64_t mapSaveIntervalNs = 30'000'000'000; // how often a long rescue saves its map
@@ -34,14 +36,9 @@ public:
     [[nodiscard]] virtual bool stopRequested() = 0;
     // After every read: how many bytes of the file the copy holds now.
     virtual void progressed(std::int64_t rescuedBytes) = 0;
-    // After every read, before progressed: the read of [pos, pos + length) in phase gave good bytes
-    // from pos on, failed or not, and took nanoseconds. Only what a surface scan keeps of each
-    // read; a rescue needs none of it.
-    virtual void readTimed(RescuePhase phase, std::int64_t pos, std::int64_t length, std::int64_t good, bool failed,
-        std::int64_t nanoseconds)
-    {
-        (void)phase, (void)pos, (void)length, (void)good, (void)failed, (void)nanoseconds;
-    }
+    // After every read, before progressed: what it read and how long it took (SectorTimings
+    // keeps what the rule makes of it).
+    virtual void readTimed(const TimedRead& read) { (void)read; }
 };
 
 enum class PassesEnd {
@@ -68,7 +65,10 @@ struct PassesOutcome {
 //    a sector fails, then from its trailing edge backward until one fails (an edge next to a Bad
 //    sector is not trimmed); the failed sectors become Bad and what lies between NotScraped;
 // 4. scraping: every NotScraped sector is read once; the failing ones become Bad;
-// 5. retries: options.retries passes over the Bad sectors, forward first, then alternating.
+// 5. timing (with slowReadNs set): every large read of the copying passes that gave its bytes but
+//    may be slow or weak (ReadRule) is read again sector by sector, so the hook hears which sectors
+//    took the time; nothing is written or marked by it;
+// 6. retries: options.retries passes over the Bad sectors, forward first, then alternating.
 // Every read but those of the copying passes is of an area read before: its cached pages are
 // dropped first. After the first failed read the reader reads past the cache.
 // Stop and time budget are checked before every read; they end the passes at once and leave the

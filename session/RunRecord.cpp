@@ -45,9 +45,12 @@ ExitStatus exitStatusOf(const RunRecord& run, const FailureLog& failures, bool f
         return run.stopped ? ExitStatus::Stopped : ExitStatus::Failed;
     if (run.stopped)
         return ExitStatus::Stopped;
+    // A weak area anywhere, or a slow one the rescue or the surface scan read on past.
     const std::vector<Warning>& warnings = failures.warnings();
-    const bool readSlowly = std::any_of(
-        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
+    const std::optional<SurfaceRun>& surface = run.outcome.surface;
+    const bool readSlowly = (surface && (!surface->slowRanges.empty() || !surface->weakRanges.empty()))
+        || std::any_of(
+            warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
     if (failOnSlow && readSlowly)
         return ExitStatus::Failed;
     return run.outcome.verdict;

@@ -40,7 +40,8 @@ struct RunRecord {
 // orbitest-cli's exit status for a run whose report was delivered, the one rule:
 // 1. a run that could not take place: Stopped when a stop was confirmed, else Failed;
 // 2. a stopped run: Stopped;
-// 3. with failOnSlow, a file read slowly (a slow-area warning of failures): Failed;
+// 3. with failOnSlow, a read that was slow or weak (a slow-area warning of failures, a slow or
+//    weak range of a surface scan): Failed;
 // 4. else what the command found (its outcome's verdict).
 [[nodiscard]] ExitStatus exitStatusOf(const RunRecord& run, const FailureLog& failures, bool failOnSlow);
 

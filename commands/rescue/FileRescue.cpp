@@ -76,6 +76,8 @@ public:
 
     void progressed(std::int64_t rescuedBytes) override { m_context.observer.fileProgressed(rescuedBytes); }
 
+    void readTimed(const TimedRead& read) override { m_context.timings.add(read); }
+
     // Writes the map beside the copy, after the copy's data is on the disk. The map's name must
     // be free or the rescue's own. Returns why it could not, or nothing.
     TargetError storeMap(const RescueMap& map)
@@ -277,7 +279,9 @@ private:
             }
         }
         CopySink sink(m_context, *file, m_mapPath, mapHeading(m_result.entry));
+        m_context.timings.startFile();
         const PassesOutcome outcome = runReadingPasses(reader, map, sink, m_context.clock, m_context.options.passes);
+        m_result.timings = m_context.timings.timings();
         return finish(*file, sink, map, outcome);
     }
 

@@ -26,6 +26,7 @@ struct RescueContext {
     Clock& clock;
     RescueObserver& observer;
     const RescueOptions& options;
+    SectorTimings& timings; // every read of the run, for its slow and weak areas
 };
 
 enum class FileRescueEnd {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sectors/SectorTimings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,11 @@ struct FileRescueResult {
     FileRescueState state = FileRescueState::Skipped;
     std::string why; // Skipped, Refused: why; Partial: what ended its reading early, when something did
     bool earlier = false; // Whole from an earlier rescue into the same folder, not read again
+    // Where its reads were slower than the limit, and where weak (ReadRule), exact to the
+    // sector; the file was read on past them. Known once the run has ended (the run's median).
+    std::vector<TimedRange> slowRanges;
+    std::vector<TimedRange> weakRanges;
+    SectorTimings::Timings timings; // the reads that may be slow or weak, until the run ends
 };
 
 enum class RescueEnd {

@@ -15,7 +15,6 @@ namespace orbitest {
 // What a surface scan is asked to do.
 struct SurfaceRequest {
     std::string medium; // what is read, as the user knows it: "/dev/sr0", "disc.iso"
-    char drive = '\0'; // the drive whose medium it is (upper case), or '\0' for an image
     // How the map names entries: the drive's root in the Windows form ("E:\"); for an image
     // without a drive, "\" (entries then read "\DATA\FILE.BIN").
     std::string root;

@@ -127,7 +127,7 @@ MediumOpening openSurfaceMedium(const std::string& path)
     }
     const auto bytes = static_cast<std::int64_t>(size);
     opening.reader = std::make_unique<DirectSectorReader>(fd, bytes);
-    opening.mapper = std::make_unique<VolumeLayoutReader>(path, (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize);
+    opening.mapper = std::make_unique<VolumeLayoutReader>(path, (bytes + SectorSize - 1) / SectorSize);
     return opening;
 }
 

@@ -1,5 +1,6 @@
 #include "VolumeLayoutReader.h"
 
+#include "engine/SectorSize.h"
 #include "platform/NativeNames.h"
 
 #include <cdio/bytesex.h>
@@ -24,7 +25,7 @@ namespace orbitest {
 
 namespace {
 
-constexpr std::int64_t Sector = 2048;
+constexpr std::int64_t Sector = SectorSize;
 constexpr int MaxDepth = 256; // deeper trees than this are damaged or hostile: not followed
 constexpr int MaxDescriptors = 64; // volume descriptors looked at after sector 16
 

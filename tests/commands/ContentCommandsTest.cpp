@@ -806,7 +806,7 @@ TEST_P(CompareStopQuestion, NamesTheScannedDriveDuringTheReferenceListing)
     stopWhenActivityIs(LoadingCompareActivity);
     CommandSet set { commands, &content };
     const CommandOutcome outcome = commandRow(GetParam()).run(set, CommandRequest(GetParam()));
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     ASSERT_TRUE(stopped) << "the reference was never listed";
     EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
 }

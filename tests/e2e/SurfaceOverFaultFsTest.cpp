@@ -81,9 +81,8 @@ protected:
             return {};
         SurfaceRequest request;
         request.medium = loop.device();
-        request.drive = 'X';
         request.root = "X:\\";
-        request.options.slowReadNs = slowNs;
+        request.options.rule.limitNs = slowNs;
         request.mapFile = mapFile;
         std::string error;
         std::unique_ptr<SurfaceMapFile> output = mapFile.empty() ? nullptr : SurfaceMapFile::open(mapFile, error);

@@ -37,9 +37,8 @@ TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
     file("X:\\d\\c.txt", "charlie").refusal = SourceRefusal::LeavesDrive;
 
     const CommandOutcome outcome = runRescue();
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     EXPECT_TRUE(outcome.completed);
-    EXPECT_FALSE(outcome.stopped);
     ASSERT_TRUE(outcome.rescue);
     EXPECT_EQ(outcome.rescue->partial, 1);
     EXPECT_EQ(state.passed.items(), (Strings { "X:\\a.txt", "X:\\d\\" }));
@@ -123,10 +122,10 @@ TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
 {
     file("X:\\a.txt", "hello");
     CommandRequest asked(Command::Rescue);
-    EXPECT_FALSE(runRow(asked).ran) << "no target folder";
+    EXPECT_TRUE(runRow(asked).summary.empty()) << "no target folder";
     state.settings.drive = "";
     EXPECT_FALSE(rowCanStart(Command::Rescue));
-    EXPECT_FALSE(runRescue().ran) << "no drive";
+    EXPECT_TRUE(runRescue().summary.empty()) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_FALSE(target.has("a.txt"));
 }

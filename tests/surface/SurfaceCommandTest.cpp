@@ -84,10 +84,9 @@ protected:
         medium->slow = slow;
         SurfaceRequest request;
         request.medium = "/dev/sr0";
-        request.drive = 'E';
         request.root = "E:\\";
         request.mapFile = output ? "disc.map" : "";
-        request.options.slowReadNs = 500'000'000;
+        request.options.rule.limitNs = 500'000'000;
         const SurfaceServices services { *medium, mapper, output, clock, observer };
         return SurfaceCommand::run(request, services);
     }
@@ -133,7 +132,8 @@ TEST_F(SurfaceCommandTest, BadSectorsFailTheEntriesTheyHit)
         "1. bad sectors lie in the volume's structures and 2. in space no file uses.");
 }
 
-// Slow ranges are mapped too, but fail nothing: a clean disc read slowly exits 0.
+// Slow ranges are mapped too, exact to the sector, but fail nothing: a clean disc read slowly
+// exits 0. One slow sector names only what lies there, not its cluster's neighbours.
 TEST_F(SurfaceCommandTest, SlowRangesAreMappedAndPass)
 {
     FixedMapper mapper;
@@ -144,10 +144,8 @@ TEST_F(SurfaceCommandTest, SlowRangesAreMappedAndPass)
     const SurfaceRun run = scan(100, {}, &mapper);
 
     ASSERT_EQ(run.slowRanges.size(), 1u);
-    EXPECT_EQ(run.slowRanges[0].range, (SectorRange { 32, 32 }));
-    EXPECT_EQ(run.slowRanges[0].hits,
-        (std::vector<SectorHit> { hit(HitKind::File, "E:\\B.TXT", 5), hit(HitKind::File, "E:\\DIR\\LINK.BIN", 8),
-            hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 13), hit(HitKind::Unused, "", 14) }));
+    EXPECT_EQ(run.slowRanges[0].range, (SectorRange { 40, 1 }));
+    EXPECT_EQ(run.slowRanges[0].hits, (std::vector<SectorHit> { hit(HitKind::File, "E:\\B.TXT", 1) }));
     EXPECT_TRUE(run.failed.empty());
     EXPECT_EQ(run.passed.size(), 6u);
     EXPECT_EQ(surfaceVerdict(run), ExitStatus::Passed);
