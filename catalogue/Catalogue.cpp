@@ -66,9 +66,13 @@ private:
     QSqlQuery m_query;
 };
 
+// A statement of fixed text with no values (a transaction's start and end, the schema's steps),
+// run without preparing: PostgreSQL prepares no BEGIN.
 void execute(const QSqlDatabase& database, const QString& sql)
 {
-    Statement(database, sql).run();
+    QSqlQuery query(database);
+    if (!query.exec(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
 }
 
 // The steps from one schema to the next: step i brings a catalogue of version i to i + 1. The
@@ -608,6 +612,21 @@ std::vector<ScanRow> Catalogue::scansOf(std::int64_t disc)
         }
     }
     return rows;
+}
+
+bool Catalogue::labelCopy(std::int64_t disc, const std::string& label, std::string& error)
+{
+    const QSqlDatabase database = QSqlDatabase::database(m_connection, false);
+    try {
+        Statement rename(database, "UPDATE discs SET copy_label = ? WHERE id = ?");
+        rename << text(label) << number(disc);
+        rename.run();
+        return true;
+    } catch (const std::exception&) {
+        // The one constraint: another copy of the edition has the label already.
+        error = "another copy of this disc is labelled '" + label + "'";
+        return false;
+    }
 }
 
 bool Catalogue::knows(const DiscEdition& edition)

@@ -95,6 +95,8 @@ public:
     [[nodiscard]] std::optional<DiscRow> findDisc(const std::string& text, std::string& error);
     // A copy's scans, oldest first.
     [[nodiscard]] std::vector<ScanRow> scansOf(std::int64_t disc);
+    // Gives the copy disc the label; false with error set when another copy of its edition has it.
+    bool labelCopy(std::int64_t disc, const std::string& label, std::string& error);
     // Whether any copy of edition has been recorded.
     [[nodiscard]] bool knows(const DiscEdition& edition);
     [[nodiscard]] const std::string& shown() const { return m_shown; }

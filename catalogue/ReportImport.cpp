@@ -44,11 +44,21 @@ std::vector<RateSample> samplesOf(const QJsonArray& profile)
         sample.end = integerOf(p.contains("at") ? p["at"] : p["end"], 0);
         sample.bytes = integerOf(p["bytes"], 0);
         sample.nanoseconds = static_cast<std::int64_t>(p["seconds"].toDouble() * 1e9);
+        sample.slowestNs = static_cast<std::int64_t>(p["slowest"].toDouble() * 1e9);
         sample.failed = p["failed"].toBool();
-        sample.slow = p["slow"].toBool() || p["weak"].toBool();
+        // The last version's reports had "slow" alone, for weak and slow reads both.
+        sample.weak = p["weak"].toBool() || (!p.contains("weak") && p["slow"].toBool());
+        sample.slow = p.contains("weak") && p["slow"].toBool();
         samples.push_back(sample);
     }
     return samples;
+}
+
+// A range of sectors of the report's surface object, in bytes.
+PositionRange rangeOf(const QJsonObject& range, std::int64_t sectorSize)
+{
+    return { integerOf(range["start"], 0) * sectorSize, integerOf(range["count"], 0) * sectorSize,
+        static_cast<std::int64_t>(range["seconds"].toDouble() * 1e9) };
 }
 
 void addSurface(const QJsonObject& surface, ScanRecord& run)
@@ -61,11 +71,10 @@ void addSurface(const QJsonObject& surface, ScanRecord& run)
         const QJsonObject r = value.toObject();
         run.badRanges.push_back({ integerOf(r["start"], 0) * size, integerOf(r["count"], 0) * size, 0 });
     }
-    for (const QJsonValue& value : surface["slowRanges"].toArray()) {
-        const QJsonObject r = value.toObject();
-        run.slowRanges.push_back({ integerOf(r["start"], 0) * size, integerOf(r["count"], 0) * size,
-            static_cast<std::int64_t>(r["seconds"].toDouble() * 1e9) });
-    }
+    for (const QJsonValue& value : surface["slowRanges"].toArray())
+        run.slowRanges.push_back(rangeOf(value.toObject(), size));
+    for (const QJsonValue& value : surface["weakRanges"].toArray())
+        markPositions(run.profile, rangeOf(value.toObject(), size), &ProfileBin::weak);
 }
 
 } // namespace

@@ -45,26 +45,30 @@ void addSurface(const SurfaceRun& surface, ScanRecord& run)
     for (const SlowRange& slow : surface.slowRanges)
         run.slowRanges.push_back({ slow.range.start * size, slow.range.count * size, slow.slowestNs });
     markRanges(run);
+    // Weak ranges are exact to the sector too: their bins are weak however the samples fell.
+    for (const SlowRange& weak : surface.weakRanges)
+        markPositions(
+            run.profile, { weak.range.start * size, weak.range.count * size, weak.slowestNs }, &ProfileBin::weak);
 }
 
 } // namespace
 
+void markPositions(RecordedProfile& profile, const PositionRange& range, bool ProfileBin::*mark)
+{
+    if (profile.binBytes <= 0 || range.length <= 0)
+        return;
+    const auto first = static_cast<std::size_t>(range.start / profile.binBytes);
+    const auto last = static_cast<std::size_t>((range.end() - 1) / profile.binBytes);
+    for (std::size_t i = first; i <= last && i < profile.bins.size(); ++i)
+        profile.bins[i].*mark = true;
+}
+
 void markRanges(ScanRecord& run)
 {
-    // The bins the ranges lie in carry their marks, however the profile's samples fell.
-    RecordedProfile& profile = run.profile;
-    if (profile.binBytes <= 0)
-        return;
-    const auto mark = [&](const PositionRange& range, bool ProfileBin::*flag) {
-        const auto first = static_cast<std::size_t>(range.start / profile.binBytes);
-        const auto last = static_cast<std::size_t>((range.end() - 1) / profile.binBytes);
-        for (std::size_t i = first; range.length > 0 && i <= last && i < profile.bins.size(); ++i)
-            profile.bins[i].*flag = true;
-    };
     for (const PositionRange& range : run.badRanges)
-        mark(range, &ProfileBin::failed);
+        markPositions(run.profile, range, &ProfileBin::failed);
     for (const PositionRange& range : run.slowRanges)
-        mark(range, &ProfileBin::slow);
+        markPositions(run.profile, range, &ProfileBin::slow);
 }
 
 std::pair<long long, long long> counterNumbers(const std::string& caption)
@@ -100,8 +104,11 @@ RecordedProfile profileOfSamples(const std::vector<RateSample>& samples, const c
             const double share = static_cast<double>(binEnd - at) / static_cast<double>(span);
             bytes[index] += share * static_cast<double>(sample.bytes);
             seconds[index] += share * static_cast<double>(sample.nanoseconds) / 1e9;
-            profile.bins[index].failed = profile.bins[index].failed || sample.failed;
-            profile.bins[index].weak = profile.bins[index].weak || sample.slow;
+            ProfileBin& bin = profile.bins[index];
+            bin.failed = bin.failed || sample.failed;
+            bin.weak = bin.weak || sample.weak;
+            bin.slow = bin.slow || sample.slow;
+            bin.slowestNs = std::max(bin.slowestNs, sample.slowestNs);
             at = binEnd;
         }
         start = std::max(start, end);

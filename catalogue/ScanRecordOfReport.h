@@ -39,6 +39,9 @@ struct RunFacts {
 // is that of the reads over it, its marks those of the samples that touch it.
 [[nodiscard]] RecordedProfile profileOfSamples(const std::vector<RateSample>& samples, const char* positions);
 
+// Sets mark on the bins of profile that range touches.
+void markPositions(RecordedProfile& profile, const PositionRange& range, bool ProfileBin::*mark);
+
 // Marks the bins of run's profile that its bad and slow ranges touch (failed, slow).
 void markRanges(ScanRecord& run);
 

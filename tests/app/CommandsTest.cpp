@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -244,6 +246,7 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     auto* passedList = control<ResultListView>(window, "passedList");
     QVERIFY(!scanButton->isEnabled());
     {
+        std::filesystem::remove_all(m_config->keyDirectory()); // with the catalogue's choice AppTest left there
         QFile inTheWay(QString::fromStdString(m_config->keyDirectory().string()));
         QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     }
