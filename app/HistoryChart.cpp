@@ -11,7 +11,7 @@ namespace orbitest {
 namespace {
 
 constexpr int Margin = 8;
-constexpr int AxisLeft = 64;
+constexpr int AxisLeft = 84; // room for the rate labels: "1234 MB/s"
 constexpr int MarkRow = 4; // the height of a scan's row of marks
 constexpr int LegendHeight = 18;
 
@@ -130,7 +130,8 @@ void HistoryChart::paint(QPainter& painter, const QRect& area, const std::vector
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
     const int textHeight = painter.fontMetrics().height();
     painter.drawText(QRect(area.left(), plot.top() - textHeight / 2, AxisLeft - 4, textHeight),
-        Qt::AlignRight | Qt::AlignVCenter, QString::number(top / 1e6, 'f', 1) + QStringLiteral(" MB/s"));
+        Qt::AlignRight | Qt::AlignVCenter,
+        QString::number(top / 1e6, 'f', top >= 100e6 ? 0 : 1) + QStringLiteral(" MB/s"));
     painter.drawText(QRect(area.left(), plot.bottom() - textHeight / 2, AxisLeft - 4, textHeight),
         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
     const bool medium = shown.back()->profile.positions == MediumPositions;

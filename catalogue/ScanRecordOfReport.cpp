@@ -44,8 +44,11 @@ void addSurface(const SurfaceRun& surface, ScanRecord& run)
         run.badRanges.push_back({ bad.range.start * size, bad.range.count * size, 0 });
     for (const SlowRange& slow : surface.slowRanges)
         run.slowRanges.push_back({ slow.range.start * size, slow.range.count * size, slow.slowestNs });
+    // The scan's ranges are exact to the sector, its samples as wide as a MiB: the bins take their
+    // marks from the ranges alone, so that an area grown within one sample shows as grown.
+    for (ProfileBin& bin : run.profile.bins)
+        bin.failed = bin.weak = bin.slow = false;
     markRanges(run);
-    // Weak ranges are exact to the sector too: their bins are weak however the samples fell.
     for (const SlowRange& weak : surface.weakRanges)
         markPositions(
             run.profile, { weak.range.start * size, weak.range.count * size, weak.slowestNs }, &ProfileBin::weak);
