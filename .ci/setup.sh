@@ -10,7 +10,7 @@ packages=(
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
   gddrescue
-  libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
+  libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
   libssl-dev
   xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian

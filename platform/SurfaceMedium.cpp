@@ -2,7 +2,7 @@
 
 #include "DirectSectorReader.h"
 #include "RetryOnEintr.h"
-#include "VolumeLayoutReader.h"
+#include "WalledLayoutReader.h"
 
 #include "commands/surface/SurfaceResults.h"
 
@@ -81,6 +81,11 @@ std::string accessDeniedText(const std::string& path, const std::string& group)
 
 MediumOpening openSurfaceMedium(const std::string& path)
 {
+    return openSurfaceMedium(path, layoutHelperPath());
+}
+
+MediumOpening openSurfaceMedium(const std::string& path, const std::string& helper)
+{
     MediumOpening opening;
     struct stat seen { };
     if (::stat(path.c_str(), &seen) != 0) {
@@ -127,7 +132,13 @@ MediumOpening openSurfaceMedium(const std::string& path)
     }
     const auto bytes = static_cast<std::int64_t>(size);
     opening.reader = std::make_unique<DirectSectorReader>(fd, bytes);
-    opening.mapper = std::make_unique<VolumeLayoutReader>(path, (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize);
+    // The map's reader gets a descriptor of its own, of the medium opened here (not of path again,
+    // which could have been replaced since), so that it reads past the cache as it pleases.
+    int mapFd = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (mapFd < 0)
+        mapFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    opening.mapper
+        = std::make_unique<WalledLayoutReader>(mapFd, (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize, helper);
     return opening;
 }
 

@@ -81,12 +81,12 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     EXPECT_EQ(result.exitCode, 1) << result.describe() << "\n" << result.err;
     const QJsonObject json = parseReport(result.out);
     EXPECT_EQ(text(json["command"]), "surface");
-    // A bad file fails alone; a bad directory record fails its directory (whose entries the
-    // Joliet tree still reaches).
+    // A bad file fails alone; a bad directory record fails its directory, whose entries cannot
+    // be known (as on the mounted disc, which cannot list it): a warning says so.
     EXPECT_EQ(strings(json["failed"]), (Entries { R"(\Docs\report.txt)", R"(\Docs\Sub\)" }));
-    EXPECT_EQ(strings(json["passed"]), (Entries { R"(\)", R"(\Docs\)", R"(\small.bin)", R"(\Docs\Sub\a.txt)" }));
+    EXPECT_EQ(strings(json["passed"]), (Entries { R"(\)", R"(\small.bin)", R"(\Docs\)" }));
     EXPECT_EQ(text(json["counters"].toObject()["failedDirectories"]), "Directory: 1/3");
-    EXPECT_EQ(text(json["counters"].toObject()["failedFiles"]), "Files: 1/3");
+    EXPECT_EQ(text(json["counters"].toObject()["failedFiles"]), "Files: 1/2");
     const QJsonArray failures = json["failures"].toArray();
     ASSERT_EQ(failures.size(), 2);
     EXPECT_EQ(text(failures.at(0).toObject()["kind"]), "bad-sectors");
@@ -202,7 +202,7 @@ TEST_F(CliSurface, AMountedDriveIsReadThroughItsDevice)
     ASSERT_EQ(found["badRanges"].toArray().size(), 1) << result.out;
     EXPECT_EQ(integer(found["badRanges"].toArray().at(0).toObject()["start"]), 6144);
     EXPECT_EQ(integer(found["badRanges"].toArray().at(0).toObject()["count"]), 2);
-    EXPECT_EQ(text(found["unmapped"]), "no ISO 9660 or UDF file system that libcdio reads was found");
+    EXPECT_EQ(text(found["unmapped"]), "no ISO 9660 or UDF file system was found");
     EXPECT_EQ(strings(json["failed"]), Entries {});
     EXPECT_NE(text(json["summary"]).find("The bad sectors could not be named: "), std::string::npos) << result.out;
 }
