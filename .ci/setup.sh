@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
-  gddrescue
+  gddrescue libudev-dev
   libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
   libssl-dev
   xvfb xauth fonts-liberation2 hyperfine

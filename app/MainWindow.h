@@ -190,28 +190,54 @@ private:
     QAction* escapeShortcut = nullptr; // Escape presses Close
     QAction* saveReportShortcut = nullptr; // Ctrl+R
 
+    // The window's layout (MainWindowLayout.cpp).
     void buildWindow();
     void buildControls();
     void buildStatusBar();
+    void setTabOrder();
+    // Rings the tree or the list that now has the focus; the ring goes with the focus.
+    void showFocus(QWidget* now);
+
+    // Its menus and the bindings of every control to its handler (MainWindowMenus.cpp).
     void buildMenus();
     void buildCommandMenu();
     void buildOptionsMenu();
     void buildListMenus();
     void buildHiddenMenu();
-    void setTabOrder();
-    // Rings the tree or the list that now has the focus; the ring goes with the focus.
-    void showFocus(QWidget* now);
     void connectHandlers();
-    void showInitialDirectory();
+    [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
 
     // Runs handler, showing whatever escapes it in the standard error report; then updates the
-    // scan button.
+    // scan button (MainWindow.cpp).
     void guarded(const std::function<void()>& handler);
+
+    // A run: its start, what the pump takes, its end (MainWindowRun.cpp).
+    //
     // The scan button is enabled exactly while it acts: a command can start, or one runs (STOP).
     void updateScanButton();
     // Starts request on the worker once the guard lets it; true when it started. The window
     // finishes the run in endRun.
     bool runOnWorker(const CommandRequest& request);
+    // The stop question of a running command (none once a stop is confirmed); true when the
+    // command is stopping. closing: the question comes from a close, which a Yes then asks for.
+    bool askToStop(bool closing = false);
+    // PumpView: what the pump took from the worker, shown.
+    void showUpdate(ScanUpdate& update) override;
+    bool showBox(const BoxRequest& box) override;
+    void updateShown() override;
+    // Shows in the gauge for how long the disc has been waited for, once a read waits a second.
+    void showWaiting();
+    // The reads of the running command beside its activity in the status bar.
+    void showReads();
+    // The summary of a run that ended while the window was not the active one: urgency hint and
+    // desktop notification.
+    void notifyRunEnded(const BoxRequest& summary);
+    // The pump has shown the command's end (error: what ended it early): what the run leaves
+    // behind (its record for the report, the settings chosen during it, a close asked for).
+    void endRun(const std::string& error);
+
+    // What a run needs before it starts (MainWindowRunNeeds.cpp).
+    //
     // What a command's request points to while it runs, kept from its handler until endRun.
     struct NeededObjects {
         std::unique_ptr<ChecksumListWriter> writer; // hash: where the list goes
@@ -221,8 +247,8 @@ private:
         std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
     };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
-    // it; false
-    // when the user cancelled, or when what was chosen cannot be used (said in an error report).
+    // it; false when the user cancelled, or when what was chosen cannot be used (said in an error
+    // report).
     bool askForNeeds(CommandRequest& request, NeededObjects& needed);
     // The rescue's target folder, chosen in the folder dialog and opened (never on the drive).
     bool askForTargetFolder(CommandRequest& request, NeededObjects& needed);
@@ -232,9 +258,19 @@ private:
     bool openMedium(CommandRequest& request, NeededObjects& needed);
     // Asks which checksum list to verify against; its entry, or empty when cancelled.
     [[nodiscard]] std::string chooseChecksumList();
-    // The stop question of a running command (none once a stop is confirmed); true when the
-    // command is stopping. closing: the question comes from a close, which a Yes then asks for.
-    bool askToStop(bool closing = false);
+
+    // The lists: their changes, counters and hints (MainWindowLists.cpp).
+    //
+    // Shows the list changes taken so far: now, or once the lists are due (see ListRowsPerFrame).
+    void showLists(bool now);
+    void setCounter(Counter item, const std::string& caption);
+    void showSelectionHint(ResultListView* list);
+    // The reason of the fail list's entry at row, in words; empty while a command runs (the
+    // state is the worker's) or when the entry has none (the compare marker line).
+    [[nodiscard]] std::string failureReason(int row) const;
+
+    // The drives: box, tree, drive table, drag and drop (MainWindowDrives.cpp).
+    void showInitialDirectory();
     // Reads the drive table again from the drive source, while no command runs; the folders dropped
     // onto the window keep their letters.
     void refreshDrives();
@@ -242,42 +278,10 @@ private:
     void useDrives();
     // The local folder a drag carries, or empty.
     [[nodiscard]] static QString droppedFolder(const QMimeData* mime);
-    [[nodiscard]] QPoint menuPoint(const QWidget* button) const;
-    void showSelectionHint(ResultListView* list);
-    // The reason of the fail list's entry at row, in words; empty while a command runs (the
-    // state is the worker's) or when the entry has none (the compare marker line).
-    [[nodiscard]] std::string failureReason(int row) const;
-    // The reads of the running command beside its activity in the status bar.
-    void showReads();
 
-    // PumpView: what the pump took from the worker, shown.
-    void showUpdate(ScanUpdate& update) override;
-    bool showBox(const BoxRequest& box) override;
-    void updateShown() override;
-    // The pump has shown the command's end (error: what ended it early): what the run leaves
-    // behind (its record for the report, the settings chosen during it, a close asked for).
-    void endRun(const std::string& error);
-    // The summary of a run that ended while the window was not the active one: urgency hint and
-    // desktop notification.
-    void notifyRunEnded(const BoxRequest& summary);
-    // Shows the list changes taken so far: now, or once the lists are due (see ListRowsPerFrame).
-    void showLists(bool now);
-    // Shows in the gauge for how long the disc has been waited for, once a read waits a second.
-    void showWaiting();
-    void setCounter(Counter item, const std::string& caption);
-
-    // What a report needs of a command besides the scan state, which holds the rest until the next
+    // Save report and the read profile (MainWindowReport.cpp), from the session's record of the
+    // last run (ScanSession::lastRun) and the scan state, which holds the rest until the next
     // command starts.
-    struct CommandRecord {
-        Command command = Command::DirectoryStructure;
-        std::string drive; // the drive and scan root scanned (the settings may change afterwards)
-        std::string scanRoot;
-        std::vector<std::string> messages; // the texts of the plain boxes and error reports it showed
-        bool stopped = false; // STOP was confirmed
-        std::string date; // when it ended
-        std::string error; // why it could not run at all (the worker failed): its report is the error's
-    };
-    void noteBox(const BoxRequest& box);
     // Save report acts once a command has ended, and not while one runs.
     void enableSaveReport();
     [[nodiscard]] QString suggestedReportPath() const;
@@ -314,9 +318,7 @@ private:
     ScanSettings m_settingsDuringRun;
     std::string m_scanRootDuringRun;
     bool m_closeRequested = false;
-    CommandRecord m_running; // the command that runs now
     NeededObjects m_needed; // what its request points to, until it has ended
-    std::optional<CommandRecord> m_lastCommand; // the last one that ended
     ReportFileChooser m_chooseReportFile = chooseReportFile;
     std::function<void(const QString&, const QString&)> m_notifyRunEnded;
     // Cut first when the window goes: its controls' deletion moves the focus.

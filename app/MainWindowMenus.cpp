@@ -1,7 +1,12 @@
-// The main window's menus: the command menu, the Options menu, the lists' context menus with
-// the counters, and the hidden menu whose items act only through their shortcuts.
+// The main window's menus: the command menu, the Options menu (and its Help and About), the
+// lists' context menus with the counters, the hidden menu whose items act only through their
+// shortcuts, and the bindings of every control and item to its handler.
 #include "MainWindow.h"
 
+#include "AboutBox.h"
+#include "DriveBox.h"
+#include "HelpFile.h"
+#include "HelpViewer.h"
 #include "ResultListView.h"
 
 #include "commands/CommandTexts.h"
@@ -9,7 +14,9 @@
 
 #include <QAction>
 #include <QMenu>
-
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <algorithm>
 #include <vector>
 
@@ -133,6 +140,67 @@ void MainWindow::buildHiddenMenu()
     escapeShortcut = shortcut("escapeShortcut", QStringLiteral("Close"), QKeySequence(Qt::Key_Escape));
     saveReportShortcut
         = shortcut("saveReportShortcut", QStringLiteral("Save report ..."), QKeySequence(Qt::CTRL | Qt::Key_R));
+}
+
+void MainWindow::connectHandlers()
+{
+    connect(driveBox, &QComboBox::activated, this, &MainWindow::showDriveInTree);
+    connect(optionsButton, &QPushButton::clicked, this, &MainWindow::openOptionsMenu);
+    connect(closeButton, &QPushButton::clicked, this, &MainWindow::closeWindow);
+    connect(scanButton, &QPushButton::clicked, this, &MainWindow::scanButtonClicked);
+
+    // The command menu's items are bound as the menu is built (buildCommandMenu).
+    connect(settingsAction, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::openAbout);
+    connect(driveEntryAction, &QAction::triggered, this, &MainWindow::openSettings);
+
+    connect(scanShortcut, &QAction::triggered, this, [this] { runCommand(Command::FullScan); });
+    connect(settingsShortcut, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(settingsCtrlSShortcut, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(helpShortcut, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(aboutShortcut, &QAction::triggered, this, &MainWindow::openAbout);
+    connect(exitShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
+    connect(escapeShortcut, &QAction::triggered, this, &MainWindow::closeWindow);
+    connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
+    connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
+    connect(readProfileAction, &QAction::triggered, this, &MainWindow::showReadProfile);
+
+    connect(passedList, &ResultListView::userSelectionChanged, this, &MainWindow::passedListClicked);
+    connect(passedList, &ResultListView::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);
+    connect(failedList, &ResultListView::userSelectionChanged, this, &MainWindow::failedListClicked);
+    connect(failedList, &ResultListView::userDoubleClicked, this, &MainWindow::failedListDoubleClicked);
+}
+
+void MainWindow::openOptionsMenu()
+{
+    optionsMenu->popup(menuPoint(optionsButton));
+}
+
+QPoint MainWindow::menuPoint(const QWidget* button) const
+{
+    // The window's position on the screen plus the button's inside the client area, moved
+    // right by 5 and down by 24 pixels: the menu opens over the button's lower part.
+    return frameGeometry().topLeft() + button->pos() + QPoint(5, 24);
+}
+
+void MainWindow::openHelp()
+{
+    guarded([&] {
+        if (!m_help)
+            m_help = new HelpViewer(this);
+        m_help->showContents(helpFile());
+    });
+}
+
+void MainWindow::openAbout()
+{
+    guarded([&] {
+        // A box of its own for every run; the QPointer because the window may go during the run.
+        QPointer<AboutBox> box = new AboutBox(this);
+        const auto destroy = qScopeGuard([&box] { delete box.data(); });
+        box->exec();
+    });
 }
 
 } // namespace orbitest

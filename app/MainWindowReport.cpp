@@ -1,12 +1,11 @@
 // Save report: what the window shows after a command (both lists with the reasons of the
 // failures, the counters, the summary, the drive and the date) as a text report or as the JSON
 // report of orbitest-cli, or the chart of its read profile as an SVG picture; the read profile
-// in a window of its own; the reason of a failed entry for the fail list's hint.
+// in a window of its own.
 #include "MainWindow.h"
 
 #include "ReadProfileChart.h"
 
-#include "report/FailureText.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
 #include "report/file/OutputFile.h"
@@ -22,15 +21,9 @@
 
 namespace orbitest {
 
-void MainWindow::noteBox(const BoxRequest& box)
-{
-    if (box.kind == BoxRequest::Kind::Plain || box.kind == BoxRequest::Kind::ErrorReport)
-        m_running.messages.push_back(box.text);
-}
-
 void MainWindow::enableSaveReport()
 {
-    const bool enabled = m_lastCommand.has_value() && !m_worker->running();
+    const bool enabled = m_session.lastRun() != nullptr && !m_worker->running();
     saveReportAction->setEnabled(enabled);
     saveReportShortcut->setEnabled(enabled);
     readProfileAction->setEnabled(enabled);
@@ -39,7 +32,7 @@ void MainWindow::enableSaveReport()
 void MainWindow::showReadProfile()
 {
     guarded([&] {
-        if (!m_lastCommand || m_worker->running())
+        if (!m_session.lastRun() || m_worker->running())
             return;
         // A window of its own for every look; the QPointer because the window may go meanwhile.
         QPointer<ReadProfileDialog> dialog = new ReadProfileDialog(state().profile.points(), this);
@@ -48,22 +41,10 @@ void MainWindow::showReadProfile()
     });
 }
 
-std::string MainWindow::failureReason(int row) const
-{
-    if (!m_lastCommand || m_worker->running() || row < 0)
-        return {};
-    const ScanState& s = m_session.state();
-    const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
-    if (!record || record->entry >= s.failed.count())
-        return {};
-    const std::string_view entry = s.failed[record->entry];
-    return reasonText(s.failures.details(*record),
-        { commandRow(m_lastCommand->command).name, !entry.empty() && entry.back() == '\\' });
-}
-
 QString MainWindow::suggestedReportPath() const
 {
-    const QString drive = m_lastCommand ? QString::fromStdString(m_lastCommand->drive) : QString();
+    const RunRecord* last = m_session.lastRun();
+    const QString drive = last ? QString::fromStdString(last->drive) : QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return QDir::home().filePath(QStringLiteral("orbitest-%1-%2.txt").arg(drive, stamp));
 }
@@ -71,21 +52,14 @@ QString MainWindow::suggestedReportPath() const
 void MainWindow::saveReport()
 {
     guarded([&] {
-        if (!m_lastCommand || m_worker->running())
+        if (!m_session.lastRun() || m_worker->running())
             return;
         const std::optional<ReportTarget> target = m_chooseReportFile(this, suggestedReportPath());
         if (!target)
             return;
         // Read now: the scan state keeps the last command's lists and counters until the next one.
-        // A command whose worker failed has the report of that failure, as orbitest-cli's has.
-        const CommandRecord& last = *m_lastCommand;
-        Report report = last.error.empty()
-            ? reportOf(m_session, last.messages)
-            : errorReport(std::string(commandRow(last.command).name), last.drive, last.error);
-        report.drive = last.drive;
-        report.scanRoot = last.scanRoot;
-        report.stopped = last.stopped;
-        report.date = last.date;
+        // A command that could not run has the report of its error, as orbitest-cli's has.
+        const Report report = reportOf(m_session);
         // Written as it is made, as orbitest-cli writes its report: a report of a million entries
         // is never held whole.
         const ReportFormat format = target->format;

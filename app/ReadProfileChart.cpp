@@ -87,9 +87,9 @@ void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::ve
         const int right
             = std::max(left + 1, plot.left() + static_cast<int>(static_cast<double>(p.end) / total * plot.width()));
         const int height = static_cast<int>(rateOf(p) / top * plot.height());
-        const QColor color = p.failed ? FailedColor : p.slow ? SlowColor : ReadColor;
+        const QColor color = p.failed ? FailedColor : (p.weak || p.slow) ? SlowColor : ReadColor;
         // A failure or a weak area in a fast sample still shows: its bar reaches at least a tenth up.
-        const int shown = (p.failed || p.slow) ? std::max(height, plot.height() / 10) : height;
+        const int shown = (p.failed || p.weak || p.slow) ? std::max(height, plot.height() / 10) : height;
         painter.fillRect(QRect(left, plot.bottom() - shown, right - left, shown), color);
         begin = p.end;
     }

@@ -4,10 +4,10 @@
 // has the command. Exit status as orbitest-cli's: 0 all whole, 1 something lost, 2 bad use or a
 // target on the drive, 4 the target could not be written.
 #include "commands/rescue/RescueCommand.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,5 +62,5 @@ int main(int argc, char** argv)
         = RescueCommand::run(request, RescueServices { listing, opener, *opening.folder, clock, observer });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     std::printf("%s\n%.3f s\n", rescueSummary(run, 'X', target).c_str(), took.count());
-    return rescueExitCode(run);
+    return exitCode(rescueVerdict(run));
 }

@@ -7,8 +7,8 @@
 // written.
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SurfaceMapFile.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,22 +31,24 @@ void printHits(const std::vector<orbitest::SectorHit>& hits)
             hit.detail.empty() ? "" : " / ", hit.detail.c_str(), static_cast<long long>(hit.sectors));
 }
 
+// The drive the summary names: the medium is read as X:'s.
+constexpr char MediumDrive = 'X';
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace orbitest;
     SurfaceRequest request;
-    request.drive = 'X';
     request.root = "X:\\";
-    request.options.slowReadNs = 1'000'000'000;
+    request.options.rule.limitNs = 1'000'000'000;
     bool map = true;
     bool hits = false;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
         const std::string option = argv[at];
         if (option == "--wait" && at + 1 < argc)
-            request.options.slowReadNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
+            request.options.rule.limitNs = static_cast<std::int64_t>(std::atof(argv[++at]) * 1e9);
         else if (option == "--cluster" && at + 1 < argc)
             request.options.clusterSize = std::atoll(argv[++at]) * 1024;
         else if (option == "--map-file" && at + 1 < argc)
@@ -65,8 +67,8 @@ int main(int argc, char** argv)
     MediumOpening opening = openSurfaceMedium(request.medium);
     if (!opening.reader) {
         const SurfaceRun run = unreadableSurface(request.medium, opening.error);
-        std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
-        return surfaceExitCode(run);
+        std::printf("%s\n", surfaceSummary(run, MediumDrive).c_str());
+        return exitCode(surfaceVerdict(run));
     }
     std::unique_ptr<SurfaceMapFile> mapFile;
     if (!request.mapFile.empty()) {
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     const SurfaceRun run = SurfaceCommand::run(request, services);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
+    std::printf("%s\n", surfaceSummary(run, MediumDrive).c_str());
     if (hits) {
         std::printf("file system: %s%s\n", run.fileSystem.c_str(), run.unmapped.empty() ? "" : run.unmapped.c_str());
         for (const BadRange& bad : run.badRanges) {
@@ -106,5 +108,5 @@ int main(int argc, char** argv)
             std::printf("warning: %s\n", warning.c_str());
     }
     std::fprintf(stderr, "seconds: %.3f\n", seconds);
-    return surfaceExitCode(run);
+    return exitCode(surfaceVerdict(run));
 }

@@ -80,9 +80,11 @@ constexpr OptionDefinition Options[] = {
         nullptr },
     { "no-mark-zero", nullptr, "", nullptr, nullptr },
     { "fail-on-slow", nullptr, nullptr,
-        "exit with status 1 when a file read slowly: blocks that read, but ten\n"
-        "times slower than the run's typical block and slower than 0.25 s (a weak\n"
-        "area of the disc, named in the report)",
+        "exit with status 1 when a read was slow or weak: slower than --wait (the\n"
+        "rescue and surface read on), or within it but ten times slower than the\n"
+        "run's typical read and slower than 0.25 s (a weak area of the disc, named\n"
+        "in the report); only for a command that reads (full, compare, verify,\n"
+        "hash, compare-content, rescue, surface)",
         nullptr },
     { "json", nullptr, nullptr, "print one JSON object instead of text", nullptr },
     { "report", "FILE", nullptr,
@@ -104,8 +106,9 @@ constexpr OptionDefinition Options[] = {
         "output, and the report then goes to standard error",
         writesOutputFile },
     { "to", "DIR", nullptr,
-        "rescue: the folder to copy to (created when missing; not on the drive\n"
-        "being rescued, never written through a symbolic link)",
+        "rescue: the folder to copy to, native or in Windows form (created when\n"
+        "missing; not on the drive being rescued, however reached; never written\n"
+        "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
     { "retries", "N", nullptr,
@@ -122,6 +125,12 @@ constexpr OptionDefinition Options[] = {
         "surface: write a GNU ddrescue mapfile of the whole medium to F (replaced\n"
         "whole; only a mapfile of an earlier surface scan is ever replaced)",
         readsTheMedium },
+    { "eject", nullptr, nullptr, "station: take each disc out once its check has ended and is recorded", nullptr },
+    { "label-from", "SOURCE", nullptr,
+        "station: each disc's label: counter:PREFIX numbers them (PREFIX1, PREFIX2,\n"
+        "...); else a shell command whose first line of output is the label\n"
+        "(ORBITEST_DRIVE and ORBITEST_DISC_NUMBER say which disc)",
+        nullptr },
     { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
     { "version", nullptr, nullptr, "print the version and exit", nullptr },
     { "help", nullptr, nullptr, "print this text and exit", nullptr },
@@ -239,6 +248,10 @@ public:
     void command(const std::string& arg)
     {
         CliOptions& o = m_result.options;
+        if (arg == "station" && o.action == CliAction::Scan && o.commandName.empty()) {
+            o.action = CliAction::Station;
+            return;
+        }
         if (!o.commandName.empty()) {
             fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
@@ -269,6 +282,8 @@ public:
             o.strict = true;
         else if (name == "only-damaged")
             o.onlyDamaged = true;
+        else if (name == "eject")
+            o.eject = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -293,6 +308,8 @@ public:
             pathOption(m_result.options.image, "--image needs a file", text);
         else if (name == "map-file")
             pathOption(m_result.options.mapFile, "--map-file needs a file", text);
+        else if (name == "label-from")
+            pathOption(m_result.options.labelFrom, "--label-from needs counter:PREFIX or a command", text);
         else if (name == "retries")
             rangeOption(m_result.options.retries, "--retries", text, 0, 99);
         else if (name == "max-time")
@@ -316,6 +333,7 @@ private:
         if (!letter)
             return fail("--drive needs one drive letter A-Z, not '" + text + "'");
         m_result.options.drive = letter;
+        m_result.options.drives.push_back(letter);
     }
 
     void mapOption(const std::string& text)
@@ -407,21 +425,21 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         const QStringList values = parser.values(name);
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
-    if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
+    if (!reader.failed() && (result.options.action == CliAction::Scan || result.options.action == CliAction::Station)
+        && result.options.commandName.empty())
         result.error = "no command given (" + commandList() + ")";
     return result;
 }
 
-std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names)
+std::string misplacedOption(const CliOptions& options)
 {
     const CommandRow& row = commandRow(options.command);
-    for (const std::string_view name : names) {
-        const OptionDefinition* definition = optionNamed(name);
-        if (!definition || !definition->forCommand || definition->forCommand(row))
+    for (const OptionDefinition& definition : Options) {
+        if (!definition.forCommand || definition.forCommand(row))
             continue;
         for (const std::string& given : options.given)
-            if (given == name)
-                return "--" + given + " is only for " + commandNames(definition->forCommand);
+            if (given == definition.name)
+                return "--" + given + " is only for " + commandNames(definition.forCommand);
     }
     return {};
 }
@@ -429,8 +447,13 @@ std::string misplacedOption(const CliOptions& options, std::initializer_list<std
 std::string usageText()
 {
     std::string text = R"(Usage: orbitest-cli [options] COMMAND
+       orbitest-cli --drive L [--drive M ...] [options] COMMAND
+       orbitest-cli station --drive L [--drive M ...] [--eject] [--label-from S] [options] COMMAND
 
 Checks that a disc (or any mounted tree) can be read back, the way the Orbitest window does.
+Given several drives, it checks them all at once, each on its own (--report, --output and
+--map-file then need %L, the drive's letter, in their names). A station waits for discs and
+checks each one as soon as it goes in, until SIGINT or SIGTERM.
 
 Commands:
 )";
@@ -447,20 +470,32 @@ Commands:
     }
     text += R"(
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
-verify's checksum list could not be read (the report says so), or with --fail-on-slow a file
-read slowly;
+verify's checksum list could not be read (the report says so), or with --fail-on-slow a read
+was slow or weak;
 2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
+Several drives: the worst (highest) of their statuses; 2 also a drive that another run is
+reading (busy). station: 0 once stopped by a signal; each disc's status in its line.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
-on the drive being rescued; 4 also the folder could not be written (full).
+on the drive being rescued, or another rescue writes into it now; 4 also the folder could not be
+written (full, read-only) or refused a file (a name the rescue keeps for its own files).
 surface: 0 no bad sector (slow ones are warnings); 1 a bad sector, anywhere on the medium, or a
 medium that cannot be opened (the report says why, and how to get access to a device); 2 also
 a drive that is a folder, not a whole medium, or a --map-file that is not an earlier surface
 scan's; 4 also the mapfile could not be written.
 )";
     return text;
+}
+
+} // namespace orbitest::cli
+
+namespace orbitest::cli {
+
+bool optionTakesValue(std::string_view name)
+{
+    return takesValue(std::string(name));
 }
 
 } // namespace orbitest::cli

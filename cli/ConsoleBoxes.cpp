@@ -24,7 +24,6 @@ void ConsoleBoxes::errorReport(const std::string& text)
 
 void ConsoleBoxes::message(const std::string& text)
 {
-    m_messages.push_back(text);
     // What is lost comes with the summary, at the end of the report.
     if (text.starts_with(LossHeading))
         return;

@@ -16,8 +16,6 @@ namespace orbitest::cli {
 
 std::string ContentRun::prepare(const CliOptions& options, const DriveTable& drives, char drive)
 {
-    if (std::string error = misplacedOption(options, { "manifest", "strict", "algorithm", "output" }); !error.empty())
-        return error;
     const CommandNeeds& needs = commandRow(options.command).needs;
 
     m_verify.strict = options.strict;

@@ -1,5 +1,7 @@
 #include "RescueSetup.h"
 
+#include "ReferencePath.h"
+
 #include "engine/DriveLetters.h"
 
 namespace orbitest::cli {
@@ -7,20 +9,26 @@ namespace orbitest::cli {
 RescueSetup::Refusal RescueSetup::prepare(
     const CliOptions& options, const DriveTable& drives, char drive, std::string& error)
 {
-    error = misplacedOption(options, { "to", "only-damaged", "retries", "max-time" });
-    if (!error.empty())
-        return Refusal::Usage;
     if (!commandRow(options.command).needs.targetFolder)
         return Refusal::None;
     if (!options.target) {
         error = options.commandName + " needs --to DIR";
         return Refusal::Usage;
     }
+    // A folder in Windows form ("Y:\\out") lies on its drive, as --reference and --output do.
+    std::string folder = *options.target;
+    if (const ResolvedFile resolved = resolveFile(drives, "--to", folder); resolved.windowsForm) {
+        if (!resolved.error.empty()) {
+            error = resolved.error;
+            return Refusal::Usage;
+        }
+        folder = resolved.nativePath;
+    }
     const NativePath root = drives.toNative(driveRoot(drive));
-    RescueTargetFolder::Opening opening = RescueTargetFolder::open(*options.target, root.path);
+    RescueTargetFolder::Opening opening = RescueTargetFolder::open(folder, root.path);
     if (!opening.folder) {
         error = opening.error;
-        return opening.onDrive ? Refusal::Usage : Refusal::TargetUnwritable;
+        return opening.onDrive || opening.busy ? Refusal::Usage : Refusal::TargetUnwritable;
     }
     m_folder = std::move(opening.folder);
     m_source = std::make_unique<DriveSectorOpener>(drives);

@@ -3,9 +3,9 @@
 #include "CliOptions.h"
 
 #include "commands/CommandRequest.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/DriveTable.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 
 #include <memory>
 #include <string>
@@ -18,13 +18,15 @@ class RescueSetup {
 public:
     enum class Refusal {
         None, // the run can go ahead
-        Usage, // a usage error (exit 2): an option given to another command, no --to, a folder on the drive
+        Usage, // a usage error (exit 2): no --to, a folder on the drive, a folder another rescue
+               // writes into now
         TargetUnwritable, // the folder cannot be made or opened (exit 4)
     };
 
-    // Checks that --to, --only-damaged, --retries and --max-time are given only to the rescue,
-    // and opens the folder --to for a rescue of drive (refused when it lies on the drive). error
-    // says why it cannot go ahead.
+    // Opens the folder --to (native, or in Windows form on a drive of the table) for a rescue of
+    // drive, refused when it lies on the drive or another rescue writes into it (that the rescue's
+    // options were given only to it, misplacedOption has checked). error says why it cannot go
+    // ahead.
     [[nodiscard]] Refusal prepare(const CliOptions& options, const DriveTable& drives, char drive, std::string& error);
 
     // Puts the folder, the drive's files and the options into request.

@@ -13,9 +13,11 @@ namespace orbitest::cli {
 // showProgress it keeps one line on standard error: the gauge's percentage and the activity
 // text, and, while one read of the disc has waited for more than a second, for how long. It is
 // redrawn at most every 100 ms and cleared by finish(); without showProgress nothing is shown.
+// With a progress descriptor (a run over several drives gives each drive's run one, see
+// DriveRun) the line goes there instead, as a whole line each time it is drawn.
 class TerminalView {
 public:
-    explicit TerminalView(bool showProgress);
+    explicit TerminalView(bool showProgress, int progressFd = -1);
 
     // Takes in what update changed and how long the disc has been waited for (nanoseconds, 0
     // when no call waits), and redraws when the line is due.
@@ -34,6 +36,7 @@ private:
     void draw();
 
     bool m_showProgress;
+    int m_progressFd;
     bool m_lineShown = false;
     int m_progress = 0;
     std::int64_t m_waitingSeconds = 0;
@@ -50,5 +53,9 @@ private:
 
 // The progress line's note of a long wait: "(waiting for the disc: 5 s)"; empty below a second.
 [[nodiscard]] std::string waitNote(std::int64_t waitingNs);
+
+// The descriptor that ORBITEST_PROGRESS_FD names, for the progress line of a run that another
+// orbitest-cli started; -1 when there is none (or it is not an open descriptor).
+[[nodiscard]] int progressDescriptor();
 
 } // namespace orbitest::cli

@@ -3,8 +3,10 @@
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
+#include "ManyDrives.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
+#include "Station.h"
 #include "StopSignal.h"
 #include "SurfaceSetup.h"
 #include "TerminalView.h"
@@ -13,6 +15,7 @@
 
 #include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveLock.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
@@ -21,8 +24,8 @@
 #include "report/Report.h"
 #include "report/SessionReport.h"
 #include "report/file/OutputFile.h"
-#include "report/file/ReportFile.h"
 #include "session/CommandWorker.h"
+#include "session/RunRecord.h"
 #include "session/ScanSession.h"
 #include "settings/SettingsApply.h"
 #include "settings/SettingsLoad.h"
@@ -44,11 +47,10 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace orbitest::cli {
 namespace {
-
-enum ExitStatus { Passed = 0, Failed = 1, UsageError = 2, Stopped = 3, ReportNotWritten = 4 };
 
 // A message on standard error. Its text may quote a path or a name from a disc or a file; it
 // reaches the terminal printable, as every text output does.
@@ -57,11 +59,11 @@ void complain(const std::string& text)
     std::fprintf(stderr, "orbitest-cli: %s\n", printable(text).c_str());
 }
 
-int usageError(const std::string& text)
+ExitStatus usageError(const std::string& text)
 {
     complain(text);
     std::fputs("Try 'orbitest-cli --help'.\n", stderr);
-    return UsageError;
+    return ExitStatus::Usage;
 }
 
 // Applies --map to the table. Returns an error text, empty when every mapping took.
@@ -131,18 +133,23 @@ Settings settingsFrom(const CliOptions& options)
     return { settings, {} };
 }
 
-// A file of the report read slowly: a weak area of the disc.
-bool readSlowly(const Report& report)
+// The commands that read files or the medium, and so can find them slow.
+bool commandReads(Command command)
 {
-    const std::vector<Warning>& warnings = report.failures.warnings();
-    return std::any_of(
-        warnings.begin(), warnings.end(), [](const Warning& w) { return w.details.kind == FailureKind::SlowArea; });
+    switch (command) {
+    case Command::DirectoryStructure:
+    case Command::SizeScan:
+    case Command::SizeCompare:
+        return false;
+    default:
+        return true;
+    }
 }
 
-int reportError(const std::string& text)
+ExitStatus reportError(const std::string& text)
 {
     complain(text);
-    return ReportNotWritten;
+    return ExitStatus::NotWritten;
 }
 
 // Writes text to fd (standard output or standard error); the error text, empty when every byte
@@ -156,11 +163,11 @@ std::string writeStandard(int fd, std::string_view text)
         + std::strerror(error);
 }
 
-// Prints text on standard output: Passed, or ReportNotWritten with the reason on standard error.
-int print(std::string_view text)
+// Prints text on standard output: Passed, or NotWritten with the reason on standard error.
+ExitStatus print(std::string_view text)
 {
     const std::string error = writeStandard(STDOUT_FILENO, text);
-    return error.empty() ? Passed : reportError(error);
+    return error.empty() ? ExitStatus::Passed : reportError(error);
 }
 
 // A standard descriptor that the program was started without would be taken by the next file
@@ -219,26 +226,24 @@ Delivery deliverReport(
     return { "cannot write to " + where + ": " + std::strerror(error), false };
 }
 
-// The exit status once the report has been delivered (or not).
-int delivered(const Delivery& delivery, int status)
+// The exit status once the report has been delivered (or not): the run's status when it was.
+ExitStatus delivered(const Delivery& delivery, ExitStatus status)
 {
     if (delivery.error.empty())
         return status;
     complain(delivery.error);
-    return delivery.stopped ? Stopped : ReportNotWritten;
+    return delivery.stopped ? ExitStatus::Stopped : ExitStatus::NotWritten;
 }
 
 // The report of a run that could not take place (its checksum list cannot be read, memory ran
 // out): written where the report would have gone, so that no older report is ever taken for
-// this run's, and exit 1 (3 when a stop signal ended it).
-int deliverError(const CliOptions& options, OutputFile* reportFile, const std::string& drive, std::string error,
-    bool listOnStandardOutput, bool stopped = false)
+// this run's, and the run's status (exitStatusOf: 1, or 3 when a stop ended it).
+ExitStatus deliverError(
+    const CliOptions& options, OutputFile* reportFile, const RunRecord& run, bool listOnStandardOutput)
 {
-    complain(error);
-    Report report = errorReport(options.commandName, drive, std::move(error));
-    report.stopped = stopped;
-    report.date = reportDate();
-    return delivered(deliverReport(options, reportFile, report, listOnStandardOutput), stopped ? Stopped : Failed);
+    complain(run.error);
+    return delivered(deliverReport(options, reportFile, errorReport(run), listOnStandardOutput),
+        exitStatusOf(run, FailureLog(), false));
 }
 
 // Runs command on the worker while this, the main thread, keeps the signals and the progress
@@ -290,12 +295,12 @@ std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
     return {};
 }
 
-int scan(const CliOptions& options, DriveTable drives)
+ExitStatus scan(const CliOptions& options, DriveTable drives)
 {
     const Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
         complain(settings.error);
-        return UsageError;
+        return ExitStatus::Usage;
     }
     const std::string& driveSetting = settings.scan.drive;
     if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
@@ -304,12 +309,22 @@ int scan(const CliOptions& options, DriveTable drives)
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
     const CommandRow& row = commandRow(options.command);
+    if (options.failOnSlow && !commandReads(options.command))
+        return usageError("--fail-on-slow is for a command that reads; " + options.commandName + " reads nothing");
     // A drive that is not there (nothing mounted, a mapped folder gone) is not a damaged one. A
     // command that reads the medium itself needs no mounted file system (an unmountable disc is
     // what a surface scan is for): opening the medium says what is wrong.
     if (const std::optional<DriveNotReady> notReady = driveNotReady(drives, drive); notReady && !row.needs.medium) {
         complain(notReady->text);
-        return UsageError;
+        return ExitStatus::Usage;
+    }
+    // Two runs never read one drive at once, in this process or another (a station, the window).
+    std::variant<DriveLock, DriveLock::Refused> lock = DriveLock();
+    if (!options.image)
+        lock = DriveLock::take(*drives.find(drive));
+    if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy) {
+        complain(refused->text);
+        return ExitStatus::Usage;
     }
     FixedReferenceDirectory reference;
     if (row.needs.reference) {
@@ -319,9 +334,10 @@ int scan(const CliOptions& options, DriveTable drives)
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
-        return usageError(error);
     }
+    // An option the table gives to other commands only.
+    if (const std::string error = misplacedOption(options); !error.empty())
+        return usageError(error);
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);
@@ -352,14 +368,16 @@ int scan(const CliOptions& options, DriveTable drives)
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
     // A medium that cannot be opened (no disc, no access) is a run that could not take place.
     if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
-        return deliverError(options, reportTarget, driveSetting, surfaceError, listOnStandardOutput);
+        return deliverError(options, reportTarget, runNotStarted(options.command, driveSetting, surfaceError, false),
+            listOnStandardOutput);
     contentRun.setStopWaiting([] { return stopSignalled(); });
     if (const ListInput list = contentRun.readList([] { return stopSignalled(); });
         list.outcome != ListInput::Outcome::Read) {
         if (list.outcome == ListInput::Outcome::NotThere)
             return usageError(list.error);
-        return deliverError(options, reportTarget, driveSetting, list.error, listOnStandardOutput,
-            list.outcome == ListInput::Outcome::Stopped);
+        return deliverError(options, reportTarget,
+            runNotStarted(options.command, driveSetting, list.error, list.outcome == ListInput::Outcome::Stopped),
+            listOnStandardOutput);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
     ReadGoal readGoal = readGoalOf(*drives.find(drive));
@@ -376,7 +394,7 @@ int scan(const CliOptions& options, DriveTable drives)
     ScanState& state = session.state();
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
-    TerminalView view(::isatty(STDERR_FILENO) == 1);
+    TerminalView view(::isatty(STDERR_FILENO) == 1, progressDescriptor());
     view.setReadGoal(readGoal);
     boxes.setView(&view);
     session.setUpContent(
@@ -391,50 +409,43 @@ int scan(const CliOptions& options, DriveTable drives)
     } catch (const std::exception& error) {
         // A failure no list could record (memory, say): never a pass, and never an old report.
         view.finish();
-        return deliverError(options, reportTarget, driveSetting, error.what(), listOnStandardOutput);
+        const RunRecord* run = session.lastRun();
+        return deliverError(options, reportTarget,
+            run && run->error == error.what() ? *run
+                                              : runNotStarted(options.command, driveSetting, error.what(), false),
+            listOnStandardOutput);
     }
     if (!ran)
         return usageError("the command cannot start");
     view.finish();
-    const CommandOutcome& outcome = session.lastOutcome();
-    if (!outcome.error.empty()) {
-        if (!outcome.inputUnreadable)
-            return usageError(outcome.error); // no list on the disc
-        return deliverError(options, reportTarget, driveSetting, outcome.error, listOnStandardOutput);
-    }
+    const RunRecord& run = *session.lastRun();
+    const CommandOutcome& outcome = run.outcome;
+    if (!outcome.error.empty() && !outcome.inputUnreadable)
+        return usageError(outcome.error); // no list on the disc
+    if (!run.error.empty())
+        return deliverError(options, reportTarget, run, listOnStandardOutput);
 
-    Report report = takeReportOf(session, boxes.messages());
-    report.stopped = stopSignalled();
+    const Report report = takeReportOf(session);
     if (outcome.content)
         for (const std::size_t line : outcome.content->badLines)
             std::fprintf(stderr, "orbitest-cli: %s\n",
                 printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
-    report.date = reportDate();
-    const int status = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), Passed);
-    if (status != Passed)
-        return status;
-    if (report.stopped)
-        return Stopped;
-    if (options.failOnSlow && readSlowly(report))
-        return Failed;
-    if (row.needs.outputFile && outcome.completed && outcome.content && !outcome.content->listWritten)
-        return ReportNotWritten;
-    if (outcome.rescue && outcome.rescue->end == RescueEnd::TargetFailed)
-        return ReportNotWritten;
-    if (outcome.surface && !outcome.surface->mapFileError.empty())
-        return ReportNotWritten;
-    return somethingFailed(outcome, state.failed) ? Failed : Passed;
+    return delivered(deliverReport(options, reportTarget, report, listOnStandardOutput),
+        exitStatusOf(run, state.failures, options.failOnSlow));
 }
 
-int run(int argc, char** argv)
+ExitStatus run(int argc, char** argv)
 {
     holdStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     installStopSignals();
-    const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedArguments parsed = parseArguments(arguments);
     if (!parsed.error.empty())
         return usageError(parsed.error);
     const CliOptions& options = parsed.options;
+    if (options.action != CliAction::Station && (options.eject || options.labelFrom))
+        return usageError(std::string(options.eject ? "--eject" : "--label-from") + " is only for station");
     if (options.action == CliAction::Help)
         return print(usageText());
     if (options.action == CliAction::Version)
@@ -446,6 +457,13 @@ int run(int argc, char** argv)
         return usageError(error);
     if (options.action == CliAction::Drives)
         return print(driveTableText(drives, options.json));
+    if (options.action == CliAction::Station)
+        return runStation(arguments, options);
+    if (options.drives.size() > 1) {
+        if (const std::string error = manyDrivesRefusal(options); !error.empty())
+            return usageError(error);
+        return runOnManyDrives(arguments, options);
+    }
     return scan(options, std::move(drives));
 }
 
@@ -455,10 +473,10 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return orbitest::cli::run(argc, argv);
+        return orbitest::exitCode(orbitest::cli::run(argc, argv));
     } catch (const std::exception& error) {
         // A failure no list could record (memory, say): never a pass.
         std::fprintf(stderr, "\norbitest-cli: %s\n", error.what());
-        return 1;
+        return orbitest::exitCode(orbitest::ExitStatus::Failed);
     }
 }

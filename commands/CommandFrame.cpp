@@ -84,24 +84,20 @@ void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
     m_frame.writeCounters(counters);
 }
 
-void CommandFrame::Run::showSummary(const std::string& text)
+void CommandFrame::Run::end(const std::string& summary, bool stopped, Gauge gauge)
 {
-    m_frame.m_boxes.information(text);
+    ScanState& state = m_frame.m_state;
+    m_frame.m_boxes.information(summary);
     // What the failures cost, beside the summary's counts.
-    if (const std::string loss = lossSummary(lossOf(m_frame.m_state)); !loss.empty())
+    if (const std::string loss = lossSummary(lossOf(state)); !loss.empty())
         m_frame.m_boxes.plain(loss);
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
-    for (const std::string& note : m_frame.m_state.notes)
+    for (const std::string& note : state.notes)
         m_frame.m_boxes.plain(note);
-}
-
-void CommandFrame::Run::showEndActivity(bool stopped)
-{
-    m_frame.m_state.setActivity(stopped ? StoppedActivity : DoneActivity);
-}
-
-void CommandFrame::Run::finish()
-{
+    state.stopRequested = false;
+    if (gauge == Gauge::Emptied)
+        state.gauge.setProgress(0);
+    state.setActivity(stopped ? StoppedActivity : DoneActivity);
     m_finished = true;
     m_frame.setCaption(IdleCaption);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "commands/ExitStatus.h"
 
 #include "commands/content/ContentCommands.h"
 #include "commands/rescue/RescueResults.h"
@@ -21,10 +22,6 @@ struct CommandOutcome {
     }
 
     Command command = Command::DirectoryStructure;
-    bool ran = false; // the command ran to its end, its summary box included
-    // stopRequested was set when the walks had ended: a confirmed STOP or, in a compare, a
-    // reference directory that could not be listed.
-    bool stopped = false;
     // The command looked at everything it should: a compare went over every reference entry,
     // verify looked for every listed file, compare-content for every reference file, hash wrote
     // its list, the rescue went through the tree without a stop or a target that failed, the
@@ -40,11 +37,15 @@ struct CommandOutcome {
     std::optional<ContentFindings> content; // what a content command found besides the lists
     std::optional<RescueRun> rescue; // what the rescue did, file by file
     std::optional<SurfaceRun> surface; // what the surface scan found, sector by sector
+    // What the command found, as an exit status (Passed, Failed or NotWritten), given by its row:
+    // listVerdict for the scans and content commands (NotWritten for a checksum list hash could
+    // not write), rescueVerdict and surfaceVerdict for the rescue and the surface scan. Failed
+    // for a command that did not run.
+    ExitStatus verdict = ExitStatus::Failed;
 };
 
-// The one rule for "something failed" (orbitest-cli's exit status 1): failed holds an entry other
-// than the compare marker line, the command did not look at everything it should, or the surface
-// scan found a bad sector (also one that no file uses).
-[[nodiscard]] bool somethingFailed(const CommandOutcome& outcome, const StringList& failed);
+// The rule for "something failed" over a command's lists: failed holds an entry other than the
+// compare marker line, or the command did not look at everything it should (completed false).
+[[nodiscard]] ExitStatus listVerdict(const StringList& failed, bool completed);
 
 } // namespace orbitest

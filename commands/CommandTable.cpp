@@ -37,15 +37,14 @@ bool contentCompareCanStart(const CommandSet& set)
 }
 
 // The outcome of a scan command; ran is what its entry point returned.
-CommandOutcome scanOutcome(Command command, const ScanCommands& scan, bool ran, bool compare)
+CommandOutcome scanOutcome(Command command, ScanCommands& scan, bool ran, bool compare)
 {
     CommandOutcome outcome(command);
     if (!ran)
         return outcome;
-    outcome.ran = true;
-    outcome.stopped = scan.lastOutcome().stopped;
     outcome.completed = compare ? scan.lastOutcome().compared : true;
     outcome.summary = scan.lastOutcome().summary;
+    outcome.verdict = listVerdict(scan.state().failed, outcome.completed);
     return outcome;
 }
 
@@ -76,17 +75,17 @@ CommandOutcome runSizeCompare(CommandSet& set, const CommandRequest& request)
 
 // The outcome of a content command; the error of one whose input stopped it is kept even though
 // it did not run.
-CommandOutcome contentOutcome(Command command, const ContentCommands& content, bool ran)
+CommandOutcome contentOutcome(Command command, const ContentCommands& content, const ScanState& state)
 {
     const ContentOutcome& last = content.lastOutcome();
     CommandOutcome outcome(command);
-    outcome.ran = ran;
-    outcome.stopped = last.stopped;
     outcome.completed = last.completed;
     outcome.summary = last.summary;
     outcome.error = last.error;
     outcome.inputUnreadable = last.listUnreadable;
     outcome.content = static_cast<const ContentFindings&>(last);
+    const bool listNotWritten = command == Command::Hash && last.completed && !last.listWritten;
+    outcome.verdict = listNotWritten ? ExitStatus::NotWritten : listVerdict(state.failed, last.completed);
     return outcome;
 }
 
@@ -94,24 +93,24 @@ CommandOutcome runVerify(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->verify(request.verify);
-    return contentOutcome(request.command, *set.content, ran);
+    (void)set.content->verify(request.verify); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 CommandOutcome runHash(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->hash(request.hash);
-    return contentOutcome(request.command, *set.content, ran);
+    (void)set.content->hash(request.hash); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 CommandOutcome runCompareContent(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCompareCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->compareContent();
-    return contentOutcome(request.command, *set.content, ran);
+    (void)set.content->compareContent(); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 bool rescueCanStart(const CommandSet& set)
@@ -125,12 +124,11 @@ CommandOutcome runRescue(CommandSet& set, const CommandRequest& request)
     if (!rescueCanStart(set))
         return outcome;
     FramedRescue framed = rescueInFrame(set.scan.frame(), set.scan.state(), *set.listing, *set.clock, request.rescue);
-    outcome.ran = framed.ran;
     if (!framed.ran)
         return outcome;
-    outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == RescueEnd::Completed;
     outcome.summary = std::move(framed.summary);
+    outcome.verdict = rescueVerdict(framed.run);
     outcome.rescue = std::move(framed.run);
     return outcome;
 }
@@ -146,12 +144,11 @@ CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
     if (!surfaceCanStart(set))
         return outcome;
     FramedSurface framed = surfaceInFrame(set.scan.frame(), set.scan.state(), *set.clock, request.surface);
-    outcome.ran = framed.ran;
     if (!framed.ran)
         return outcome;
-    outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == SurfaceEnd::Completed && framed.run.mapFileError.empty();
     outcome.summary = std::move(framed.summary);
+    outcome.verdict = surfaceVerdict(framed.run);
     outcome.surface = std::move(framed.run);
     return outcome;
 }
@@ -223,15 +220,13 @@ const CommandRow* commandNamed(std::string_view name)
     return nullptr;
 }
 
-bool somethingFailed(const CommandOutcome& outcome, const StringList& failed)
+ExitStatus listVerdict(const StringList& failed, bool completed)
 {
     // The marker line stands above the entries a compare found unmatched; it is no failure itself.
     for (std::size_t i = 0; i < failed.count(); ++i)
         if (failed[i] != CompareMarker)
-            return true;
-    if (outcome.surface && outcome.surface->badSectors > 0)
-        return true;
-    return !outcome.completed;
+            return ExitStatus::Failed;
+    return completed ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 } // namespace orbitest

@@ -1,15 +1,12 @@
 #include "LossSummary.h"
+#include "commands/Words.h"
+#include "engine/DriveLetters.h"
 
 #include <unordered_set>
 
 namespace orbitest {
 
 namespace {
-
-bool isDirectoryEntry(std::string_view entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
 
 // Kinds that say nothing about the disc's own bytes: an entry that should be there and is not,
 // a bad line of a checksum list, a listed file below a failed directory (counted with it).
@@ -19,6 +16,7 @@ bool isDamage(const FailureRecord& record, std::string_view error)
     case FailureKind::Missing:
     case FailureKind::Unmatched:
     case FailureKind::UnreadableList:
+    case FailureKind::NotWritten:
         return false;
     case FailureKind::Lookup:
         return !error.empty();
@@ -49,22 +47,7 @@ std::int64_t unreadableBytesOf(const FailureRecord& record)
     }
 }
 
-std::string plural(long long n, const char* one, const char* many)
-{
-    return groupedNumber(n) + ' ' + (n == 1 ? one : many);
-}
-
 } // namespace
-
-std::string groupedNumber(std::int64_t n)
-{
-    const bool negative = n < 0;
-    std::string digits = std::to_string(
-        negative ? static_cast<unsigned long long>(-(n + 1)) + 1ULL : static_cast<unsigned long long>(n));
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), 1, ',');
-    return negative ? '-' + digits : digits;
-}
 
 Loss lossOf(const ScanState& state)
 {
@@ -98,14 +81,14 @@ std::string lossSummary(const Loss& loss)
         return {};
     std::string text(LossHeading);
     if (loss.damagedFiles > 0) {
-        text += "\r\n" + plural(loss.damagedFiles, "file is damaged", "files are damaged");
+        text += "\r\n" + counted(loss.damagedFiles, "file is damaged", "files are damaged");
         const long long measured = loss.damagedFiles - loss.filesOfUnknownSize;
         // Files whose bytes all read (a checksum that differs, a file longer than its size)
         // lost none to the reads.
         if (loss.unreadableBytes > 0 || loss.filesOfUnknownSize > 0)
             text += "; ";
         if (measured > 0 && loss.unreadableBytes > 0)
-            text += plural(loss.unreadableBytes, "byte", "bytes") + " could not be read";
+            text += counted(loss.unreadableBytes, "byte", "bytes") + " could not be read";
         if (measured > 0 && loss.unreadableBytes > 0 && loss.filesOfUnknownSize > 0)
             text += ", and ";
         if (loss.filesOfUnknownSize == loss.damagedFiles)
@@ -115,7 +98,7 @@ std::string lossSummary(const Loss& loss)
         text += '.';
     }
     if (loss.uncheckedDirectories > 0)
-        text += "\r\nThe contents of " + plural(loss.uncheckedDirectories, "directory were", "directories were")
+        text += "\r\nThe contents of " + counted(loss.uncheckedDirectories, "directory were", "directories were")
             + " not checked (not every entry in them could be listed).";
     return text;
 }

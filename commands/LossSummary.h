@@ -28,7 +28,4 @@ struct Loss {
 
 inline constexpr std::string_view LossHeading = "What is lost:";
 
-// n with a comma between groups of three digits: 1,048,576.
-[[nodiscard]] std::string groupedNumber(std::int64_t n);
-
 } // namespace orbitest

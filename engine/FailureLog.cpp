@@ -49,6 +49,8 @@ std::string_view kindName(FailureKind kind)
         return "rescued-partly";
     case FailureKind::NotCopied:
         return "not-copied";
+    case FailureKind::NotWritten:
+        return "not-written";
     case FailureKind::BadSectors:
         return "bad-sectors";
     case FailureKind::SlowArea:

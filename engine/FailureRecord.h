@@ -35,6 +35,8 @@ enum class FailureKind : std::uint8_t {
     RescuedPartly, // rescue: copied with unreadable sectors as zeros (readable: the bytes read,
                    // offset: the first byte not read)
     NotCopied, // rescue: not copied at all (error says why)
+    NotWritten, // rescue: not copied, or not to its end, because the target folder refused it (full,
+                // read-only, a name taken): no damage of the disc (error says why)
     BadSectors, // surface scan: bad sectors of the medium hit the entry's data or records (size:
                 // their bytes, offset: the byte of the medium where the first of them begins)
     // Warnings: the entry passed.

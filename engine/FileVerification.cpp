@@ -1,35 +1,25 @@
 // The file pass: lists every directory of workList again and checks each file.
 //
-// Size step: open, measure, add to totalBytes, sort (unless a read follows), close. An entry the
+// Size step: open, measure, add to totalBytes; unless a read follows, sort and close. An entry the
 // open did not open (a link that leaves the drive or leads to a directory, a FIFO, a device, a
 // socket) passes at once with size 0 and no read; the pass names the links not followed and the
 // entries not opened in its notes.
-// Read step (full read, size > 0): open again, drop what the page cache holds of the file,
-// read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
-// read; the pass ends with a note naming how many were read from memory. The file fails when a
-// block read fails, a block takes longer than the wait setting, the bytes read exceed the size
-// measured, the read ends before the size measured was delivered, or closing fails. The bytes
-// themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
-// them, the sorting of the files. A stop request seen between two blocks ends the read there:
-// the file goes to neither list, gets no failure record and is named in unfinished, so that a
-// stop on a large file of a damaged disc takes effect at once instead of after the rest of the
-// file.
+// Read step (full read, size > 0): on the descriptor the size step opened (one open a file),
+// drop what the page cache holds of the file, read blocks of 2048 bytes until a block of 0
+// bytes. A file whose cached pages stay is still read; the pass ends with a note naming how many
+// were read from memory. The file fails when a block read fails, a block takes longer than the
+// wait setting, the bytes read exceed the size measured, the read ends before the size measured
+// was delivered, or closing fails. The bytes themselves are not examined, unless a content check
+// (ContentCheck.h) takes them and, with them, the sorting of the files. A stop request seen
+// between two blocks ends the read there: the file goes to neither list, gets no failure record
+// and is named in unfinished, so that a stop on a large file of a damaged disc takes effect at
+// once instead of after the rest of the file.
 #include "UnreadEntries.h"
 #include "WorkListLoop.h"
 
 #include <algorithm>
 
 namespace orbitest {
-
-namespace {
-
-// The wait setting in nanoseconds; a stored wait below 1 counts as one second.
-std::int64_t waitLimitNs(std::int32_t waitSeconds)
-{
-    return static_cast<std::int64_t>(std::max<std::int32_t>(waitSeconds, 1)) * 1'000'000'000LL;
-}
-
-} // namespace
 
 void ScanEngine::ReadFromMemory::note(const std::string& entry)
 {
@@ -45,11 +35,6 @@ std::string ScanEngine::ReadFromMemory::text() const
         + "be dropped (the first: " + first + ").";
 }
 
-bool ScanEngine::blockTooSlow(std::int64_t startNs, std::int64_t endNs) const
-{
-    return endNs - startNs > waitLimitNs(m_state.settings.waitSeconds);
-}
-
 Failure ScanEngine::openFailure() const
 {
     SystemError error = m_fs.lastError();
@@ -63,22 +48,24 @@ Failure ScanEngine::openFailure() const
     return why;
 }
 
-std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
+std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead, std::unique_ptr<OpenFile>& file)
 {
     ScanState& s = m_state;
-    auto file = m_fs.openRead(entry);
+    file = m_fs.openRead(entry);
     if (!file) {
         failFile(entry, openFailure());
         return 0;
     }
     if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
+        file.reset();
         passUnread(entry, kind);
         return 0;
     }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
         failFile(entry, { .kind = FailureKind::Size, .error = file->lastError().text });
-        return 0; // the destructor closes the file
+        file.reset(); // closes the file
+        return 0;
     }
     const std::int64_t fileSize = *size;
     s.totalBytes += fileSize;
@@ -92,32 +79,30 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
             s.passed.append(entry);
         s.passed.selectLast();
     }
-    if (!file->close()) {
+    // A file to be read stays open for its read step: one open a file.
+    if (fullRead && fileSize > 0)
+        return fileSize;
+    const bool closed = file->close();
+    const SystemError closeError = closed ? SystemError {} : file->lastError();
+    file.reset();
+    if (!closed) {
         // The entry may already stand in a list; a file that cannot even be closed is
         // recorded as failed, and a pass record it may have got is withdrawn so it never
         // stands in both lists.
         if (passesNow && !m_content)
             s.passed.removeAt(s.passed.count() - 1);
         if (!markedBad)
-            failFile(entry, { .kind = FailureKind::Close, .error = file->lastError().text, .size = fileSize });
+            failFile(entry, { .kind = FailureKind::Close, .error = closeError.text, .size = fileSize });
         return 0;
     }
     if (passesNow && m_content)
         m_content->sortFile(entry, true, {});
-    return fileSize;
+    return 0;
 }
 
-void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
+void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenFile& file)
 {
     ScanState& s = m_state;
-    auto file = m_fs.openRead(entry);
-    // A file that is no longer one since its size step (replaced meanwhile) fails as well.
-    if (!file || file->openedAs() != OpenedAs::File) {
-        Failure why = file ? Failure { .kind = FailureKind::Open } : openFailure();
-        why.size = fileSize;
-        failFile(entry, why);
-        return;
-    }
     if (m_content)
         m_content->readStarted(entry, fileSize);
     const int savedProgress = s.gauge.progress();
@@ -125,60 +110,82 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     bool readFailed = false;
     Failure why; // the first thing that failed the read
     std::vector<SlowBlock> slowBlocks; // the file's weak-area candidates
+    // The wait setting as it is when the file's read begins (the settings dialog may change it
+    // during a run).
+    const ReadRule rule = ReadRule::ofWait(s.settings.waitSeconds);
     std::int64_t blockCount = 0;
     s.gauge.setColor(GaugeColor::Red);
     // Reads come from the medium: a second scan, or one right after copying, must not check
     // what the page cache still holds of the file.
-    if (!file->dropCachedPages())
+    if (!file.dropCachedPages())
         m_readFromMemory.note(entry);
+    // The gauge's percentage is worked out only where it can have changed.
+    std::int64_t gaugeAt = 0;
     bool stopped = false;
+    // Only the read call itself is timed, with one clock reading a block: the end of one block is
+    // the start of the next, unless something between them may have taken a while (a yield that
+    // painted or held the walk, a paused terminal, a content check's buffer coming free), after
+    // which the clock is read again.
+    std::int64_t start = m_clock.nowNanoseconds();
     do {
         if (s.stopRequested) {
             stopped = true;
             break;
         }
-        // A content check's buffer may take a moment to come free; that wait is no read's.
-        char* buffer = m_content ? m_content->blockBuffer() : m_block;
-        // Only the read call itself is timed: a yield that paints, or a paused terminal, never
-        // counts against the block.
-        const std::int64_t start = m_clock.nowNanoseconds();
-        blockCount = file->read(buffer, BlockSize);
+        bool held = false;
+        char* buffer = m_block;
+        if (m_content) {
+            const ContentCheck::Buffer given = m_content->blockBuffer();
+            buffer = given.bytes;
+            held = given.waited;
+        }
+        if (held)
+            start = m_clock.nowNanoseconds();
+        blockCount = file.read(buffer, BlockSize);
         const std::int64_t end = m_clock.nowNanoseconds();
-        m_blockTimes.add(end - start);
+        const std::int64_t took = end - start;
+        start = end;
+        m_blockTimes.add(took);
         if (blockCount < 0) {
             readFailed = true;
             blockCount = 0;
-            why = { .kind = FailureKind::Read, .error = file->lastError().text, .offset = readTotal };
+            why = { .kind = FailureKind::Read, .error = file.lastError().text, .offset = readTotal };
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
-            if (blockTooSlow(start, end)) {
+            if (rule.slow(took)) {
                 readFailed = true;
                 blockCount = 0;
                 why = { .kind = FailureKind::Slow,
                     .offset = readTotal,
-                    .nanoseconds = end - start,
-                    .limitSeconds = std::max<std::int32_t>(s.settings.waitSeconds, 1) };
-            } else if (end - start > SlowAreaRule::MinimumNs) {
-                slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, end - start });
+                    .nanoseconds = took,
+                    .limitSeconds = rule.limitSeconds };
+                s.profile.markSlow(s.profile.bytesRead());
+            } else if (rule.mayBeWeak(took)) {
+                slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, took });
             }
-            s.yield();
-            s.profile.add(blockCount, end - start);
+            held = s.yield();
+            s.profile.add(blockCount, took);
             s.bytesRead.store(s.profile.bytesRead(), std::memory_order_relaxed);
             readTotal += blockCount;
-            s.gauge.setProgressOf(readTotal, fileSize);
+            if (readTotal >= gaugeAt) {
+                const long long percent = roundPercent(static_cast<double>(readTotal), static_cast<double>(fileSize));
+                s.gauge.setProgress(percent);
+                gaugeAt = std::max(readTotal + 1, nextPercentAt(percent, fileSize));
+            }
             if (readTotal > fileSize) {
                 readFailed = true;
                 why = { .kind = FailureKind::Long, .offset = readTotal - blockCount, .readable = fileSize };
                 blockCount = 0;
             }
         }
-        s.yield();
+        if (s.yield() || held)
+            start = m_clock.nowNanoseconds();
     } while (blockCount != 0 && !readFailed);
 
     if (stopped) {
         // Stopped before its next block: the file was neither passed nor failed.
-        (void)file->close();
+        (void)file.close();
         if (m_content)
             m_content->abandonFile(entry);
         s.unfinished = entry;
@@ -191,9 +198,9 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         readFailed = true;
         why = { .kind = FailureKind::Short, .offset = readTotal };
     }
-    if (!file->close() && !readFailed) {
+    if (!file.close() && !readFailed) {
         readFailed = true;
-        why = { .kind = FailureKind::Close, .error = file->lastError().text, .readable = readTotal };
+        why = { .kind = FailureKind::Close, .error = file.lastError().text, .readable = readTotal };
     }
     if (readFailed) {
         s.profile.markFailure();
@@ -203,9 +210,11 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         failFile(entry, why);
     } else {
         passFile(entry);
-        if (!slowBlocks.empty())
-            m_slowFiles.push_back({ entry, fileSize, std::move(slowBlocks) });
     }
+    // A weak area stays a warning of the file also where the file fails for another reason: a
+    // weak area that grows into a read error is the sign to keep.
+    if (!slowBlocks.empty())
+        m_slowFiles.push_back({ entry, fileSize, rule, std::move(slowBlocks) });
     s.gauge.setColor(GaugeColor::Green);
     s.gauge.setProgress(savedProgress);
 }
@@ -253,9 +262,9 @@ void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string&
         return;
     const std::string entry = joined(s.workList[static_cast<std::size_t>(position)], s.currentEntry.name);
     s.setActivity("Testing " + s.currentEntry.name + " ...");
-    const std::int64_t fileSize = sizeStep(entry, fullRead);
-    if (fullRead && fileSize > 0)
-        readStep(entry, fileSize);
+    std::unique_ptr<OpenFile> file;
+    if (const std::int64_t fileSize = sizeStep(entry, fullRead, file); file)
+        readStep(entry, fileSize, *file);
     s.failed.selectLast();
 }
 
@@ -302,13 +311,13 @@ void ScanEngine::warnOfSlowAreas()
 {
     const std::int64_t median = m_blockTimes.median();
     for (const SlowFile& file : m_slowFiles) {
-        const std::optional<Failure> warning = slowAreaOf(file, median);
+        const std::optional<Failure> warning = slowAreaOf(file, file.rule, median);
         if (!warning)
             continue;
         m_state.failures.warn(file.entry, *warning);
         for (const SlowBlock& block : file.blocks)
-            if (SlowAreaRule::farAbove(block.nanoseconds, median))
-                m_state.profile.markSlow(block.runOffset);
+            if (file.rule.weak(block.nanoseconds, median))
+                m_state.profile.markWeak(block.runOffset);
     }
     m_slowFiles.clear();
 }

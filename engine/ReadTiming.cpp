@@ -53,7 +53,9 @@ void RateProfile::closeSample()
     m_points.push_back(m_open);
     m_open.bytes = 0;
     m_open.nanoseconds = 0;
+    m_open.slowestNs = 0;
     m_open.failed = false;
+    m_open.weak = false;
     m_open.slow = false;
     if (m_points.size() < MaxPoints)
         return;
@@ -63,7 +65,9 @@ void RateProfile::closeSample()
         RateSample merged = m_points[i + 1];
         merged.bytes += m_points[i].bytes;
         merged.nanoseconds += m_points[i].nanoseconds;
+        merged.slowestNs = std::max(merged.slowestNs, m_points[i].slowestNs);
         merged.failed = merged.failed || m_points[i].failed;
+        merged.weak = merged.weak || m_points[i].weak;
         merged.slow = merged.slow || m_points[i].slow;
         m_points[kept++] = merged;
     }
@@ -71,14 +75,14 @@ void RateProfile::closeSample()
     m_step *= 2;
 }
 
-void RateProfile::markSlow(std::int64_t runOffset)
+void RateProfile::mark(std::int64_t runOffset, bool RateSample::*flag)
 {
     const auto at = std::lower_bound(m_points.begin(), m_points.end(), runOffset,
         [](const RateSample& point, std::int64_t offset) { return point.end < offset; });
     if (at != m_points.end())
-        at->slow = true;
+        (*at).*flag = true;
     else
-        m_open.slow = true;
+        m_open.*flag = true;
 }
 
 void RateProfile::assign(std::vector<RateSample> points)
@@ -91,15 +95,15 @@ void RateProfile::assign(std::vector<RateSample> points)
 
 void RateProfile::finish()
 {
-    if (m_open.bytes > 0 || m_open.nanoseconds > 0 || m_open.failed || m_open.slow)
+    if (m_open.bytes > 0 || m_open.nanoseconds > 0 || m_open.failed || m_open.weak || m_open.slow)
         closeSample();
 }
 
-std::optional<Failure> slowAreaOf(const SlowFile& file, std::int64_t medianNs)
+std::optional<Failure> slowAreaOf(const SlowFile& file, const ReadRule& rule, std::int64_t medianNs)
 {
     Failure warning { .kind = FailureKind::SlowArea, .size = file.size, .nanoseconds = -1, .count = 0 };
     for (const SlowBlock& block : file.blocks) {
-        if (!SlowAreaRule::farAbove(block.nanoseconds, medianNs))
+        if (!rule.weak(block.nanoseconds, medianNs))
             continue;
         ++warning.count;
         if (block.nanoseconds > warning.nanoseconds) {

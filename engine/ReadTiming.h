@@ -2,6 +2,7 @@
 
 #include "FailureRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -13,16 +14,35 @@
 
 namespace orbitest {
 
-// When a block that reads is a sign of a weak area of the disc: it took at least TimesMedian
-// times the run's median block time and more than MinimumNs. The rule lives here alone.
-struct SlowAreaRule {
-    static constexpr std::int64_t MinimumNs = 250'000'000; // 0.25 s
+// The one rule of slowness every command that reads applies to its reads (the file pass of the
+// scans and content commands, the rescue, the surface scan); it lives here alone.
+// - slow: a read that took longer than the limit, the wait setting (at least one second). The
+//   file pass fails the file; the rescue's and the surface scan's passes skip ahead and read the
+//   area again sector by sector, so a slow range is exact to the sector.
+// - weak: a read that succeeded within the limit but took at least TimesMedian times the run's
+//   median read and more than WeakMinimumNs: a warning of the file or the sectors it lies in.
+struct ReadRule {
+    static constexpr std::int64_t WeakMinimumNs = 250'000'000; // 0.25 s
     static constexpr std::int64_t TimesMedian = 10;
 
-    // True for a block time past the median rule; the caller has checked MinimumNs.
-    [[nodiscard]] static constexpr bool farAbove(std::int64_t ns, std::int64_t medianNs)
+    std::int32_t limitSeconds = 1; // the wait setting as the reads are held to it
+    std::int64_t limitNs = 1'000'000'000;
+
+    // The rule of a wait setting; a stored wait below 1 counts as one second. The one place the
+    // setting becomes nanoseconds.
+    [[nodiscard]] static constexpr ReadRule ofWait(std::int32_t waitSeconds)
     {
-        return ns >= TimesMedian * medianNs;
+        const std::int32_t seconds = waitSeconds < 1 ? 1 : waitSeconds;
+        return { seconds, std::int64_t { seconds } * 1'000'000'000 };
+    }
+
+    [[nodiscard]] constexpr bool slow(std::int64_t ns) const { return ns > limitNs; }
+    // A read within the limit that may be weak, once the run's median is known.
+    [[nodiscard]] constexpr bool mayBeWeak(std::int64_t ns) const { return ns > WeakMinimumNs && !slow(ns); }
+    // True for a read that may be weak and took at least TimesMedian times medianNs.
+    [[nodiscard]] constexpr bool weak(std::int64_t ns, std::int64_t medianNs) const
+    {
+        return mayBeWeak(ns) && ns >= TimesMedian * medianNs;
     }
 };
 
@@ -76,8 +96,10 @@ struct RateSample {
     std::int64_t end = 0; // the bytes the run had read at the end of the stretch
     std::int64_t bytes = 0; // read in the stretch
     std::int64_t nanoseconds = 0; // the read calls of the stretch took
-    bool failed = false; // a file's read failed in it
-    bool slow = false; // a block of a weak area lies in it
+    std::int64_t slowestNs = 0; // the slowest read call of the stretch
+    bool failed = false; // a read failed in it
+    bool weak = false; // a weak read (ReadRule::weak) lies in it
+    bool slow = false; // a read slower than the limit (ReadRule::slow) lies in it
 };
 
 // The read rate over a run: a sample each time the reads reach another Step bytes (so many small
@@ -94,14 +116,17 @@ public:
     {
         m_open.bytes += bytes;
         m_open.nanoseconds += ns;
+        m_open.slowestNs = std::max(m_open.slowestNs, ns);
         m_open.end += bytes;
         if (m_open.bytes >= m_step)
             closeSample();
     }
     // A file's read failed here (in the stretch being read now).
     void markFailure() { m_open.failed = true; }
-    // A block of a weak area ended at runOffset (bytes of the run).
-    void markSlow(std::int64_t runOffset);
+    // A weak block ended at runOffset (bytes of the run).
+    void markWeak(std::int64_t runOffset) { mark(runOffset, &RateSample::weak); }
+    // A block slower than the limit ended at runOffset.
+    void markSlow(std::int64_t runOffset) { mark(runOffset, &RateSample::slow); }
     // Closes the last stretch; the points are complete.
     void finish();
     // The points are those of a profile made elsewhere (a surface scan's, by the medium's
@@ -112,14 +137,15 @@ public:
 
 private:
     void closeSample();
+    void mark(std::int64_t runOffset, bool RateSample::*flag);
 
     std::vector<RateSample> m_points;
     RateSample m_open;
     std::int64_t m_step = FirstStep;
 };
 
-// The blocks of one file that took longer than SlowAreaRule::MinimumNs but not longer than the
-// wait setting: the weak-area candidates of the file, decided once the run's median is known.
+// The blocks of one file that may be weak (ReadRule::mayBeWeak): the weak-area candidates of the
+// file, decided once the run's median is known.
 struct SlowBlock {
     std::int64_t offset = 0; // in the file
     std::int64_t runOffset = 0; // in the run's reads, where the block ended
@@ -129,12 +155,13 @@ struct SlowBlock {
 struct SlowFile {
     std::string entry;
     std::int64_t size = 0;
+    ReadRule rule; // the rule of the wait setting its read was held to
     std::vector<SlowBlock> blocks;
 };
 
 // The warning a file's candidates give against the run's median: a SlowArea failure with the count
 // of blocks that pass the rule, the slowest (nanoseconds) and where it lies (offset); nullopt when
 // none passes.
-[[nodiscard]] std::optional<Failure> slowAreaOf(const SlowFile& file, std::int64_t medianNs);
+[[nodiscard]] std::optional<Failure> slowAreaOf(const SlowFile& file, const ReadRule& rule, std::int64_t medianNs);
 
 } // namespace orbitest

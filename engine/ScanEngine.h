@@ -3,7 +3,9 @@
 #include "ContentCheck.h"
 #include "FileSystem.h"
 #include "ScanState.h"
+#include "SectorSize.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,7 @@ public:
     // message box naming root and sets stopRequested.
     void listCompareTree(const std::string& root);
 
-    static constexpr std::size_t BlockSize = 2048;
+    static constexpr std::size_t BlockSize = static_cast<std::size_t>(SectorSize);
 
 private:
     // What the work-list loop does after an entry: go on, or fail the directory being listed at
@@ -73,8 +75,12 @@ private:
     EntryOutcome handleFirstDirectoryEntry(long position);
     EntryOutcome handleNextDirectoryEntry(long position, FailedChecks& failedChecks);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
-    std::int64_t sizeStep(const std::string& entry, bool fullRead);
-    void readStep(const std::string& entry, std::int64_t fileSize);
+    // Opens the entry into file and measures it. A file the read step is to read is left open
+    // in file and its size returned; anything else is sorted (or failed) here, file is empty
+    // afterwards and the result 0.
+    std::int64_t sizeStep(const std::string& entry, bool fullRead, std::unique_ptr<OpenFile>& file);
+    // Reads the file the size step left open to its end and sorts it; closes it.
+    void readStep(const std::string& entry, std::int64_t fileSize, OpenFile& file);
     void passFile(const std::string& entry);
     void failFile(const std::string& entry, const Failure& why);
     // Why the open of the entry in hand failed: vanished, could not be looked at, or the open.
@@ -82,7 +88,6 @@ private:
     // Why a listing failed with code after listed entries: a refused name, or the listing.
     [[nodiscard]] Failure failedListing(int code, std::int64_t listed) const;
     void passUnread(const std::string& entry, OpenedAs kind);
-    [[nodiscard]] bool blockTooSlow(std::int64_t startNs, std::int64_t endNs) const;
     void listReferenceDirectory(const std::string& root, std::size_t index, bool directories);
 
     // The files of the file pass whose cached pages could not be dropped before their read.
@@ -103,7 +108,7 @@ private:
     MessageBoxes& m_boxes;
     ReadFromMemory m_readFromMemory;
     BlockTimes m_blockTimes; // every block read of the file pass
-    std::vector<SlowFile> m_slowFiles; // files that passed with weak-area candidates
+    std::vector<SlowFile> m_slowFiles; // files with weak-area candidates
     // The entries of the file pass passed without being read, for its notes.
     std::vector<std::string> m_linksNotFollowed;
     std::vector<std::string> m_notOpened;

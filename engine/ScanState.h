@@ -26,6 +26,10 @@ inline constexpr char NoDrive[] = { '\0', '\0' };
 
 // part / whole * 100 in floating point, rounded to the nearest integer, a half to even.
 [[nodiscard]] long long roundPercent(double part, double whole);
+// The least part at or beyond which roundPercent(part, whole) may differ from percent, itself
+// the percentage of a smaller part: a read's gauge need only be worked out again there. Never
+// past the true place, so that no change is missed; whole > 0.
+[[nodiscard]] std::int64_t nextPercentAt(long long percent, std::int64_t whole);
 // Round-half-to-even of x.
 [[nodiscard]] long long roundHalfEven(double x);
 
@@ -66,7 +70,8 @@ struct ScanState {
     Gauge gauge;
     // Why each entry of failed failed, beside it; the run's warnings. Cleared with the lists.
     FailureLog failures;
-    // The read rate of the last file pass that read.
+    // The read profile of the last command that read: the file pass's (FileVerification), or the
+    // surface scan's over the whole medium, which replaces it (RateProfile::assign).
     RateProfile profile;
     // The bytes the file pass has read so far: a front end's progress line reads it from a
     // thread of its own.
@@ -88,7 +93,8 @@ struct ScanState {
     void fail(std::string_view entry, const Failure& why);
     void setView(ScanView* view);
     [[nodiscard]] ScanView& view() { return *m_view; }
-    void yield() { m_view->yield(); }
+    // True when the view may have held the walk a while (ScanView::yield).
+    bool yield() { return m_view->yield(); }
 
 private:
     NullScanView m_nullView;

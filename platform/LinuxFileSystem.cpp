@@ -232,10 +232,8 @@ Lookup lookUpLastListed(const SearchedDirectory& searched, const NativePath& nat
     return lookupResult(::fstatat(searched.fd, searched.lastName.c_str(), &st, 0), st);
 }
 
-// True when a name of windowsPath holds U+F05C and the directory it lies in holds, beside the
-// native name with a backslash that translation leads to, a native name with U+F05C itself at
-// that place (or cannot be asked whether it does). The Windows form cannot tell the two apart,
-// so neither is opened under it: the entry fails instead of being taken for its twin.
+} // namespace
+
 bool ambiguousName(std::string_view windowsPath, const NativePath& native)
 {
     if (windowsPath.find(EscapedBackslash) == std::string_view::npos)
@@ -266,8 +264,6 @@ bool ambiguousName(std::string_view windowsPath, const NativePath& native)
     }
     return false;
 }
-
-} // namespace
 
 LinuxFileSystem::LinuxFileSystem(DriveTable drives)
     : m_ownDrives(std::move(drives))
@@ -446,6 +442,8 @@ std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile>
 {
     if (!file)
         m_lastError = systemError(errno);
+    else
+        file->countCallsIn(m_fileCalls);
     return file;
 }
 

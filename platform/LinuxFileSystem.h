@@ -5,6 +5,7 @@
 #include "engine/FileSystem.h"
 
 #include <memory>
+#include <string_view>
 
 namespace orbitest {
 
@@ -56,6 +57,12 @@ class LinuxOpenFile;
 // are listed and files opened beneath the drive root (DriveRoot): a link on the way, or the
 // entry itself, is followed only while it stays on the drive; one that leaves it makes the
 // directory unlistable (PathNotFound) and the file an entry not followed (openRead).
+// True when a name of windowsPath (native: its translation) holds U+F05C and the directory it lies
+// in holds, beside the native name with a backslash that translation leads to, a native name with
+// U+F05C itself at that place (or cannot be asked whether it does). The Windows form cannot tell
+// the two apart, so neither is opened under it: the entry fails instead of being taken for its twin.
+[[nodiscard]] bool ambiguousName(std::string_view windowsPath, const NativePath& native);
+
 class LinuxFileSystem final : public FileSystem {
 public:
     // Over a drive table of its own.
@@ -104,6 +111,13 @@ public:
     // system call failed (a path that does not translate, an ambiguous name, an empty root).
     [[nodiscard]] SystemError lastError() const override { return m_lastError; }
 
+    // Every file opened from now on counts its calls in calls.
+    [[nodiscard]] bool countFileCallsIn(CallCounter& calls) override
+    {
+        m_fileCalls = &calls;
+        return true;
+    }
+
 private:
     // file, or with nullptr the open's errno kept for lastError.
     std::unique_ptr<OpenFile> opened(std::unique_ptr<LinuxOpenFile> file);
@@ -124,6 +138,7 @@ private:
     // The translation of the path in hand, kept so that its buffer is reused from file to file.
     NativePath m_native;
     SystemError m_lastError;
+    CallCounter* m_fileCalls = nullptr; // where the files opened count their calls, if anywhere
 };
 
 } // namespace orbitest

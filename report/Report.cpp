@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "Json.h"
 #include "Printable.h"
+#include "engine/DriveLetters.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -10,11 +11,6 @@
 namespace orbitest {
 
 namespace {
-
-bool isDirectoryEntry(std::string_view entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
 
 std::string reasonLine(const Report& report, std::string_view entry, const Failure& failure)
 {
@@ -52,6 +48,10 @@ void writeSurfaceText(std::ostream& out, const SurfaceRun& surface)
     for (const SlowRange& slow : surface.slowRanges) {
         out << "Slow " << sectorsText(slow.range) << ", the slowest read " << secondsText(slow.slowestNs) << '\n';
         writeHitLines(out, slow.hits);
+    }
+    for (const SlowRange& weak : surface.weakRanges) {
+        out << "Weak " << sectorsText(weak.range) << ", the slowest read " << secondsText(weak.slowestNs) << '\n';
+        writeHitLines(out, weak.hits);
     }
     for (const std::string& warning : surface.mapWarnings)
         out << "Map: " << printable(warning) << '\n';
@@ -130,7 +130,7 @@ template <typename Texts> void writeArray(std::ostream& out, const Texts& items)
     out << ']';
 }
 
-void writeContent(std::ostream& out, const ContentReport& content)
+void writeContent(std::ostream& out, const ContentFindings& content)
 {
     out << ",\"content\":{\"ok\":" << content.ok << ",\"mismatched\":";
     writeArray(out, content.mismatched);
@@ -174,8 +174,24 @@ const char* stateName(FileRescueState state)
         return "partial";
     case FileRescueState::Skipped:
         return "skipped";
+    case FileRescueState::Refused:
+        return "refused";
     }
     return "";
+}
+
+void writeSeconds(std::ostream& out, std::int64_t nanoseconds);
+
+void writeTimedRanges(std::ostream& out, const char* name, const std::vector<TimedRange>& ranges)
+{
+    out << ",\"" << name << "\":[";
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        out << (r ? "," : "") << "{\"offset\":" << ranges[r].pos << ",\"length\":" << ranges[r].length
+            << ",\"seconds\":";
+        writeSeconds(out, ranges[r].slowestNs);
+        out << '}';
+    }
+    out << ']';
 }
 
 void writeRescue(std::ostream& out, const RescueRun& rescue)
@@ -185,17 +201,21 @@ void writeRescue(std::ostream& out, const RescueRun& rescue)
         const FileRescueResult& file = rescue.files[i];
         out << (i ? "," : "") << "{\"entry\":" << jsonString(file.entry) << ",\"target\":" << jsonString(file.target)
             << ",\"size\":" << file.size << ",\"read\":" << file.read << ",\"lost\":" << file.lost
-            << ",\"badRanges\":[";
+            << ",\"notWritten\":" << file.notWritten << ",\"badRanges\":[";
         for (std::size_t r = 0; r < file.badRanges.size(); ++r)
             out << (r ? "," : "") << "{\"offset\":" << file.badRanges[r].pos << ",\"length\":" << file.badRanges[r].size
                 << '}';
-        out << "],\"map\":";
+        out << ']';
+        writeTimedRanges(out, "slowRanges", file.slowRanges);
+        writeTimedRanges(out, "weakRanges", file.weakRanges);
+        out << ",\"map\":";
         writeText(out, file.map);
         out << ",\"state\":\"" << stateName(file.state) << "\",\"why\":";
         writeText(out, file.why);
         out << '}';
     }
-    out << "],\"bytesRead\":" << rescue.bytesRead << ",\"bytesLost\":" << rescue.bytesLost << '}';
+    out << "],\"bytesRead\":" << rescue.bytesRead << ",\"bytesLost\":" << rescue.bytesLost
+        << ",\"bytesNotWritten\":" << rescue.bytesNotWritten << '}';
 }
 
 void writeSeconds(std::ostream& out, std::int64_t nanoseconds)
@@ -231,6 +251,20 @@ void writeHits(std::ostream& out, const std::vector<SectorHit>& hits)
     out << ']';
 }
 
+void writeSlowRanges(std::ostream& out, const std::vector<SlowRange>& ranges)
+{
+    out << '[';
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const SlowRange& slow = ranges[i];
+        out << (i ? "," : "") << "{\"start\":" << slow.range.start << ",\"count\":" << slow.range.count
+            << ",\"seconds\":";
+        writeSeconds(out, slow.slowestNs);
+        writeHits(out, slow.hits);
+        out << '}';
+    }
+    out << ']';
+}
+
 void writeSurface(std::ostream& out, const SurfaceRun& surface)
 {
     out << ",\"surface\":{\"medium\":" << jsonString(surface.medium) << ",\"fileSystem\":";
@@ -244,16 +278,11 @@ void writeSurface(std::ostream& out, const SurfaceRun& surface)
         writeHits(out, bad.hits);
         out << '}';
     }
-    out << "],\"slowRanges\":[";
-    for (std::size_t i = 0; i < surface.slowRanges.size(); ++i) {
-        const SlowRange& slow = surface.slowRanges[i];
-        out << (i ? "," : "") << "{\"start\":" << slow.range.start << ",\"count\":" << slow.range.count
-            << ",\"seconds\":";
-        writeSeconds(out, slow.slowestNs);
-        writeHits(out, slow.hits);
-        out << '}';
-    }
-    out << "],\"notScanned\":";
+    out << "],\"slowRanges\":";
+    writeSlowRanges(out, surface.slowRanges);
+    out << ",\"weakSectors\":" << surface.weakSectors << ",\"weakRanges\":";
+    writeSlowRanges(out, surface.weakRanges);
+    out << ",\"notScanned\":";
     writeRanges(out, surface.notScanned);
     out << ",\"unmapped\":";
     writeText(out, surface.unmapped);
@@ -303,7 +332,9 @@ void writeProfile(std::ostream& out, const std::vector<RateSample>& profile)
         std::snprintf(number, sizeof number, "%.0f", rate);
         out << (i ? "," : "") << "{\"at\":" << p.end << ",\"bytes\":" << p.bytes << ",\"seconds\":";
         writeSeconds(out, p.nanoseconds);
-        out << ",\"rate\":" << number << ",\"failed\":" << (p.failed ? "true" : "false")
+        out << ",\"rate\":" << number << ",\"slowest\":";
+        writeSeconds(out, p.slowestNs);
+        out << ",\"failed\":" << (p.failed ? "true" : "false") << ",\"weak\":" << (p.weak ? "true" : "false")
             << ",\"slow\":" << (p.slow ? "true" : "false") << '}';
     }
     out << ']';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Counters.h"
+#include "commands/content/ContentCommands.h"
 #include "commands/rescue/RescueResults.h"
 #include "commands/surface/SurfaceResults.h"
 #include "engine/FailureLog.h"
@@ -16,18 +17,6 @@
 
 namespace orbitest {
 
-// What a content command (verify, hash, compare-content) found besides the lists.
-struct ContentReport {
-    long long ok = 0;
-    std::vector<std::string> mismatched;
-    std::vector<std::string> unreadable;
-    std::vector<std::string> missing;
-    std::vector<std::string> notCovered;
-    std::vector<std::string> zeroLength; // empty files "Mark 0 Length" failed
-    std::vector<std::size_t> badLines; // verify: line numbers of the list that are not checksum lines
-    std::string checksumList; // verify: the list checked against
-};
-
 // What one run of a command leaves to print.
 struct Report {
     std::string command; // the command's name in the command table (CommandRow::name): dirs, size, full, ..., surface
@@ -42,7 +31,7 @@ struct Report {
     bool stopped = false; // a stop signal arrived, or STOP was confirmed
     std::string unfinished; // the file whose read the stop ended: in neither list; empty if none
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
-    std::optional<ContentReport> content; // for the content commands
+    std::optional<ContentFindings> content; // for the content commands (verify, hash, compare-content)
     std::optional<RescueRun> rescue; // for the rescue
     std::optional<SurfaceRun> surface; // for the surface scan
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
@@ -61,10 +50,9 @@ struct Report {
 // lines as WARN <entry> with its reason. What is lost follows the summary, then for a rescue
 // "Map: <path>" for every map it left; for a surface scan "Bad sectors S-E (N)" for every bad
 // range (or "Bad sector S") and "Slow sectors S-E (N), the slowest read T" for every slow one,
-// each followed by what it hits, one line a hit indented by four spaces ("    file E:\A.BIN: 2
-// sectors"), then "Map: <warning>" for every part of the file system the map could not read.
-// A report of an error
-// is the line "ERROR <error>" instead.
+// and "Weak sectors S-E (N), the slowest read T" for every weak one, each followed by what it hits, one line a hit
+// indented by four spaces ("    file E:\A.BIN: 2 sectors"), then "Map: <warning>" for every part of the file system the
+// map could not read. A report of an error is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
@@ -79,16 +67,20 @@ void writeSavedText(std::ostream& out, const Report& report);
 // fail-list order: {"entry", "kind", "error", "offset", "readable", "size", "seconds", "listed"},
 // null where a value does not apply; "warnings" the same shape with "count". "profile" holds the
 // read rate over the run, one object a sample: {"at": the run's bytes read at its end, "bytes",
-// "seconds": what its reads took, "rate": bytes a second, "failed", "slow": a failure or a weak
-// area lies in it}. A content command's adds "content": {"ok": N,
-// "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength": [...], "badLines":
+// "seconds": what its reads took, "rate": bytes a second, "slowest": its slowest read, "failed",
+// "weak", "slow": a failure, a weak read or a read slower than the limit lies in it}. A content command's adds
+// "content": {"ok": N, "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength":
+// [...], "badLines":
 // [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
-// "read", "lost", "badRanges": [{"offset", "length"}], "map", "state": "whole", "partial" or
-// "skipped", "why"}], "bytesRead", "bytesLost"} ("map" and "why" null where there is none); the
+// "read", "lost", "notWritten", "badRanges": [{"offset", "length"}], "slowRanges" and "weakRanges":
+// [{"offset", "length", "seconds": the slowest read}], "map", "state": "whole",
+// "partial", "skipped" (for the disc's sake) or "refused" (for the target's), "why"}], "bytesRead",
+// "bytesLost", "bytesNotWritten"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
 // "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
 // "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
-// [{"start", "count", "seconds": the slowest read, "hits"}], "notScanned": [{"start", "count"}],
+// [{"start", "count", "seconds": the slowest read, "hits"}], "weakSectors", "weakRanges" (the same
+// shape), "notScanned": [{"start", "count"}],
 // "unmapped": why the ranges are not named, "mapWarnings": [...], "badStructureSectors",
 // "badUnusedSectors", "mapFile", "mapFileError"} (sectors counted from 0; texts null where there
 // is none), and its "profile" covers the medium, "at" a byte offset of it.

@@ -1,47 +1,18 @@
 #include "SessionReport.h"
 
-#include "engine/DriveLetters.h"
-
-#include <optional>
-
 namespace orbitest {
 
 namespace {
 
-ContentReport contentReportOf(const ContentFindings& findings)
-{
-    ContentReport report;
-    report.ok = findings.ok;
-    report.mismatched = findings.mismatched;
-    report.unreadable = findings.unreadable;
-    report.missing = findings.missing;
-    report.notCovered = findings.notCovered;
-    report.zeroLength = findings.zeroLength;
-    report.badLines = findings.badLines;
-    report.checksumList = findings.checksumList;
-    return report;
-}
-
-// The report of the outcome's error, when the command could not run.
-std::optional<Report> reportOfError(const ScanSession& session, std::vector<std::string>& messages)
-{
-    const CommandOutcome& outcome = session.lastOutcome();
-    if (outcome.error.empty())
-        return std::nullopt;
-    Report report = errorReport(commandRow(outcome.command).name, session.state().settings.drive, outcome.error);
-    report.messages = std::move(messages);
-    return report;
-}
-
 // The report without the pass list.
-Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> messages)
+Report reportBesidesPassed(const ScanSession& session, const RunRecord& run)
 {
     const ScanState& state = session.state();
-    const CommandOutcome& outcome = session.lastOutcome();
+    const CommandOutcome& outcome = run.outcome;
     Report report;
-    report.command = commandRow(outcome.command).name;
-    report.drive = state.settings.drive;
-    report.scanRoot = state.scanRoot;
+    report.command = commandRow(run.command).name;
+    report.drive = run.drive;
+    report.scanRoot = run.scanRoot;
     report.failed = state.failed.texts();
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
@@ -50,11 +21,13 @@ Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> 
     report.loss = lossSummary(lossOf(state));
     report.profile = state.profile.points();
     report.summary = outcome.summary;
-    report.messages = std::move(messages);
+    report.messages = run.messages;
+    report.stopped = run.stopped;
+    report.date = run.date;
     report.rescue = outcome.rescue;
     report.surface = outcome.surface;
     if (outcome.content) {
-        report.content = contentReportOf(*outcome.content);
+        report.content = outcome.content;
         for (const std::size_t line : outcome.content->badLines)
             report.messages.push_back(badLineMessage(outcome.content->checksumList, line));
     }
@@ -63,13 +36,16 @@ Report reportBesidesPassed(const ScanSession& session, std::vector<std::string> 
 
 } // namespace
 
-Report errorReport(std::string command, std::string drive, std::string error)
+Report errorReport(const RunRecord& run)
 {
     Report report;
-    report.command = std::move(command);
-    report.scanRoot = drive.empty() ? std::string() : driveRoot(drive);
-    report.drive = std::move(drive);
-    report.error = std::move(error);
+    report.command = commandRow(run.command).name;
+    report.drive = run.drive;
+    report.scanRoot = run.scanRoot;
+    report.error = run.error;
+    report.messages = run.messages;
+    report.stopped = run.stopped;
+    report.date = run.date;
     return report;
 }
 
@@ -78,20 +54,22 @@ std::string badLineMessage(const std::string& list, std::size_t line)
     return list + ": line " + std::to_string(line) + " is not a checksum line";
 }
 
-Report reportOf(const ScanSession& session, std::vector<std::string> messages)
+Report reportOf(const ScanSession& session)
 {
-    if (std::optional<Report> error = reportOfError(session, messages))
-        return std::move(*error);
-    Report report = reportBesidesPassed(session, std::move(messages));
+    const RunRecord& run = *session.lastRun();
+    if (!run.error.empty())
+        return errorReport(run);
+    Report report = reportBesidesPassed(session, run);
     report.passed = session.state().passed.texts();
     return report;
 }
 
-Report takeReportOf(ScanSession& session, std::vector<std::string> messages)
+Report takeReportOf(ScanSession& session)
 {
-    if (std::optional<Report> error = reportOfError(session, messages))
-        return std::move(*error);
-    Report report = reportBesidesPassed(session, std::move(messages));
+    const RunRecord& run = *session.lastRun();
+    if (!run.error.empty())
+        return errorReport(run);
+    Report report = reportBesidesPassed(session, run);
     report.passed = session.state().passed.takeTexts();
     return report;
 }

@@ -81,6 +81,8 @@ public:
     // has the worker set stopRequested at that yield point; the worker then goes on. Once a stop
     // has been confirmed, a click asks nothing again and answers StopRequested.
     ScanClickResult scanButtonClicked(MessageBoxes& boxes);
+    // The drive the running command scans (the last one's once it has ended).
+    [[nodiscard]] char scannedDrive() const { return m_scanDrive.load(std::memory_order_relaxed); }
     // A stop of the running command has been confirmed (a Yes, or requestStop).
     [[nodiscard]] bool stopConfirmed() const { return m_running && m_stopConfirmed; }
 

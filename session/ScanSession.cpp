@@ -37,11 +37,39 @@ bool ScanSession::canStart(Command command)
 
 const CommandOutcome& ScanSession::run(const CommandRequest& request)
 {
-    // Should the command end with an exception, no outcome of an earlier one stands for it.
-    m_outcome = CommandOutcome(request.command);
-    CommandSet set = commandSet();
-    m_outcome = commandRow(request.command).run(set, request);
-    return m_outcome;
+    // Should the command end with an exception, no record of an earlier one stands for it.
+    m_lastRun.emplace();
+    RunRecord& record = *m_lastRun;
+    record.command = request.command;
+    record.drive = m_state.settings.drive;
+    record.scanRoot = m_state.scanRoot;
+    record.outcome = CommandOutcome(request.command);
+    m_boxes.shown = &record.messages;
+    try {
+        CommandSet set = commandSet();
+        record.outcome = commandRow(request.command).run(set, request);
+    } catch (const std::exception& e) {
+        endRecord(e.what());
+        throw;
+    } catch (...) {
+        endRecord("Unknown error");
+        throw;
+    }
+    endRecord(record.outcome.error);
+    return record.outcome;
+}
+
+void ScanSession::endRecord(std::string error)
+{
+    m_boxes.shown = nullptr;
+    m_lastRun->error = std::move(error);
+    m_lastRun->date = runDate();
+}
+
+void ScanSession::noteStopped()
+{
+    if (m_lastRun)
+        m_lastRun->stopped = true;
 }
 
 } // namespace orbitest

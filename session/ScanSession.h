@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunRecord.h"
 #include "WatchedFileSystem.h"
 
 #include "commands/CommandTable.h"
@@ -11,6 +12,9 @@
 #include "engine/ScanState.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace orbitest {
 
@@ -51,11 +55,18 @@ public:
 
     // The command table's guard for command (CommandRow::canStart) over this session's commands.
     [[nodiscard]] bool canStart(Command command);
-    // Runs the request's command to its end on the calling thread through its row, and keeps its
-    // outcome as lastOutcome().
+    // Runs the request's command to its end on the calling thread through its row, and keeps the
+    // record of the run (lastRun()): the drive and scan root it started with, the texts of the
+    // boxes it showed, when it ended, its outcome, and, when it ended with an exception (which
+    // goes on to the caller), the exception's text as its error.
     const CommandOutcome& run(const CommandRequest& request);
+    // The record of the last command run(); nullptr before the first.
+    [[nodiscard]] const RunRecord* lastRun() const { return m_lastRun ? &*m_lastRun : nullptr; }
+    // Notes in the last run's record that a stop was confirmed while it ran (CommandWorker does,
+    // as it hands the run's end to the front end).
+    void noteStopped();
     // The outcome of the last command run(); a default one before the first.
-    [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_outcome; }
+    [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_lastRun ? m_lastRun->outcome : m_noOutcome; }
 
     // Where the commands' and the walks' message boxes go from now on.
     void setMessageBoxes(MessageBoxes& boxes) { m_boxes.target = &boxes; }
@@ -65,12 +76,28 @@ private:
     [[nodiscard]] CommandSet commandSet();
 
     struct BoxRelay final : MessageBoxes {
-        void plain(const std::string& text) override { target->plain(text); }
+        void plain(const std::string& text) override
+        {
+            note(text);
+            target->plain(text);
+        }
         bool confirm(const std::string& text) override { return target->confirm(text); }
         void information(const std::string& text) override { target->information(text); }
-        void errorReport(const std::string& text) override { target->errorReport(text); }
+        void errorReport(const std::string& text) override
+        {
+            note(text);
+            target->errorReport(text);
+        }
+        void note(const std::string& text)
+        {
+            if (shown)
+                shown->push_back(text);
+        }
         MessageBoxes* target = nullptr;
+        std::vector<std::string>* shown = nullptr; // the running command's record's messages
     };
+    // Ends the running command's record: its error (empty when it ran) and when it ended.
+    void endRecord(std::string error);
 
     SilentMessageBoxes m_noBoxes;
     WatchedFileSystem m_fs;
@@ -82,7 +109,8 @@ private:
     std::unique_ptr<FileSystem> m_referenceFs;
     std::unique_ptr<DigestFactory> m_digests;
     std::unique_ptr<ContentCommands> m_content;
-    CommandOutcome m_outcome;
+    std::optional<RunRecord> m_lastRun;
+    CommandOutcome m_noOutcome;
 };
 
 } // namespace orbitest

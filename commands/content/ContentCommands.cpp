@@ -13,6 +13,7 @@
 #include "checksums/ListNames.h"
 #include "commands/CommandTexts.h"
 #include "commands/Counters.h"
+#include "engine/DriveLetters.h"
 
 #include <string_view>
 #include <unordered_set>
@@ -117,7 +118,7 @@ ContentSummaryFacts ContentCommands::summaryFacts() const
     for (const std::string_view entry : m_state.failed) {
         if (entry == CompareMarker)
             continue;
-        ++(!entry.empty() && entry.back() == '\\' ? facts.directoryFailures : facts.fileFailures);
+        ++(isDirectoryEntry(entry) ? facts.directoryFailures : facts.fileFailures);
     }
     facts.completed = m_outcome.completed;
     facts.ok = m_outcome.ok;
@@ -249,9 +250,7 @@ bool ContentCommands::verify(const VerifyOptions& options)
         m_outcome.stopped = run.clearStop();
     }
     m_outcome.summary = verifySummary(summaryFacts(), listEntry, options.strict);
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -275,9 +274,7 @@ bool ContentCommands::hash(const HashOptions& options)
         m_outcome.listWritten = writeError.empty();
     }
     m_outcome.summary = checksumListSummary(summaryFacts(), options.algorithm, m_outcome.listWritten, writeError);
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -314,10 +311,7 @@ bool ContentCommands::compareContent()
         }
     }
     m_outcome.summary = contentCompareSummary(summaryFacts(), referenceRoot);
-    run.showSummary(m_outcome.summary);
-    m_state.gauge.setProgress(0);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped, CommandFrame::Run::Gauge::Emptied);
     return true;
 }
 

@@ -32,16 +32,18 @@ void ContentPipeline::readStarted(const std::string& entry, std::int64_t)
     m_pieceBegin = m_filling->used;
 }
 
-char* ContentPipeline::blockBuffer()
+ContentCheck::Buffer ContentPipeline::blockBuffer()
 {
     if (!m_reading || !m_reading->task)
-        return m_scratch.get();
+        return { m_scratch.get(), false };
+    bool waited = false;
     if (BufferSize - m_filling->used < ScanEngine::BlockSize) {
         closePiece(false);
         handOn();
         takeFreeBuffer();
+        waited = true;
     }
-    return m_filling->bytes.get() + m_filling->used;
+    return { m_filling->bytes.get() + m_filling->used, waited };
 }
 
 void ContentPipeline::blockRead(std::size_t count)

@@ -91,7 +91,7 @@ public:
     ContentPipeline& operator=(const ContentPipeline&) = delete;
 
     void readStarted(const std::string& entry, std::int64_t size) override;
-    [[nodiscard]] char* blockBuffer() override;
+    [[nodiscard]] Buffer blockBuffer() override;
     void blockRead(std::size_t count) override;
     void sortFile(const std::string& entry, bool passed, const Failure& why) override;
     void sortUnread(const std::string& entry, OpenedAs kind) override;

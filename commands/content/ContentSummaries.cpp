@@ -1,5 +1,6 @@
 #include "ContentSummaries.h"
 
+#include "commands/Words.h"
 #include "commands/scan/Summaries.h"
 
 #include <utility>
@@ -9,11 +10,6 @@ namespace orbitest {
 namespace {
 
 constexpr char LineBreak[] = "\r\n";
-
-std::string number(long long n)
-{
-    return std::to_string(n);
-}
 
 std::string scanLines(const ContentSummaryFacts& f)
 {
@@ -28,7 +24,7 @@ std::string zeroLengthLine(const ContentSummaryFacts& f)
 {
     if (f.zeroLength == 0)
         return {};
-    return LineBreak + number(f.zeroLength) + " files are empty and marked as bad (Mark 0 Length)!";
+    return LineBreak + summaryNumber(f.zeroLength) + " files are empty and marked as bad (Mark 0 Length)!";
 }
 
 // A directory without its closing backslash, unless it is a drive's root: "C:\Ref", "C:\".
@@ -49,17 +45,17 @@ std::string verifySummary(const ContentSummaryFacts& f, const std::string& list,
     if (f.noChecksumLines)
         text += "no properly formatted checksum lines found!";
     else if (f.mismatched == 0 && f.unreadable == 0 && f.missing == 0 && f.zeroLength == 0)
-        text += "all " + number(f.ok) + " listed files match!";
+        text += "all " + summaryNumber(f.ok) + " listed files match!";
     else
-        text += number(f.mismatched) + " files don't match, " + number(f.unreadable) + " can't be read, "
-            + number(f.missing) + " are missing!";
+        text += summaryNumber(f.mismatched) + " files don't match, " + summaryNumber(f.unreadable) + " can't be read, "
+            + summaryNumber(f.missing) + " are missing!";
     if (f.badLines == 1)
         text += LineBreak + std::string("1 line of the list is not a checksum line!");
     else if (f.badLines > 1)
-        text += LineBreak + number(f.badLines) + " lines of the list are not checksum lines!";
+        text += LineBreak + summaryNumber(f.badLines) + " lines of the list are not checksum lines!";
     text += zeroLengthLine(f);
     if (f.notCovered > 0)
-        text += LineBreak + number(f.notCovered) + " files are not in the list"
+        text += LineBreak + summaryNumber(f.notCovered) + " files are not in the list"
             + (strict ? " and count as damaged !" : ".");
     return text;
 }
@@ -72,10 +68,10 @@ std::string checksumListSummary(
         return text + "Checksum list was not completed!";
     if (!written)
         return text + "Checksum list not written: " + writeError;
-    text += "Checksum list of " + number(f.ok) + (f.ok == 1 ? " file (" : " files (") + std::string(tagName(algorithm))
-        + ") written";
+    text += "Checksum list of " + summaryNumber(f.ok) + (f.ok == 1 ? " file (" : " files (")
+        + std::string(tagName(algorithm)) + ") written";
     const long long damaged = f.unreadable + f.mismatched + f.zeroLength;
-    return text + (damaged > 0 ? ", without the " + number(damaged) + " damaged ones!" : ".");
+    return text + (damaged > 0 ? ", without the " + summaryNumber(damaged) + " damaged ones!" : ".");
 }
 
 std::string contentCompareSummary(const ContentSummaryFacts& f, const std::string& reference)
@@ -84,9 +80,9 @@ std::string contentCompareSummary(const ContentSummaryFacts& f, const std::strin
     if (!f.completed)
         return text + "compare was not completed!";
     if (f.mismatched == 0 && f.missing == 0 && f.unreadable == 0 && f.zeroLength == 0)
-        return text + "all " + number(f.ok) + " files have the same content!";
-    return text + number(f.mismatched) + " files don't have the same content, " + number(f.missing) + " are missing!"
-        + zeroLengthLine(f);
+        return text + "all " + summaryNumber(f.ok) + " files have the same content!";
+    return text + summaryNumber(f.mismatched) + " files don't have the same content, " + summaryNumber(f.missing)
+        + " are missing!" + zeroLengthLine(f);
 }
 
 } // namespace orbitest

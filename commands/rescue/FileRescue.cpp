@@ -1,6 +1,6 @@
 #include "FileRescue.h"
 
-#include "RescueMap.h"
+#include "sectors/RescueMap.h"
 
 #include <memory>
 
@@ -11,11 +11,13 @@ namespace {
 // A map of a file of terabytes in sectors that alternate good and bad is smaller than this.
 constexpr std::size_t MaxMapBytes = 64u * 1024 * 1024;
 
-std::vector<ByteRange> lostRanges(const RescueMap& map)
+// The ranges of map that are not Read; with triedOnly, only those a read failed on (what the
+// disc refused, not what was never asked of it).
+std::vector<ByteRange> lostRanges(const RescueMap& map, bool triedOnly)
 {
     std::vector<ByteRange> ranges;
     for (const MapBlock& block : map.blocks()) {
-        if (block.status == SectorStatus::Read)
+        if (block.status == SectorStatus::Read || (triedOnly && block.status == SectorStatus::NotTried))
             continue;
         if (!ranges.empty() && ranges.back().pos + ranges.back().size == block.pos)
             ranges.back().size += block.size;
@@ -43,6 +45,8 @@ std::string refusalText(const SourceOpening& opening)
         return "not a regular file, not copied";
     case SourceRefusal::LeavesDrive:
         return "a link that leaves the drive, not followed";
+    case SourceRefusal::AmbiguousName:
+        return "the name cannot be told apart from another one";
     case SourceRefusal::OpenFailed:
     case SourceRefusal::None:
         break;
@@ -71,6 +75,8 @@ public:
     bool stopRequested() override { return m_context.observer.stopRequested(); }
 
     void progressed(std::int64_t rescuedBytes) override { m_context.observer.fileProgressed(rescuedBytes); }
+
+    void readTimed(const TimedRead& read) override { m_context.timings.add(read); }
 
     // Writes the map beside the copy, after the copy's data is on the disk. The map's name must
     // be free or the rescue's own. Returns why it could not, or nothing.
@@ -125,20 +131,24 @@ public:
         const RecordedFile* recorded = m_context.record.record().file(m_relative);
         const TargetEntry there = m_context.target.look(m_relative);
         if (there.kind != TargetEntry::Kind::Missing && !recorded)
-            return skipped("the target folder holds a file of this name that no rescue wrote");
+            return refused("the target folder holds a file of this name that no rescue wrote");
         if (there.kind == TargetEntry::Kind::Other)
-            return skipped("the target folder holds something else than a file at this name");
+            return refused("the target folder holds something else than a file at this name");
 
         const bool goOn = recorded && there.kind == TargetEntry::Kind::File;
         if (goOn) {
-            if (there.size != recorded->size || recorded->size != m_result.size)
-                return skipped("its size on the drive (" + std::to_string(m_result.size)
-                    + " bytes) differs from its copy's in the target (" + std::to_string(there.size) + " bytes)");
-            if (recorded->whole)
+            if (recorded->size != m_result.size)
+                return refused("its size on the drive (" + bytes(m_result.size)
+                    + ") differs from the size the rescue record gives its copy (" + bytes(recorded->size) + ")");
+            if (recorded->whole) {
+                if (there.size != recorded->size)
+                    return refused("its copy in the target (" + bytes(there.size)
+                        + ") differs from the size the rescue record gives it (" + bytes(recorded->size) + ")");
                 return wholeFromEarlier();
+            }
             std::string why;
-            if (!takeUpMap(map, why))
-                return skipped(why);
+            if (!takeUpMap(map, there.size, why))
+                return refused(why);
         } else if (m_context.options.onlyDamaged) {
             QuietSink quiet(m_context.observer);
             switch (probeFile(reader, quiet, m_context.clock, m_context.options.passes)) {
@@ -170,6 +180,9 @@ private:
         RescueObserver& m_observer;
     };
 
+    static std::string bytes(std::int64_t n) { return std::to_string(n) + " bytes"; }
+
+    // Not copied for the disc's sake: none of its bytes could be had.
     FileRescueOutcome skipped(std::string why)
     {
         m_result.state = FileRescueState::Skipped;
@@ -182,11 +195,26 @@ private:
         return done();
     }
 
+    // Not copied for the target's sake: the disc lost nothing of it.
+    FileRescueOutcome refused(std::string why)
+    {
+        m_result.state = FileRescueState::Refused;
+        m_result.why = std::move(why);
+        m_result.read = 0;
+        m_result.lost = 0;
+        m_result.notWritten = m_result.size;
+        m_result.badRanges.clear();
+        return done();
+    }
+
     FileRescueOutcome wholeFromEarlier()
     {
         m_result.state = FileRescueState::Whole;
         m_result.read = m_result.size;
         m_result.earlier = true;
+        // A run cut off after the record said whole may have left the old map behind.
+        if (const TargetError error = m_context.record.removeMapOf(m_relative); error.failed())
+            m_result.why = "its old map stays: " + error.text;
         return done();
     }
 
@@ -197,18 +225,28 @@ private:
     }
 
     // The map of an earlier rescue of the file; every sector it calls bad is to be tried again.
-    bool takeUpMap(RescueMap& map, std::string& why)
+    // Without a map (a run cut off before it saved one) nothing of the copy is known to be read:
+    // all of it is read again, and the copy is sized anew (copySize, its size now, may be short).
+    bool takeUpMap(RescueMap& map, std::int64_t copySize, std::string& why)
     {
-        if (!m_context.record.record().isMap(m_mapPath))
+        std::optional<std::string> text;
+        if (m_context.record.record().isMap(m_mapPath)) {
+            TargetError error;
+            text = m_context.target.readText(m_mapPath, MaxMapBytes, error);
+            if (error.failed()) {
+                why = "its map cannot be read: " + error.text;
+                return false;
+            }
+        }
+        if (!text) {
+            m_resize = copySize != m_result.size;
             return true;
-        TargetError error;
-        const auto text = m_context.target.readText(m_mapPath, MaxMapBytes, error);
-        if (error.failed()) {
-            why = "its map cannot be read: " + error.text;
+        }
+        if (copySize != m_result.size) {
+            why = "its copy in the target (" + bytes(copySize) + ") differs from the size its map "
+                + m_context.target.displayPath(m_mapPath) + " gives it (" + bytes(m_result.size) + ")";
             return false;
         }
-        if (!text)
-            return true;
         MapReading reading = parseRescueMap(*text, m_result.size);
         if (!reading.ok) {
             why = "its map " + m_context.target.displayPath(m_mapPath) + " cannot be used: " + reading.error;
@@ -226,56 +264,55 @@ private:
         m_context.observer.fileStarted(m_result.entry, m_result.size);
         if (const TargetError error = m_context.record.noteFile(m_relative, RecordedFile { false, m_result.size });
             error.failed())
-            return targetFailed(error);
+            return targetFailed(error, map);
         TargetError error;
         std::unique_ptr<TargetFile> file = m_context.target.openFile(m_relative, goOn, error);
         if (!file) {
             if (error.full)
-                return targetFailed(error);
-            return skipped("cannot be created in the target folder: " + error.text);
+                return targetFailed(error, map);
+            return refused("cannot be created in the target folder: " + error.text);
         }
-        if (!goOn) {
+        if (!goOn || m_resize) {
             if (error = file->setSize(m_result.size); error.failed()) {
                 (void)file->close();
-                (void)m_context.target.remove(m_relative); // a copy of the wrong size would be refused ever after
-                return targetFailed(error);
+                return targetFailed(error, map);
             }
         }
         CopySink sink(m_context, *file, m_mapPath, mapHeading(m_result.entry));
+        m_context.timings.startFile();
         const PassesOutcome outcome = runReadingPasses(reader, map, sink, m_context.clock, m_context.options.passes);
+        m_result.timings = m_context.timings.timings();
         return finish(*file, sink, map, outcome);
     }
 
     FileRescueOutcome finish(TargetFile& file, CopySink& sink, const RescueMap& map, const PassesOutcome& outcome)
     {
-        // A map is only written once the data it speaks of is on the disk.
-        const bool mapFollows = !map.finished() || m_context.record.record().isMap(m_mapPath);
+        // A map is only written once the data it speaks of is on the disk; a copy made whole is
+        // on the disk before the record says so (RecordBook::noteWhole syncs the target first).
+        const bool mapFollows = !map.finished();
         TargetError closed = mapFollows ? file.sync() : TargetError {};
         if (const TargetError error = file.close(); !closed.failed())
             closed = error;
         sink.copyClosed();
+        if (closed.failed()) // what the copy holds is not known: the map saved before stays
+            return targetFailed(closed, map);
+        if (outcome.end == PassesEnd::WriteFailed)
+            return targetFailed(outcome.writeError, map, &sink);
         fillIn(map);
-        if (closed.failed()) { // what the copy holds is not known: the map saved before stays
-            m_result.state = FileRescueState::Partial;
-            return targetFailed(closed);
-        }
         if (map.finished()) {
-            if (const TargetError error = m_context.record.noteFile(m_relative, RecordedFile { true, map.size() });
-                error.failed())
-                return targetFailed(error);
-            // A map of an earlier run stays, all of it read now: the copy was put together.
-            if (m_context.record.record().isMap(m_mapPath) && !sink.storeMap(map).failed())
-                m_result.map = m_context.target.displayPath(m_mapPath);
+            if (const TargetError error = m_context.record.noteWhole(m_relative, map.size()); error.failed())
+                return targetFailed(error, map);
             m_result.state = FileRescueState::Whole;
         } else {
             m_result.state = FileRescueState::Partial;
             if (const TargetError error = sink.storeMap(map); !error.failed())
                 m_result.map = m_context.target.displayPath(m_mapPath);
-            else if (outcome.end != PassesEnd::WriteFailed)
+            else
                 m_result.why = "no map written: " + error.text;
         }
         switch (outcome.end) {
         case PassesEnd::Finished:
+        case PassesEnd::WriteFailed:
             return done();
         case PassesEnd::OutOfTime:
             m_result.why = "its time budget ran out";
@@ -283,37 +320,39 @@ private:
         case PassesEnd::Stopped:
             m_result.why = "stopped";
             return done(FileRescueEnd::Stopped);
-        case PassesEnd::WriteFailed:
-            break;
         }
-        m_result.why = outcome.writeError.text;
-        return done(FileRescueEnd::TargetFailed, outcome.writeError);
+        return done();
     }
 
     void fillIn(const RescueMap& map)
     {
         m_result.read = map.bytesWith(SectorStatus::Read);
         m_result.lost = map.size() - m_result.read;
-        m_result.badRanges = lostRanges(map);
+        m_result.notWritten = 0;
+        m_result.badRanges = lostRanges(map, false);
     }
 
-    FileRescueOutcome targetFailed(const TargetError& error)
+    // The target could not be written: the run ends. What the copy holds stays (the map saved
+    // last says what); what the disc refused so far is lost, the rest not written.
+    FileRescueOutcome targetFailed(const TargetError& error, const RescueMap& map, CopySink* sink = nullptr)
     {
-        if (m_result.state != FileRescueState::Partial)
-            m_result.state = FileRescueState::Skipped;
+        m_result.state = FileRescueState::Refused;
         m_result.why = error.text;
-        if (m_result.read == 0) {
-            m_result.lost = m_result.size;
-            m_result.badRanges.clear();
-            if (m_result.size > 0)
-                m_result.badRanges.push_back(ByteRange { 0, m_result.size });
-        }
+        m_result.read = map.bytesWith(SectorStatus::Read);
+        m_result.badRanges = lostRanges(map, true);
+        m_result.lost = 0;
+        for (const ByteRange& range : m_result.badRanges)
+            m_result.lost += range.size;
+        m_result.notWritten = m_result.size - m_result.read - m_result.lost;
+        if (sink && !sink->storeMap(map).failed())
+            m_result.map = m_context.target.displayPath(m_mapPath);
         return done(FileRescueEnd::TargetFailed, error);
     }
 
     RescueContext& m_context;
     std::string m_relative;
     std::string m_mapPath;
+    bool m_resize = false; // the copy is taken up without a map and has to be sized again
     FileRescueResult m_result;
 };
 
@@ -322,6 +361,19 @@ private:
 FileRescueOutcome rescueFile(RescueContext& context, const std::string& entry, const std::string& relative)
 {
     return FileRescue(context, entry, relative).run();
+}
+
+FileRescueResult refusedEntry(
+    RescueContext& context, const std::string& entry, const std::string& relative, std::string why)
+{
+    FileRescueResult result;
+    result.entry = entry;
+    result.target
+        = context.target.displayPath(relative.ends_with('\\') ? relative.substr(0, relative.size() - 1) : relative);
+    result.state = FileRescueState::Refused;
+    result.why = std::move(why);
+    context.observer.fileFinished(result);
+    return result;
 }
 
 } // namespace orbitest

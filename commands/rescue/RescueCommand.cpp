@@ -2,6 +2,9 @@
 
 #include "RecordBook.h"
 #include "TreeRescue.h"
+#include "commands/Words.h"
+
+#include <limits>
 
 namespace orbitest {
 
@@ -15,45 +18,58 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
         run.error = error.text;
         return run;
     }
+    // Without a limit no read is slow (a rescue that never skips ahead for time).
+    const std::int64_t limit = request.options.passes.slowReadNs;
+    SectorTimings timings(ReadRule { 0, limit > 0 ? limit : std::numeric_limits<std::int64_t>::max() });
     RescueContext context { services.source, services.target, *record, services.clock, services.observer,
-        request.options };
+        request.options, timings };
     RescueRun run = rescueTree(request.scanRoot, services.listing, context);
+    if (const TargetError unsynced = record->flush(); unsynced.failed() && run.end != RescueEnd::TargetFailed) {
+        run.end = RescueEnd::TargetFailed;
+        run.error = unsynced.text;
+    }
     record->tidy();
+    // The slow and weak areas of every file, now that the run's median read is known.
+    const std::int64_t median = timings.medianNs();
+    for (FileRescueResult& file : run.files) {
+        SectorTimings::Areas areas = SectorTimings::classify(file.timings, timings.rule(), median);
+        file.slowRanges = std::move(areas.slow);
+        file.weakRanges = std::move(areas.weak);
+        file.timings = {};
+    }
     return run;
 }
 
-int rescueExitCode(const RescueRun& run)
+ExitStatus rescueVerdict(const RescueRun& run)
 {
-    if (run.end == RescueEnd::TargetFailed)
-        return 4;
+    if (run.end == RescueEnd::TargetFailed || run.refused > 0)
+        return ExitStatus::NotWritten;
     const bool everythingWhole = run.partial == 0 && run.skipped == 0 && run.failedListings.empty();
-    return run.end == RescueEnd::Completed && everythingWhole ? 0 : 1;
+    return run.end == RescueEnd::Completed && everythingWhole ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
 namespace {
 
 const std::string LineBreak = "\r\n";
 
-std::string number(long long n)
-{
-    return std::to_string(n);
-}
-
 } // namespace
 
 std::string rescueSummary(const RescueRun& run, char drive, const std::string& target)
 {
-    std::string text = "On " + std::string(1, drive) + ": drive rescued " + number(run.bytesRead) + " Bytes to "
+    std::string text = "On " + std::string(1, drive) + ": drive rescued " + summaryNumber(run.bytesRead) + " Bytes to "
         + target + "." + LineBreak;
-    if (run.partial == 0 && run.skipped == 0)
-        text += "All " + number(run.whole) + " files copied whole.";
+    if (run.partial == 0 && run.skipped == 0 && run.refused == 0)
+        text += "All " + summaryNumber(run.whole) + " files copied whole.";
     else
-        text += number(run.whole) + " files copied whole, " + number(run.partial) + " rescued partly, "
-            + number(run.skipped) + " not copied: " + number(run.bytesLost) + " Bytes lost !";
+        text += summaryNumber(run.whole) + " files copied whole, " + summaryNumber(run.partial) + " rescued partly, "
+            + summaryNumber(run.skipped) + " not copied: " + summaryNumber(run.bytesLost) + " Bytes lost !";
+    if (run.refused > 0)
+        text += LineBreak + summaryNumber(run.refused)
+            + " files the target folder refused: " + summaryNumber(run.bytesNotWritten) + " Bytes not written !";
     if (run.notNeeded > 0)
-        text += LineBreak + number(run.notNeeded) + " files read cleanly, not copied.";
+        text += LineBreak + summaryNumber(run.notNeeded) + " files read cleanly, not copied.";
     if (!run.failedListings.empty())
-        text += LineBreak + "You have " + number(static_cast<long long>(run.failedListings.size()))
+        text += LineBreak + "You have " + summaryNumber(static_cast<long long>(run.failedListings.size()))
             + ". directory that could not be listed whole !";
     if (run.end == RescueEnd::Stopped)
         text += LineBreak + "Rescue was not completed!";

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "commands/ExitStatus.h"
+
 #include "FileRescue.h"
 #include "RescueObserver.h"
 #include "RescueResults.h"
 #include "RescueTarget.h"
-#include "SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/SectorSource.h"
 
 #include <string>
 
@@ -18,8 +20,8 @@ struct RescueRequest {
 };
 
 // What a rescue runs over. The front end builds them: the listing is the session's file system,
-// the opener and the target are platform/DirectSectorReader.h's DriveSectorOpener and
-// platform/RescueTargetFolder.h's RescueTargetFolder (whose opening refuses a target on the drive).
+// the opener and the target are platform/sectors/DirectSectorReader.h's DriveSectorOpener and
+// platform/sectors/RescueTargetFolder.h's RescueTargetFolder (whose opening refuses a target on the drive).
 struct RescueServices {
     FileSystem& listing;
     SectorOpener& source;
@@ -35,22 +37,26 @@ public:
     // 1. the target's rescue record is read; one that cannot be read or is damaged ends the run
     //    at once (TargetFailed), with nothing written;
     // 2. the tree below the scan root is rescued file by file (rescueTree, rescueFile);
-    // 3. the record is rewritten shorter when it has grown stale lines;
+    // 3. the copies made whole are synced and noted (RecordBook::flush); the record is rewritten
+    //    shorter when it has grown stale lines;
     // 4. the run's files and totals are returned, with how it ended.
     // Nothing is ever written to the drive; a stop (observer) ends the run with every map true.
     [[nodiscard]] static RescueRun run(const RescueRequest& request, const RescueServices& services);
 };
 
-// orbitest-cli's exit status for a run: 0 when every file was copied whole; 1 when anything was
-// lost or skipped, a listing failed or the user stopped; 4 when the target could not be written.
-// (2, a target on the drive, is decided before the run, when the target folder is opened.)
-[[nodiscard]] int rescueExitCode(const RescueRun& run);
+// What the rescue found, as an exit status: Passed when every file was copied whole; Failed when
+// anything was lost or skipped, a listing failed or the run was stopped (the run's status then
+// says Stopped); NotWritten when the target could not be written or refused a file (what the disc
+// gave is not all in the folder, and not for the disc's sake). (Usage, a target on the drive or
+// one another rescue writes into, is decided before the run, when the target folder is opened.)
+[[nodiscard]] ExitStatus rescueVerdict(const RescueRun& run);
 
 // The summary, in the style of the scans' (lines separated by CR LF):
 //   "On L: drive rescued B Bytes to DIR."
 //   "All N files copied whole." (and "N files read cleanly, not copied." with only damaged)
 // or
 //   "W files copied whole, P rescued partly, S not copied: B Bytes lost !"
+//   "R files the target folder refused: B Bytes not written !" where the target refused any
 //   "You have D. directory that could not be listed whole !" where listings failed
 // with "Rescue was not completed!" after a stop and "Rescue stopped: ERROR" when the target
 // failed.

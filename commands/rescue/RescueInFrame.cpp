@@ -5,6 +5,7 @@
 #include "commands/InFrameObserver.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orbitest {
 
@@ -49,6 +50,13 @@ public:
         }
         case FileRescueState::Skipped: {
             Failure failure { .kind = FailureKind::NotCopied, .error = result.why };
+            failure.size = result.size;
+            m_state.fail(result.entry, failure);
+            break;
+        }
+        case FileRescueState::Refused: {
+            Failure failure { .kind = FailureKind::NotWritten, .error = result.why };
+            failure.readable = result.read;
             failure.size = result.size;
             m_state.fail(result.entry, failure);
             break;
@@ -100,6 +108,26 @@ private:
     long long m_filesFailed = 0;
 };
 
+// A file read on past slow or weak sectors is copied, but warned of: the count of its slow and
+// weak sectors, the slowest read and where the first of them lies.
+void warnOfSlowAreas(ScanState& state, const RescueRun& run)
+{
+    for (const FileRescueResult& file : run.files) {
+        if (file.slowRanges.empty() && file.weakRanges.empty())
+            continue;
+        Failure warning { .kind = FailureKind::SlowArea, .size = file.size, .nanoseconds = 0, .count = 0 };
+        warning.offset = std::numeric_limits<std::int64_t>::max();
+        for (const std::vector<TimedRange>* ranges : { &file.slowRanges, &file.weakRanges }) {
+            for (const TimedRange& range : *ranges) {
+                warning.count += (range.length + SectorSize - 1) / SectorSize;
+                warning.offset = std::min(warning.offset, range.pos);
+                warning.nanoseconds = std::max(warning.nanoseconds, range.slowestNs);
+            }
+        }
+        state.failures.warn(file.entry, warning);
+    }
+}
+
 } // namespace
 
 FramedRescue rescueInFrame(
@@ -115,16 +143,14 @@ FramedRescue rescueInFrame(
     state.yield();
     RescueRequest request { state.scanRoot, input.options };
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
-    request.options.passes.slowReadNs = std::int64_t { std::max(1, state.settings.waitSeconds) } * 1'000'000'000;
+    request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
+    warnOfSlowAreas(state, framed.run);
     framed.stopped = run.clearStop() || framed.run.end == RescueEnd::Stopped; // 3
     run.writeCounters(observer.counters());
     framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
-    run.showSummary(framed.summary);
-    state.gauge.setProgress(0);
-    run.showEndActivity(framed.stopped);
-    run.finish();
+    run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);
     return framed;
 }
 

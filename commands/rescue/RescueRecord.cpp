@@ -83,6 +83,28 @@ std::string_view takeWord(std::string_view& text)
 
 } // namespace
 
+std::string replacementName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('\\');
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameAt) + "." + path.substr(nameAt) + ReplacementSuffix;
+}
+
+bool isRescueOwnName(std::string_view name, bool atRoot, const std::set<std::string_view>& fileNames)
+{
+    if (atRoot && (name == RescueRecordName || name == replacementName(RescueRecordName)))
+        return true;
+    std::string_view rest = name;
+    if (rest.starts_with('.') && rest.ends_with(ReplacementSuffix)) {
+        rest.remove_prefix(1);
+        rest.remove_suffix(std::string_view(ReplacementSuffix).size());
+    }
+    if (!rest.ends_with(RescueMapSuffix))
+        return false;
+    rest.remove_suffix(std::string_view(RescueMapSuffix).size());
+    return fileNames.contains(rest);
+}
+
 RescueRecord::Reading RescueRecord::parse(std::string_view text)
 {
     Reading reading;

@@ -12,6 +12,18 @@ namespace orbitest {
 inline constexpr char RescueRecordName[] = ".orbitest-rescue";
 // What a file's map is called beside it: the file's name and this.
 inline constexpr char RescueMapSuffix[] = ".ddrescue-map";
+// What a file replaced in one step (a map, the record) is written as first, beside it: "." + its
+// name + this, renamed over it once written.
+inline constexpr char ReplacementSuffix[] = ".orbitest-new";
+
+// The name a replacement of the file at path (Windows form, relative) is written under first.
+[[nodiscard]] std::string replacementName(const std::string& path);
+
+// The names the rescue keeps its own files under, which no file of a disc may take: in the target
+// folder itself the record and its replacement; beside each file copied (fileNames: the names of
+// the files of one directory of the disc) its map and the map's replacement. True when name (a
+// bare name, as listed) is one of them; atRoot says it lies in the target folder itself.
+[[nodiscard]] bool isRescueOwnName(std::string_view name, bool atRoot, const std::set<std::string_view>& fileNames);
 
 // A file that a rescue wrote.
 struct RecordedFile {
@@ -52,6 +64,8 @@ public:
     // Takes a fact in (after its line was appended).
     void noteFile(const std::string& path, const RecordedFile& file);
     void noteMap(const std::string& path);
+    // Drops a map that was removed (its line stays in the file until the record is rewritten).
+    void forgetMap(const std::string& path) { m_maps.erase(path); }
 
     // The whole record with one line a fact (for rewriting it shorter).
     [[nodiscard]] std::string format() const;

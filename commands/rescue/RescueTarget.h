@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sectors/TargetError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,17 +9,6 @@
 #include <string>
 
 namespace orbitest {
-
-// Why a write to the target folder failed.
-struct TargetError {
-    static constexpr int NotSystem = -1; // a failure the rescue found itself (a damaged record)
-
-    int error = 0; // the system's error number, or NotSystem; 0 when nothing failed
-    bool full = false; // the target's file system is full (or the user's quota is used up)
-    std::string text; // what failed, in words, with the system's error text
-
-    [[nodiscard]] bool failed() const { return error != 0; }
-};
 
 // One file of the target folder open for writing.
 class TargetFile {
@@ -32,6 +23,19 @@ public:
     [[nodiscard]] virtual TargetError sync() = 0;
     // Closes the file; a failure of the close is a failure of the writes.
     [[nodiscard]] virtual TargetError close() = 0;
+};
+
+// The rescue record of a target folder, open for the whole run.
+class RecordFile {
+public:
+    virtual ~RecordFile() = default;
+    // The record's text; nullopt when there is none yet. A read that fails, or a record larger
+    // than maxBytes, sets error.
+    [[nodiscard]] virtual std::optional<std::string> read(std::size_t maxBytes, TargetError& error) = 0;
+    // Appends text at the record's end (making the record when there is none).
+    [[nodiscard]] virtual TargetError append(const std::string& text) = 0;
+    // Replaces the whole record by text as one step, as replaceText does; appends go on after it.
+    [[nodiscard]] virtual TargetError replace(const std::string& text) = 0;
 };
 
 // What lies at a path of the target folder.
@@ -64,11 +68,17 @@ public:
     [[nodiscard]] virtual std::optional<std::string> readText(
         const std::string& path, std::size_t maxBytes, TargetError& error)
         = 0;
-    // Replaces the file at path by text as one step (a new file renamed over the old one), so
-    // the file is either the old text or the new, never a mix.
+    // Replaces the file at path by text as one step: the text is written to replacementName(path)
+    // beside it (a leftover of a replacement cut off before is written over), synced, and renamed
+    // over path, so the file is either the old text or the new, never a mix.
     [[nodiscard]] virtual TargetError replaceText(const std::string& path, const std::string& text) = 0;
-    // Appends text to the file at path, creating it when missing.
-    [[nodiscard]] virtual TargetError appendText(const std::string& path, const std::string& text) = 0;
+    // Opens the folder's rescue record (RescueRecordName) as the rescue's own file: a regular file,
+    // never reached through a link, made when first appended to. The folder is the rescue's alone
+    // from its opening on (a lock), so nothing else writes the record meanwhile.
+    [[nodiscard]] virtual std::unique_ptr<RecordFile> openRecord(TargetError& error) = 0;
+    // Makes every file written into the folder so far durable (syncfs), before the record says a
+    // copy is whole.
+    [[nodiscard]] virtual TargetError syncWritten() = 0;
     // Removes the file at path; a missing file is fine.
     [[nodiscard]] virtual TargetError remove(const std::string& path) = 0;
 

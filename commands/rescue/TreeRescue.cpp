@@ -1,6 +1,8 @@
 #include "TreeRescue.h"
 
 #include <deque>
+#include <set>
+#include <string_view>
 #include <vector>
 
 namespace orbitest {
@@ -54,12 +56,22 @@ public:
             if (listing.failed)
                 m_run.failedListings.push_back(directory);
             m_context.observer.directoryListed(directory, !listing.failed);
+            const std::set<std::string_view> fileNames(listing.files.begin(), listing.files.end());
+            const bool atRoot = directory == m_root;
             for (const std::string& name : listing.directories) {
+                if (isRescueOwnName(name, atRoot, fileNames)) {
+                    refuseCollision(directory + name + "\\");
+                    continue;
+                }
                 if (!makeDirectory(directory + name + "\\"))
                     return m_run;
                 directories.push_back(directory + name + "\\");
             }
             for (const std::string& name : listing.files) {
+                if (isRescueOwnName(name, atRoot, fileNames)) {
+                    refuseCollision(directory + name);
+                    continue;
+                }
                 if (!rescue(directory + name))
                     return m_run;
             }
@@ -84,6 +96,14 @@ private:
         }
         // Any other failure shows at the files below it, each skipped with the reason.
         return true;
+    }
+
+    // A disc entry under a name the rescue keeps for its own files is never copied over them (nor
+    // they over it), nor walked: the target refuses it.
+    void refuseCollision(const std::string& entry)
+    {
+        add(refusedEntry(m_context, entry, relative(entry),
+            "name collision: the rescue keeps a file of its own (its record or a map) at this name"));
     }
 
     bool rescue(const std::string& entry)
@@ -117,6 +137,7 @@ private:
     {
         m_run.bytesRead += result.read;
         m_run.bytesLost += result.lost;
+        m_run.bytesNotWritten += result.notWritten;
         switch (result.state) {
         case FileRescueState::Whole:
             ++m_run.whole;
@@ -126,6 +147,9 @@ private:
             break;
         case FileRescueState::Skipped:
             ++m_run.skipped;
+            break;
+        case FileRescueState::Refused:
+            ++m_run.refused;
             break;
         }
         m_run.files.push_back(std::move(result));

@@ -1,4 +1,6 @@
 #include "SurfaceCommand.h"
+#include "commands/Words.h"
+#include "engine/DriveLetters.h"
 
 #include <algorithm>
 #include <set>
@@ -34,13 +36,15 @@ void mapRanges(const VolumeLayout& layout, SurfaceRun& run)
     }
     for (SlowRange& slow : run.slowRanges)
         slow.hits = index.hitsIn(slow.range);
+    for (SlowRange& weak : run.weakRanges)
+        weak.hits = index.hitsIn(weak.range);
     for (const std::string& entry : layout.entries) {
         if (hit.count(entry) == 0) {
             run.passed.push_back(entry);
             continue;
         }
         run.failed.push_back(entry);
-        if (!entry.empty() && entry.back() == '\\')
+        if (isDirectoryEntry(entry))
             ++run.failedDirectories;
         else
             ++run.failedFiles;
@@ -71,7 +75,7 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     SurfaceRun run;
     run.medium = request.medium;
     run.bytes = size;
-    run.sectors = (size + SurfaceSectorSize - 1) / SurfaceSectorSize;
+    run.sectors = (size + SectorSize - 1) / SectorSize;
     run.mapFile = request.mapFile;
 
     SurfaceScanOutcome scan = scanSurface(services.medium, services.observer, services.clock, request.options,
@@ -85,6 +89,9 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     run.slowRanges = std::move(scan.slowRanges);
     for (const SlowRange& slow : run.slowRanges)
         run.slowSectors += slow.range.count;
+    run.weakRanges = std::move(scan.weakRanges);
+    for (const SlowRange& weak : run.weakRanges)
+        run.weakSectors += weak.range.count;
     for (const SectorStatus unread : { SectorStatus::NotTried, SectorStatus::NotTrimmed, SectorStatus::NotScraped }) {
         for (const SectorRange& range : sectorRanges(scan.map, unread))
             run.notScanned.push_back(range);
@@ -117,48 +124,42 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     return run;
 }
 
-int surfaceExitCode(const SurfaceRun& run)
+ExitStatus surfaceVerdict(const SurfaceRun& run)
 {
     if (run.end == SurfaceEnd::Unreadable)
-        return 1;
-    if (run.end == SurfaceEnd::Stopped)
-        return 3;
+        return ExitStatus::Failed;
     if (!run.mapFileError.empty())
-        return 4;
-    return run.badSectors > 0 ? 1 : 0;
+        return ExitStatus::NotWritten;
+    return run.end == SurfaceEnd::Completed && run.badSectors == 0 ? ExitStatus::Passed : ExitStatus::Failed;
 }
-
-namespace {
-
-std::string number(long long n)
-{
-    return std::to_string(n);
-}
-
-} // namespace
 
 std::string surfaceSummary(const SurfaceRun& run, char drive)
 {
     if (run.end == SurfaceEnd::Unreadable)
         return "Surface scan of " + run.medium + " failed: " + run.error;
-    const std::string counted = number(run.sectors) + " sectors (" + number(run.bytes) + " Bytes)";
+    const std::string counted = summaryNumber(run.sectors) + " sectors (" + summaryNumber(run.bytes) + " Bytes)";
     std::string text;
     if (run.badSectors == 0) {
         text = "On " + (drive != '\0' ? "drive " + std::string(1, drive) + ":" : "image " + run.medium) + " scaned "
             + counted + " and it has no bad sectors.";
     } else {
         text = "On " + (drive != '\0' ? std::string(1, drive) + ": drive" : "image " + run.medium) + " scaned "
-            + counted + "." + LineBreak + "You have " + number(run.badSectors) + ". bad sectors in "
-            + number(static_cast<long long>(run.badRanges.size())) + ". areas: " + number(run.failedDirectories)
-            + ". directory and " + number(run.failedFiles) + ". file(s) that are damaged !";
+            + counted + "." + LineBreak + "You have " + summaryNumber(run.badSectors) + ". bad sectors in "
+            + summaryNumber(static_cast<long long>(run.badRanges.size()))
+            + ". areas: " + summaryNumber(run.failedDirectories) + ". directory and " + summaryNumber(run.failedFiles)
+            + ". file(s) that are damaged !";
         if (!run.unmapped.empty())
             text += LineBreak + "The bad sectors could not be named: " + run.unmapped + ".";
         else if (run.badStructureSectors > 0 || run.badUnusedSectors > 0)
-            text += LineBreak + number(run.badStructureSectors) + ". bad sectors lie in the volume's structures and "
-                + number(run.badUnusedSectors) + ". in space no file uses.";
+            text += LineBreak + summaryNumber(run.badStructureSectors)
+                + ". bad sectors lie in the volume's structures and " + summaryNumber(run.badUnusedSectors)
+                + ". in space no file uses.";
     }
     if (!run.slowRanges.empty())
-        text += LineBreak + number(static_cast<long long>(run.slowRanges.size())) + ". areas read slowly.";
+        text += LineBreak + summaryNumber(static_cast<long long>(run.slowRanges.size())) + ". areas read slowly.";
+    if (!run.weakRanges.empty())
+        text += LineBreak + summaryNumber(static_cast<long long>(run.weakRanges.size()))
+            + ". weak areas read far slower than the rest.";
     if (!run.mapFile.empty()) {
         if (run.mapFileError.empty())
             text += LineBreak + "Map file " + run.mapFile + " written.";

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "commands/ExitStatus.h"
+
 #include "SurfaceResults.h"
 #include "SurfaceScan.h"
 #include "VolumeLayout.h"
-#include "commands/rescue/SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/SectorSource.h"
 
 #include <string>
 
@@ -13,7 +15,6 @@ namespace orbitest {
 // What a surface scan is asked to do.
 struct SurfaceRequest {
     std::string medium; // what is read, as the user knows it: "/dev/sr0", "disc.iso"
-    char drive = '\0'; // the drive whose medium it is (upper case), or '\0' for an image
     // How the map names entries: the drive's root in the Windows form ("E:\"); for an image
     // without a drive, "\" (entries then read "\DATA\FILE.BIN").
     std::string root;
@@ -21,8 +22,8 @@ struct SurfaceRequest {
     SurfaceOptions options;
 };
 
-// What a surface scan runs over. The front end builds them from platform/: the medium from
-// SurfaceMedium.h (openSurfaceMedium), the mapper from VolumeLayoutReader.h, the mapfile from
+// What a surface scan runs over. The front end builds them from platform/sectors/: the medium from
+// SurfaceMedium.h (openSurfaceMedium), the mapper with it (WalledLayoutReader.h), the mapfile from
 // SurfaceMapFile.h.
 struct SurfaceServices {
     SectorReader& medium; // the whole device or image, opened for reading
@@ -49,13 +50,14 @@ public:
 };
 
 // The run of a scan whose medium could not be opened (error: why, e.g. the access refusal of
-// platform/SurfaceMedium.h): Unreadable, nothing read.
+// platform/sectors/SurfaceMedium.h): Unreadable, nothing read.
 [[nodiscard]] SurfaceRun unreadableSurface(const std::string& medium, const std::string& error);
 
-// orbitest-cli's exit status: 0 when no sector is bad (slow ones are warnings); 1 when a sector
-// is bad or the medium could not be read; 3 when the user stopped; 4 when the mapfile asked for
+// What the surface scan found, as an exit status: Passed when every sector was read and none is
+// bad (slow ones are warnings); Failed when a sector is bad, the medium could not be read or the
+// run was stopped (the run's status then says Stopped); NotWritten when the mapfile asked for
 // could not be written.
-[[nodiscard]] int surfaceExitCode(const SurfaceRun& run);
+[[nodiscard]] ExitStatus surfaceVerdict(const SurfaceRun& run);
 
 // The summary, in the style of the scans' (lines separated by CR LF). Its subject is "drive L:"
 // (drive L) or "image NAME" (an image):

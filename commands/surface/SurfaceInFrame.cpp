@@ -39,11 +39,6 @@ private:
     long long m_percent = -1;
 };
 
-bool isDirectory(const std::string& entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
-
 // Every entry a bad range hits, with its bad sectors and the first of them.
 struct Damage {
     std::int64_t sectors = 0;
@@ -74,7 +69,7 @@ CounterCaptions fillLists(ScanState& state, const SurfaceRun& run)
     long long filesPassed = 0;
     for (const std::string& entry : run.passed) {
         state.passed.append(entry);
-        ++(isDirectory(entry) ? directoriesPassed : filesPassed);
+        ++(isDirectoryEntry(entry) ? directoriesPassed : filesPassed);
     }
     if (!run.passed.empty())
         state.passed.selectLast();
@@ -105,7 +100,9 @@ std::vector<RateSample> rateSamplesOf(const ReadProfile& profile, std::int64_t m
         sample.end = std::min(point.offset + profile.sampleBytes, mediumBytes);
         sample.bytes = point.goodBytes;
         sample.nanoseconds = point.nanoseconds;
+        sample.slowestNs = point.slowestNs;
         sample.failed = point.bad;
+        sample.weak = point.weak;
         sample.slow = point.slow;
         samples.push_back(sample);
     }
@@ -126,12 +123,10 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     const char drive = input.image ? '\0' : driveOfRoot(state.scanRoot);
     SurfaceRequest request;
     request.medium = input.mediumName;
-    request.drive = drive;
     request.root = input.image ? std::string("\\") : std::string(1, drive) + ":\\";
     request.mapFile = input.mapFile;
-    request.options = input.options;
     // A read slower than the wait setting is slow and skipped past, as the full scan fails a block for it.
-    request.options.slowReadNs = std::int64_t { std::max(1, state.settings.waitSeconds) } * 1'000'000'000;
+    request.options.rule = ReadRule::ofWait(state.settings.waitSeconds);
     StateObserver observer(state);
     framed.run = SurfaceCommand::run(request, { *input.medium, input.mapper, input.mapOutput, clock, observer }); // 2
     state.totalBytes = framed.run.bytes;
@@ -141,10 +136,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     framed.stopped = run.clearStop() || framed.run.end == SurfaceEnd::Stopped; // 4
     run.writeCounters(counters);
     framed.summary = surfaceSummary(framed.run, drive); // 5
-    run.showSummary(framed.summary);
-    state.gauge.setProgress(0);
-    run.showEndActivity(framed.stopped);
-    run.finish();
+    run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);
     return framed;
 }
 

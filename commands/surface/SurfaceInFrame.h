@@ -15,14 +15,13 @@ inline constexpr char SurfaceTrimActivity[] = "Doing SURFACE scan: reading the b
 
 // What a surface scan needs from the front end: the medium, opened, and how to map it.
 struct SurfaceInput {
-    SectorReader* medium = nullptr; // the drive's device or an image, opened (platform/SurfaceMedium.h)
+    SectorReader* medium = nullptr; // the drive's device or an image, opened (platform/sectors/SurfaceMedium.h)
     VolumeMapper* mapper = nullptr; // reads its file system; nullptr: scanned without a map
     SurfaceMapOutput* mapOutput = nullptr; // where the GNU ddrescue mapfile goes; nullptr: none
     std::string mediumName; // what is read, as the user knows it: "/dev/sr0", "disc.iso"
     bool image = false; // the medium is an image given instead of the drive's own: entries are
                         // named below "\" and the summary names the image
     std::string mapFile; // the mapfile as the user named it; empty: none
-    SurfaceOptions options; // slowReadNs is taken from the wait setting
 };
 
 // What a surface scan run in the command frame leaves.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/SectorSize.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orbitest {
-
-// The unit of a surface scan: a disc's data sector.
-inline constexpr std::int64_t SurfaceSectorSize = 2048;
 
 // A run of sectors of the medium: [start, start + count), counted from 0.
 struct SectorRange {
@@ -49,7 +48,8 @@ struct BadRange {
     std::vector<SectorHit> hits; // in the order of the map: files and directories first, by name
 };
 
-// A run of sectors that read, but slower than the wait setting allows.
+// A run of sectors that read, but slower than the wait setting allows (slow), or within it but
+// far slower than the scan's typical read (weak): ReadRule.
 struct SlowRange {
     SectorRange range;
     std::int64_t slowestNs = 0; // the slowest read over it
@@ -61,9 +61,11 @@ struct ProfilePoint {
     std::int64_t offset = 0; // byte offset of the sample's start
     double bytesPerSecond = 0; // good bytes over the time the reads of the sample took; 0: not read
     bool bad = false; // a sector of the sample is bad
-    bool slow = false; // a read over the sample was slow
+    bool weak = false; // a weak read lies in the sample
+    bool slow = false; // a read slower than the limit lies in the sample
     std::int64_t goodBytes = 0; // the bytes of the sample that read cleanly in the forward passes
     std::int64_t nanoseconds = 0; // the time the forward passes' reads over the sample took
+    std::int64_t slowestNs = 0; // the slowest forward read over the sample
 };
 
 // The read rate over the whole medium, one point a sample of sampleBytes (1 MiB, doubled as
@@ -84,13 +86,15 @@ struct SurfaceRun {
     std::string medium; // what was read: the device or the image, as the user knows it
     std::int64_t bytes = 0; // the medium's size
     std::int64_t sectors = 0; // its sectors (the last one may be short)
-    std::int64_t sectorSize = SurfaceSectorSize;
+    std::int64_t sectorSize = SectorSize;
     std::int64_t bytesRead = 0; // bytes that read cleanly
     std::vector<BadRange> badRanges; // in sector order
     std::vector<SlowRange> slowRanges; // in sector order
+    std::vector<SlowRange> weakRanges; // in sector order
     std::vector<SectorRange> notScanned; // left unread by a stop
     std::int64_t badSectors = 0;
     std::int64_t slowSectors = 0;
+    std::int64_t weakSectors = 0;
     ReadProfile profile;
 
     // The map from sectors to what lies there.

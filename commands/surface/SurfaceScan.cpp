@@ -10,7 +10,7 @@ constexpr std::int64_t Mebibyte = 1024 * 1024;
 
 std::int64_t sectorsOf(std::int64_t bytes)
 {
-    return (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize;
+    return (bytes + SectorSize - 1) / SectorSize;
 }
 
 // The read profile as the reads come: good bytes and time per sample.
@@ -26,6 +26,7 @@ public:
         const std::int64_t points = (size + m_sampleBytes - 1) / m_sampleBytes;
         m_good.assign(static_cast<std::size_t>(points), 0);
         m_nanoseconds.assign(static_cast<std::size_t>(points), 0);
+        m_slowest.assign(static_cast<std::size_t>(points), 0);
         m_profile.sampleBytes = m_sampleBytes;
         m_profile.points.resize(static_cast<std::size_t>(points));
         for (std::size_t i = 0; i < m_profile.points.size(); ++i)
@@ -43,6 +44,7 @@ public:
             const std::int64_t part = sampleEnd - at;
             const auto i = static_cast<std::size_t>(sample);
             m_nanoseconds[i] += nanoseconds * part / std::max<std::int64_t>(length, 1);
+            m_slowest[i] = std::max(m_slowest[i], nanoseconds);
             m_good[i] += std::clamp<std::int64_t>(pos + good - at, 0, part);
             at = sampleEnd;
         }
@@ -50,12 +52,14 @@ public:
 
     void markBad(std::int64_t pos, std::int64_t length) { mark(pos, length, &ProfilePoint::bad); }
     void markSlow(std::int64_t pos, std::int64_t length) { mark(pos, length, &ProfilePoint::slow); }
+    void markWeak(std::int64_t pos, std::int64_t length) { mark(pos, length, &ProfilePoint::weak); }
 
     ReadProfile take()
     {
         for (std::size_t i = 0; i < m_profile.points.size(); ++i) {
             m_profile.points[i].goodBytes = m_good[i];
             m_profile.points[i].nanoseconds = m_nanoseconds[i];
+            m_profile.points[i].slowestNs = m_slowest[i];
             if (m_nanoseconds[i] > 0)
                 m_profile.points[i].bytesPerSecond
                     = static_cast<double>(m_good[i]) * 1e9 / static_cast<double>(m_nanoseconds[i]);
@@ -77,6 +81,7 @@ private:
     std::int64_t m_sampleBytes = Mebibyte;
     std::vector<std::int64_t> m_good;
     std::vector<std::int64_t> m_nanoseconds;
+    std::vector<std::int64_t> m_slowest;
     ReadProfile m_profile;
 };
 
@@ -90,6 +95,7 @@ public:
         , m_output(output)
         , m_heading(heading)
         , m_profile(size, options.maxProfilePoints)
+        , m_timings(options.rule)
     {
         m_progress.bytes = size;
     }
@@ -113,50 +119,43 @@ public:
         m_observer.progressed(m_progress);
     }
 
-    void readTimed(RescuePhase phase, std::int64_t pos, std::int64_t length, std::int64_t good, bool failed,
-        std::int64_t nanoseconds) override
+    void readTimed(const TimedRead& read) override
     {
-        m_progress.position = pos;
-        m_progress.phase = phase;
-        if (phase == RescuePhase::Copying)
-            m_profile.addRead(pos, length, good, nanoseconds);
-        if (!failed && m_options.slowReadNs > 0 && nanoseconds > m_options.slowReadNs) {
-            m_slow.push_back({ pos, length, nanoseconds });
-            m_profile.markSlow(pos, length);
-        }
+        m_progress.position = read.pos;
+        m_progress.phase = read.phase;
+        if (read.copying)
+            m_profile.addRead(read.pos, read.length, read.good, read.nanoseconds);
+        m_timings.add(read);
     }
 
     ProfileBuilder& profile() { return m_profile; }
     std::string& mapError() { return m_mapError; }
 
-    // The slow reads as sector ranges, merged where they touch or overlap.
-    std::vector<SlowRange> slowRanges()
+    // The slow and weak areas as sector ranges, marked in the profile.
+    void takeAreas(SurfaceScanOutcome& outcome)
     {
-        std::sort(m_slow.begin(), m_slow.end(), [](const SlowRead& a, const SlowRead& b) { return a.pos < b.pos; });
+        const SectorTimings::Areas areas = m_timings.areas(m_timings.medianNs());
+        outcome.slowRanges = sectorRangesOf(areas.slow);
+        outcome.weakRanges = sectorRangesOf(areas.weak);
+        for (const TimedRange& range : areas.slow)
+            m_profile.markSlow(range.pos, range.length);
+        for (const TimedRange& range : areas.weak)
+            m_profile.markWeak(range.pos, range.length);
+    }
+
+private:
+    static std::vector<SlowRange> sectorRangesOf(const std::vector<TimedRange>& areas)
+    {
         std::vector<SlowRange> ranges;
-        for (const SlowRead& read : m_slow) {
-            const std::int64_t start = read.pos / SurfaceSectorSize;
-            const std::int64_t end = sectorsOf(read.pos + read.length);
-            if (!ranges.empty() && start <= ranges.back().range.end()) {
-                SlowRange& last = ranges.back();
-                last.range.count = std::max(last.range.end(), end) - last.range.start;
-                last.slowestNs = std::max(last.slowestNs, read.nanoseconds);
-                continue;
-            }
+        for (const TimedRange& area : areas) {
             SlowRange range;
-            range.range = { start, end - start };
-            range.slowestNs = read.nanoseconds;
+            const std::int64_t start = area.pos / SectorSize;
+            range.range = { start, sectorsOf(area.end()) - start };
+            range.slowestNs = area.slowestNs;
             ranges.push_back(std::move(range));
         }
         return ranges;
     }
-
-private:
-    struct SlowRead {
-        std::int64_t pos;
-        std::int64_t length;
-        std::int64_t nanoseconds;
-    };
 
     SurfaceObserver& m_observer;
     const SurfaceOptions& m_options;
@@ -164,7 +163,7 @@ private:
     const std::string& m_heading;
     ProfileBuilder m_profile;
     SurfaceProgress m_progress;
-    std::vector<SlowRead> m_slow;
+    SectorTimings m_timings;
     std::string m_mapError;
 };
 
@@ -174,7 +173,7 @@ std::vector<SectorRange> sectorRanges(const RescueMap& map, SectorStatus status)
 {
     std::vector<SectorRange> ranges;
     for (const MapBlock& block : map.blocksWith(status)) {
-        const std::int64_t start = block.pos / SurfaceSectorSize;
+        const std::int64_t start = block.pos / SectorSize;
         const std::int64_t end = sectorsOf(block.end());
         if (!ranges.empty() && start <= ranges.back().end())
             ranges.back().count = std::max(ranges.back().end(), end) - ranges.back().start;
@@ -196,7 +195,7 @@ SurfaceScanOutcome scanSurface(SectorReader& medium, SurfaceObserver& observer, 
     passes.clusterSize = options.clusterSize;
     passes.initialSkip = options.clusterSize;
     passes.maxSkip = options.maxSkip;
-    passes.slowReadNs = options.slowReadNs;
+    passes.slowReadNs = options.rule.limitNs;
     passes.retries = 0;
     passes.maxTimeNs = 0;
     passes.mapSaveIntervalNs = options.mapSaveIntervalNs;
@@ -208,7 +207,7 @@ SurfaceScanOutcome scanSurface(SectorReader& medium, SurfaceObserver& observer, 
 
     for (const MapBlock& bad : outcome.map.blocksWith(SectorStatus::Bad))
         sink.profile().markBad(bad.pos, bad.size);
-    outcome.slowRanges = sink.slowRanges();
+    sink.takeAreas(outcome);
     outcome.profile = sink.profile().take();
     outcome.mapError = std::move(sink.mapError());
     return outcome;

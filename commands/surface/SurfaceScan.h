@@ -1,10 +1,10 @@
 #pragma once
 
 #include "SurfaceResults.h"
-#include "commands/rescue/ReadingPasses.h"
-#include "commands/rescue/RescueMap.h"
-#include "commands/rescue/SectorSource.h"
 #include "engine/FileSystem.h"
+#include "sectors/ReadingPasses.h"
+#include "sectors/RescueMap.h"
+#include "sectors/SectorSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace orbitest {
 // How a surface scan reads.
 struct SurfaceOptions {
     std::int64_t clusterSize = 64 * 1024; // the reads of the forward passes (a multiple of a sector)
-    std::int64_t slowReadNs = 0; // the wait setting: a read that takes longer is slow; 0: none is
+    ReadRule rule; // the one rule of slowness, of the wait setting
     std::int64_t maxSkip = 0; // the largest skip ahead; 0: a hundredth of the medium
     std::size_t maxProfilePoints = 4096; // the read profile holds at most this many points
     std::int64_t mapSaveIntervalNs = 30'000'000'000; // how often a long scan saves its mapfile
@@ -46,7 +46,7 @@ public:
     void progressed(const SurfaceProgress&) override { }
 };
 
-// Where the scan's GNU ddrescue mapfile goes (platform/SurfaceMapFile.h writes it to a file).
+// Where the scan's GNU ddrescue mapfile goes (platform/sectors/SurfaceMapFile.h writes it to a file).
 class SurfaceMapOutput {
 public:
     virtual ~SurfaceMapOutput() = default;
@@ -59,6 +59,7 @@ struct SurfaceScanOutcome {
     RescueMap map; // every byte of the medium: Read, Bad, or NotTried where a stop left it
     PassesEnd end = PassesEnd::Finished; // Finished or Stopped
     std::vector<SlowRange> slowRanges; // in sector order, without hits
+    std::vector<SlowRange> weakRanges; // the same of the weak reads
     ReadProfile profile;
     std::string mapError; // the first failure to save the mapfile; empty when none
 };
@@ -67,13 +68,15 @@ struct SurfaceScanOutcome {
 // (ReadingPasses.h), copying nothing:
 // 1. the medium is switched to reads past the page cache (readPastCache), so that every read
 //    reaches the medium and one bad sector costs only itself;
-// 2. forward in reads of clusterSize; after a read that fails or is slower than slowReadNs the
+// 2. forward in reads of clusterSize; after a read that fails or is slow (options.rule) the
 //    scan skips ahead, the skip doubling up to maxSkip while reads keep failing, and comes back
 //    for what it skipped in a second forward pass;
 // 3. every area a failed read left is trimmed sector by sector from both edges, and what lies
 //    between is read once a sector (scraped): every bad sector is found exactly;
-// 4. every read's time goes into the slow ranges (reads slower than slowReadNs that gave their
-//    bytes) and the read profile (the forward passes' reads, by offset).
+// 4. every forward read that may be slow or weak is read again sector by sector; the slow ranges
+//    (reads slower than the limit that gave their bytes) and weak ones (ReadRule::weak against
+//    the median forward read) are the sectors that took the time (SectorTimings); the read
+//    profile holds the forward passes' reads, by offset.
 // Before every read the observer is asked whether to stop; a stop leaves the rest NotTried.
 // With output, the mapfile is saved every mapSaveIntervalNs and at the end (heading: comment
 // lines at its top), so a crash or a stop leaves a true map; only sectors that read cleanly are

@@ -59,7 +59,7 @@ struct LayoutQuery {
 };
 
 // Reads the layout of the medium being scanned from its own file system, with a library made
-// for it. Implemented in platform/ (WalledLayoutReader: behind a wall, in a process of its own).
+// for it. Implemented in platform/sectors/ (WalledLayoutReader: behind a wall, in a process of its own).
 // A sector that cannot be read never ends the reading: what lies behind it is left out and named
 // in the warnings.
 class VolumeMapper {

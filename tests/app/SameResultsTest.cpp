@@ -206,7 +206,7 @@ void SameResultsTest::windowEqualsDirectRun()
     ScanSession session(std::make_unique<FaultyFileSystem>(drives), std::make_unique<MonotonicClock>(), directBoxes);
     session.state().settings = { 3, 2, "E", treeCase.markZeroLength };
     session.state().scanRoot = "E:\\";
-    QVERIFY(session.run(CommandRequest(commandCase.command)).ran);
+    QVERIFY(!session.run(CommandRequest(commandCase.command)).summary.empty());
     QVERIFY(!treeCase.faulty || !session.state().failed.items().empty());
 
     // Through the window.

@@ -66,9 +66,7 @@ TEST_P(SomethingFailed, IsAnEntryOtherThanTheMarkerOrWhatWasNotLookedAt)
     StringList failed;
     for (const std::string& entry : c.failed)
         failed.append(entry);
-    CommandOutcome outcome(Command::FullCompare);
-    outcome.completed = c.completed;
-    EXPECT_EQ(somethingFailed(outcome, failed), c.somethingFailed);
+    EXPECT_EQ(listVerdict(failed, c.completed) == ExitStatus::Failed, c.somethingFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, SomethingFailed,

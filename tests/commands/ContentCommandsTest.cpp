@@ -85,12 +85,10 @@ public:
 
     const ContentOutcome& outcome() const { return content.lastOutcome(); }
 
-    // The command table's one rule for "something failed" over the last content command.
+    // The command table's rule for "something failed" over the last content command's lists.
     [[nodiscard]] bool somethingFailed() const
     {
-        CommandOutcome last;
-        last.completed = outcome().completed;
-        return orbitest::somethingFailed(last, state.failed);
+        return listVerdict(state.failed, outcome().completed) == ExitStatus::Failed;
     }
 
     using CommandsFixture::fs; // for the cases of the tables
@@ -808,7 +806,7 @@ TEST_P(CompareStopQuestion, NamesTheScannedDriveDuringTheReferenceListing)
     stopWhenActivityIs(LoadingCompareActivity);
     CommandSet set { commands, &content };
     const CommandOutcome outcome = commandRow(GetParam()).run(set, CommandRequest(GetParam()));
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     ASSERT_TRUE(stopped) << "the reference was never listed";
     EXPECT_EQ(boxes.confirms, Strings { "Do you wish terminate scaning drive E: ?" });
 }

@@ -93,7 +93,7 @@ void feed(ContentCheck& check, const std::vector<File>& files, bool settleBetwee
             check.readStarted(file.entry, static_cast<std::int64_t>(file.size));
             for (std::size_t at = 0; at < bytes.size(); at += ScanEngine::BlockSize) {
                 const std::size_t count = std::min(ScanEngine::BlockSize, bytes.size() - at);
-                char* buffer = check.blockBuffer();
+                char* buffer = check.blockBuffer().bytes;
                 std::copy_n(bytes.data() + at, count, buffer);
                 check.blockRead(count);
             }

@@ -241,7 +241,8 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
         read += integer(point["bytes"]);
         EXPECT_EQ(integer(point["at"]), read);
         EXPECT_FALSE(boolean(point["failed"]));
-        if (boolean(point["slow"])) {
+        EXPECT_FALSE(boolean(point["slow"])); // no read went over the limit
+        if (boolean(point["weak"])) {
             ++slowPoints;
             // big.bin, listed first in the root, is read first: its slow blocks lie at 2 MiB.
             EXPECT_LE(begin, 2097152);
@@ -250,6 +251,52 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
     }
     EXPECT_EQ(read, 10158 + (3 << 20));
     EXPECT_EQ(slowPoints, 1);
+}
+
+// The same weak area through the rescue: the file is copied whole and warned of, exact to the
+// sectors of the delayed range; a warning alone exits 0, with --fail-on-slow 1. A command that
+// reads nothing refuses --fail-on-slow.
+TEST(CliWeakAreas, TheRescueWarnsOfThemAndSizeRefusesFailOnSlow)
+{
+    TempTree source;
+    buildDisc(source);
+    source.file("big.bin", 3 << 20, 6);
+    FaultFsMount disc(source.root().string(), "delay /big.bin ms=800 offset=2097152 length=4096\n");
+    FAULTFS_REQUIRE_LIVE(disc);
+    TempConfig config;
+    TempTree targets;
+    const std::vector<std::string> environment
+        = { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() };
+    const std::vector<std::string> scan = cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--wait", "2" });
+
+    for (const bool failOnSlow : { false, true }) {
+        std::vector<std::string> argv = scan;
+        if (failOnSlow)
+            argv.push_back("--fail-on-slow");
+        argv.insert(argv.end(), { "--json", "rescue", "--to", targets.path(failOnSlow ? "strict" : "plain") });
+        const ProcessResult result = runProcess(argv, std::chrono::seconds(60), environment);
+        ASSERT_FALSE(result.timedOut) << result.err;
+        EXPECT_EQ(result.exitCode, failOnSlow ? 1 : 0) << result.describe() << "\n" << result.err;
+        QJsonObject report;
+        ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
+        const QJsonArray warnings = report["warnings"].toArray();
+        ASSERT_EQ(warnings.size(), 1) << result.out;
+        const QJsonObject warning = warnings[0].toObject();
+        EXPECT_EQ(text(warning["entry"]), R"(X:\big.bin)");
+        EXPECT_EQ(text(warning["kind"]), "slow-area");
+        EXPECT_EQ(integer(warning["offset"]), 2097152);
+        EXPECT_GE(integer(warning["count"]), 1);
+        EXPECT_LE(integer(warning["count"]), 2);
+        EXPECT_GE(warning["seconds"].toDouble(), 0.8);
+        for (const QJsonValue file : report["rescue"].toObject()["files"].toArray())
+            EXPECT_EQ(text(file.toObject()["state"]), "whole") << result.out;
+    }
+
+    std::vector<std::string> size = scan;
+    size.insert(size.end(), { "--fail-on-slow", "size" });
+    const ProcessResult refused = runProcess(size, std::chrono::seconds(60), environment);
+    EXPECT_EQ(refused.exitCode, 2) << refused.describe();
+    EXPECT_NE(refused.err.find("--fail-on-slow"), std::string::npos) << refused.err;
 }
 
 // The 1024-byte blocks of the file at path inside an ext4 image, in file order (debugfs).

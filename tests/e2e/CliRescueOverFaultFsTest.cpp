@@ -17,8 +17,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -188,6 +190,86 @@ TEST_F(CliRescue, AStopSignalLeavesAMapThatARerunCompletes)
     const ProcessResult again = rescue(fast.path(), { "--to", to });
     EXPECT_EQ(again.exitCode, 0) << again.describe() << "\n" << again.err;
     EXPECT_EQ(readFile(to + "/video/clip.mpg"), readFile(m_source.path("video/clip.mpg")));
+}
+
+struct RefusingTarget {
+    const char* name;
+    const char* mountOptions; // of the tmpfs the folder lies on
+    bool readOnly; // remounted read-only once the folder is made
+};
+
+class CliRescueRefusingTarget : public CliRescue, public ::testing::WithParamInterface<RefusingTarget> { };
+
+// A target that cannot take the copies ends with exit 4, and the report calls it the target's: not
+// one byte lost by the disc, every file it did not take "refused" and failed as "not-written",
+// and no word of damage (root only: a tmpfs of its own).
+TEST_P(CliRescueRefusingTarget, IsNoDamageOfTheDisc)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string where = m_target.path("tmpfs");
+    std::filesystem::create_directory(where);
+    if (::mount("orbitest-cli-rescue", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, GetParam().mountOptions) != 0)
+        GTEST_SKIP() << "mount tmpfs: " << std::strerror(errno);
+    std::filesystem::create_directory(where + "/out");
+    if (GetParam().readOnly) {
+        EXPECT_EQ(::mount(nullptr, where.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    }
+    const ProcessResult result = rescue(m_source.path(), { "--to", where + "/out" });
+    ::umount2(where.c_str(), MNT_DETACH);
+
+    EXPECT_EQ(result.exitCode, 4) << result.describe() << "\n" << result.err;
+    const QJsonObject report = parseReport(result.out);
+    const QJsonObject rescued = report["rescue"].toObject();
+    EXPECT_EQ(integer(rescued["bytesLost"]), 0);
+    EXPECT_GT(integer(rescued["bytesNotWritten"]), 0);
+    const QJsonArray files = rescued["files"].toArray();
+    ASSERT_FALSE(files.isEmpty());
+    for (const QJsonValue& file : files) {
+        EXPECT_NE(text(file.toObject()["state"]), "partial") << text(file.toObject()["entry"]);
+        EXPECT_EQ(file.toObject()["badRanges"].toArray().size(), 0) << text(file.toObject()["entry"]);
+    }
+    for (const QJsonValue& failure : report["failures"].toArray())
+        EXPECT_EQ(text(failure.toObject()["kind"]), "not-written");
+    for (const QJsonValue& message : report["messages"].toArray())
+        EXPECT_EQ(text(message).find("damaged"), std::string::npos) << text(message);
+}
+
+INSTANTIATE_TEST_SUITE_P(CliRescue, CliRescueRefusingTarget,
+    ::testing::Values(RefusingTarget { "ReadOnly", "size=4m", true }, RefusingTarget { "Full", "size=256k", false }),
+    [](const auto& item) { return std::string(item.param.name); });
+
+// --to in Windows form lies on its drive, as --reference and --output do; one that climbs out of
+// its drive is refused.
+TEST_F(CliRescue, ToInWindowsFormLiesOnItsDrive)
+{
+    const ProcessResult result = rescue(m_source.path(), { "--map", "Y=" + m_target.path(), "--to", "Y:\\out" });
+    EXPECT_EQ(result.exitCode, 0) << result.describe() << "\n" << result.err;
+    EXPECT_EQ(readFile(m_target.path("out/readme.txt")), "hello");
+    EXPECT_FALSE(std::filesystem::exists("Y:\\out"));
+
+    const ProcessResult climbing
+        = rescue(m_source.path(), { "--map", "Y=" + m_target.path(), "--to", "Y:\\..\\escape" });
+    EXPECT_EQ(climbing.exitCode, 2) << climbing.describe();
+    EXPECT_NE(climbing.err.find("leaves drive Y:"), std::string::npos) << climbing.err;
+}
+
+// One rescue a folder at a time: while another holds the folder, a rescue into it says so at once,
+// exits 2 and writes nothing there.
+TEST_F(CliRescue, ASecondRescueIntoTheFolderIsRefusedAtOnce)
+{
+    const std::string to = m_target.path("busy");
+    std::filesystem::create_directory(to);
+    const int held = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const ProcessResult result = rescue(m_source.path(), { "--to", to });
+    ::close(held);
+
+    EXPECT_EQ(result.exitCode, 2) << result.describe() << "\n" << result.err;
+    EXPECT_NE(result.err.find("Another rescue is writing into the target folder"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::is_empty(to));
 }
 
 TEST_F(CliRescue, RescueOptionsBelongToTheRescue)

@@ -207,6 +207,41 @@ TEST_F(CliSurface, AMountedDriveIsReadThroughItsDevice)
     EXPECT_NE(text(json["summary"]).find("The bad sectors could not be named: "), std::string::npos) << result.out;
 }
 
+// One sector that reads within the wait setting but far slower than the rest: a weak range of
+// that sector alone, named with what lies there; a warning (exit 0) unless --fail-on-slow.
+TEST_F(CliSurface, AWeakSectorIsAWarningExactToTheSector)
+{
+    const std::int64_t small = at("/small.bin");
+    FaultFsMount disc(m_tree.path("disc"), slowRule(small + 3, 600));
+    FAULTFS_REQUIRE_LIVE(disc);
+    LoopDevice loop(disc.path("/disc.iso"));
+    ASSERT_TRUE(loop.live()) << loop.message();
+
+    for (const bool failOnSlow : { false, true }) {
+        std::vector<std::string> args { "--wait", "2", "--json", "surface", "--image", loop.device() };
+        if (failOnSlow)
+            args.insert(args.begin(), "--fail-on-slow");
+        const ProcessResult result = surface(args);
+        ASSERT_FALSE(result.timedOut) << result.err;
+        EXPECT_EQ(result.exitCode, failOnSlow ? 1 : 0) << result.describe() << "\n" << result.err;
+        QJsonObject json;
+        ASSERT_NO_THROW(json = parseReport(result.out)) << result.out;
+        const QJsonObject found = json["surface"].toObject();
+        EXPECT_TRUE(found["slowRanges"].toArray().isEmpty()) << result.out;
+        const QJsonArray weak = found["weakRanges"].toArray();
+        ASSERT_EQ(weak.size(), 1) << result.out;
+        const QJsonObject range = weak[0].toObject();
+        // The kernel may read a page around the sector: at most its neighbour in the page.
+        EXPECT_LE(integer(range["start"]), small + 3);
+        EXPECT_GE(integer(range["start"]) + integer(range["count"]), small + 4);
+        EXPECT_LE(integer(range["count"]), 2) << result.out;
+        const QJsonArray hits = range["hits"].toArray();
+        ASSERT_EQ(hits.size(), 1) << result.out;
+        EXPECT_EQ(text(hits[0].toObject()["name"]), R"(\small.bin)");
+        EXPECT_TRUE(json["failed"].toArray().isEmpty()) << result.out;
+    }
+}
+
 // A drive that is a folder (mapped to a folder of a larger file system) has no block device of
 // its own: exit 2, and how to scan an image instead.
 TEST_F(CliSurface, ADriveThatIsAFolderIsRefused)

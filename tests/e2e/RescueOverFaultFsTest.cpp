@@ -4,10 +4,10 @@
 #include "FaultFsMount.h"
 #include "LoopMount.h"
 #include "commands/rescue/RescueCommand.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 
@@ -154,7 +154,7 @@ TEST_F(RescueOverFaultFs, SavesEveryReadableSectorAndMapsTheBadOnes)
     EXPECT_EQ(video->map, out.path("copy/video.bin.ddrescue-map"));
     EXPECT_EQ(video->badRanges, BadSectors);
     EXPECT_TRUE(out.read("copy/video.bin") == zeroed(source.read("video.bin"), BadSectors));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
 
     if (!haveDdrescuelog())
         GTEST_SKIP() << "ddrescuelog (Debian package gddrescue) is not installed: the map is not checked by it";
@@ -175,16 +175,12 @@ TEST_F(RescueOverFaultFs, SecondCopyWithoutTheDamageCompletesTheCopy)
 
     const RescueRun run = rescue(healthy.path(), out.path("copy"));
 
-    EXPECT_EQ(rescueExitCode(run), 0);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
     EXPECT_TRUE(out.read("copy/video.bin") == source.read("video.bin"));
     EXPECT_TRUE(resultOf(run, "X:\\docs\\plain.txt")->earlier);
-    if (!haveDdrescuelog())
-        GTEST_SKIP() << "ddrescuelog (Debian package gddrescue) is not installed";
-    const LogView view = askDdrescuelog(out.path("copy/video.bin.ddrescue-map"));
-    EXPECT_TRUE(view.bad.empty());
-    EXPECT_EQ(static_cast<std::int64_t>(view.rescued.size()), (VideoSize + 2047) / 2048);
-    const ProcessResult done = runProcess({ "ddrescuelog", "-D", out.path("copy/video.bin.ddrescue-map") });
-    EXPECT_EQ(done.exitCode, 0) << "ddrescuelog -D: the rescue is not done: " << done.err;
+    // The map of bad sectors no copy has any more goes with the copy made whole.
+    EXPECT_FALSE(std::filesystem::exists(out.path("copy/video.bin.ddrescue-map")));
+    EXPECT_TRUE(resultOf(run, "X:\\video.bin")->map.empty());
 }
 
 TEST_F(RescueOverFaultFs, StopThenRerunGivesTheSameCopyAsOneRun)

@@ -5,11 +5,11 @@
 // isoinfo, not of the code under test. Skipped, with the reason, without root, loop devices,
 // FUSE or the image tools.
 #include "SurfaceImages.h"
-#include "commands/rescue/RescueMap.h"
 #include "commands/surface/SurfaceCommand.h"
 #include "platform/MonotonicClock.h"
-#include "platform/SurfaceMapFile.h"
-#include "platform/SurfaceMedium.h"
+#include "platform/sectors/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
+#include "sectors/RescueMap.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 
@@ -81,9 +81,8 @@ protected:
             return {};
         SurfaceRequest request;
         request.medium = loop.device();
-        request.drive = 'X';
         request.root = "X:\\";
-        request.options.slowReadNs = slowNs;
+        request.options.rule.limitNs = slowNs;
         request.mapFile = mapFile;
         std::string error;
         std::unique_ptr<SurfaceMapFile> output = mapFile.empty() ? nullptr : SurfaceMapFile::open(mapFile, error);
@@ -132,7 +131,7 @@ TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
     if (c.expected.name != "X:\\small.bin") {
         EXPECT_NE(std::find(run.passed.begin(), run.passed.end(), "X:\\small.bin"), run.passed.end());
     }
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
@@ -278,7 +277,7 @@ TEST_F(SurfaceOverFaultFs, AReaderThatCrashesLeavesAWarningAndTheWholeScan)
     EXPECT_EQ(run.unmapped, "the file system of this disc could not be read: its reader crashed (signal SIGABRT)");
     EXPECT_EQ(run.mapWarnings, std::vector<std::string> { run.unmapped });
     EXPECT_TRUE(run.passed.empty() && run.failed.empty());
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 // A medium of no file system the map knows is scanned all the same, its ranges unmapped.
@@ -294,7 +293,7 @@ TEST_F(SurfaceOverFaultFs, UnknownFileSystemIsScannedWithoutTheMap)
     EXPECT_EQ(run.badRanges[0].range, (SectorRange { 700, 2 }));
     EXPECT_TRUE(run.badRanges[0].hits.empty());
     EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system was found");
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 
 } // namespace

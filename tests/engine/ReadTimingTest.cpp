@@ -62,10 +62,10 @@ TEST_P(WeakAreas, WarnOfBlocksFarSlowerThanTheRunsMedian)
     for (const RateSample& point : state.profile.points()) {
         const bool holdsASlowBlock = std::any_of(c.slowBlocks.begin(), c.slowBlocks.end(), [&](const auto& slow) {
             const std::int64_t end = 20 * 2048 + (slow.first + 1) * 2048;
-            return slow.second + c.everyBlockNs >= SlowAreaRule::TimesMedian * c.everyBlockNs
-                && slow.second + c.everyBlockNs > SlowAreaRule::MinimumNs && end > begin && end <= point.end;
+            return slow.second + c.everyBlockNs >= ReadRule::TimesMedian * c.everyBlockNs
+                && slow.second + c.everyBlockNs > ReadRule::WeakMinimumNs && end > begin && end <= point.end;
         });
-        EXPECT_EQ(point.slow, holdsASlowBlock) << "the point ending at " << point.end;
+        EXPECT_EQ(point.weak, holdsASlowBlock) << "the point ending at " << point.end;
         begin = point.end;
     }
 }
@@ -81,8 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Blocks, WeakAreas,
         WeakAreaCase { "UnderAQuarterSecond", 1 * Ms, { { 10, 199 * Ms } } },
         // Over the wait setting the block fails its file; no warning besides.
         WeakAreaCase { "OverTheWaitFails", 1 * Ms, { { 10, 2'500 * Ms } }, -1, false },
-        // A file that fails for another reason gets no warning.
-        WeakAreaCase { "AFailedFileIsNotWarnedOf", 1 * Ms, { { 3, 499 * Ms } }, 20 * 2048, false }),
+        // A weak area that grew into a read error: the file fails, and the weak area read before
+        // the error stays its warning.
+        WeakAreaCase {
+            "AFailedFileIsStillWarnedOf", 1 * Ms, { { 3, 499 * Ms } }, 20 * 2048, false, 1, 500 * Ms, 3 * 2048 }),
     [](const ::testing::TestParamInfo<WeakAreaCase>& item) { return item.param.name; });
 
 TEST_F(EngineFixture, TheProfileSamplesTheRunPerMebibyte)

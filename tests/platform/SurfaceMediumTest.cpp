@@ -1,7 +1,7 @@
 // The surface scan's Linux side: which device is a drive's medium, what opening one says when it
 // cannot be read, and a mapfile that never takes another program's file.
-#include "platform/SurfaceMedium.h"
-#include "platform/SurfaceMapFile.h"
+#include "platform/sectors/SurfaceMedium.h"
+#include "platform/sectors/SurfaceMapFile.h"
 #include "support/AsNobody.h"
 #include "support/TempTree.h"
 

@@ -46,12 +46,12 @@ TEST(SessionReport, TakenReportIsTheCopiedOneAndLeavesThePassListEmpty)
     ScanSession session(discWithAFault(), std::make_unique<FakeClock>(), boxes);
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
-    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::FullScan)).summary.empty());
     ASSERT_FALSE(session.state().passed.empty());
     ASSERT_FALSE(session.state().failed.empty());
 
-    const Report copied = reportOf(session, { "a box" });
-    const Report taken = takeReportOf(session, { "a box" });
+    const Report copied = reportOf(session);
+    const Report taken = takeReportOf(session);
     EXPECT_EQ(jsonOf(taken), jsonOf(copied));
     EXPECT_EQ(textOf(taken), textOf(copied));
     EXPECT_TRUE(session.state().passed.empty());
@@ -70,20 +70,20 @@ TEST(SessionReport, ACommandThatCouldNotRunLeavesTheReportOfItsError)
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
     session.setUpContent(discWithAFault(), std::make_unique<NoDigests>());
-    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::FullScan)).summary.empty());
     ASSERT_FALSE(session.state().passed.empty());
     // The disc holds no checksum list.
     session.run(CommandRequest(Command::Verify));
     ASSERT_FALSE(session.lastOutcome().error.empty());
 
-    const Report report = reportOf(session, {});
+    const Report report = reportOf(session);
     EXPECT_EQ(report.command, "verify");
     EXPECT_EQ(report.drive, "E");
     EXPECT_EQ(report.scanRoot, "E:\\");
     EXPECT_EQ(report.error, session.lastOutcome().error);
     EXPECT_TRUE(report.passed.empty());
     EXPECT_EQ(textOf(report), "ERROR " + report.error + "\n");
-    EXPECT_EQ(jsonOf(takeReportOf(session, {})), jsonOf(report));
+    EXPECT_EQ(jsonOf(takeReportOf(session)), jsonOf(report));
     EXPECT_EQ(jsonOf(report).find("\"passed\""), std::string::npos);
 }
 
@@ -93,10 +93,10 @@ TEST(SessionReport, TheSavedTextSaysWhatIsLostOnceAfterTheSummary)
     ScanSession session(discWithAFault(), std::make_unique<FakeClock>(), boxes);
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
-    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
-    std::vector<std::string> shown = boxes.plains;
-    shown.insert(shown.begin(), "a box");
-    const Report report = reportOf(session, shown);
+    ASSERT_FALSE(session.run(CommandRequest(Command::FullScan)).summary.empty());
+    Report report = reportOf(session);
+    EXPECT_EQ(report.messages, boxes.plains) << "the run's record keeps the texts of the boxes it showed";
+    report.messages.insert(report.messages.begin(), "a box");
     ASSERT_FALSE(report.loss.empty());
     ASSERT_NE(std::find(report.messages.begin(), report.messages.end(), report.loss), report.messages.end());
 

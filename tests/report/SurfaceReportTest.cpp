@@ -48,7 +48,7 @@ TEST(SurfaceReport, JsonObjectNamesEveryRangeAndItsHits)
                         R"("name":null,"detail":null,"sectors":1}]}],)"
                         R"("slowRanges":[{"start":40,"count":32,"seconds":1.500,"hits":[{"kind":"directory",)"
                         R"("name":"E:\\D\\","detail":"directory record","sectors":1}]}],)"
-                        R"("notScanned":[{"start":90,"count":10}],)"
+                        R"("weakSectors":0,"weakRanges":[],"notScanned":[{"start":90,"count":10}],)"
                         R"("unmapped":"the scan was stopped before the file system was read","mapWarnings":[],)"
                         R"("badStructureSectors":0,"badUnusedSectors":0,"mapFile":null,"mapFileError":null})"))
         << out.str();

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(FileRescue, StopAndGoOn,
         StopCase { "InTheSecondPass", 14 }, StopCase { "WhileTrimming", 25 }, StopCase { "WhileScraping", 60 }),
     [](const auto& item) { return std::string(item.param.name); });
 
-// A second copy of the disc without the damage completes the file: whole, its map removed, the
-// record saying whole, and only the bytes missing read again.
+// A second copy of the disc without the damage completes the file: whole, synced before the record
+// says so, its old map removed, and only the bytes missing read again.
 TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
 {
     const std::string content = patternBytes(DamagedSize, 12);
@@ -82,10 +82,9 @@ TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
     ASSERT_EQ(run.files.size(), 1u);
     EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
     EXPECT_EQ(target.data("F.BIN"), content);
-    EXPECT_EQ(run.files[0].map, "/target/F.BIN.ddrescue-map");
-    const RescueMap map = mapOf("F.BIN", DamagedSize);
-    EXPECT_TRUE(map.finished());
-    EXPECT_EQ(map.phase, RescuePhase::Finished);
+    EXPECT_EQ(run.files[0].map, "");
+    EXPECT_FALSE(target.has("F.BIN.ddrescue-map"));
+    EXPECT_EQ(target.syncs, 1);
     std::int64_t reread = 0;
     for (const DiscFile::Read& read : source.reads)
         reread += read.length;
@@ -94,7 +93,8 @@ TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
     ASSERT_TRUE(record.ok) << record.error;
     ASSERT_NE(record.record.file("F.BIN"), nullptr);
     EXPECT_TRUE(record.record.file("F.BIN")->whole);
-    EXPECT_EQ(rescueExitCode(run), 0);
+    EXPECT_FALSE(record.record.isMap("F.BIN.ddrescue-map"));
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
 }
 
 TEST_F(RescueFixture, WholeCopyOfAnEarlierRescueIsNotReadAgain)
@@ -122,9 +122,9 @@ struct GuardCase {
 
 class TargetGuard : public RescueFixture, public ::testing::WithParamInterface<GuardCase> { };
 
-// What the target holds and no rescue wrote, or a copy that no longer fits its map, is skipped,
-// named, and left as it was.
-TEST_P(TargetGuard, SkipsAndLeavesTheTargetAsItWas)
+// What the target holds and no rescue wrote, or a copy that no longer fits its map, is refused by
+// the target, named, left as it was, and not counted as lost by the disc.
+TEST_P(TargetGuard, RefusesAndLeavesTheTargetAsItWas)
 {
     file("X:\\F.BIN", patternBytes(10 * KiB, 14)).bad = { { 2 * KiB, 2 * KiB } };
     GetParam().arrange(target);
@@ -133,12 +133,15 @@ TEST_P(TargetGuard, SkipsAndLeavesTheTargetAsItWas)
     const RescueRun run = rescue();
 
     ASSERT_EQ(run.files.size(), 1u);
-    EXPECT_EQ(run.files[0].state, FileRescueState::Skipped);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Refused);
     EXPECT_NE(run.files[0].why.find(GetParam().why), std::string::npos) << run.files[0].why;
-    EXPECT_EQ(run.files[0].lost, 10 * KiB);
+    EXPECT_EQ(run.files[0].lost, 0);
+    EXPECT_EQ(run.files[0].notWritten, 10 * KiB);
+    EXPECT_TRUE(run.files[0].badRanges.empty());
+    EXPECT_EQ(run.bytesLost, 0);
     EXPECT_EQ(target.nodes.at("F.BIN").data, before.at("F.BIN").data);
     EXPECT_EQ(target.nodes.count("F.BIN.ddrescue-map"), before.count("F.BIN.ddrescue-map"));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
 }
 
 std::string recordOf(const std::string& lines)
@@ -152,16 +155,23 @@ INSTANTIATE_TEST_SUITE_P(FileRescue, TargetGuard,
         GuardCase { "LinkInTheWay", [](MemoryTarget& m) { m.nodes["F.BIN"].link = true; }, "no rescue wrote" },
         GuardCase { "SizeDiffersFromTheRecord",
             [](MemoryTarget& m) {
-                m.nodes["F.BIN"].data = std::string(8 * KiB, 'a');
+                m.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
                 m.nodes[RescueRecordName].data = recordOf("partial 8192 F.BIN\n");
             },
-            "differs" },
+            "its size on the drive (10240 bytes) differs from the size the rescue record gives its copy (8192 bytes)" },
         GuardCase { "CopyChangedSize",
             [](MemoryTarget& m) {
                 m.nodes["F.BIN"].data = std::string(12 * KiB, 'a');
-                m.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\n");
+                m.nodes["F.BIN.ddrescue-map"].data = "0 + 1\n0 0x2800 +\n";
+                m.nodes[RescueRecordName].data = recordOf("partial 10240 F.BIN\nmap F.BIN.ddrescue-map\n");
             },
-            "differs" },
+            "its copy in the target (12288 bytes) differs from the size its map" },
+        GuardCase { "WholeCopyChangedSize",
+            [](MemoryTarget& m) {
+                m.nodes["F.BIN"].data = std::string(12 * KiB, 'a');
+                m.nodes[RescueRecordName].data = recordOf("whole 10240 F.BIN\n");
+            },
+            "its copy in the target (12288 bytes) differs from the size the rescue record gives it (10240 bytes)" },
         GuardCase { "MapDamaged",
             [](MemoryTarget& m) {
                 m.nodes["F.BIN"].data = std::string(10 * KiB, 'a');
@@ -202,7 +212,7 @@ TEST_F(RescueFixture, DamagedRecordWritesNothing)
     EXPECT_EQ(run.end, RescueEnd::TargetFailed);
     EXPECT_NE(run.error.find("is damaged"), std::string::npos) << run.error;
     EXPECT_EQ(target.nodes.size(), 1u);
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
 }
 
 // The target fills up in the middle of a damaged file: the run ends with the error, the map
@@ -219,9 +229,11 @@ TEST_F(RescueFixture, FullTargetEndsTheRunWithTrueMaps)
     EXPECT_EQ(run.end, RescueEnd::TargetFailed);
     EXPECT_NE(run.error.find("No space left"), std::string::npos) << run.error;
     ASSERT_EQ(run.files.size(), 1u);
-    EXPECT_EQ(run.files[0].state, FileRescueState::Partial);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Refused);
+    EXPECT_GT(run.files[0].notWritten, 0);
+    EXPECT_EQ(run.files[0].read + run.files[0].lost + run.files[0].notWritten, DamagedSize);
     EXPECT_FALSE(target.has("B.BIN"));
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
     const RescueMap map = mapOf("A.BIN", DamagedSize);
     EXPECT_LE(map.bytesWith(SectorStatus::Read), 500 * KiB);
     expectMapTrue(map, target.data("A.BIN"), content);
@@ -242,7 +254,7 @@ TEST_F(RescueFixture, FullTargetBeforeAnythingIsWrittenNamesTheError)
 
     EXPECT_EQ(run.end, RescueEnd::TargetFailed);
     EXPECT_FALSE(target.has("A.BIN"));
-    EXPECT_EQ(rescueExitCode(run), 4);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::NotWritten);
     EXPECT_NE(rescueSummary(run, 'X', "/target").find("Rescue stopped: No space left on device"), std::string::npos);
 }
 

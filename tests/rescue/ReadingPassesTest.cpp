@@ -52,7 +52,7 @@ TEST_P(DamagedFiles, CopyHoldsEveryReadableSectorAndZerosElsewhere)
     EXPECT_EQ(rangesWith(map, SectorStatus::Bad), lost);
     EXPECT_EQ(map.bytesWith(SectorStatus::Read), c.size - lostBytes);
     EXPECT_EQ(map.phase, RescuePhase::Finished);
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingPasses, DamagedFiles,
@@ -75,7 +75,7 @@ std::vector<std::int64_t> largeReads(const DiscFile& file)
 {
     std::vector<std::int64_t> offsets;
     for (const DiscFile::Read& read : file.reads) {
-        if (read.length > RescueSectorSize)
+        if (read.length > SectorSize)
             offsets.push_back(read.offset / KiB);
     }
     return offsets;
@@ -140,7 +140,7 @@ std::vector<std::int64_t> sectorReads(const DiscFile& file)
 {
     std::vector<std::int64_t> offsets;
     for (const DiscFile::Read& read : file.reads) {
-        if (read.length <= RescueSectorSize)
+        if (read.length <= SectorSize)
             offsets.push_back(read.offset / KiB);
     }
     return offsets;
@@ -237,7 +237,7 @@ TEST_F(RescueFixture, TimeBudgetEndsTheFileWithTheRestNotTried)
     run = rescue();
     EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
     EXPECT_EQ(target.data("F.BIN"), content);
-    EXPECT_TRUE(mapOf("F.BIN", 1024 * KiB).finished());
+    EXPECT_FALSE(target.has("F.BIN.ddrescue-map"));
 }
 
 } // namespace

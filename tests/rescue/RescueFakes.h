@@ -4,8 +4,9 @@
 // ranges, read on a fake clock, and a target folder that can fill up.
 
 #include "commands/rescue/RescueObserver.h"
+#include "commands/rescue/RescueRecord.h"
 #include "commands/rescue/RescueTarget.h"
-#include "commands/rescue/SectorSource.h"
+#include "sectors/SectorSource.h"
 #include "support/MemoryFileSystem.h"
 
 #include <algorithm>
@@ -204,11 +205,15 @@ public:
         return {};
     }
 
-    TargetError appendText(const std::string& path, const std::string& text) override
+    std::unique_ptr<RecordFile> openRecord(TargetError& error) override
     {
-        if (const TargetError error = spend(static_cast<std::int64_t>(text.size())); error.failed())
-            return error;
-        nodes[path].data += text;
+        (void)error;
+        return std::make_unique<Record>(*this);
+    }
+
+    TargetError syncWritten() override
+    {
+        ++syncs;
         return {};
     }
 
@@ -231,6 +236,7 @@ public:
     std::map<std::string, Node> nodes;
     std::map<std::string, int> opens;
     std::map<std::string, int> replaces;
+    int syncs = 0;
     std::int64_t room = -1; // bytes that may still be written; -1: no limit
     std::int64_t fileRoom = -1; // the same for the copies' data alone (maps and record aside)
 
@@ -244,6 +250,30 @@ private:
         room -= bytes;
         return {};
     }
+
+    // The record at RescueRecordName, in nodes as every file.
+    class Record final : public RecordFile {
+    public:
+        explicit Record(MemoryTarget& target)
+            : m_target(target)
+        {
+        }
+        std::optional<std::string> read(std::size_t maxBytes, TargetError& error) override
+        {
+            return m_target.readText(RescueRecordName, maxBytes, error);
+        }
+        TargetError append(const std::string& text) override
+        {
+            if (const TargetError error = m_target.spend(static_cast<std::int64_t>(text.size())); error.failed())
+                return error;
+            m_target.nodes[RescueRecordName].data += text;
+            return {};
+        }
+        TargetError replace(const std::string& text) override { return m_target.replaceText(RescueRecordName, text); }
+
+    private:
+        MemoryTarget& m_target;
+    };
 
     class File final : public TargetFile {
     public:

@@ -5,6 +5,7 @@
 #include "RescueFixture.h"
 
 #include "commands/CommandTexts.h"
+#include "commands/LossSummary.h"
 #include "support/InFrameCommands.h"
 
 namespace orbitest::test {
@@ -36,9 +37,8 @@ TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
     file("X:\\d\\c.txt", "charlie").refusal = SourceRefusal::LeavesDrive;
 
     const CommandOutcome outcome = runRescue();
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     EXPECT_TRUE(outcome.completed);
-    EXPECT_FALSE(outcome.stopped);
     ASSERT_TRUE(outcome.rescue);
     EXPECT_EQ(outcome.rescue->partial, 1);
     EXPECT_EQ(state.passed.items(), (Strings { "X:\\a.txt", "X:\\d\\" }));
@@ -53,14 +53,14 @@ TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
     EXPECT_NE(outcome.summary.find(" to /media/rescued."), std::string::npos) << outcome.summary;
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
     EXPECT_EQ(state.activity(), DoneActivity);
-    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Failed);
 }
 
 TEST_F(RescueInFrameTest, AHealthyTreeFailsNothing)
 {
     file("X:\\a.txt", "hello");
     const CommandOutcome outcome = runRescue();
-    EXPECT_FALSE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Passed);
     EXPECT_EQ(lastLine(outcome.summary), "All 1 files copied whole.");
 }
 
@@ -80,6 +80,26 @@ TEST_F(RescueInFrameTest, TheWaitSettingIsTheSlowReadLimit)
     state.settings.waitSeconds = 2;
     (void)runRescue();
     EXPECT_EQ(again.reads.at(1).offset, again.reads.at(0).length) << "a read within the limit is not skipped";
+}
+
+// What the target refused fails the file as the target's (not-written), never as damage of the disc:
+// the loss says nothing is damaged, and the summary names what the target did not take.
+TEST_F(RescueInFrameTest, WhatTheTargetRefusedIsNoDamageOfTheDisc)
+{
+    file("X:\\a.txt", "hello");
+    file("X:\\mine.txt", std::string(100'000, 'm'));
+    target.nodes["mine.txt"].data = "the user's own";
+
+    const CommandOutcome outcome = runRescue();
+
+    EXPECT_EQ(state.failed.items(), (Strings { "X:\\mine.txt" }));
+    EXPECT_EQ(kinds(), (Strings { "not-written" }));
+    EXPECT_EQ(lossSummary(lossOf(state)), "");
+    EXPECT_EQ(outcome.rescue->bytesLost, 0);
+    EXPECT_EQ(outcome.rescue->bytesNotWritten, 100'000);
+    EXPECT_EQ(lastLine(outcome.summary), "1 files the target folder refused: 100000 Bytes not written !");
+    EXPECT_EQ(rescueVerdict(*outcome.rescue), ExitStatus::NotWritten);
+    EXPECT_EQ(target.data("mine.txt"), "the user's own");
 }
 
 TEST_F(RescueInFrameTest, AStopAtAYieldEndsTheRescueWithItsSummary)
@@ -102,10 +122,10 @@ TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
 {
     file("X:\\a.txt", "hello");
     CommandRequest asked(Command::Rescue);
-    EXPECT_FALSE(runRow(asked).ran) << "no target folder";
+    EXPECT_TRUE(runRow(asked).summary.empty()) << "no target folder";
     state.settings.drive = "";
     EXPECT_FALSE(rowCanStart(Command::Rescue));
-    EXPECT_FALSE(runRescue().ran) << "no drive";
+    EXPECT_TRUE(runRescue().summary.empty()) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_FALSE(target.has("a.txt"));
 }

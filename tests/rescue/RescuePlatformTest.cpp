@@ -2,11 +2,11 @@
 // and read by position, past the cache after a failure; the target folder, which refuses the
 // drive, never writes through a link and replaces maps in one step; and a whole rescue over them.
 #include "commands/rescue/RescueCommand.h"
-#include "platform/DirectSectorReader.h"
 #include "platform/DriveRoot.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/RescueTargetFolder.h"
+#include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueTargetFolder.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +156,49 @@ TEST(RescuePlatform, TargetBesideTheDriveIsMadeAndUsed)
     EXPECT_NE(missingParent.error.find("cannot be created"), std::string::npos) << missingParent.error;
 }
 
+// A bind mount of the drive's folder, or of a folder below it, reaches the drive by another path:
+// refused as the folder itself is, before anything is made.
+TEST(RescuePlatform, TargetOnTheDriveThroughABindMountIsRefused)
+{
+    TempTree drive;
+    drive.dir("sub");
+    TempTree binds;
+    binds.dir("whole").dir("part");
+    if (::mount(drive.path().c_str(), binds.path("whole").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a bind mount needs root: " << std::strerror(errno);
+    if (::mount(drive.path("sub").c_str(), binds.path("part").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        ::umount2(binds.path("whole").c_str(), MNT_DETACH);
+        GTEST_SKIP() << "a bind mount needs root: " << std::strerror(errno);
+    }
+    for (const std::string& path : { binds.path("whole"), binds.path("whole/out"), binds.path("whole/sub/out"),
+             binds.path("part"), binds.path("part/out") }) {
+        const auto opening = RescueTargetFolder::open(path, drive.path());
+        EXPECT_TRUE(opening.onDrive) << path << ": " << opening.error;
+        EXPECT_EQ(opening.folder, nullptr) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(drive.path("out")));
+    EXPECT_FALSE(std::filesystem::exists(drive.path("sub/out")));
+    ::umount2(binds.path("part").c_str(), MNT_DETACH);
+    ::umount2(binds.path("whole").c_str(), MNT_DETACH);
+}
+
+// One rescue a folder at a time: a second opening of a folder in use is refused at once.
+TEST(RescuePlatform, ASecondRescueIntoTheFolderIsRefused)
+{
+    TempTree drive;
+    TempTree elsewhere;
+    auto first = RescueTargetFolder::open(elsewhere.path("out"), drive.path());
+    ASSERT_NE(first.folder, nullptr) << first.error;
+
+    const auto second = RescueTargetFolder::open(elsewhere.path("out"), drive.path());
+
+    EXPECT_EQ(second.folder, nullptr);
+    EXPECT_TRUE(second.busy);
+    EXPECT_NE(second.error.find("Another rescue is writing into the target folder"), std::string::npos) << second.error;
+    first.folder.reset();
+    EXPECT_NE(RescueTargetFolder::open(elsewhere.path("out"), drive.path()).folder, nullptr);
+}
+
 class TargetFolderTest : public ::testing::Test {
 protected:
     TargetFolderTest()
@@ -204,8 +247,7 @@ TEST_F(TargetFolderTest, NeverWritesThroughALink)
     EXPECT_EQ(folder().openFile("LINKDIR\\new", false, error), nullptr);
     EXPECT_EQ(folder().openFile("LINKFILE", true, error), nullptr);
     EXPECT_TRUE(folder().makeDirectory("LINKDIR\\sub").failed());
-    EXPECT_TRUE(folder().appendText("LINKFILE", "x").failed());
-    EXPECT_TRUE(folder().appendText("LINKDIR\\precious", "x").failed());
+    EXPECT_TRUE(folder().replaceText("LINKDIR\\precious", "x").failed());
     EXPECT_EQ(folder().look("LINKFILE").kind, TargetEntry::Kind::Other);
     EXPECT_EQ(victim.read("precious"), "keep me");
     EXPECT_FALSE(std::filesystem::exists(victim.path("new")));
@@ -223,23 +265,76 @@ TEST_F(TargetFolderTest, RefusesNamesThatAreNone)
     EXPECT_FALSE(std::filesystem::exists(tree.path("escape")));
 }
 
-TEST_F(TargetFolderTest, ReplacesAndAppendsText)
+TEST_F(TargetFolderTest, ReplacesTextAndKeepsTheRecord)
 {
     ASSERT_NE(opening.folder, nullptr) << opening.error;
+    tree.file("out/D/.MAP.orbitest-new", "left by a run cut off");
     EXPECT_FALSE(folder().replaceText("D\\MAP", "one").failed());
     EXPECT_FALSE(folder().replaceText("D\\MAP", "two").failed());
-    EXPECT_FALSE(folder().appendText("REC", "a\n").failed());
-    EXPECT_FALSE(folder().appendText("REC", "b\n").failed());
     TargetError error;
     EXPECT_EQ(folder().readText("D\\MAP", 100, error), "two");
-    EXPECT_EQ(folder().readText("REC", 100, error), "a\nb\n");
-    EXPECT_FALSE(error.failed());
-    EXPECT_EQ(folder().readText("REC", 2, error), std::nullopt);
-    EXPECT_TRUE(error.failed());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path("out/D")), {}), 1); // no temporary left
+
+    {
+        const std::unique_ptr<RecordFile> record = folder().openRecord(error);
+        ASSERT_NE(record, nullptr) << error.text;
+        EXPECT_EQ(record->read(100, error), std::nullopt);
+        EXPECT_FALSE(record->append("a\n").failed());
+        EXPECT_FALSE(record->append("b\n").failed());
+        EXPECT_EQ(record->read(100, error), "a\nb\n");
+        EXPECT_EQ(record->read(2, error), std::nullopt);
+        EXPECT_TRUE(error.failed());
+        EXPECT_FALSE(record->replace("c\n").failed());
+        EXPECT_FALSE(record->append("d\n").failed());
+    }
+    EXPECT_EQ(tree.read("out/.orbitest-rescue"), "c\nd\n");
     EXPECT_FALSE(folder().remove("D\\MAP").failed());
     EXPECT_FALSE(folder().remove("D\\MAP").failed());
     EXPECT_EQ(folder().look("D\\MAP").kind, TargetEntry::Kind::Missing);
+}
+
+TEST_F(TargetFolderTest, RecordBehindALinkIsRefused)
+{
+    ASSERT_NE(opening.folder, nullptr) << opening.error;
+    TempTree victim;
+    victim.file("precious", "keep me");
+    tree.link("out/.orbitest-rescue", victim.path("precious"));
+
+    TargetError error;
+    EXPECT_EQ(folder().openRecord(error), nullptr);
+    EXPECT_NE(error.text.find("not a regular file"), std::string::npos) << error.text;
+    EXPECT_EQ(victim.read("precious"), "keep me");
+}
+
+// A name with a backslash and its twin with U+F05C cannot be told apart in the program's paths:
+// both are refused, as the full scan fails both, and neither is read under the other's name.
+TEST(RescuePlatform, ANameAndItsTwinAreBothRefused)
+{
+    TempTree drive;
+    drive.file("x\\y", "the backslash one");
+    drive.file("x\xEF\x81\x9Cy", "the other one");
+    drive.file("plain", "fine");
+    TempTree out;
+    auto opening = RescueTargetFolder::open(out.path("copy"), drive.path());
+    ASSERT_NE(opening.folder, nullptr) << opening.error;
+    LinuxFileSystem listing(driveX(drive.path()));
+    DriveSectorOpener opener(driveX(drive.path()));
+    MonotonicClock clock;
+    QuietRescueObserver observer;
+
+    const RescueRun run
+        = RescueCommand::run({ "X:\\", {} }, RescueServices { listing, opener, *opening.folder, clock, observer });
+
+    EXPECT_EQ(run.whole, 1);
+    EXPECT_EQ(run.skipped, 2);
+    for (const FileRescueResult& file : run.files) {
+        if (file.entry != "X:\\plain") {
+            EXPECT_EQ(file.why, "the name cannot be told apart from another one") << file.entry;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(out.path("copy/x\\y")));
+    EXPECT_FALSE(std::filesystem::exists(out.path("copy/x\xEF\x81\x9Cy")));
+    EXPECT_NE(rescueVerdict(run), ExitStatus::Passed);
 }
 
 // A whole rescue over the real classes: the tree copied byte for byte, then a rerun that finds
@@ -335,7 +430,7 @@ TEST(RescuePlatform, FullTargetStopsWithTheErrorAndARerunCompletes)
 
     EXPECT_EQ(full.end, RescueEnd::TargetFailed);
     EXPECT_NE(full.error.find("No space left on device"), std::string::npos) << full.error;
-    EXPECT_EQ(rescueExitCode(full), 4);
+    EXPECT_EQ(rescueVerdict(full), ExitStatus::NotWritten);
     const std::string mapPath = small.path("copy/A.BIN.ddrescue-map");
     if (std::filesystem::exists(mapPath)) {
         const MapReading reading = parseRescueMap(drive.read(mapPath), 1024 * 1024);

@@ -43,7 +43,7 @@ TEST_F(TreeRescueTest, CopiesEveryFileUnderItsRelativePath)
     EXPECT_EQ(entries, (std::vector<std::string> { "X:\\C.BIN", "X:\\DOCS\\A.TXT", "X:\\DOCS\\DEEP\\B.BIN" }));
     EXPECT_EQ(run.files[2].target, "/target/DOCS/DEEP/B.BIN");
     EXPECT_EQ(observer.finished, entries);
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
     EXPECT_EQ(rescueSummary(run, 'X', "/target"),
         "On X: drive rescued " + std::to_string(run.bytesRead)
             + " Bytes to /target.\r\n2 files copied whole, 1 rescued partly, 0 not copied: 2048 Bytes lost !");
@@ -107,7 +107,7 @@ TEST_F(TreeRescueTest, EntriesListedBeforeAFailedListingAreStillRescued)
     EXPECT_EQ(target.data("D\\1.BIN"), patternBytes(3000, 5));
     EXPECT_EQ(target.data("D\\2.BIN"), patternBytes(3000, 6));
     EXPECT_FALSE(target.has("D\\3.BIN"));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
     EXPECT_NE(rescueSummary(run, 'X', "/t").find("You have 1. directory that could not be listed whole !"),
         std::string::npos);
 }
@@ -128,7 +128,7 @@ TEST_F(TreeRescueTest, WhatCannotBeOpenedIsSkippedWithTheReason)
     EXPECT_EQ(run.files[3].state, FileRescueState::Whole);
     EXPECT_EQ(run.skipped, 3);
     EXPECT_FALSE(target.has("AWAY"));
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
 }
 
 TEST_F(TreeRescueTest, HealthyTreeExitsZeroAndSaysSo)
@@ -139,7 +139,7 @@ TEST_F(TreeRescueTest, HealthyTreeExitsZeroAndSaysSo)
 
     const RescueRun run = rescue();
 
-    EXPECT_EQ(rescueExitCode(run), 0);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
     EXPECT_EQ(target.data("EMPTY.TXT"), "");
     EXPECT_EQ(rescueSummary(run, 'X', "/t"), "On X: drive rescued 10 Bytes to /t.\r\nAll 2 files copied whole.");
 }
@@ -153,7 +153,7 @@ TEST_F(TreeRescueTest, StopBetweenFilesEndsTheRun)
 
     EXPECT_EQ(run.end, RescueEnd::Stopped);
     EXPECT_TRUE(run.files.empty());
-    EXPECT_EQ(rescueExitCode(run), 1);
+    EXPECT_EQ(rescueVerdict(run), ExitStatus::Failed);
     EXPECT_NE(rescueSummary(run, 'X', "/t").find("Rescue was not completed!"), std::string::npos);
 }
 
@@ -166,10 +166,80 @@ TEST_F(TreeRescueTest, DirectoryInTheWayOfAFileSkipsTheFilesBelow)
     const RescueRun run = rescue();
 
     ASSERT_EQ(run.files.size(), 1u);
-    EXPECT_EQ(run.files[0].state, FileRescueState::Skipped);
+    EXPECT_EQ(run.files[0].state, FileRescueState::Refused);
     EXPECT_NE(run.files[0].why.find("cannot be created"), std::string::npos) << run.files[0].why;
     EXPECT_EQ(target.data("D"), "a file, not a folder");
 }
+
+struct CollisionCase {
+    const char* name;
+    // The disc beside X:\\FILE.BIN (damaged): each entry a file with its content, or a directory
+    // (content nullptr, path ending with '\\').
+    std::vector<std::pair<const char*, const char*>> entries;
+    const char* refused; // the entry refused as a name collision
+    const char* wholeToo; // an entry that is still copied whole, or nullptr
+
+    friend void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NameCollision : public TreeRescueTest, public ::testing::WithParamInterface<CollisionCase> { };
+
+// A disc entry under a name the rescue keeps for its own files (the record, a map, what either is
+// written as first) is refused as a name collision, twice over: the record and the map stay the
+// rescue's own, nothing of the disc lands in them, and the rerun is refused the same way.
+TEST_P(NameCollision, RefusesTheDiscEntryAndKeepsTheRescuesOwnFiles)
+{
+    const CollisionCase& c = GetParam();
+    const std::string damaged = patternBytes(20 * KiB, 30);
+    file("X:\\FILE.BIN", damaged).bad = { { 4 * KiB, 2 * KiB } };
+    for (const auto& [path, content] : c.entries) {
+        if (content)
+            file(path, content);
+        else
+            directory(path);
+    }
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "rerun");
+        const RescueRun result = rescue();
+
+        EXPECT_EQ(result.end, RescueEnd::Completed);
+        const auto refused = std::find_if(
+            result.files.begin(), result.files.end(), [&](const FileRescueResult& f) { return f.entry == c.refused; });
+        ASSERT_NE(refused, result.files.end());
+        EXPECT_EQ(refused->state, FileRescueState::Refused);
+        EXPECT_NE(refused->why.find("name collision"), std::string::npos) << refused->why;
+        EXPECT_EQ(result.refused, 1);
+        EXPECT_EQ(result.bytesLost, 2 * KiB);
+        EXPECT_EQ(rescueVerdict(result), ExitStatus::NotWritten);
+        const auto record = RescueRecord::parse(target.data(RescueRecordName));
+        ASSERT_TRUE(record.ok) << record.error;
+        EXPECT_EQ(record.record.fileCount(), c.wholeToo ? 2u : 1u);
+        EXPECT_EQ(target.data("FILE.BIN"), zeroed(damaged, { { 4 * KiB, 2 * KiB } }));
+        const RescueMap map = mapOf("FILE.BIN", 20 * KiB);
+        EXPECT_EQ(rangesWith(map, SectorStatus::Bad), (std::vector<ByteRange> { { 4 * KiB, 2 * KiB } }));
+        if (c.wholeToo) {
+            EXPECT_EQ(target.data(std::string(c.wholeToo).substr(3)), "kept");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeRescue, NameCollision,
+    ::testing::Values(CollisionCase { "RecordNamedFileAtTheRoot",
+                          { { "X:\\.orbitest-rescue", "partial 9 victim.txt\n" }, { "X:\\SUB\\", nullptr },
+                              { "X:\\SUB\\.orbitest-rescue", "kept" } },
+                          "X:\\.orbitest-rescue", "X:\\SUB\\.orbitest-rescue" },
+        CollisionCase { "RecordNamedDirectoryAtTheRoot",
+            { { "X:\\.orbitest-rescue\\", nullptr }, { "X:\\.orbitest-rescue\\INSIDE", "never copied" } },
+            "X:\\.orbitest-rescue\\", nullptr },
+        CollisionCase { "MapNamedDirectory",
+            { { "X:\\FILE.BIN.ddrescue-map\\", nullptr }, { "X:\\FILE.BIN.ddrescue-map\\INSIDE", "never copied" } },
+            "X:\\FILE.BIN.ddrescue-map\\", nullptr },
+        CollisionCase {
+            "MapNamedFile", { { "X:\\FILE.BIN.ddrescue-map", "0 + 1\n" } }, "X:\\FILE.BIN.ddrescue-map", nullptr },
+        CollisionCase { "MapReplacementNamedFile", { { "X:\\.FILE.BIN.ddrescue-map.orbitest-new", "0 + 1\n" } },
+            "X:\\.FILE.BIN.ddrescue-map.orbitest-new", nullptr }),
+    [](const auto& item) { return std::string(item.param.name); });
 
 } // namespace
 } // namespace orbitest::test

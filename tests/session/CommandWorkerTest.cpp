@@ -237,6 +237,8 @@ TEST_P(StopQuestion, PausesTheWorkerUntilAnswered)
 
     runToEnd();
     EXPECT_EQ(session.commands().lastOutcome().stopped, c.stopped);
+    ASSERT_NE(session.lastRun(), nullptr);
+    EXPECT_EQ(session.lastRun()->stopped, c.stopped) << "the run's record says whether a stop was confirmed";
     const std::vector<std::string>& passed = session.state().passed.items();
     // After a Yes the file in hand is neither passed nor failed, and named; the ones after it are
     // checked only without a stop.

@@ -84,10 +84,9 @@ protected:
         medium->slow = slow;
         SurfaceRequest request;
         request.medium = "/dev/sr0";
-        request.drive = 'E';
         request.root = "E:\\";
         request.mapFile = output ? "disc.map" : "";
-        request.options.slowReadNs = 500'000'000;
+        request.options.rule.limitNs = 500'000'000;
         const SurfaceServices services { *medium, mapper, output, clock, observer };
         return SurfaceCommand::run(request, services);
     }
@@ -126,14 +125,15 @@ TEST_F(SurfaceCommandTest, BadSectorsFailTheEntriesTheyHit)
     EXPECT_EQ(run.badUnusedSectors, 2);
     EXPECT_EQ(run.fileSystem, "ISO 9660");
     EXPECT_TRUE(run.unmapped.empty());
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
     EXPECT_EQ(surfaceSummary(run, 'E'),
         "On E: drive scaned 100 sectors (204800 Bytes).\r\n"
         "You have 5. bad sectors in 4. areas: 1. directory and 1. file(s) that are damaged !\r\n"
         "1. bad sectors lie in the volume's structures and 2. in space no file uses.");
 }
 
-// Slow ranges are mapped too, but fail nothing: a clean disc read slowly exits 0.
+// Slow ranges are mapped too, exact to the sector, but fail nothing: a clean disc read slowly
+// exits 0. One slow sector names only what lies there, not its cluster's neighbours.
 TEST_F(SurfaceCommandTest, SlowRangesAreMappedAndPass)
 {
     FixedMapper mapper;
@@ -144,13 +144,11 @@ TEST_F(SurfaceCommandTest, SlowRangesAreMappedAndPass)
     const SurfaceRun run = scan(100, {}, &mapper);
 
     ASSERT_EQ(run.slowRanges.size(), 1u);
-    EXPECT_EQ(run.slowRanges[0].range, (SectorRange { 32, 32 }));
-    EXPECT_EQ(run.slowRanges[0].hits,
-        (std::vector<SectorHit> { hit(HitKind::File, "E:\\B.TXT", 5), hit(HitKind::File, "E:\\DIR\\LINK.BIN", 8),
-            hit(HitKind::File, "E:\\DIR\\SPLIT.BIN", 13), hit(HitKind::Unused, "", 14) }));
+    EXPECT_EQ(run.slowRanges[0].range, (SectorRange { 40, 1 }));
+    EXPECT_EQ(run.slowRanges[0].hits, (std::vector<SectorHit> { hit(HitKind::File, "E:\\B.TXT", 1) }));
     EXPECT_TRUE(run.failed.empty());
     EXPECT_EQ(run.passed.size(), 6u);
-    EXPECT_EQ(surfaceExitCode(run), 0);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Passed);
     EXPECT_EQ(surfaceSummary(run, 'E'),
         "On drive E: scaned 100 sectors (204800 Bytes) and it has no bad sectors.\r\n1. areas read slowly.");
 }
@@ -168,7 +166,7 @@ TEST_F(SurfaceCommandTest, UnknownFileSystemLeavesRangesUnmapped)
     EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system was found");
     EXPECT_TRUE(run.passed.empty());
     EXPECT_TRUE(run.failed.empty());
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
     EXPECT_EQ(surfaceSummary(run, '\0'),
         "On image /dev/sr0 scaned 64 sectors (131072 Bytes).\r\n"
         "You have 1. bad sectors in 1. areas: 0. directory and 0. file(s) that are damaged !\r\n"
@@ -176,7 +174,7 @@ TEST_F(SurfaceCommandTest, UnknownFileSystemLeavesRangesUnmapped)
 }
 
 // After a stop the file system is not read (the user wants the drive back); the run says what
-// was left unread, and exits 3.
+// was left unread (orbitest-cli exits 3 for the stop, see CliExitStatusTest).
 TEST_F(SurfaceCommandTest, StopSkipsTheMapAndNamesWhatWasNotRead)
 {
     FixedMapper mapper;
@@ -190,7 +188,7 @@ TEST_F(SurfaceCommandTest, StopSkipsTheMapAndNamesWhatWasNotRead)
     EXPECT_EQ(mapper.calls, 0);
     ASSERT_FALSE(run.notScanned.empty());
     EXPECT_EQ(run.notScanned.back().end(), 1000);
-    EXPECT_EQ(surfaceExitCode(run), 3);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed) << "not read whole; the run's status says it was stopped";
     EXPECT_NE(surfaceSummary(run, 'E').find("\r\nSurface scan was not completed!"), std::string::npos);
 }
 
@@ -201,7 +199,7 @@ TEST_F(SurfaceCommandTest, MapFileOutcomeIsReported)
     SurfaceRun run = scan(64, {}, nullptr, &output);
     EXPECT_FALSE(output.saves.empty());
     EXPECT_NE(output.saves.back().find("# Mapfile of a surface scan of /dev/sr0 by Orbitest."), std::string::npos);
-    EXPECT_EQ(surfaceExitCode(run), 0);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Passed);
     EXPECT_EQ(surfaceSummary(run, 'E'),
         "On drive E: scaned 64 sectors (131072 Bytes) and it has no bad sectors.\r\nMap file disc.map written.");
 
@@ -209,7 +207,7 @@ TEST_F(SurfaceCommandTest, MapFileOutcomeIsReported)
     failing.failWith = "cannot write disc.map: No space left on device";
     run = scan(64, {}, nullptr, &failing);
     EXPECT_EQ(run.mapFileError, failing.failWith);
-    EXPECT_EQ(surfaceExitCode(run), 4);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::NotWritten);
     EXPECT_NE(surfaceSummary(run, 'E').find("Map file disc.map not written: cannot write disc.map"), std::string::npos);
 }
 
@@ -218,7 +216,7 @@ TEST_F(SurfaceCommandTest, MediumWithoutDataIsUnreadable)
 {
     const SurfaceRun run = scan(0, {});
     EXPECT_EQ(run.end, SurfaceEnd::Unreadable);
-    EXPECT_EQ(surfaceExitCode(run), 1);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
     EXPECT_EQ(
         surfaceSummary(run, 'E'), "Surface scan of /dev/sr0 failed: the medium holds no data (no disc in the drive?)");
     EXPECT_TRUE(medium->reads.empty());

@@ -3,9 +3,9 @@
 // In-memory stand-ins for a surface scan: a medium with bad and slow sector ranges read on a
 // fake clock, a mapper that gives a fixed layout, an observer that can stop, a mapfile in memory.
 
-#include "commands/rescue/SectorSource.h"
 #include "commands/surface/SurfaceScan.h"
 #include "commands/surface/VolumeLayout.h"
+#include "sectors/SectorSource.h"
 #include "support/MemoryFileSystem.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ inline void PrintTo(const SectorRange& range, std::ostream* os)
 
 namespace orbitest::test {
 
-inline constexpr std::int64_t Sector = SurfaceSectorSize;
+inline constexpr std::int64_t Sector = SectorSize;
 inline constexpr int MediumEio = 5;
 
 // A medium of size bytes; a read that touches a bad sector fails whole, as a direct read of a

@@ -75,9 +75,8 @@ TEST_F(SurfaceInFrameTest, FillsTheListsFromTheMapAndCountsAsTheFullScan)
 
     const CommandOutcome outcome = runSurface();
 
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     EXPECT_TRUE(outcome.completed);
-    EXPECT_FALSE(outcome.stopped);
     ASSERT_TRUE(outcome.surface);
     EXPECT_EQ(outcome.surface->badSectors, 4);
     EXPECT_EQ(mapper.askedRoot, "X:\\");
@@ -95,7 +94,7 @@ TEST_F(SurfaceInFrameTest, FillsTheListsFromTheMapAndCountsAsTheFullScan)
     EXPECT_EQ(outcome.summary.rfind("On X: drive scaned 1536 sectors (3145728 Bytes).\r\n", 0), 0u) << outcome.summary;
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
     EXPECT_EQ(state.activity(), DoneActivity);
-    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Failed);
     // The gauge went over the medium; the scan state holds the medium's bytes and its profile.
     EXPECT_NE(std::find(view.progress().begin(), view.progress().end(), 50), view.progress().end());
     EXPECT_EQ(state.totalBytes, 3 * 1024 * 1024);
@@ -120,7 +119,7 @@ TEST_F(SurfaceInFrameTest, ABadSectorInUnusedSpaceFailsTheRunButNoEntry)
     const CommandOutcome outcome = runSurface();
     EXPECT_EQ(state.failed.count(), 0u);
     EXPECT_EQ(state.passed.count(), 4u);
-    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Failed);
     EXPECT_NE(outcome.summary.find("0. bad sectors lie in the volume's structures and 3. in space no file uses."),
         std::string::npos)
         << outcome.summary;
@@ -129,7 +128,7 @@ TEST_F(SurfaceInFrameTest, ABadSectorInUnusedSpaceFailsTheRunButNoEntry)
 TEST_F(SurfaceInFrameTest, AHealthyMediumFailsNothing)
 {
     const CommandOutcome outcome = runSurface();
-    EXPECT_FALSE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Passed);
     EXPECT_EQ(outcome.summary, "On drive X: scaned 1536 sectors (3145728 Bytes) and it has no bad sectors.");
 }
 
@@ -142,7 +141,7 @@ TEST_F(SurfaceInFrameTest, TheWaitSettingIsTheSlowReadLimit)
     ASSERT_EQ(outcome.surface->slowRanges.size(), 1u);
     EXPECT_EQ(outcome.surface->slowRanges[0].hits.front().name, "X:\\A.BIN");
     EXPECT_EQ(lastLine(outcome.summary), "1. areas read slowly.");
-    EXPECT_FALSE(somethingFailed(outcome, state.failed)) << "slow is a warning";
+    EXPECT_EQ(outcome.verdict, ExitStatus::Passed) << "slow is a warning";
 
     state.settings.waitSeconds = 2;
     outcome = runSurface();
@@ -161,7 +160,7 @@ TEST_F(SurfaceInFrameTest, AStopAtAYieldEndsTheScanWithItsSummary)
     expectEndedByTheStop(outcome, "Surface scan was not completed!");
     EXPECT_FALSE(outcome.surface->notScanned.empty());
     EXPECT_EQ(mapper.calls, 0) << "a stopped scan is not mapped";
-    EXPECT_TRUE(somethingFailed(outcome, state.failed));
+    EXPECT_EQ(outcome.verdict, ExitStatus::Failed);
 }
 
 // An image given instead of the drive's medium is named below "\" and by its name.
@@ -178,10 +177,10 @@ TEST_F(SurfaceInFrameTest, AnImageIsNamedBelowTheRootAndByItsName)
 TEST_F(SurfaceInFrameTest, NothingRunsWithoutAMediumOrADrive)
 {
     CommandRequest request(Command::Surface);
-    EXPECT_FALSE(runRow(request).ran) << "no medium";
+    EXPECT_TRUE(runRow(request).summary.empty()) << "no medium";
     state.settings.drive = "";
     EXPECT_FALSE(rowCanStart(Command::Surface));
-    EXPECT_FALSE(runSurface().ran) << "no drive";
+    EXPECT_TRUE(runSurface().summary.empty()) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_TRUE(medium.reads.empty());
 }

@@ -1,7 +1,7 @@
 // The reading of a whole medium: every bad sector found exactly, skip-ahead, trimming, slow
 // areas, the read profile, a stop and the mapfile, over a memory medium on a fake clock.
 #include "SurfaceFakes.h"
-#include "commands/rescue/RescueMap.h"
+#include "sectors/RescueMap.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -123,8 +123,8 @@ TEST(SurfaceScan, TrimsEachFailedAreaFromBothEdges)
     EXPECT_EQ(sectorReads, expected);
 }
 
-// A read slower than the wait setting gives its bytes but marks a slow range, the profile's
-// samples over it, and a skip ahead as after an error; nothing slow is bad.
+// A read slower than the wait setting gives its bytes, skips ahead as after an error and is read
+// again sector by sector: the slow range is exactly the slow sectors; nothing slow is bad.
 TEST(SurfaceScan, SlowReadsBecomeSlowRangesAndSkipAhead)
 {
     FakeClock clock;
@@ -132,15 +132,17 @@ TEST(SurfaceScan, SlowReadsBecomeSlowRangesAndSkipAhead)
     medium.slow = { { { 1024, 40 }, 900'000'000 } };
     QuietSurfaceObserver observer;
     SurfaceOptions options;
-    options.slowReadNs = 500'000'000;
+    options.rule.limitNs = 500'000'000;
 
     const SurfaceScanOutcome outcome = scanSurface(medium, observer, clock, options);
 
     EXPECT_TRUE(sectorRanges(outcome.map, SectorStatus::Bad).empty());
     EXPECT_EQ(outcome.map.bytesWith(SectorStatus::Read), 4 * MiB);
-    // Sectors 1024-1063 lie in the clusters of sectors 1024-1055 and 1056-1087.
+    // Sectors 1024-1063 lie in the clusters of sectors 1024-1055 and 1056-1087; read again alone,
+    // only they are slow.
     ASSERT_EQ(outcome.slowRanges.size(), 1u);
-    EXPECT_EQ(outcome.slowRanges[0].range, (SectorRange { 1024, 64 }));
+    EXPECT_EQ(outcome.slowRanges[0].range, (SectorRange { 1024, 40 }));
+    EXPECT_TRUE(outcome.weakRanges.empty());
     EXPECT_EQ(outcome.slowRanges[0].slowestNs, 900'000'000);
     ASSERT_EQ(outcome.profile.points.size(), 4u);
     EXPECT_FALSE(outcome.profile.points[1].slow);

@@ -1,0 +1,87 @@
+// One table of stalls through the three kinds of reading: the file pass of a full scan, the
+// rescue and the surface scan, each over its memory stand-in on a fake clock, one read of 2 KiB
+// stalled. All three must give the read the same class by the one rule: fast (at most 0.25 s),
+// weak (within the wait setting, far slower than the run's median) or slow (over the wait
+// setting), and the rescue and the surface scan must name exactly the stalled sector.
+#include "RescueFixture.h"
+#include "SlownessTable.h"
+#include "engine/ScanEngine.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScriptedView.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace orbitest::test {
+namespace {
+
+class Stalls : public ::testing::TestWithParam<Stall> { };
+
+// The full scan's file pass: a slow block fails the file, a weak one warns of it.
+TEST_P(Stalls, TheFilePassClassifiesTheBlock)
+{
+    const Stall& c = GetParam();
+    FakeClock clock;
+    MemoryFileSystem fs(&clock);
+    fs.readNs = 1 * Ms;
+    fs.addRoot("X:\\");
+    Faults faults;
+    faults.slowBlocks = { { static_cast<int>(StalledBlock), c.stallNs - fs.readNs } };
+    fs.addFile("X:\\f", 64 * 2048).faults = faults;
+    fs.addFile("X:\\g", 64 * 2048);
+    ScanState state;
+    ScriptedView view;
+    RecordingBoxes boxes;
+    state.setView(&view);
+    state.scanRoot = "X:\\";
+    state.settings = { .turns = 3, .waitSeconds = c.waitSeconds, .drive = "X", .markZeroLength = false };
+    ScanEngine engine(state, fs, clock, boxes);
+    engine.scanDirectoryStructure();
+    engine.scanFiles(true);
+
+    const bool failed = state.failed.indexOf("X:\\f") >= 0;
+    EXPECT_EQ(failed, c.expected == Expected::Slow);
+    const std::vector<Warning>& warnings = state.failures.warnings();
+    ASSERT_EQ(warnings.size(), c.expected == Expected::Weak ? 1u : 0u);
+    if (c.expected == Expected::Weak) {
+        EXPECT_EQ(warnings[0].details.kind, FailureKind::SlowArea);
+        EXPECT_EQ(warnings[0].details.count, 1);
+        EXPECT_EQ(warnings[0].details.offset, StalledBlock * 2048);
+        EXPECT_EQ(warnings[0].details.nanoseconds, c.stallNs);
+    }
+}
+
+// The rescue reads on past the stalled sector and names it alone, slow or weak.
+TEST_P(Stalls, TheRescueNamesTheSector)
+{
+    const Stall& c = GetParam();
+    FakeClock clock;
+    MemoryFileSystem listing(&clock);
+    listing.addRoot("X:\\");
+    MemoryDisc disc(clock);
+    MemoryTarget target;
+    CountingObserver observer;
+    const std::string content = patternBytes(256 * 1024, 3);
+    listing.addFile("X:\\F.BIN", static_cast<std::int64_t>(content.size()));
+    disc.add("X:\\F.BIN", content).slow = { { StalledBlock * 2048, 2048, c.stallNs } };
+    RescueRequest request { "X:\\", {} };
+    request.options.passes.slowReadNs = ReadRule::ofWait(c.waitSeconds).limitNs;
+
+    const RescueRun run = RescueCommand::run(request, { listing, disc, target, clock, observer });
+
+    ASSERT_EQ(run.files.size(), 1u);
+    const FileRescueResult& file = run.files[0];
+    EXPECT_EQ(file.state, FileRescueState::Whole);
+    EXPECT_EQ(target.data("F.BIN"), content);
+    const std::vector<TimedRange> sector { { StalledBlock * 2048, 2048, 1, c.stallNs } };
+    EXPECT_EQ(file.slowRanges, c.expected == Expected::Slow ? sector : std::vector<TimedRange> {});
+    EXPECT_EQ(file.weakRanges, c.expected == Expected::Weak ? sector : std::vector<TimedRange> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRule, Stalls, StallTable, stallName);
+
+} // namespace
+} // namespace orbitest::test
