@@ -137,8 +137,7 @@ MediumOpening openSurfaceMedium(const std::string& path, const std::string& help
     int mapFd = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (mapFd < 0)
         mapFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    opening.mapper
-        = std::make_unique<WalledLayoutReader>(mapFd, (bytes + SectorSize - 1) / SectorSize, helper);
+    opening.mapper = std::make_unique<WalledLayoutReader>(mapFd, (bytes + SectorSize - 1) / SectorSize, helper);
     return opening;
 }
 
