@@ -73,7 +73,9 @@ MediumLocation mediumOfDrive(const Drive& drive)
 std::string accessDeniedText(const std::string& path, const std::string& group)
 {
     std::string text = "you may not read " + path;
-    if (group.empty() || group == "root")
+    // Only the group of optical drives is ever advised: "disk" may write every disk of the
+    // computer, and another group is not known to be safe to join.
+    if (group != "cdrom")
         return text + ": ask whoever administers this computer for read access to it";
     return text + ": it can be read by the group " + group + ". Have your user added to that group (usermod -aG "
         + group + " YOUR-NAME, by whoever administers this computer), then log in again";

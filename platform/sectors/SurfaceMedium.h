@@ -47,8 +47,10 @@ struct MediumOpening {
 [[nodiscard]] MediumOpening openSurfaceMedium(const std::string& path, const std::string& helper);
 [[nodiscard]] MediumOpening openSurfaceMedium(const std::string& path);
 
-// The text for a medium the user may not read: path, the group owning it (when the group may
-// read it) and the advice to have the user added to that group and log in again.
+// The text for a medium the user may not read: path and, when the group owning it (and allowed
+// to read it) is "cdrom", the advice to have the user added to that group and log in again; any
+// other group ("disk" may write every disk) is never advised: then whoever administers the
+// computer is to be asked.
 [[nodiscard]] std::string accessDeniedText(const std::string& path, const std::string& group);
 
 } // namespace orbitest
