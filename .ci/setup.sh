@@ -11,6 +11,7 @@ packages=(
   squashfs-tools e2fsprogs
   gddrescue libudev-dev
   libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
+  clang libfuzzer-14-dev libclang-rt-14-dev
   libssl-dev
   xvfb xauth fonts-liberation2 hyperfine
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian

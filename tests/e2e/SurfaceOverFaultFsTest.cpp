@@ -9,12 +9,14 @@
 #include "platform/MonotonicClock.h"
 #include "platform/sectors/SurfaceMapFile.h"
 #include "platform/sectors/SurfaceMedium.h"
+#include "platform/sectors/WalledLayoutReader.h"
 #include "sectors/RescueMap.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -278,6 +280,31 @@ TEST_F(SurfaceOverFaultFs, AReaderThatCrashesLeavesAWarningAndTheWholeScan)
     EXPECT_EQ(run.mapWarnings, std::vector<std::string> { run.unmapped });
     EXPECT_TRUE(run.passed.empty() && run.failed.empty());
     EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
+}
+
+// Every input that ever crashed or hung the reading (tests/fuzz/crashers, found by
+// scripts/fuzz.sh) is read again through the wall: it ends in a map or in the warning, within
+// the limits, and never takes the program with it.
+TEST(DiscLayoutCrashers, EndInAMapOrAWarning)
+{
+    std::size_t inputs = 0;
+    for (const auto& input : std::filesystem::directory_iterator(FUZZ_CRASHERS)) {
+        SCOPED_TRACE(input.path().string());
+        ++inputs;
+        MediumOpening opening = openSurfaceMedium(input.path().string(), LAYOUT_HELPER);
+        ASSERT_TRUE(opening.reader) << opening.error;
+        opening.mapper.reset();
+        const int fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        HelperLimits limits;
+        limits.cpuSeconds = 3;
+        limits.wallSeconds = 20;
+        WalledLayoutReader mapper(fd, (opening.reader->size() + Sector - 1) / Sector, LAYOUT_HELPER, limits);
+        QuietSurfaceObserver observer;
+        const LayoutReading reading = mapper.readLayout({ "X:\\", {} }, observer);
+        EXPECT_TRUE(reading.found || !reading.why.empty());
+    }
+    EXPECT_GT(inputs, 0u);
 }
 
 // A medium of no file system the map knows is scanned all the same, its ranges unmapped.
