@@ -163,7 +163,7 @@ void warmUp()
     ::setlocale(LC_CTYPE, "C.UTF-8");
     for (const char* from : { "UCS-2BE", "UTF-16BE", "UTF-8", "ISO-8859-1" }) {
         const iconv_t conversion = ::iconv_open("UTF-8", from);
-        if (conversion != reinterpret_cast<iconv_t>(-1))
+        if (conversion != reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): its failure
             ::iconv_close(conversion);
     }
 }

@@ -50,10 +50,10 @@ int sourceRead(IsoDataSource* source, std::uint32_t lba, std::uint8_t* buffer)
     if (data->log->read(lba, buffer))
         return 1;
     if (data->standIns->count(lba) != 0) {
+        // A set terminator: type 255, "CD001", version 1.
+        static constexpr std::uint8_t terminator[] = { 255, 'C', 'D', '0', '0', '1', 1 };
         std::memset(buffer, 0, SectorBytes);
-        buffer[0] = 255;
-        std::memcpy(buffer + 1, "CD001", 5);
-        buffer[6] = 1;
+        std::memcpy(buffer, terminator, sizeof terminator);
         return 1;
     }
     if (data->blankFailures
