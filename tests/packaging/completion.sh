@@ -5,7 +5,7 @@
 #   completion.sh COMPLETION_SCRIPT ORBITEST_CLI
 set -uo pipefail
 script=$1 program=$2
-config=$(mktemp -d /tmp/orbitest-completion-XXXXXX)
+config=$(mktemp -d "${TMPDIR:-/tmp}/orbitest-completion-XXXXXX")
 trap 'rm -rf "$config"' EXIT
 mkdir -p "$config/Orbitest" "$config/disc dir" "$config/disc2"
 echo "X=$config/disc dir" >"$config/Orbitest/drives"
