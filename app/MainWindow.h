@@ -8,6 +8,7 @@
 
 #include "commands/ReadProgress.h"
 #include "platform/LinuxFileSystem.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/SessionReport.h"
 #include "session/CommandWorker.h"
 #include "session/ScanSession.h"
@@ -282,6 +283,9 @@ private:
     // Save report and the read profile (MainWindowReport.cpp), from the session's record of the
     // last run (ScanSession::lastRun) and the scan state, which holds the rest until the next
     // command starts.
+    // The session's record of the last run that ended; nullptr before the first and while a
+    // command runs (the worker writes the record then).
+    [[nodiscard]] const RunRecord* lastRun() const;
     // Save report acts once a command has ended, and not while one runs.
     void enableSaveReport();
     [[nodiscard]] QString suggestedReportPath() const;
@@ -294,6 +298,7 @@ private:
     // while it changes: refreshDrives and a drop change it only between commands).
     DriveTable m_drives;
     ReferenceSnapshot m_reference;
+    DriveTableFacts m_frontEnd { m_drives }; // what the commands ask of the window
     ScanSession m_session;
     std::unique_ptr<CommandWorker> m_worker;
     std::unique_ptr<WidgetFileDialogs> m_widgetDialogs;

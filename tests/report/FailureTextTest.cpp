@@ -22,8 +22,10 @@ const ReasonContext AFile { "full", false };
 const ReasonContext ADirectory { "full", true };
 
 // GCC 12 takes the error strings of this long list of aggregates for uninitialized at -O3.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::vector<ReasonCase> reasonCases()
 {
     using K = FailureKind;
@@ -96,7 +98,9 @@ std::vector<ReasonCase> reasonCases()
         { "NotOpened", { .kind = K::NotOpened }, AFile, "a FIFO, device or socket: not opened" },
     };
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 class ReasonText : public ::testing::TestWithParam<ReasonCase> { };
 
