@@ -70,8 +70,8 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_waitTimer->setInterval(WaitLookMs);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
-    m_notifyRunEnded
-        = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
+    auto* notifier = new RunNotifier(this);
+    m_notifyRunEnded = [notifier](const RunNotice& notice) { notifier->notify(notice); };
 
     connectHandlers();
     enableSaveReport();

@@ -399,6 +399,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1, progressDescriptor());
     view.setReadGoal(readGoal);
+    view.setWalks(state.walked);
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());

@@ -188,12 +188,13 @@ const std::array<CommandRow, 11> Rows { {
         SizeCompareActivity, "the same with a size scan", AReference, compareCanStart, runSizeCompare },
     // Beyond the five described commands: the content checks.
     { Command::Verify, "verify", "&Verify checksums ...", "verifyAction", 5, "contentSeparator", VerifyActivity,
-        "full scan that also checks every file against a checksum list (SHA256SUMS,\n"
-        "md5sum.txt, ... in the drive's root, or --manifest)",
+        "full scan that also checks every file against a checksum list, a hashdeep\n"
+        "list or a BagIt bag (--manifest, else the disc's own, in the scan root),",
         { .checksumList = true }, contentCanStart, runVerify },
     { Command::Hash, "hash", "Create checksum &list ...", "checksumListAction", 6, nullptr, ChecksumListActivity,
-        "full scan that writes a checksum list of every file (sha256sum's form)", { .outputFile = true },
-        contentCanStart, runHash },
+        "full scan that writes a checksum list of every file (sha256sum's form, or\n"
+        "hashdeep's with --format hashdeep)",
+        { .outputFile = true }, contentCanStart, runHash },
     { Command::CompareContent, "compare-content", "Compare c&ontent with selected directory", "contentCompareAction", 7,
         nullptr, ContentCompareActivity,
         "full scan that also compares every file's bytes with the file of the same\n"

@@ -80,6 +80,8 @@ std::vector<ReasonCase> reasonCases()
         { "ABadLineOfTheList", { .kind = K::UnreadableList, .listed = 7 }, { "verify", false }, "not a checksum line" },
         { "AListWithoutChecksums", { .kind = K::UnreadableList, .listed = 0 }, { "verify", false },
             "the checksum list holds not one checksum line" },
+        { "InvalidBag", { .kind = K::InvalidBag, .error = "Payload-Oxum does not match" }, { "verify", false },
+            "the bag is not valid: Payload-Oxum does not match" },
         { "RescuedPartly", { .kind = K::RescuedPartly, .error = "", .offset = 2048, .readable = 6144, .size = 8192 },
             { "rescue", false }, "rescued partly: 6,144 bytes read, 2,048 bytes lost, the first at byte 2,048" },
         { "NotCopied", { .kind = K::NotCopied, .error = "a name collision" }, { "rescue", false },
