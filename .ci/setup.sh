@@ -12,8 +12,8 @@ packages=(
   gddrescue libudev-dev
   libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
   clang libfuzzer-14-dev libclang-rt-14-dev
-  libssl-dev
-  xvfb xauth fonts-liberation2 hyperfine
+  libssl-dev hashdeep python3
+  xvfb xauth fonts-liberation2 hyperfine dbus-daemon
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
 # Only what is missing is installed (the package index updated first), so a second run starts

@@ -20,6 +20,7 @@
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/Json.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
@@ -399,6 +400,8 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
             listOnStandardOutput);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const DriveTable factDrives = drives; // what the commands ask of the front end reads them too
+    DriveTableFacts frontEnd(factDrives);
     ReadGoal readGoal = readGoalOf(*drives.find(drive));
     if (row.needs.medium) {
         // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
@@ -415,9 +418,11 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     state.scanRoot = driveRoot(drive);
     TerminalView view(::isatty(STDERR_FILENO) == 1, progressDescriptor());
     view.setReadGoal(readGoal);
+    view.setWalks(state.walked);
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    session.setFrontEnd(frontEnd);
     CommandRequest request(options.command);
     contentRun.fillIn(request);
     rescueSetup.fillIn(request);

@@ -42,10 +42,12 @@ struct SectorHit {
     bool operator==(const SectorHit&) const = default;
 };
 
-// A run of bad sectors: each of them failed when read alone.
+// A run of bad sectors: each of them failed when read alone, or lies in an area a read failed
+// over that a stop came to before it was read sector by sector.
 struct BadRange {
     SectorRange range;
     std::vector<SectorHit> hits; // in the order of the map: files and directories first, by name
+    std::int64_t notReadAlone = 0; // of range's sectors, those a stop left before they were read one by one
 };
 
 // A run of sectors that read, but slower than the wait setting allows (slow), or within it but
@@ -91,8 +93,9 @@ struct SurfaceRun {
     std::vector<BadRange> badRanges; // in sector order
     std::vector<SlowRange> slowRanges; // in sector order
     std::vector<SlowRange> weakRanges; // in sector order
-    std::vector<SectorRange> notScanned; // left unread by a stop
-    std::int64_t badSectors = 0;
+    std::vector<SectorRange> notScanned; // left unread by a stop (the areas a read failed over are bad)
+    std::int64_t badSectors = 0; // the sectors of badRanges
+    std::int64_t badSectorsNotReadAlone = 0; // of them, those a stop left before they were read one by one
     std::int64_t slowSectors = 0;
     std::int64_t weakSectors = 0;
     ReadProfile profile;
