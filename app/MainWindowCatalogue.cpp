@@ -6,6 +6,8 @@
 #include "DiscHistoryDialog.h"
 #include "WindowCatalogue.h"
 
+#include "catalogue/ScanRecordOfReport.h"
+
 #include "engine/DriveLetters.h"
 #include "report/SessionReport.h"
 #include "session/RunRecord.h"
@@ -22,7 +24,7 @@ void MainWindow::recordInCatalogue()
 {
     const CatalogueChoice choice = loadCatalogueChoice();
     const RunRecord* run = m_session.lastRun();
-    if (!choice.record || !run || !run->error.empty())
+    if (!choice.record || !run || !run->error.empty() || !isCatalogued(run->command))
         return;
     const Drive* drive = m_drives.find(driveOfRoot(m_scanRootDuringRun));
     if (!drive)

@@ -32,7 +32,7 @@ struct ScanRow {
     std::int64_t id = 0;
     std::string date;
     std::string command;
-    DriveFacts drive;
+    RecordedDrive drive;
     long long passed = 0; // entries
     long long failed = 0;
     std::int64_t bytesRead = 0;

@@ -10,7 +10,7 @@ namespace orbitest {
 
 // Which disc a run read, and in which drive.
 struct RunIdentity {
-    DriveFacts drive;
+    RecordedDrive drive;
     DiscEdition edition;
 };
 

@@ -28,7 +28,7 @@ struct DiscEdition {
 };
 
 // The drive a run read, as the system names it.
-struct DriveFacts {
+struct RecordedDrive {
     std::string letter;
     std::string device; // "/dev/sr0", an image's path; empty for a folder
     std::string vendor; // these four from sysfs, for an optical drive
@@ -91,7 +91,7 @@ struct ScanRecord {
     std::string host;
     std::string command; // the command table's name: dirs, size, full, ..., surface
     std::string settings; // a JSON object: {"turns", "wait", "markZero", ...}
-    DriveFacts drive;
+    RecordedDrive drive;
     DiscEdition edition;
     std::string copyLabel; // the label the user gave this physical copy; empty: none given
     RunCounts counts;

@@ -74,6 +74,11 @@ void markRanges(ScanRecord& run)
         markPositions(run.profile, range, &ProfileBin::slow);
 }
 
+bool isCatalogued(Command command)
+{
+    return command != Command::Info;
+}
+
 std::pair<long long, long long> counterNumbers(const std::string& caption)
 {
     long long a = 0;

@@ -5,6 +5,7 @@
 
 #include "ScanRecord.h"
 
+#include "commands/Command.h"
 #include "engine/ReadTiming.h"
 #include "engine/ScanState.h"
 #include "report/Report.h"
@@ -20,10 +21,14 @@ struct RunFacts {
     double seconds = 0;
     int exitStatus = 0;
     ScanSettings settings;
-    DriveFacts drive;
+    RecordedDrive drive;
     DiscEdition edition;
     std::string copyLabel;
 };
+
+// Whether runs of command go into the catalogue: those of every command that reads the disc, so
+// all but info, which only says what the system knows of the drive.
+[[nodiscard]] bool isCatalogued(Command command);
 
 // The record of the run report tells of: date (now, when the report has none), this host, the
 // counters as numbers, bytes read and lost, every failure record and warning, the surface scan's

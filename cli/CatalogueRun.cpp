@@ -40,9 +40,9 @@ CatalogueRun::Outcome CatalogueRun::record(
     const CliOptions& options, const Report& report, const Drive& drive, const ScanSettings& settings, int exitStatus)
 {
     Outcome outcome;
-    outcome.error = m_warning;
-    if (!m_catalogue && !options.metrics)
+    if (!isCatalogued(options.command) || (!m_catalogue && !options.metrics))
         return outcome;
+    outcome.error = m_warning;
     const RunIdentity identity = identityOf(drive, options.image.value_or(std::string()));
     RunFacts facts;
     facts.version = ORBITEST_VERSION;

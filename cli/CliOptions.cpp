@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "checksums/ChecksumListFile.h"
 #include "engine/DriveLetters.h"
 
 #include <QCommandLineParser>
@@ -101,6 +102,11 @@ constexpr OptionDefinition Options[] = {
         "hash: the checksum of the list (default: sha256; a BLAKE2b list is\n"
         "best named B2SUMS or *.b2, so that verify tells it from SHA-512)",
         writesOutputFile },
+    { "format", "F", "--format coreutils|hashdeep",
+        "hash: the list's form: coreutils' lines (default), or a hashdeep list (of\n"
+        "md5, sha1 or sha256) that hashdeep -l -r -a -k LIST . accepts in the scan\n"
+        "root",
+        writesOutputFile },
     { "output", "FILE", nullptr,
         "hash: write the list to FILE (as --report writes); default: standard\n"
         "output, and the report then goes to standard error",
@@ -111,6 +117,11 @@ constexpr OptionDefinition Options[] = {
         "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
+    { "bag", nullptr, nullptr,
+        "rescue: make DIR a BagIt bag as it copies: the copies below DIR/data/, a\n"
+        "sha512 manifest of the bytes as copied, bag-info.txt naming the disc, and\n"
+        "rescue-lost-ranges.txt naming what was lost of a file copied in part",
+        writesIntoAFolder },
     { "retries", "N", nullptr,
         "rescue: N more passes over what is still unread, alternating direction\n"
         "(0-99; default 0)",
@@ -166,6 +177,30 @@ const OptionDefinition* optionNamed(std::string_view name)
         if (name == definition.name)
             return &definition;
     return nullptr;
+}
+
+// The names verify looks for, from the one table of them, wrapped as a help text's lines.
+std::string listNamesHelp()
+{
+    constexpr std::size_t Width = 62;
+    std::string text = "\nthe first of:";
+    std::size_t line = text.size() - 1;
+    const std::string names = checksumListNamesText();
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t comma = names.find(", ", at);
+        const std::string word = names.substr(at, comma == std::string::npos ? std::string::npos : comma + 1 - at);
+        at = comma == std::string::npos ? names.size() : comma + 2;
+        if (line + 1 + word.size() > Width) {
+            text += '\n';
+            line = 0;
+        } else {
+            text += ' ';
+            ++line;
+        }
+        text += word;
+        line += word.size();
+    }
+    return text;
 }
 
 // One item of --help: the label in a column of its own, the help's lines beside it from column
@@ -319,6 +354,8 @@ public:
             o.noCatalogue = true;
         else if (name == "fail-on-decline")
             o.failOnDecline = true;
+        else if (name == "bag")
+            o.bag = true;
         else if (name == "eject")
             o.eject = true;
     }
@@ -339,6 +376,8 @@ public:
             pathOption(m_result.options.output, "--output needs a file", text);
         else if (name == "algorithm")
             algorithmOption(text);
+        else if (name == "format")
+            formatOption(text);
         else if (name == "to")
             pathOption(m_result.options.target, "--to needs a folder", text);
         else if (name == "image")
@@ -405,6 +444,16 @@ private:
         if (!algorithm)
             return fail("--algorithm needs sha256, sha512, sha1, md5 or blake2b, not '" + text + "'");
         m_result.options.algorithm = *algorithm;
+    }
+
+    void formatOption(const std::string& text)
+    {
+        if (text == "coreutils")
+            m_result.options.format = ChecksumListForm::Coreutils;
+        else if (text == "hashdeep")
+            m_result.options.format = ChecksumListForm::Hashdeep;
+        else
+            fail("--format needs coreutils or hashdeep, not '" + text + "'");
     }
 
     void numberOption(const std::string& name, const std::string& text)
@@ -506,7 +555,7 @@ checks each one as soon as it goes in, until SIGINT or SIGTERM.
 Commands:
 )";
     for (const CommandRow& row : commandTable())
-        appendHelpItem(text, row.name, row.help);
+        appendHelpItem(text, row.name, row.needs.checksumList ? row.help + listNamesHelp() : std::string(row.help));
     appendHelpItem(text, "history",
         "the discs of the catalogue (label, edition, last check, its verdict,\n"
         "the trend); history DISC: one disc's scans (DISC its number or label)\n"

@@ -24,6 +24,11 @@ std::string ContentRun::prepare(const CliOptions& options, const DriveTable& dri
             return error;
     if (options.algorithm)
         m_hash.algorithm = *options.algorithm;
+    if (options.format)
+        m_hash.format = *options.format;
+    if (m_hash.format == ChecksumListForm::Hashdeep && !canWriteHashdeep(m_hash.algorithm))
+        return "--format hashdeep takes --algorithm md5, sha1 or sha256, not "
+            + std::string(optionName(m_hash.algorithm));
     return prepareOutput(options, drives, drive);
 }
 

@@ -128,11 +128,14 @@ std::string reasonText(const Failure& f, const ReasonContext& context)
             return "could not be compared: " + f.error;
         return f.offset >= 0 ? "differs from the reference " + atByte(f.offset) : "differs from the reference";
     case FailureKind::Missing:
-        return missingText(context);
+        return withError(missingText(context), f.error);
     case FailureKind::Unmatched:
-        return unmatchedText(context);
+        return f.error.empty() ? unmatchedText(context) : f.error;
     case FailureKind::UnreadableList:
-        return f.listed == 0 ? "the checksum list holds not one checksum line" : "not a checksum line";
+        return f.listed == 0 ? withError("the checksum list holds not one checksum line", f.error)
+                             : "not a checksum line";
+    case FailureKind::InvalidBag:
+        return withError("the bag is not valid", f.error);
     case FailureKind::RescuedPartly:
         return withError("rescued partly: " + bytes(std::max<std::int64_t>(f.readable, 0)) + " read, "
                 + bytes(std::max<std::int64_t>(f.size - f.readable, 0)) + " lost, the first " + atByte(f.offset),

@@ -71,13 +71,18 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "weak", "slow": a failure, a weak read or a read slower than the limit lies in it}. A content command's adds
 // "content": {"ok": N, "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength":
 // [...], "badLines":
-// [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
+// [...], "checksumList": "..."}, and where verify checked a BagIt bag "bag": {"root", "version",
+// "valid", "complete", "manifests": [...], "tagManifests": [...], "oxum": {"files", "bytes"} or
+// null, "payload": {"files", "bytes"} as the disc holds it, "oxumChecked", "unlisted": payload
+// files in no manifest, "notFetched": [...], "problems": [...], "problemCount"}; the rescue's
+// "rescue": {"files": [{"entry", "target", "size",
 // "read", "lost", "notWritten", "badRanges": [{"offset", "length"}], "slowRanges" and "weakRanges":
 // [{"offset", "length", "seconds": the slowest read}], "map", "state": "whole",
 // "partial", "skipped" (for the disc's sake) or "refused" (for the target's), "why"}], "bytesRead",
 // "bytesLost", "bytesNotWritten"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
-// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
+// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "notReadAlone": of them
+// the sectors a stop left before they were read one by one, "hits": [{"kind":
 // "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
 // [{"start", "count", "seconds": the slowest read, "hits"}], "weakSectors", "weakRanges" (the same
 // shape), "notScanned": [{"start", "count"}],
