@@ -67,14 +67,18 @@ public:
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
-        // stopRequested := false; returns whether it was set (a confirmed STOP, a failed listing).
+        // stopRequested := false; returns whether it was set (a confirmed STOP, a failed listing),
+        // but for a disc taken out (mediumGone), which is no stop.
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
         // The summary in an information box, then what the failures lost (lossSummary) and each
-        // of the state's notes in a plain box; returns when the last box is closed.
-        void showSummary(const std::string& text);
-        // Activity := "Done.", or with stopped "Stopped: not every entry checked.".
+        // of the state's notes in a plain box; returns when the last box is closed. For a disc
+        // taken out during the run (mediumGone) text gets the line that says so (takenOutLine)
+        // and a note names what was not checked.
+        void showSummary(std::string& text);
+        // Activity := "Done.", or with stopped (or a disc taken out) "Stopped: not every entry
+        // checked.".
         void showEndActivity(bool stopped);
         // Caption := "Scaning ...".
         void finish();
@@ -95,5 +99,9 @@ private:
     CounterCaptions m_counters;
     char m_scannedDrive = ' ';
 };
+
+// "The disc was taken out of drive L: before the end: what was not checked is not damaged.", the
+// last line of the summary of a run that ended so ("the drive" without a letter).
+[[nodiscard]] std::string takenOutLine(char drive);
 
 } // namespace orbitest

@@ -53,7 +53,10 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
     if (!file) {
-        failFile(entry, openFailure());
+        if (m_fs.lastError().noMedium)
+            takeOutAt(m_position, entry); // no damage: the disc is gone
+        else
+            failFile(entry, openFailure());
         return 0;
     }
     if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
@@ -96,6 +99,10 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
 {
     ScanState& s = m_state;
     auto file = m_fs.openRead(entry);
+    if (!file && m_fs.lastError().noMedium) {
+        takeOutAt(m_position, entry);
+        return;
+    }
     // A file that is no longer one since its size step (replaced meanwhile) fails as well.
     if (!file || file->openedAs() != OpenedAs::File) {
         Failure why = file ? Failure { .kind = FailureKind::Open } : openFailure();
@@ -134,9 +141,16 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         const std::int64_t end = m_clock.nowNanoseconds();
         m_blockTimes.add(end - start);
         if (blockCount < 0) {
+            SystemError error = file->lastError();
+            if (error.noMedium) {
+                // The disc was taken out: the file is not damaged, only not checked.
+                takeOutAt(m_position, entry);
+                stopped = true;
+                break;
+            }
             readFailed = true;
             blockCount = 0;
-            why = { .kind = FailureKind::Read, .error = file->lastError().text, .offset = readTotal };
+            why = { .kind = FailureKind::Read, .error = std::move(error.text), .offset = readTotal };
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
@@ -170,7 +184,8 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         (void)file->close();
         if (m_content)
             m_content->abandonFile(entry);
-        s.unfinished = entry;
+        if (!s.mediumGone)
+            s.unfinished = entry;
         s.gauge.setColor(GaugeColor::Green);
         s.gauge.setProgress(savedProgress);
         return;
@@ -243,6 +258,7 @@ void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string&
     if (s.currentEntry.attributes & FileAttr::Directory)
         return;
     const std::string entry = joined(s.workList[static_cast<std::size_t>(position)], s.currentEntry.name);
+    m_position = position;
     s.setActivity("Testing " + s.currentEntry.name + " ...");
     const std::int64_t fileSize = sizeStep(entry, fullRead);
     if (fullRead && fileSize > 0)

@@ -54,6 +54,7 @@ void ScanState::clearRun()
     profile.clear();
     notes.clear();
     unfinished.clear();
+    discSeen = false;
 }
 
 void ScanState::setActivity(std::string text)

@@ -116,6 +116,10 @@ void writeSavedText(std::ostream& out, const Report& report)
         out << "Stopped before the end\n";
     if (!report.unfinished.empty())
         out << "Not finished: " << printable(report.unfinished) << '\n';
+    if (report.takenOut)
+        out << "The disc was taken out before the end\n";
+    for (const std::string& entry : report.notChecked)
+        out << "Not checked: " << printable(entry) << '\n';
     // What is lost follows the summary, as orbitest-cli prints it; the heading does not say it twice.
     for (const auto& message : report.messages)
         if (report.loss.empty() || message != report.loss)
@@ -396,6 +400,8 @@ void writeJson(std::ostream& out, const Report& report)
         out << "null";
     else
         out << jsonString(report.unfinished);
+    out << ",\"takenOut\":" << (report.takenOut ? "true" : "false") << ",\"notChecked\":";
+    writeArray(out, report.notChecked);
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
     if (report.content)

@@ -41,6 +41,8 @@ struct Report {
     std::vector<std::string> messages;
     bool stopped = false; // a stop signal arrived, or STOP was confirmed
     std::string unfinished; // the file whose read the stop ended: in neither list; empty if none
+    bool takenOut = false; // the disc was taken out during the run: it ended there
+    std::vector<std::string> notChecked; // then: the entry in hand and the directories not checked whole
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentReport> content; // for the content commands
     std::optional<RescueRun> rescue; // for the rescue
@@ -69,11 +71,13 @@ void writeText(std::ostream& out, const Report& report);
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
 // report", the command, the drive with its scan root, the date, whether it was stopped, the
 // texts of the boxes the command showed but for what is lost, which writeText gives after the
-// summary, the file a stop left unfinished), a blank line, then what writeText writes.
+// summary, the file a stop left unfinished, whether the disc was taken out and what was then not
+// checked), a blank line, then what writeText writes.
 void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
-// date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null.
+// date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null;
+// "takenOut" whether the disc was taken out during the run, "notChecked" what it did not check then.
 // "failures" holds one object a failure record in
 // fail-list order: {"entry", "kind", "error", "offset", "readable", "size", "seconds", "listed"},
 // null where a value does not apply; "warnings" the same shape with "count". "profile" holds the

@@ -79,6 +79,7 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     SurfaceScanOutcome scan = scanSurface(services.medium, services.observer, services.clock, request.options,
         services.mapOutput, mapHeading(request.medium));
     run.end = scan.end == PassesEnd::Finished ? SurfaceEnd::Completed : SurfaceEnd::Stopped;
+    run.takenOut = scan.takenOut;
     run.bytesRead = scan.map.bytesWith(SectorStatus::Read);
     for (const SectorRange& range : sectorRanges(scan.map, SectorStatus::Bad)) {
         run.badRanges.push_back({ range, {} });

@@ -58,6 +58,7 @@ public:
 struct SurfaceScanOutcome {
     RescueMap map; // every byte of the medium: Read, Bad, or NotTried where a stop left it
     PassesEnd end = PassesEnd::Finished; // Finished or Stopped
+    bool takenOut = false; // with Stopped: a read found no medium, the disc was taken out
     std::vector<SlowRange> slowRanges; // in sector order, without hits
     std::vector<SlowRange> weakRanges; // the same of the weak reads
     ReadProfile profile;
