@@ -60,12 +60,14 @@ struct Report {
 // entries are shown as U+FFFD, so every entry stays one line. Under a FAIL line with a failure
 // record, and under the PASS line of an entry with a warning, one line indented by four spaces
 // gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
-// lines as WARN <entry> with its reason. What is lost follows the summary, then for a rescue
-// "Map: <path>" for every map it left; for a surface scan "Bad sectors S-E (N)" for every bad
-// range (or "Bad sector S") and "Slow sectors S-E (N), the slowest read T" for every slow one,
-// and "Weak sectors S-E (N), the slowest read T" for every weak one, each followed by what it hits, one line a hit
-// indented by four spaces ("    file E:\A.BIN: 2 sectors"), then "Map: <warning>" for every part of the file system the
-// map could not read. A report of an error is the line "ERROR <error>" instead.
+// lines as WARN <entry> with its reason. Where bins of the read profile hold a failure, a weak or a
+// slow read, "Profile: failed at byte A, B; weak at byte C; slow at byte D" follows (the bytes the
+// bins begin at, the first ten of each), then the counters and the summary. What is lost follows the summary, then for
+// a rescue "Map: <path>" for every map it left; for a surface scan "Bad sectors S-E (N)" for every bad range (or "Bad
+// sector S") and "Slow sectors S-E (N), the slowest read T" for every slow one, and "Weak sectors S-E (N), the slowest
+// read T" for every weak one, each followed by what it hits, one line a hit indented by four spaces ("    file
+// E:\A.BIN: 2 sectors"), then "Map: <warning>" for every part of the file system the map could not read. A report of an
+// error is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest

@@ -33,8 +33,8 @@ const std::string B1 = R"(X:\b\b1.bin)";
 void buildDisc(TempTree& t)
 {
     t.file("a/z.txt", 3000, 2).file("b/b1.bin", 5000, 3).file("b/b2.bin", 2048, 4).file("root.txt", 10, 5);
-    const ProcessResult sums = runProcess({ "sh", "-c", "cd '" + t.root().string()
-            + "' && sha256sum root.txt a/z.txt b/b1.bin b/b2.bin > SHA256SUMS" });
+    const ProcessResult sums = runProcess(
+        { "sh", "-c", "cd '" + t.root().string() + "' && sha256sum root.txt a/z.txt b/b1.bin b/b2.bin > SHA256SUMS" });
     ASSERT_EQ(sums.exitCode, 0) << sums.err;
 }
 
@@ -92,7 +92,8 @@ TEST_P(CliTakenOut, EndsTheRunWithoutCallingAnythingDamaged)
     EXPECT_EQ(std::find(passed.begin(), passed.end(), R"(X:\b\b2.bin)"), passed.end()) << result.out;
     const std::string summary = text(report["summary"]);
     EXPECT_NE(summary.find("The disc was taken out of drive X:"), std::string::npos) << summary;
-    EXPECT_EQ(summary.find("damaged !"), std::string::npos) << summary;    // A checksum list of the files read before would pass for a list of the disc: none is written.
+    EXPECT_EQ(summary.find("damaged !"), std::string::npos)
+        << summary; // A checksum list of the files read before would pass for a list of the disc: none is written.
     EXPECT_FALSE(std::filesystem::exists(out.root() / "list.sha256"));
 }
 
@@ -105,9 +106,8 @@ TEST(CliTakenOutSurface, EndsTheScanWithoutBadSectors)
     FaultFsMount disc(source.root().string(), "read-fail /disc.img offset=524288 errno=ENOMEDIUM\n");
     FAULTFS_REQUIRE_LIVE(disc);
     TempConfig config;
-    const ProcessResult result = runProcess(
-        cliCommand({ "--map", "X=" + source.root().string(), "--drive", "X", "--json", "surface", "--image",
-            disc.path("/disc.img") }),
+    const ProcessResult result = runProcess(cliCommand({ "--map", "X=" + source.root().string(), "--drive", "X",
+                                                "--json", "surface", "--image", disc.path("/disc.img") }),
         std::chrono::seconds(60), { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
 
     ASSERT_FALSE(result.timedOut) << result.err;
