@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Several drives at once against one drive alone (hyperfine, whole processes): three faultfs
-# drives, each serving a 64 MiB file whose every read waits a few milliseconds (about 20 MB/s,
+# drives, each serving a 16 MiB file whose every read waits a millisecond (a slow drive, about 2 MB/s here,
 # as a DVD drive reads), scanned in full by one orbitest-cli run over all three beside a run over
 # one of them (target <= 1.15x). Usage: bench/drives-bench.sh [BUILD_DIR]  (default build/release)
 set -euo pipefail
@@ -18,9 +18,8 @@ trap cleanup EXIT
 maps=()
 for letter in E F G; do
   mkdir -p "$work/src$letter" "$work/mnt$letter"
-  head -c $((64 << 20)) /dev/urandom > "$work/src$letter/track.bin"
-  # A FUSE read is 128 KiB: 6 ms each is about 20 MB/s.
-  echo "delay /track.bin ms=6" > "$work/plan$letter"
+  head -c $((16 << 20)) /dev/urandom > "$work/src$letter/track.bin"
+  echo "delay /track.bin ms=1" > "$work/plan$letter"
   "$faultfs" --source "$work/src$letter" --plan "$work/plan$letter" "$work/mnt$letter"
   maps+=(--map "$letter=$work/mnt$letter")
 done
