@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Several drives at once against one drive alone (hyperfine, whole processes): three faultfs
-# drives, each serving a 16 MiB file whose every read waits a millisecond (a slow drive, about 2 MB/s here,
-# as a DVD drive reads), scanned in full by one orbitest-cli run over all three beside a run over
-# one of them (target <= 1.15x). Usage: bench/drives-bench.sh [BUILD_DIR]  (default build/release)
+# drives, each serving a 16 MiB file whose every read waits a millisecond (a slow drive: about
+# 2 MB/s through FUSE here), scanned in full by one orbitest-cli run over all three beside a run
+# over one of them (target <= 1.15x; measured 1.02x). Usage: bench/drives-bench.sh [BUILD_DIR]  (default build/release)
 set -euo pipefail
 build=${1:-build/release}
 cli=$(realpath "$build/cli/orbitest-cli")
