@@ -7,6 +7,7 @@
 #include "WidgetMessageBoxes.h"
 
 #include "commands/ReadProgress.h"
+#include "platform/DriveLock.h"
 #include "platform/LinuxFileSystem.h"
 #include "report/SessionReport.h"
 #include "session/CommandWorker.h"
@@ -311,6 +312,7 @@ private:
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_clock;
     ReadGoal m_readGoal; // of the drive the running command reads
+    DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
     CommandPump* m_pump = nullptr;
