@@ -117,6 +117,11 @@ constexpr OptionDefinition Options[] = {
         "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
+    { "bag", nullptr, nullptr,
+        "rescue: make DIR a BagIt bag as it copies: the copies below DIR/data/, a\n"
+        "sha512 manifest of the bytes as copied, bag-info.txt naming the disc, and\n"
+        "rescue-lost-ranges.txt naming what was lost of a file copied in part",
+        writesIntoAFolder },
     { "retries", "N", nullptr,
         "rescue: N more passes over what is still unread, alternating direction\n"
         "(0-99; default 0)",
@@ -312,6 +317,8 @@ public:
             o.strict = true;
         else if (name == "only-damaged")
             o.onlyDamaged = true;
+        else if (name == "bag")
+            o.bag = true;
         else if (name == "eject")
             o.eject = true;
     }

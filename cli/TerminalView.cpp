@@ -95,7 +95,9 @@ void TerminalView::draw()
     std::snprintf(percent, sizeof percent, "[%3d%%] ", m_progress);
     std::string line = percent;
     if (m_rate.bytesRead() > 0)
-        line += readProgressText(m_rate.bytesRead(), m_rate.bytesPerSecond(), m_goal) + " | ";
+        line += readProgressText(
+                    m_rate.bytesRead(), m_rate.bytesPerSecond(), m_walked ? runGoal(m_goal, *m_walked) : m_goal)
+            + " | ";
     line += printable(m_activity);
     if (const std::string note = waitNote(m_waitingSeconds * 1'000'000'000); !note.empty())
         line += ' ' + note;

@@ -26,8 +26,10 @@ public:
     // Clears the progress line, if one is shown.
     void finish();
 
-    // The reads are measured against goal (the drive's used bytes, its medium) from now on.
+    // The reads are measured against goal (the drive's used bytes, its medium) from now on, or,
+    // where the drive does not know its used bytes, against what the walks have found (runGoal).
     void setReadGoal(const ReadGoal& goal) { m_goal = goal; }
+    void setWalks(const ScanState::WalkProgress& walked) { m_walked = &walked; }
     // Takes in the bytes the file pass has read so far, for the reads part of the line: bytes
     // read, the rate and the time to go (readProgressText), shown once a pass reads.
     void showReads(std::int64_t bytesRead);
@@ -43,6 +45,7 @@ private:
     std::string m_activity;
     std::int64_t m_lastDrawNs = 0;
     ReadGoal m_goal;
+    const ScanState::WalkProgress* m_walked = nullptr;
     ReadRate m_rate;
 };
 

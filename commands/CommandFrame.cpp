@@ -91,6 +91,9 @@ void CommandFrame::Run::end(const std::string& summary, bool stopped, Gauge gaug
     // What the failures cost, beside the summary's counts.
     if (const std::string loss = lossSummary(lossOf(state)); !loss.empty())
         m_frame.m_boxes.plain(loss);
+    // What read, but only just: the clean summary above does not hide it.
+    if (const std::string weak = weakAreaSummary(state.failures); !weak.empty())
+        m_frame.m_boxes.plain(weak);
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
     for (const std::string& note : state.notes)
         m_frame.m_boxes.plain(note);

@@ -72,11 +72,11 @@ public:
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
         // The end of every command, in this order: the summary in an information box, then what
-        // the failures lost (lossSummary) and each of the state's notes in a plain box, returning
-        // when the last box is closed; a stop confirmed meanwhile cleared (nothing is left for it
-        // to stop); with gauge Emptied the gauge at 0 (a command whose gauge followed more than
-        // the files' reads); the activity "Done.", or with stopped "Stopped: not every entry
-        // checked."; the caption "Scaning ...".
+        // the failures lost (lossSummary), the weak areas (weakAreaSummary) and each of the
+        // state's notes in a plain box, returning when the last box is closed; a stop confirmed
+        // meanwhile cleared (nothing is left for it to stop); with gauge Emptied the gauge at 0 (a
+        // command whose gauge followed more than the files' reads); the activity "Done.", or with
+        // stopped "Stopped: not every entry checked."; the caption "Scaning ...".
         enum class Gauge { Kept, Emptied };
         void end(const std::string& summary, bool stopped, Gauge gauge = Gauge::Kept);
 

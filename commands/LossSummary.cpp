@@ -2,6 +2,7 @@
 #include "commands/Words.h"
 #include "engine/DriveLetters.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace orbitest {
@@ -102,6 +103,29 @@ std::string lossSummary(const Loss& loss)
         text += "\r\nThe contents of " + counted(loss.uncheckedDirectories, "directory were", "directories were")
             + " not checked (not every entry in them could be listed).";
     return text;
+}
+
+std::string weakAreaSummary(const FailureLog& failures)
+{
+    std::string text;
+    std::size_t weak = 0;
+    for (const Warning& warning : failures.warnings()) {
+        if (warning.details.kind != FailureKind::SlowArea)
+            continue;
+        if (++weak > MaxWeakFilesNamed)
+            continue;
+        const Failure& f = warning.details;
+        text += "\r\n" + warning.entry + ": " + counted(std::max<std::int64_t>(f.count, 1), "block", "blocks")
+            + " far slower than the others";
+        if (f.offset >= 0)
+            text += std::string(f.count > 1 ? ", the slowest" : ",") + " at byte " + groupedNumber(f.offset);
+    }
+    if (weak == 0)
+        return {};
+    if (weak > MaxWeakFilesNamed)
+        text += "\r\nand " + counted(static_cast<long long>(weak - MaxWeakFilesNamed), "file more", "files more")
+            + " (the report names every one).";
+    return std::string(WeakAreaHeading) + text;
 }
 
 } // namespace orbitest

@@ -69,6 +69,8 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead, std::
     }
     const std::int64_t fileSize = *size;
     s.totalBytes += fileSize;
+    s.walked.filesMeasured.fetch_add(1, std::memory_order_relaxed);
+    s.walked.bytesMeasured.fetch_add(fileSize, std::memory_order_relaxed);
     const bool markedBad = s.settings.markZeroLength && fileSize == 0;
     const bool passesNow = !markedBad && (!fullRead || fileSize == 0);
     // A content check's sorting cannot be withdrawn: it hears of a passing file once it is closed.

@@ -73,6 +73,8 @@ private:
 
     template <typename OnEntry> void walkWorkList(OnEntry&& onEntry);
     EntryOutcome handleFirstDirectoryEntry(long position);
+    // A file the directory walk listed (it walks only directories), for the time to go.
+    void countListedFile();
     EntryOutcome handleNextDirectoryEntry(long position, FailedChecks& failedChecks);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
     // Opens the entry into file and measures it. A file the read step is to read is left open

@@ -63,6 +63,13 @@ void ScanState::clearRun()
     profile.clear();
     notes.clear();
     unfinished.clear();
+    // A command that only walks the directories reports no bytes: none of the last command's.
+    totalBytes = 0;
+    bytesRead.store(0, std::memory_order_relaxed);
+    walked.filesListed.store(0, std::memory_order_relaxed);
+    walked.everythingListed.store(false, std::memory_order_relaxed);
+    walked.filesMeasured.store(0, std::memory_order_relaxed);
+    walked.bytesMeasured.store(0, std::memory_order_relaxed);
 }
 
 void ScanState::setActivity(std::string text)

@@ -76,6 +76,15 @@ struct ScanState {
     // The bytes the file pass has read so far: a front end's progress line reads it from a
     // thread of its own.
     std::atomic<std::int64_t> bytesRead { 0 };
+    // How far the walks have come, for the time to go the front ends show from threads of their
+    // own: the files the directory walk has listed, and whether it listed every directory; the
+    // files the file pass has measured, and their bytes.
+    struct WalkProgress {
+        std::atomic<std::int64_t> filesListed { 0 };
+        std::atomic<bool> everythingListed { false };
+        std::atomic<std::int64_t> filesMeasured { 0 };
+        std::atomic<std::int64_t> bytesMeasured { 0 };
+    } walked;
     // What the user should know about the last command beyond its lists and summary (files that
     // were read from memory); cleared when the directory walk clears the lists.
     std::vector<std::string> notes;
@@ -84,7 +93,8 @@ struct ScanState {
     std::string unfinished;
 
     // Empties what a run leaves behind: the work, pass and fail lists, the failure records, the
-    // read profile, the notes and the unfinished file. Every command starts with it.
+    // read profile, the notes, the unfinished file, the byte counts and how far the walks came.
+    // Every command starts with it.
     void clearRun();
 
     [[nodiscard]] const std::string& activity() const { return m_activity; }

@@ -42,7 +42,13 @@ void writeHitLines(std::ostream& out, const std::vector<SectorHit>& hits)
 void writeSurfaceText(std::ostream& out, const SurfaceRun& surface)
 {
     for (const BadRange& bad : surface.badRanges) {
-        out << "Bad " << sectorsText(bad.range) << '\n';
+        out << "Bad " << sectorsText(bad.range);
+        // Where a read failed over the range and a stop came before its sectors were read alone.
+        if (bad.notReadAlone == bad.range.count)
+            out << ", a read failed, not read one by one before the stop";
+        else if (bad.notReadAlone > 0)
+            out << ", " << bad.notReadAlone << " of them where a read failed, not read one by one before the stop";
+        out << '\n';
         writeHitLines(out, bad.hits);
     }
     for (const SlowRange& slow : surface.slowRanges) {
@@ -302,7 +308,8 @@ void writeSurface(std::ostream& out, const SurfaceRun& surface)
         << ",\"badSectors\":" << surface.badSectors << ",\"slowSectors\":" << surface.slowSectors << ",\"badRanges\":[";
     for (std::size_t i = 0; i < surface.badRanges.size(); ++i) {
         const BadRange& bad = surface.badRanges[i];
-        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count;
+        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count
+            << ",\"notReadAlone\":" << bad.notReadAlone;
         writeHits(out, bad.hits);
         out << '}';
     }

@@ -81,7 +81,8 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "partial", "skipped" (for the disc's sake) or "refused" (for the target's), "why"}], "bytesRead",
 // "bytesLost", "bytesNotWritten"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
-// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
+// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "notReadAlone": of them
+// the sectors a stop left before they were read one by one, "hits": [{"kind":
 // "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
 // [{"start", "count", "seconds": the slowest read, "hits"}], "weakSectors", "weakRanges" (the same
 // shape), "notScanned": [{"start", "count"}],

@@ -141,9 +141,10 @@ FramedRescue rescueInFrame(
     clearReadingRun(state);
     state.setActivity(RescueActivity);
     state.yield();
-    RescueRequest request { state.scanRoot, input.options };
+    RescueRequest request { state.scanRoot, input.options, input.bag };
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
+    request.options.passes.clusterSize = RescueClusterSize;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     warnOfSlowAreas(state, framed.run);

@@ -44,6 +44,7 @@ public:
         , m_listing(listing)
         , m_context(context)
     {
+        m_run.files = RescueFiles(context.target.namer(), scanRoot.size());
     }
 
     RescueRun run()
@@ -114,7 +115,7 @@ private:
         }
         FileRescueOutcome outcome = rescueFile(m_context, entry, relative(entry));
         if (outcome.result) {
-            add(std::move(*outcome.result));
+            add(*outcome.result);
         } else if (outcome.end == FileRescueEnd::Done) {
             ++m_run.notNeeded;
             m_context.observer.fileReadCleanly(entry);
@@ -133,7 +134,7 @@ private:
         return false;
     }
 
-    void add(FileRescueResult result)
+    void add(const FileRescueResult& result)
     {
         m_run.bytesRead += result.read;
         m_run.bytesLost += result.lost;
@@ -152,7 +153,7 @@ private:
             ++m_run.refused;
             break;
         }
-        m_run.files.push_back(std::move(result));
+        m_run.files.push_back(result);
     }
 
     const std::string& m_root;

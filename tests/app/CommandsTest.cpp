@@ -2,6 +2,8 @@
 // counters, the summary, the status texts and the scan button's caption they leave, and the
 // one start guard that refuses a command during a run or without a drive.
 #include "support/AppTest.h"
+
+#include "app/RunNotifier.h"
 #include "support/Controls.h"
 
 #include "app/DirectoryTree.h"
@@ -345,8 +347,8 @@ void CommandsTest::aRunEndingInTheBackgroundIsAnnounced()
 {
     QFETCH(bool, elsewhere);
     auto window = windowOnDisc();
-    std::vector<std::pair<QString, QString>> announced;
-    window->setRunNotifier([&](const QString& title, const QString& text) { announced.emplace_back(title, text); });
+    std::vector<RunNotice> announced;
+    window->setRunNotifier([&](const RunNotice& notice) { announced.push_back(notice); });
     QWidget other;
     if (elsewhere) {
         other.show();
@@ -361,9 +363,10 @@ void CommandsTest::aRunEndingInTheBackgroundIsAnnounced()
         return;
     }
     QCOMPARE(announced.size(), std::size_t(1));
-    QCOMPARE(announced.front().first, QStringLiteral("Orbitest: E: scan ended"));
-    QCOMPARE(announced.front().second,
+    QCOMPARE(announced.front().title, QStringLiteral("Orbitest: Full scan whole CD on E:"));
+    QCOMPARE(announced.front().body,
         QStringLiteral("On drive E: scaned 3009 Bytes and it has no errors on directory or file structure."));
+    QVERIFY(!announced.front().failed);
 }
 
 void CommandsTest::aDriveThatIsNotThereIsNotScanned_data()
