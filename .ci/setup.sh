@@ -9,10 +9,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
-  gddrescue
-  libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
-  libssl-dev
-  xvfb xauth fonts-liberation2 hyperfine
+  gddrescue libudev-dev
+  libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
+  clang libfuzzer-14-dev libclang-rt-14-dev
+  libssl-dev hashdeep python3
+  xvfb xauth fonts-liberation2 hyperfine dbus-daemon
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )
 # Only what is missing is installed (the package index updated first), so a second run starts

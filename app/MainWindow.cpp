@@ -53,6 +53,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
 {
     // Both file systems read the window's one drive table, which changes only between commands.
     m_session.setUpContent(std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<OpenSslDigestFactory>());
+    m_session.setFrontEnd(m_frontEnd);
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
     buildControls();
@@ -69,8 +70,8 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_waitTimer->setInterval(WaitLookMs);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
-    m_notifyRunEnded
-        = [this](const QString& title, const QString& text) { orbitest::notifyRunEnded(this, title, text); };
+    auto* notifier = new RunNotifier(this);
+    m_notifyRunEnded = [notifier](const RunNotice& notice) { notifier->notify(notice); };
 
     connectHandlers();
     enableSaveReport();

@@ -4,10 +4,13 @@
 #include "FileDialogs.h"
 #include "ReferenceSnapshot.h"
 #include "ReportFileDialog.h"
+#include "RunNotifier.h"
 #include "WidgetMessageBoxes.h"
 
 #include "commands/ReadProgress.h"
+#include "platform/DriveLock.h"
 #include "platform/LinuxFileSystem.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/SessionReport.h"
 #include "session/CommandWorker.h"
 #include "session/ScanSession.h"
@@ -106,12 +109,9 @@ public:
     void saveReport();
     void showReadProfile();
 
-    // What tells the user, away in another window, that a run has ended (notifyRunEnded unless a
-    // test puts its own): the title and the summary's first line.
-    void setRunNotifier(std::function<void(const QString&, const QString&)> notifier)
-    {
-        m_notifyRunEnded = std::move(notifier);
-    }
+    // What tells the user, away in another window, that a run has ended (a RunNotifier unless a
+    // test puts its own): the command, the drive and the verdict.
+    void setRunNotifier(std::function<void(const RunNotice&)> notifier) { m_notifyRunEnded = std::move(notifier); }
 
     // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
     void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
@@ -264,7 +264,15 @@ private:
     // Shows the list changes taken so far: now, or once the lists are due (see ListRowsPerFrame).
     void showLists(bool now);
     void setCounter(Counter item, const std::string& caption);
+    // The hint of the entry the user chose in list, its accessible description and the activity
+    // panel: the entry and its reason (why it failed, what it was warned of).
     void showSelectionHint(ResultListView* list);
+    // reason in the activity panel between commands (its tooltip holds the whole of it); empty:
+    // the activity again.
+    void showSelectionReason(const QString& reason);
+    // The warnings of the pass list's entry at row (a weak area: read slowly), in words; empty
+    // while a command runs or when it has none.
+    [[nodiscard]] std::vector<std::string> warningsOf(int row) const;
     // The reason of the fail list's entry at row, in words; empty while a command runs (the
     // state is the worker's) or when the entry has none (the compare marker line).
     [[nodiscard]] std::string failureReason(int row) const;
@@ -282,6 +290,9 @@ private:
     // Save report and the read profile (MainWindowReport.cpp), from the session's record of the
     // last run (ScanSession::lastRun) and the scan state, which holds the rest until the next
     // command starts.
+    // The session's record of the last run that ended; nullptr before the first and while a
+    // command runs (the worker writes the record then).
+    [[nodiscard]] const RunRecord* lastRun() const;
     // Save report acts once a command has ended, and not while one runs.
     void enableSaveReport();
     [[nodiscard]] QString suggestedReportPath() const;
@@ -294,6 +305,7 @@ private:
     // while it changes: refreshDrives and a drop change it only between commands).
     DriveTable m_drives;
     ReferenceSnapshot m_reference;
+    DriveTableFacts m_frontEnd { m_drives }; // what the commands ask of the window
     ScanSession m_session;
     std::unique_ptr<CommandWorker> m_worker;
     std::unique_ptr<WidgetFileDialogs> m_widgetDialogs;
@@ -311,16 +323,19 @@ private:
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_clock;
     ReadGoal m_readGoal; // of the drive the running command reads
+    DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
+    QString m_selectionReason; // the chosen entry's reason, shown instead of the activity between commands
     CommandPump* m_pump = nullptr;
     // The settings and scan root as the window knows them while the worker owns the state.
     ScanSettings m_settingsDuringRun;
     std::string m_scanRootDuringRun;
     bool m_closeRequested = false;
     NeededObjects m_needed; // what its request points to, until it has ended
+    Command m_runningCommand = Command::DirectoryStructure; // the command started last
     ReportFileChooser m_chooseReportFile = chooseReportFile;
-    std::function<void(const QString&, const QString&)> m_notifyRunEnded;
+    std::function<void(const RunNotice&)> m_notifyRunEnded;
     // Cut first when the window goes: its controls' deletion moves the focus.
     QMetaObject::Connection m_focusFollower;
 };

@@ -6,6 +6,7 @@
 #include "ResultListModel.h"
 #include "ResultListView.h"
 
+#include "engine/DriveLetters.h"
 #include "report/FailureText.h"
 
 #include <QAction>
@@ -74,17 +75,40 @@ void MainWindow::setCounter(Counter item, const std::string& caption)
 
 void MainWindow::showSelectionHint(ResultListView* list)
 {
-    if (list->selectedRow() < 0) {
+    const int row = list->selectedRow();
+    if (row < 0) {
         list->setShowHint(false);
+        list->setAccessibleDescription({});
+        showSelectionReason({});
         return;
     }
+    // Once the command has ended, a failed entry's hint says why it failed, a passed one's what
+    // it was warned of (a weak area), each on a line of its own under the entry.
+    const std::vector<std::string> reasons = list == failedList ? std::vector { failureReason(row) } : warningsOf(row);
+    QStringList lines;
+    for (const std::string& reason : reasons) {
+        if (!reason.empty())
+            lines.push_back(QString::fromStdString(reason));
+    }
     QString hint = list->selectedText();
-    // A failed entry's hint says why it failed on a second line, once the command has ended.
-    if (list == failedList)
-        if (const std::string reason = failureReason(list->selectedRow()); !reason.empty())
-            hint += QLatin1Char('\n') + QString::fromStdString(reason);
+    if (!lines.isEmpty())
+        hint += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     list->setHint(hint);
     list->setShowHint(true);
+    // The same, where the keyboard's user and a screen reader find it too.
+    const QString reason = lines.join(QStringLiteral("; "));
+    list->setAccessibleDescription(reason);
+    showSelectionReason(reason);
+}
+
+void MainWindow::showSelectionReason(const QString& reason)
+{
+    // The activity panel is the running command's; between commands it tells the chosen entry's
+    // reason, and the activity again once an entry without one is chosen.
+    if (m_worker->running())
+        return;
+    m_selectionReason = reason;
+    showReads();
 }
 
 void MainWindow::passedListClicked()
@@ -107,18 +131,34 @@ void MainWindow::failedListDoubleClicked()
     failedList->clearSelectionQuietly();
 }
 
-std::string MainWindow::failureReason(int row) const
+std::vector<std::string> MainWindow::warningsOf(int row) const
 {
     const RunRecord* last = m_session.lastRun();
     if (!last || m_worker->running() || row < 0)
+        return {};
+    const ScanState& s = m_session.state();
+    if (static_cast<std::size_t>(row) >= s.passed.count())
+        return {};
+    const std::string_view entry = s.passed[static_cast<std::size_t>(row)];
+    std::vector<std::string> reasons;
+    for (const Warning& warning : s.failures.warnings()) {
+        if (warning.entry == entry)
+            reasons.push_back(reasonText(warning.details, { commandRow(last->command).name, false }));
+    }
+    return reasons;
+}
+
+std::string MainWindow::failureReason(int row) const
+{
+    const RunRecord* last = lastRun();
+    if (!last || row < 0)
         return {};
     const ScanState& s = m_session.state();
     const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));
     if (!record || record->entry >= s.failed.count())
         return {};
     const std::string_view entry = s.failed[record->entry];
-    return reasonText(
-        s.failures.details(*record), { commandRow(last->command).name, !entry.empty() && entry.back() == '\\' });
+    return reasonText(s.failures.details(*record), { commandRow(last->command).name, isDirectoryEntry(entry) });
 }
 
 } // namespace orbitest

@@ -8,9 +8,12 @@
 #include "DirectoryTree.h"
 #include "DriveBox.h"
 #include "GaugeWidget.h"
+#include "ResultListModel.h"
+#include "ResultListView.h"
 #include "RunNotifier.h"
 #include "StatusPanels.h"
 
+#include "commands/CommandTexts.h"
 #include "engine/DriveLetters.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
+#include <variant>
 
 namespace orbitest {
 
@@ -78,10 +82,25 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
                 drive && drive->kind == DriveKind::Optical ? std::optional(mediumOfCapacity(bytes)) : std::nullopt };
         }
         m_readRate = {};
+        m_runningCommand = request.command;
+        // A drive that another run reads (a station, orbitest-cli, a second window) is busy.
+        if (drive && m_session.canStart(request.command)) {
+            auto lock = DriveLock::take(*drive);
+            if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy)
+                throw std::runtime_error(refused->text);
+            if (auto* taken = std::get_if<DriveLock>(&lock))
+                m_driveLock = std::move(*taken);
+        }
         started = m_worker->start(request);
+        if (!started)
+            m_driveLock = DriveLock();
     });
     if (!started)
         return false;
+    // The entry chosen before belongs to the last run.
+    m_selectionReason.clear();
+    for (ResultListView* list : { passedList, failedList })
+        list->setAccessibleDescription({});
     enableSaveReport();
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
@@ -165,10 +184,15 @@ void MainWindow::showReads()
     // While a command reads, the reads follow its activity (the panel's hint holds all of it,
     // should the panel be too narrow); at its end the activity stands alone again.
     QString text = QString::fromStdString(m_activity);
+    if (!m_worker->running() && !m_selectionReason.isEmpty()) {
+        statusBar->setPanelText(1, m_selectionReason);
+        statusBar->panel(1)->setToolTip(m_selectionReason);
+        return;
+    }
     QString reads;
     if (m_worker->running() && m_readRate.bytesRead() > 0)
-        reads
-            = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), m_readGoal));
+        reads = QString::fromStdString(readProgressText(
+            m_readRate.bytesRead(), m_readRate.bytesPerSecond(), runGoal(m_readGoal, m_session.state().walked)));
     if (!reads.isEmpty())
         text += QStringLiteral("  ") + reads;
     statusBar->setPanelText(1, text);
@@ -177,10 +201,16 @@ void MainWindow::showReads()
 
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
 {
-    const QString text = QString::fromStdString(summary.text);
-    m_notifyRunEnded(QStringLiteral("Orbitest: ") + QString(QChar::fromLatin1(m_worker->scannedDrive()))
-            + QStringLiteral(": scan ended"),
-        text.section(QStringLiteral("\r\n"), 0, 0));
+    // The lists are shown as they are before a box, so the fail list tells whether an entry failed.
+    bool failed = false;
+    for (std::size_t row = 0; !failed && row < m_failedModel->count(); ++row)
+        failed = m_failedModel->at(row) != CompareMarker;
+    // A surface scan's bad sectors need not hit an entry; its summary says whether there were any.
+    if (m_runningCommand == Command::Surface && summary.text.find("it has no bad sectors") == std::string::npos)
+        failed = true;
+    const char drive = m_worker->scannedDrive();
+    m_notifyRunEnded(runNotice(QString::fromUtf8(commandRow(m_runningCommand).caption),
+        drive ? std::string(1, drive) : std::string(), summary.text, failed, m_worker->stopConfirmed()));
 }
 
 void MainWindow::endRun(const std::string& error)
@@ -188,6 +218,7 @@ void MainWindow::endRun(const std::string& error)
     if (!error.empty())
         showErrorReport(error);
     m_waitTimer->stop();
+    m_driveLock = DriveLock();
     gauge->setWaitSeconds(0);
     showReads();
     // A drive chosen in the settings dialog during the run applies from now on.

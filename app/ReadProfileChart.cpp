@@ -87,10 +87,19 @@ void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::ve
         const int right
             = std::max(left + 1, plot.left() + static_cast<int>(static_cast<double>(p.end) / total * plot.width()));
         const int height = static_cast<int>(rateOf(p) / top * plot.height());
-        const QColor color = p.failed ? FailedColor : (p.weak || p.slow) ? SlowColor : ReadColor;
-        // A failure or a weak area in a fast sample still shows: its bar reaches at least a tenth up.
-        const int shown = (p.failed || p.weak || p.slow) ? std::max(height, plot.height() / 10) : height;
-        painter.fillRect(QRect(left, plot.bottom() - shown, right - left, shown), color);
+        // A failure or a weak or slow read in a fast sample still shows: its bar reaches at least a
+        // tenth up.
+        const bool weak = p.weak || p.slow;
+        const int shown = (p.failed || weak) ? std::max(height, plot.height() / 10) : height;
+        const QRect bar(left, plot.bottom() - shown, right - left, shown);
+        if (p.failed && weak) {
+            // Both show: the failure below, the weak area above it, neither hiding the other.
+            const int upper = std::max(1, shown / 2);
+            painter.fillRect(bar.adjusted(0, upper, 0, 0), FailedColor);
+            painter.fillRect(bar.adjusted(0, 0, 0, upper - shown), SlowColor);
+        } else {
+            painter.fillRect(bar, p.failed ? FailedColor : weak ? SlowColor : ReadColor);
+        }
         begin = p.end;
     }
 

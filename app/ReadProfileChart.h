@@ -14,7 +14,8 @@ namespace orbitest {
 
 // The read profile of a run as a chart: the read rate (MB/s, upwards) over the bytes read
 // (across), one bar a sample; a sample in which a file's read failed is red, one that holds a
-// weak area or a read slower than the limit orange, the others green. An empty profile (no file was read) says so.
+// weak area or a read slower than the limit orange (one that holds both red below orange), the
+// others green. An empty profile (no file was read) says so.
 class ReadProfileChart : public QWidget {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "ResultListModel.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -135,7 +136,12 @@ void ResultListView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    const int before = selectedRow();
     asUserInput([&] { QListView::mousePressEvent(event); });
+    // A click on the row that was selected already (the program selects the last entry as it
+    // appends) changes nothing, but the user has chosen that row all the same.
+    if (before >= 0 && selectedRow() == before && indexAt(event->position().toPoint()).row() == before)
+        emit userSelectionChanged();
 }
 
 void ResultListView::mouseMoveEvent(QMouseEvent* event)
@@ -164,7 +170,19 @@ void ResultListView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ResultListView::keyPressEvent(QKeyEvent* event)
 {
+    const int before = selectedRow();
     asUserInput([&] { QListView::keyPressEvent(event); });
+    // A key that leaves the selection where it was (Home on the first row) has still chosen it.
+    if (before >= 0 && selectedRow() == before)
+        emit userSelectionChanged();
+}
+
+void ResultListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Tabbing into the list chooses the entry selected in it, as a click on it would.
+    if (selectedRow() >= 0 && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        emit userSelectionChanged();
 }
 
 } // namespace orbitest

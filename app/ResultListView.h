@@ -13,9 +13,11 @@ class ResultListModel;
 // two lists have always worked: resting the pointer anywhere on the list shows the hint when
 // the switch is on, whatever row lies under the pointer.
 //
-// userSelectionChanged is emitted only for selection changes the user makes with the left mouse
-// button or the keyboard; the other buttons never select. What the program does (selecting the last entry as the engine
-// appends, clearing, removing) never raises it, so the tooltip keeps the entry the user chose last.
+// userSelectionChanged is emitted for selection changes the user makes with the left mouse
+// button or the keyboard, for a left click or a key press on the row already selected and as the
+// focus comes to a list with a selected row (not by a popup closing); the other buttons
+// never select. What the program does (selecting the last entry as the engine appends, clearing,
+// removing) never raises it, so the tooltip keeps the entry the user chose last.
 class ResultListView : public QListView {
     Q_OBJECT
 
@@ -55,6 +57,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     // Runs a base event handler with selection changes counted as the user's.

@@ -31,13 +31,15 @@ void printHits(const std::vector<orbitest::SectorHit>& hits)
             hit.detail.empty() ? "" : " / ", hit.detail.c_str(), static_cast<long long>(hit.sectors));
 }
 
+// The drive the summary names: the medium is read as X:'s.
+constexpr char MediumDrive = 'X';
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace orbitest;
     SurfaceRequest request;
-    request.drive = 'X';
     request.root = "X:\\";
     request.options.rule.limitNs = 1'000'000'000;
     bool map = true;
@@ -65,7 +67,7 @@ int main(int argc, char** argv)
     MediumOpening opening = openSurfaceMedium(request.medium);
     if (!opening.reader) {
         const SurfaceRun run = unreadableSurface(request.medium, opening.error);
-        std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
+        std::printf("%s\n", surfaceSummary(run, MediumDrive).c_str());
         return exitCode(surfaceVerdict(run));
     }
     std::unique_ptr<SurfaceMapFile> mapFile;
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     const SurfaceRun run = SurfaceCommand::run(request, services);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::printf("%s\n", surfaceSummary(run, request.drive).c_str());
+    std::printf("%s\n", surfaceSummary(run, MediumDrive).c_str());
     if (hits) {
         std::printf("file system: %s%s\n", run.fileSystem.c_str(), run.unmapped.empty() ? "" : run.unmapped.c_str());
         for (const BadRange& bad : run.badRanges) {

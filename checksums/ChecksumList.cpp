@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace orbitest {
@@ -175,6 +177,135 @@ ChecksumLine coreutilsLine(std::string_view rest, bool escaped, UntaggedForm& fo
     return entryLine(rest.substr(nameStart), escaped, *algorithm, rest.substr(0, digits), !byName);
 }
 
+// hashdeep's lists: a header, a line of columns, comments, then one line a file.
+constexpr std::string_view HashdeepHeader = "%%%% HASHDEEP-1.0";
+constexpr std::string_view HashdeepColumns = "%%%% ";
+constexpr std::string_view HashdeepInvokedFrom = "## Invoked from: ";
+
+bool isHashdeepList(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const std::string_view first = text.substr(0, text.find('\n'));
+    return first == HashdeepHeader || first == std::string(HashdeepHeader) + '\r';
+}
+
+class HashdeepReader {
+public:
+    explicit HashdeepReader(ChecksumList& list)
+        : m_list(list)
+    {
+    }
+
+    // One line, without its '\n'; false when it is not a line of a hashdeep list.
+    bool read(std::string_view line, std::size_t number)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.substr(0, HashdeepHeader.size()) == HashdeepHeader)
+            return true; // lists appended to one another repeat the header
+        if (line.substr(0, HashdeepColumns.size()) == HashdeepColumns)
+            return columns(line.substr(HashdeepColumns.size()));
+        if (line.substr(0, HashdeepInvokedFrom.size()) == HashdeepInvokedFrom) {
+            m_invokedFrom = line.substr(HashdeepInvokedFrom.size());
+            return true;
+        }
+        if (line.substr(0, 2) == "##")
+            return true;
+        return fileLine(line, number);
+    }
+
+private:
+    struct Column {
+        enum { Size, Checksum, Other } kind = Other;
+        HashAlgorithm algorithm = HashAlgorithm::Sha256;
+    };
+
+    bool columns(std::string_view names)
+    {
+        m_columns.clear();
+        while (!names.empty()) {
+            const std::size_t comma = names.find(',');
+            const std::string_view name = names.substr(0, comma);
+            names.remove_prefix(comma == std::string_view::npos ? names.size() : comma + 1);
+            if (name == "filename")
+                return names.empty(); // the name is the last column
+            m_columns.push_back(columnNamed(name));
+        }
+        m_columns.clear();
+        return false; // no name column
+    }
+
+    Column columnNamed(std::string_view name)
+    {
+        if (name == "size")
+            return { Column::Size };
+        for (const HashAlgorithm algorithm : { HashAlgorithm::Md5, HashAlgorithm::Sha1, HashAlgorithm::Sha256 })
+            if (name == optionName(algorithm))
+                return { Column::Checksum, algorithm };
+        if (std::find(m_list.uncheckedColumns.begin(), m_list.uncheckedColumns.end(), name)
+            == m_list.uncheckedColumns.end())
+            m_list.uncheckedColumns.emplace_back(name);
+        return { Column::Other };
+    }
+
+    bool fileLine(std::string_view line, std::size_t number)
+    {
+        if (m_columns.empty())
+            return false;
+        std::int64_t size = -1;
+        std::vector<std::pair<HashAlgorithm, std::string_view>> digests;
+        for (const Column& column : m_columns) {
+            const std::size_t comma = line.find(',');
+            if (comma == std::string_view::npos)
+                return false;
+            const std::string_view field = line.substr(0, comma);
+            line.remove_prefix(comma + 1);
+            if (column.kind == Column::Size && !sizeOf(field, size))
+                return false;
+            if (column.kind == Column::Checksum) {
+                if (hexRun(field) != field.size() || field.size() != hexLength(column.algorithm))
+                    return false;
+                digests.emplace_back(column.algorithm, field);
+            }
+        }
+        const std::string name = normalName(relativeToInvokedFrom(line));
+        if (digests.empty() || name.empty())
+            return false;
+        for (const auto& [algorithm, hex] : digests)
+            m_list.entries.push_back({ name, algorithm, lowerHex(hex), number, size });
+        return true;
+    }
+
+    static bool sizeOf(std::string_view field, std::int64_t& size)
+    {
+        if (field.empty() || field.size() > 18)
+            return false;
+        size = 0;
+        for (const char c : field) {
+            if (c < '0' || c > '9')
+                return false;
+            size = size * 10 + (c - '0');
+        }
+        return true;
+    }
+
+    std::string_view relativeToInvokedFrom(std::string_view name) const
+    {
+        std::string_view folder = m_invokedFrom;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.remove_suffix(1);
+        if (!folder.empty() && folder.front() == '/' && name.size() > folder.size() + 1
+            && name.substr(0, folder.size()) == folder && (folder == "/" || name[folder.size()] == '/'))
+            return name.substr(folder == "/" ? 1 : folder.size() + 1);
+        return name;
+    }
+
+    ChecksumList& m_list;
+    std::vector<Column> m_columns;
+    std::string m_invokedFrom;
+};
+
 } // namespace
 
 ChecksumLine parseChecksumLine(std::string_view line, UntaggedForm& form, std::optional<HashAlgorithm> named)
@@ -204,12 +335,28 @@ ChecksumList parseChecksumList(std::string_view text, std::string_view fileName)
     const std::optional<HashAlgorithm> named = algorithmOfListName(fileName);
     UntaggedForm form = UntaggedForm::Undecided;
     ChecksumList list;
+    const bool hashdeep = isHashdeepList(text);
+    if (hashdeep) {
+        list.form = ChecksumListForm::Hashdeep;
+        text.remove_prefix(text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+    }
+    HashdeepReader hashdeepLines(list);
+    const auto unparsableLine = [&list](std::size_t number) {
+        if (list.unparsable.size() < KeptUnparsableLines)
+            list.unparsable.push_back(number);
+        ++list.unparsableCount;
+    };
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (hashdeep) {
+            if (!hashdeepLines.read(line, number))
+                unparsableLine(number);
+            continue;
+        }
         ChecksumLine parsed = parseChecksumLine(line, form, named);
         if (parsed.kind == ChecksumLineKind::Entry) {
             parsed.entry.line = number;
@@ -220,12 +367,31 @@ ChecksumList parseChecksumList(std::string_view text, std::string_view fileName)
                 list.assumedByLength.push_back(algorithm);
             list.entries.push_back(std::move(parsed.entry));
         } else if (parsed.kind == ChecksumLineKind::Unparsable) {
-            if (list.unparsable.size() < KeptUnparsableLines)
-                list.unparsable.push_back(number);
-            ++list.unparsableCount;
+            unparsableLine(number);
         }
     }
     return list;
+}
+
+bool canWriteHashdeep(HashAlgorithm algorithm)
+{
+    return algorithm == HashAlgorithm::Md5 || algorithm == HashAlgorithm::Sha1 || algorithm == HashAlgorithm::Sha256;
+}
+
+std::string hashdeepHeader(HashAlgorithm algorithm, std::string_view madeBy)
+{
+    return std::string(HashdeepHeader) + "\n" + std::string(HashdeepColumns) + "size,"
+        + std::string(optionName(algorithm)) + ",filename\n## " + std::string(madeBy) + "\n## \n";
+}
+
+std::string hashdeepLine(std::int64_t size, std::string_view digest, std::string_view name)
+{
+    return std::to_string(size) + ',' + std::string(digest) + ",./" + std::string(name) + '\n';
+}
+
+bool hasLineBreak(std::string_view name)
+{
+    return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
 std::string checksumLine(std::string_view digest, std::string_view name)

@@ -3,6 +3,7 @@
 #include "HashAlgorithm.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ struct ChecksumEntry {
     HashAlgorithm algorithm = HashAlgorithm::Sha256;
     std::string digest; // lower-case hex
     std::size_t line = 0; // 1-based line number in the list
+    std::int64_t size = -1; // the file's size in bytes, where the list gives one (hashdeep's); else -1
 };
 
 // What one line of a list holds.
@@ -67,19 +69,45 @@ enum class UntaggedForm { Undecided, Coreutils, Reversed };
 // counted only, so a list of bad lines takes little more memory than its text.
 inline constexpr std::size_t KeptUnparsableLines = 100;
 
+// The form a whole list has.
+enum class ChecksumListForm {
+    Coreutils, // coreutils' lines, BSD's tags and md5 -r lines
+    Hashdeep, // a hashdeep list: "%%%% HASHDEEP-1.0", its column line, then one line a file
+};
+
 struct ChecksumList {
-    std::vector<ChecksumEntry> entries; // in list order
+    ChecksumListForm form = ChecksumListForm::Coreutils;
+    std::vector<ChecksumEntry> entries; // in list order; a hashdeep line gives one a checksum it holds
     std::vector<std::size_t> unparsable; // the numbers of the first KeptUnparsableLines such lines
     std::size_t unparsableCount = 0; // lines that are not checksum lines, all of them
     std::vector<HashAlgorithm> assumedByLength; // taken from a checksum's length alone, each once
+    std::vector<std::string> uncheckedColumns; // hashdeep: columns of checksums this program does not compute
 };
 
 // Parses a whole list, line by line ('\n' ends a line; the last line needs none). fileName is
 // the list's own file name, for the algorithm it says (algorithmOfListName).
+//
+// A list whose first line is "%%%% HASHDEEP-1.0" is a hashdeep list: its "%%%% " line names the
+// columns ("size,md5,sha256,filename"), "##" lines are comments, and every other line gives a
+// file's size and checksums, separated by commas, its name last (a name may hold commas). Of
+// the checksums, md5, sha1 and sha256 are read; a column of another (tiger, whirlpool) is named in
+// uncheckedColumns, and a line none of whose checksums can be read is not a checksum line.
+// Names below the folder of the list's "## Invoked from: DIR" line are taken relative to it (as
+// hashdeep writes them unless told -l); other absolute names never stand for a file of the disc.
 [[nodiscard]] ChecksumList parseChecksumList(std::string_view text, std::string_view fileName = {});
 
 // One line of a list as sha256sum writes it: "HASH  NAME\n", or "\HASH  NAME\n" with the name
 // escaped as above when it holds a backslash, a newline or a carriage return.
 [[nodiscard]] std::string checksumLine(std::string_view digest, std::string_view name);
+
+// hashdeep's list as "hashdeep -l -r -c ALGORITHM ." writes it in the folder the names are
+// relative to: the header, the column line ("%%%% size,sha256,filename") and comments, then one
+// line a file (hashdeepLine). Only md5, sha1 and sha256 are hashdeep's (canWriteHashdeep).
+[[nodiscard]] bool canWriteHashdeep(HashAlgorithm algorithm);
+[[nodiscard]] std::string hashdeepHeader(HashAlgorithm algorithm, std::string_view madeBy);
+// "SIZE,HASH,./NAME\n"; a name holding a line break cannot stand in such a list (callers leave it
+// out: hasLineBreak).
+[[nodiscard]] std::string hashdeepLine(std::int64_t size, std::string_view digest, std::string_view name);
+[[nodiscard]] bool hasLineBreak(std::string_view name);
 
 } // namespace orbitest

@@ -20,35 +20,60 @@ bool matches(std::string_view name, std::string_view wanted)
     return name.size() > ending.size() && equalIgnoringAsciiCase(name.substr(name.size() - ending.size()), ending);
 }
 
-std::vector<std::string> filesIn(FileSystem& fs, const std::string& root)
+} // namespace
+
+FolderListing listFolder(FileSystem& fs, const std::string& folder)
 {
-    std::vector<std::string> names;
+    FolderListing listing;
     ListedEntry rec;
-    int result = fs.listFirst(root + "*.*", rec);
+    int result = fs.listFirst(folder + "*.*", rec);
     while (result == WinError::Success) {
         if (!(rec.attributes & FileAttr::Directory))
-            names.push_back(rec.name);
+            listing.files.push_back(rec.name);
+        else if (rec.name != "." && rec.name != "..")
+            listing.folders.push_back(rec.name);
         result = fs.listNext(rec);
     }
     fs.listClose(rec);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(listing.files.begin(), listing.files.end());
+    std::sort(listing.folders.begin(), listing.folders.end());
+    return listing;
 }
 
-} // namespace
+std::string matchingName(const std::vector<std::string>& names, std::string_view wanted)
+{
+    if (std::find(names.begin(), names.end(), wanted) != names.end())
+        return std::string(wanted);
+    for (const std::string& name : names)
+        if (matches(name, wanted))
+            return name;
+    return {};
+}
 
 std::string findChecksumList(FileSystem& fs, const std::string& root)
 {
-    const std::vector<std::string> names = filesIn(fs, root);
+    const FolderListing listing = listFolder(fs, root);
     for (const std::string_view wanted : ChecksumListNames) {
-        // An exact match first, then one that differs in case only.
-        if (std::find(names.begin(), names.end(), wanted) != names.end())
-            return root + std::string(wanted);
-        for (const std::string& name : names)
-            if (matches(name, wanted))
-                return root + name;
+        if (wanted.substr(0, 2) == "*/") {
+            // A bag in a folder of its own just below the root.
+            for (const std::string& directory : listing.folders) {
+                const std::string folder = root + directory + '\\';
+                const std::string name = matchingName(listFolder(fs, folder).files, wanted.substr(2));
+                if (!name.empty())
+                    return folder + name;
+            }
+            continue;
+        }
+        if (const std::string name = matchingName(listing.files, wanted); !name.empty())
+            return root + name;
     }
     return {};
+}
+
+std::string checksumListFormsText()
+{
+    return "sha256sum, sha512sum, sha1sum, md5sum or b2sum lines (also with --tag), BSD's md5 -r lines, hashdeep "
+           "lists, BagIt bags";
 }
 
 std::string checksumListNamesText()

@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "checksums/ChecksumListFile.h"
 #include "engine/DriveLetters.h"
 
 #include <QCommandLineParser>
@@ -101,6 +102,11 @@ constexpr OptionDefinition Options[] = {
         "hash: the checksum of the list (default: sha256; a BLAKE2b list is\n"
         "best named B2SUMS or *.b2, so that verify tells it from SHA-512)",
         writesOutputFile },
+    { "format", "F", "--format coreutils|hashdeep",
+        "hash: the list's form: coreutils' lines (default), or a hashdeep list (of\n"
+        "md5, sha1 or sha256) that hashdeep -l -r -a -k LIST . accepts in the scan\n"
+        "root",
+        writesOutputFile },
     { "output", "FILE", nullptr,
         "hash: write the list to FILE (as --report writes); default: standard\n"
         "output, and the report then goes to standard error",
@@ -111,6 +117,11 @@ constexpr OptionDefinition Options[] = {
         "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
+    { "bag", nullptr, nullptr,
+        "rescue: make DIR a BagIt bag as it copies: the copies below DIR/data/, a\n"
+        "sha512 manifest of the bytes as copied, bag-info.txt naming the disc, and\n"
+        "rescue-lost-ranges.txt naming what was lost of a file copied in part",
+        writesIntoAFolder },
     { "retries", "N", nullptr,
         "rescue: N more passes over what is still unread, alternating direction\n"
         "(0-99; default 0)",
@@ -125,6 +136,12 @@ constexpr OptionDefinition Options[] = {
         "surface: write a GNU ddrescue mapfile of the whole medium to F (replaced\n"
         "whole; only a mapfile of an earlier surface scan is ever replaced)",
         readsTheMedium },
+    { "eject", nullptr, nullptr, "station: take each disc out once its check has ended and is recorded", nullptr },
+    { "label-from", "SOURCE", nullptr,
+        "station: each disc's label: counter:PREFIX numbers them (PREFIX1, PREFIX2,\n"
+        "...); else a shell command whose first line of output is the label\n"
+        "(ORBITEST_DRIVE and ORBITEST_DISC_NUMBER say which disc)",
+        nullptr },
     { "drives", nullptr, nullptr, "print the drive table and exit", nullptr },
     { "version", nullptr, nullptr, "print the version and exit", nullptr },
     { "help", nullptr, nullptr, "print this text and exit", nullptr },
@@ -136,6 +153,30 @@ const OptionDefinition* optionNamed(std::string_view name)
         if (name == definition.name)
             return &definition;
     return nullptr;
+}
+
+// The names verify looks for, from the one table of them, wrapped as a help text's lines.
+std::string listNamesHelp()
+{
+    constexpr std::size_t Width = 62;
+    std::string text = "\nthe first of:";
+    std::size_t line = text.size() - 1;
+    const std::string names = checksumListNamesText();
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t comma = names.find(", ", at);
+        const std::string word = names.substr(at, comma == std::string::npos ? std::string::npos : comma + 1 - at);
+        at = comma == std::string::npos ? names.size() : comma + 2;
+        if (line + 1 + word.size() > Width) {
+            text += '\n';
+            line = 0;
+        } else {
+            text += ' ';
+            ++line;
+        }
+        text += word;
+        line += word.size();
+    }
+    return text;
 }
 
 // One item of --help: the label in a column of its own, the help's lines beside it from column
@@ -242,6 +283,10 @@ public:
     void command(const std::string& arg)
     {
         CliOptions& o = m_result.options;
+        if (arg == "station" && o.action == CliAction::Scan && o.commandName.empty()) {
+            o.action = CliAction::Station;
+            return;
+        }
         if (!o.commandName.empty()) {
             fail("more than one command given ('" + o.commandName + "', '" + arg + "')");
             return;
@@ -272,6 +317,10 @@ public:
             o.strict = true;
         else if (name == "only-damaged")
             o.onlyDamaged = true;
+        else if (name == "bag")
+            o.bag = true;
+        else if (name == "eject")
+            o.eject = true;
     }
 
     void option(const std::string& name, const std::string& text)
@@ -290,12 +339,16 @@ public:
             pathOption(m_result.options.output, "--output needs a file", text);
         else if (name == "algorithm")
             algorithmOption(text);
+        else if (name == "format")
+            formatOption(text);
         else if (name == "to")
             pathOption(m_result.options.target, "--to needs a folder", text);
         else if (name == "image")
             pathOption(m_result.options.image, "--image needs a file", text);
         else if (name == "map-file")
             pathOption(m_result.options.mapFile, "--map-file needs a file", text);
+        else if (name == "label-from")
+            pathOption(m_result.options.labelFrom, "--label-from needs counter:PREFIX or a command", text);
         else if (name == "retries")
             rangeOption(m_result.options.retries, "--retries", text, 0, 99);
         else if (name == "max-time")
@@ -319,6 +372,7 @@ private:
         if (!letter)
             return fail("--drive needs one drive letter A-Z, not '" + text + "'");
         m_result.options.drive = letter;
+        m_result.options.drives.push_back(letter);
     }
 
     void mapOption(const std::string& text)
@@ -343,6 +397,16 @@ private:
         if (!algorithm)
             return fail("--algorithm needs sha256, sha512, sha1, md5 or blake2b, not '" + text + "'");
         m_result.options.algorithm = *algorithm;
+    }
+
+    void formatOption(const std::string& text)
+    {
+        if (text == "coreutils")
+            m_result.options.format = ChecksumListForm::Coreutils;
+        else if (text == "hashdeep")
+            m_result.options.format = ChecksumListForm::Hashdeep;
+        else
+            fail("--format needs coreutils or hashdeep, not '" + text + "'");
     }
 
     void numberOption(const std::string& name, const std::string& text)
@@ -410,21 +474,21 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         const QStringList values = parser.values(name);
         reader.option(toBytes(name), toBytes(values.at(used[name]++)));
     }
-    if (!reader.failed() && result.options.action == CliAction::Scan && result.options.commandName.empty())
+    if (!reader.failed() && (result.options.action == CliAction::Scan || result.options.action == CliAction::Station)
+        && result.options.commandName.empty())
         result.error = "no command given (" + commandList() + ")";
     return result;
 }
 
-std::string misplacedOption(const CliOptions& options, std::initializer_list<std::string_view> names)
+std::string misplacedOption(const CliOptions& options)
 {
     const CommandRow& row = commandRow(options.command);
-    for (const std::string_view name : names) {
-        const OptionDefinition* definition = optionNamed(name);
-        if (!definition || !definition->forCommand || definition->forCommand(row))
+    for (const OptionDefinition& definition : Options) {
+        if (!definition.forCommand || definition.forCommand(row))
             continue;
         for (const std::string& given : options.given)
-            if (given == name)
-                return "--" + given + " is only for " + commandNames(definition->forCommand);
+            if (given == definition.name)
+                return "--" + given + " is only for " + commandNames(definition.forCommand);
     }
     return {};
 }
@@ -432,13 +496,18 @@ std::string misplacedOption(const CliOptions& options, std::initializer_list<std
 std::string usageText()
 {
     std::string text = R"(Usage: orbitest-cli [options] COMMAND
+       orbitest-cli --drive L [--drive M ...] [options] COMMAND
+       orbitest-cli station --drive L [--drive M ...] [--eject] [--label-from S] [options] COMMAND
 
 Checks that a disc (or any mounted tree) can be read back, the way the Orbitest window does.
+Given several drives, it checks them all at once, each on its own (--report, --output and
+--map-file then need %L, the drive's letter, in their names). A station waits for discs and
+checks each one as soon as it goes in, until SIGINT or SIGTERM.
 
 Commands:
 )";
     for (const CommandRow& row : commandTable())
-        appendHelpItem(text, row.name, row.help);
+        appendHelpItem(text, row.name, row.needs.checksumList ? row.help + listNamesHelp() : std::string(row.help));
     text += "\nOptions:\n";
     for (const OptionDefinition& definition : Options) {
         if (definition.label && *definition.label == '\0')
@@ -457,6 +526,8 @@ out during the run (what was checked is reported, the rest named as not checked)
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
+Several drives: the worst (highest) of their statuses; 2 also a drive that another run is
+reading (busy). station: 0 once stopped by a signal; each disc's status in its line.
 rescue: 0 every file copied whole; 1 something lost or not copied; 2 also the folder --to lies
 on the drive being rescued, or another rescue writes into it now; 4 also the folder could not be
 written (full, read-only) or refused a file (a name the rescue keeps for its own files).
@@ -466,6 +537,15 @@ a drive that is a folder, not a whole medium, or a --map-file that is not an ear
 scan's; 4 also the mapfile could not be written.
 )";
     return text;
+}
+
+} // namespace orbitest::cli
+
+namespace orbitest::cli {
+
+bool optionTakesValue(std::string_view name)
+{
+    return takesValue(std::string(name));
 }
 
 } // namespace orbitest::cli

@@ -16,8 +16,6 @@ namespace orbitest::cli {
 
 std::string ContentRun::prepare(const CliOptions& options, const DriveTable& drives, char drive)
 {
-    if (std::string error = misplacedOption(options, { "manifest", "strict", "algorithm", "output" }); !error.empty())
-        return error;
     const CommandNeeds& needs = commandRow(options.command).needs;
 
     m_verify.strict = options.strict;
@@ -26,6 +24,11 @@ std::string ContentRun::prepare(const CliOptions& options, const DriveTable& dri
             return error;
     if (options.algorithm)
         m_hash.algorithm = *options.algorithm;
+    if (options.format)
+        m_hash.format = *options.format;
+    if (m_hash.format == ChecksumListForm::Hashdeep && !canWriteHashdeep(m_hash.algorithm))
+        return "--format hashdeep takes --algorithm md5, sha1 or sha256, not "
+            + std::string(optionName(m_hash.algorithm));
     return prepareOutput(options, drives, drive);
 }
 

@@ -21,8 +21,8 @@ namespace orbitest::cli {
 // before anything is scanned, then the command on the session.
 class ContentRun {
 public:
-    // Checks that the content options (--manifest, --strict, --algorithm, --output) are given
-    // only to their command, and resolves their paths against drives; drive is the drive to be
+    // Resolves the content options' paths (--manifest, --output) against drives (that they
+    // were given only to their command, misplacedOption has checked); drive is the drive to be
     // scanned. verify without --manifest looks for the disc's own list now, so that what it will
     // read is known before the run. Empty when the run can go ahead, else a usage error's text.
     [[nodiscard]] std::string prepare(const CliOptions& options, const DriveTable& drives, char drive);

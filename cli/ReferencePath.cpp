@@ -104,21 +104,7 @@ bool holds(std::string_view root, std::string_view path)
 // root is taken at its real place too (a --map may name a link).
 std::optional<std::string> windowsFormOfReal(const DriveTable& drives, const std::string& real)
 {
-    const Drive* best = nullptr;
-    std::string bestRoot;
-    for (const Drive& drive : drives.drives()) {
-        if (drive.root.empty())
-            continue;
-        const std::string root = realPlace(drive.root).value_or(drive.root);
-        if (holds(root, real) && (best == nullptr || root.size() > bestRoot.size())) {
-            best = &drive;
-            bestRoot = root;
-        }
-    }
-    if (best == nullptr)
-        return std::nullopt;
-    const std::size_t restAt = bestRoot == "/" ? 1 : std::min(real.size(), bestRoot.size() + 1);
-    return driveRoot(best->letter) + windowsRelativePath(std::string_view(real).substr(restAt));
+    return drives.toWindows(real, [](const std::string& root) { return realPlace(root).value_or(root); });
 }
 
 std::string leaves(const std::string& what, const std::string& given, char letter)

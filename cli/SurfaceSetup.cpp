@@ -7,9 +7,6 @@ namespace orbitest::cli {
 SurfaceSetup::Refusal SurfaceSetup::prepare(
     const CliOptions& options, const DriveTable& drives, char drive, std::string& error)
 {
-    error = misplacedOption(options, { "image", "map-file" });
-    if (!error.empty())
-        return Refusal::Usage;
     if (!commandRow(options.command).needs.medium)
         return Refusal::None;
     m_image = options.image.has_value();

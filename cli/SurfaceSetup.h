@@ -17,14 +17,15 @@ class SurfaceSetup {
 public:
     enum class Refusal {
         None, // the run can go ahead
-        Usage, // a usage error (exit 2): an option given to another command, a drive that is a
-               // folder and no --image, a --map-file that is not an earlier surface scan's
+        Usage, // a usage error (exit 2): a drive that is a folder and no --image, a --map-file
+               // that is not an earlier surface scan's
         Unreadable, // the medium cannot be opened (exit 1, with the report of the error): no
                     // disc, no access (the error says how to get it)
     };
 
-    // Checks that --image and --map-file are given only to the surface scan, finds the medium
-    // (--image, else the block device of drive) and opens it and the mapfile. error says why it
+    // Finds the medium (--image, else the block device of drive) and opens it and the mapfile
+    // (that --image and --map-file were given only to the surface scan, misplacedOption has
+    // checked). error says why it
     // cannot go ahead.
     [[nodiscard]] Refusal prepare(const CliOptions& options, const DriveTable& drives, char drive, std::string& error);
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -53,8 +55,21 @@ std::string fitToWidth(std::string line, std::size_t width)
     return line;
 }
 
-TerminalView::TerminalView(bool showProgress)
-    : m_showProgress(showProgress)
+int progressDescriptor()
+{
+    const char* given = std::getenv("ORBITEST_PROGRESS_FD");
+    if (!given || !*given)
+        return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(given, &end, 10);
+    if (*end != '\0' || fd <= STDERR_FILENO || fd > 1024 || ::fcntl(static_cast<int>(fd), F_GETFD) == -1)
+        return -1;
+    return static_cast<int>(fd);
+}
+
+TerminalView::TerminalView(bool showProgress, int progressFd)
+    : m_showProgress(showProgress || progressFd >= 0)
+    , m_progressFd(progressFd)
 {
 }
 
@@ -80,10 +95,17 @@ void TerminalView::draw()
     std::snprintf(percent, sizeof percent, "[%3d%%] ", m_progress);
     std::string line = percent;
     if (m_rate.bytesRead() > 0)
-        line += readProgressText(m_rate.bytesRead(), m_rate.bytesPerSecond(), m_goal) + " | ";
+        line += readProgressText(
+                    m_rate.bytesRead(), m_rate.bytesPerSecond(), m_walked ? runGoal(m_goal, *m_walked) : m_goal)
+            + " | ";
     line += printable(m_activity);
     if (const std::string note = waitNote(m_waitingSeconds * 1'000'000'000); !note.empty())
         line += ' ' + note;
+    if (m_progressFd >= 0) {
+        line += '\n';
+        (void)!::write(m_progressFd, line.data(), line.size());
+        return;
+    }
     line = fitToWidth(std::move(line), terminalWidth() - 1);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);

@@ -13,9 +13,11 @@ namespace orbitest::cli {
 // showProgress it keeps one line on standard error: the gauge's percentage and the activity
 // text, and, while one read of the disc has waited for more than a second, for how long. It is
 // redrawn at most every 100 ms and cleared by finish(); without showProgress nothing is shown.
+// With a progress descriptor (a run over several drives gives each drive's run one, see
+// DriveRun) the line goes there instead, as a whole line each time it is drawn.
 class TerminalView {
 public:
-    explicit TerminalView(bool showProgress);
+    explicit TerminalView(bool showProgress, int progressFd = -1);
 
     // Takes in what update changed and how long the disc has been waited for (nanoseconds, 0
     // when no call waits), and redraws when the line is due.
@@ -24,8 +26,10 @@ public:
     // Clears the progress line, if one is shown.
     void finish();
 
-    // The reads are measured against goal (the drive's used bytes, its medium) from now on.
+    // The reads are measured against goal (the drive's used bytes, its medium) from now on, or,
+    // where the drive does not know its used bytes, against what the walks have found (runGoal).
     void setReadGoal(const ReadGoal& goal) { m_goal = goal; }
+    void setWalks(const ScanState::WalkProgress& walked) { m_walked = &walked; }
     // Takes in the bytes the file pass has read so far, for the reads part of the line: bytes
     // read, the rate and the time to go (readProgressText), shown once a pass reads.
     void showReads(std::int64_t bytesRead);
@@ -34,12 +38,14 @@ private:
     void draw();
 
     bool m_showProgress;
+    int m_progressFd;
     bool m_lineShown = false;
     int m_progress = 0;
     std::int64_t m_waitingSeconds = 0;
     std::string m_activity;
     std::int64_t m_lastDrawNs = 0;
     ReadGoal m_goal;
+    const ScanState::WalkProgress* m_walked = nullptr;
     ReadRate m_rate;
 };
 
@@ -50,5 +56,9 @@ private:
 
 // The progress line's note of a long wait: "(waiting for the disc: 5 s)"; empty below a second.
 [[nodiscard]] std::string waitNote(std::int64_t waitingNs);
+
+// The descriptor that ORBITEST_PROGRESS_FD names, for the progress line of a run that another
+// orbitest-cli started; -1 when there is none (or it is not an open descriptor).
+[[nodiscard]] int progressDescriptor();
 
 } // namespace orbitest::cli

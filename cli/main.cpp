@@ -3,8 +3,10 @@
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
+#include "ManyDrives.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
+#include "Station.h"
 #include "StopSignal.h"
 #include "SurfaceSetup.h"
 #include "TerminalView.h"
@@ -13,10 +15,12 @@
 
 #include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/DriveLock.h"
 #include "platform/DriveReadiness.h"
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/Json.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
@@ -44,6 +48,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace orbitest::cli {
 namespace {
@@ -276,9 +281,10 @@ bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBox
 }
 
 // Why the run may not go ahead as given: a report or list named through a symbolic link, or a
-// report that would overwrite the checksum list this run reads or writes (compared as files, so
-// also through a link, a second name or the descriptor of a redirection). Empty when it may.
-std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
+// report that would overwrite the checksum list this run reads or writes or the surface scan's
+// mapfile (compared as files, so also through a link, a second name or the descriptor of a
+// redirection). Empty when it may.
+std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun, const CliOptions& options)
 {
     if (reportFile)
         if (std::string error = reportFile->refusal(); !error.empty())
@@ -288,16 +294,34 @@ std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
     const std::optional<FileIdentity> list = contentRun.listIdentity();
     if (reportFile && list && overwrites(identityOf(reportFile->path()), *list))
         return "--report '" + reportFile->path() + "' is the checksum list of this run; the report would overwrite it";
+    if (reportFile && options.mapFile && overwrites(identityOf(reportFile->path()), identityOf(*options.mapFile)))
+        return "--report '" + reportFile->path()
+            + "' is the mapfile of this run (--map-file); the report would overwrite it";
+    return {};
+}
+
+// A surface scan of an image needs no drive: where none is given or configured, a free letter
+// over "/" stands in for one, which nothing reads (the scan reads the image; entries are named
+// below "\"). Empty when every letter is taken.
+std::string imageStandInDrive(DriveTable& drives)
+{
+    for (char letter = 'Z'; letter >= 'A'; --letter) {
+        if (!drives.find(letter) && drives.map(letter, "/"))
+            return std::string(1, letter);
+    }
     return {};
 }
 
 ExitStatus scan(const CliOptions& options, DriveTable drives)
 {
-    const Settings settings = settingsFrom(options);
+    Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
         complain(settings.error);
         return ExitStatus::Usage;
     }
+    if (options.image && options.command == Command::Surface && !options.drive
+        && (settings.scan.drive.empty() || !isDriveLetter(settings.scan.drive[0])))
+        settings.scan.drive = imageStandInDrive(drives);
     const std::string& driveSetting = settings.scan.drive;
     if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
         return usageError("no drive to scan: give --drive L or choose one in the settings");
@@ -314,6 +338,14 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         complain(notReady->text);
         return ExitStatus::Usage;
     }
+    // Two runs never read one drive at once, in this process or another (a station, the window).
+    std::variant<DriveLock, DriveLock::Refused> lock = DriveLock();
+    if (!options.image)
+        lock = DriveLock::take(*drives.find(drive));
+    if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy) {
+        complain(refused->text);
+        return ExitStatus::Usage;
+    }
     FixedReferenceDirectory reference;
     if (row.needs.reference) {
         if (!options.reference)
@@ -322,9 +354,10 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         if (!resolved.error.empty())
             return usageError(resolved.error);
         reference.set(resolved.windowsPath);
-    } else if (const std::string error = misplacedOption(options, { "reference" }); !error.empty()) {
-        return usageError(error);
     }
+    // An option the table gives to other commands only.
+    if (const std::string error = misplacedOption(options); !error.empty())
+        return usageError(error);
     ContentRun contentRun;
     if (const std::string error = contentRun.prepare(options, drives, drive); !error.empty())
         return usageError(error);
@@ -344,7 +377,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
     OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr; // nullptr: standard output
-    if (const std::string error = refusal(reportTarget, contentRun); !error.empty())
+    if (const std::string error = refusal(reportTarget, contentRun, options); !error.empty())
         return usageError(error);
     // A report or list that cannot be saved is known before the disc is read, not after.
     if (reportTarget)
@@ -367,6 +400,8 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
             listOnStandardOutput);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const DriveTable factDrives = drives; // what the commands ask of the front end reads them too
+    DriveTableFacts frontEnd(factDrives);
     ReadGoal readGoal = readGoalOf(*drives.find(drive));
     if (row.needs.medium) {
         // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
@@ -381,11 +416,13 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     ScanState& state = session.state();
     state.settings = settings.scan;
     state.scanRoot = driveRoot(drive);
-    TerminalView view(::isatty(STDERR_FILENO) == 1);
+    TerminalView view(::isatty(STDERR_FILENO) == 1, progressDescriptor());
     view.setReadGoal(readGoal);
+    view.setWalks(state.walked);
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    session.setFrontEnd(frontEnd);
     CommandRequest request(options.command);
     contentRun.fillIn(request);
     rescueSetup.fillIn(request);
@@ -426,10 +463,13 @@ ExitStatus run(int argc, char** argv)
     holdStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     installStopSignals();
-    const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedArguments parsed = parseArguments(arguments);
     if (!parsed.error.empty())
         return usageError(parsed.error);
     const CliOptions& options = parsed.options;
+    if (options.action != CliAction::Station && (options.eject || options.labelFrom))
+        return usageError(std::string(options.eject ? "--eject" : "--label-from") + " is only for station");
     if (options.action == CliAction::Help)
         return print(usageText());
     if (options.action == CliAction::Version)
@@ -441,6 +481,13 @@ ExitStatus run(int argc, char** argv)
         return usageError(error);
     if (options.action == CliAction::Drives)
         return print(driveTableText(drives, options.json));
+    if (options.action == CliAction::Station)
+        return runStation(arguments, options);
+    if (options.drives.size() > 1) {
+        if (const std::string error = manyDrivesRefusal(options); !error.empty())
+            return usageError(error);
+        return runOnManyDrives(arguments, options);
+    }
     return scan(options, std::move(drives));
 }
 

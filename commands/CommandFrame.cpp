@@ -94,31 +94,29 @@ void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
     m_frame.writeCounters(counters);
 }
 
-void CommandFrame::Run::showSummary(std::string& text)
+void CommandFrame::Run::end(std::string& summary, bool stopped, Gauge gauge)
 {
-    const ScanState& state = m_frame.m_state;
+    ScanState& state = m_frame.m_state;
     if (state.mediumGone)
-        text += "\r\n" + takenOutLine(m_frame.m_scannedDrive);
-    m_frame.m_boxes.information(text);
+        summary += "\r\n" + takenOutLine(m_frame.m_scannedDrive);
+    m_frame.m_boxes.information(summary);
     // What the failures cost, beside the summary's counts.
-    if (const std::string loss = lossSummary(lossOf(m_frame.m_state)); !loss.empty())
+    if (const std::string loss = lossSummary(lossOf(state)); !loss.empty())
         m_frame.m_boxes.plain(loss);
+    // What read, but only just: the clean summary above does not hide it.
+    if (const std::string weak = weakAreaSummary(state.failures); !weak.empty())
+        m_frame.m_boxes.plain(weak);
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
-    for (const std::string& note : m_frame.m_state.notes)
+    for (const std::string& note : state.notes)
         m_frame.m_boxes.plain(note);
     if (const std::string note = entriesNote(state.notChecked, " was not checked: the disc was taken out.",
             " entries were not checked: the disc was taken out (a directory stands for what lies in it):");
         !note.empty())
         m_frame.m_boxes.plain(note);
-}
-
-void CommandFrame::Run::showEndActivity(bool stopped)
-{
-    m_frame.m_state.setActivity(stopped || m_frame.m_state.mediumGone ? StoppedActivity : DoneActivity);
-}
-
-void CommandFrame::Run::finish()
-{
+    state.stopRequested = false;
+    if (gauge == Gauge::Emptied)
+        state.gauge.setProgress(0);
+    state.setActivity(stopped || state.mediumGone ? StoppedActivity : DoneActivity);
     m_finished = true;
     m_frame.setCaption(IdleCaption);
 }

@@ -72,16 +72,16 @@ public:
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
-        // The summary in an information box, then what the failures lost (lossSummary) and each
-        // of the state's notes in a plain box; returns when the last box is closed. For a disc
-        // taken out during the run (mediumGone) text gets the line that says so (takenOutLine)
-        // and a note names what was not checked.
-        void showSummary(std::string& text);
-        // Activity := "Done.", or with stopped (or a disc taken out) "Stopped: not every entry
-        // checked.".
-        void showEndActivity(bool stopped);
-        // Caption := "Scaning ...".
-        void finish();
+        // The end of every command, in this order: the summary in an information box, then what
+        // the failures lost (lossSummary), the weak areas (weakAreaSummary) and each of the
+        // state's notes in a plain box, returning when the last box is closed; a stop confirmed
+        // meanwhile cleared (nothing is left for it to stop); with gauge Emptied the gauge at 0 (a
+        // command whose gauge followed more than the files' reads); the activity "Done.", or with
+        // stopped "Stopped: not every entry checked."; the caption "Scaning ...". For a disc taken out
+        // during the run (mediumGone) the summary gets the line that says so (takenOutLine), a
+        // note names what was not checked, and the activity is the stopped one.
+        enum class Gauge { Kept, Emptied };
+        void end(std::string& summary, bool stopped, Gauge gauge = Gauge::Kept);
 
     private:
         CommandFrame& m_frame;

@@ -22,10 +22,6 @@ struct CommandOutcome {
     }
 
     Command command = Command::DirectoryStructure;
-    bool ran = false; // the command ran to its end, its summary box included
-    // stopRequested was set when the walks had ended: a confirmed STOP or, in a compare, a
-    // reference directory that could not be listed.
-    bool stopped = false;
     // The command looked at everything it should: a compare went over every reference entry,
     // verify looked for every listed file, compare-content for every reference file, hash wrote
     // its list, the rescue went through the tree without a stop or a target that failed, the

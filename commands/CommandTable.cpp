@@ -7,6 +7,7 @@
 #include "CommandTexts.h"
 
 #include "commands/content/ContentTexts.h"
+#include "commands/info/InfoCommand.h"
 #include "commands/rescue/RescueInFrame.h"
 #include "commands/surface/SurfaceInFrame.h"
 
@@ -42,8 +43,6 @@ CommandOutcome scanOutcome(Command command, ScanCommands& scan, bool ran, bool c
     CommandOutcome outcome(command);
     if (!ran)
         return outcome;
-    outcome.ran = true;
-    outcome.stopped = scan.lastOutcome().stopped;
     outcome.completed = compare ? scan.lastOutcome().compared : true;
     outcome.summary = scan.lastOutcome().summary;
     outcome.verdict = listVerdict(scan.state().failed, outcome.completed);
@@ -77,12 +76,10 @@ CommandOutcome runSizeCompare(CommandSet& set, const CommandRequest& request)
 
 // The outcome of a content command; the error of one whose input stopped it is kept even though
 // it did not run.
-CommandOutcome contentOutcome(Command command, const ContentCommands& content, const ScanState& state, bool ran)
+CommandOutcome contentOutcome(Command command, const ContentCommands& content, const ScanState& state)
 {
     const ContentOutcome& last = content.lastOutcome();
     CommandOutcome outcome(command);
-    outcome.ran = ran;
-    outcome.stopped = last.stopped;
     outcome.completed = last.completed;
     outcome.summary = last.summary;
     outcome.error = last.error;
@@ -97,24 +94,24 @@ CommandOutcome runVerify(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->verify(request.verify);
-    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
+    (void)set.content->verify(request.verify); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 CommandOutcome runHash(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->hash(request.hash);
-    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
+    (void)set.content->hash(request.hash); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 CommandOutcome runCompareContent(CommandSet& set, const CommandRequest& request)
 {
     if (!contentCompareCanStart(set))
         return CommandOutcome(request.command);
-    const bool ran = set.content->compareContent();
-    return contentOutcome(request.command, *set.content, set.scan.state(), ran);
+    (void)set.content->compareContent(); // a command that did not run leaves its outcome saying why
+    return contentOutcome(request.command, *set.content, set.scan.state());
 }
 
 bool rescueCanStart(const CommandSet& set)
@@ -128,10 +125,8 @@ CommandOutcome runRescue(CommandSet& set, const CommandRequest& request)
     if (!rescueCanStart(set))
         return outcome;
     FramedRescue framed = rescueInFrame(set.scan.frame(), set.scan.state(), *set.listing, *set.clock, request.rescue);
-    outcome.ran = framed.ran;
     if (!framed.ran)
         return outcome;
-    outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == RescueEnd::Completed;
     outcome.summary = std::move(framed.summary);
     outcome.verdict = rescueVerdict(framed.run);
@@ -150,10 +145,8 @@ CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
     if (!surfaceCanStart(set))
         return outcome;
     FramedSurface framed = surfaceInFrame(set.scan.frame(), set.scan.state(), *set.clock, request.surface);
-    outcome.ran = framed.ran;
     if (!framed.ran)
         return outcome;
-    outcome.stopped = framed.stopped;
     outcome.completed = framed.run.end == SurfaceEnd::Completed && framed.run.mapFileError.empty();
     outcome.summary = std::move(framed.summary);
     outcome.verdict = surfaceVerdict(framed.run);
@@ -161,10 +154,25 @@ CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
     return outcome;
 }
 
+bool infoCanStart(const CommandSet& set)
+{
+    return set.frontEnd && set.scan.canStart();
+}
+
+CommandOutcome runInfo(CommandSet& set, const CommandRequest& request)
+{
+    FramedInfo framed = infoInFrame(set.scan.frame(), set.scan.state(), set.frontEnd);
+    CommandOutcome outcome(request.command);
+    outcome.completed = framed.ran;
+    outcome.summary = std::move(framed.summary);
+    outcome.verdict = framed.ran ? ExitStatus::Passed : ExitStatus::Failed;
+    return outcome;
+}
+
 constexpr CommandNeeds NothingElse {};
 constexpr CommandNeeds AReference { .reference = true };
 
-const std::array<CommandRow, 10> Rows { {
+const std::array<CommandRow, 11> Rows { {
     { Command::DirectoryStructure, "dirs", "Full scan only &Directory structure", "directoryScanAction", 2, nullptr,
         nullptr, "directory-structure scan: list every directory", NothingElse, scanCanStart, runDirectoryScan },
     { Command::SizeScan, "size", "Full scan only file &Size", "sizeScanAction", 1, nullptr, SizeScanActivity,
@@ -180,12 +188,13 @@ const std::array<CommandRow, 10> Rows { {
         SizeCompareActivity, "the same with a size scan", AReference, compareCanStart, runSizeCompare },
     // Beyond the five described commands: the content checks.
     { Command::Verify, "verify", "&Verify checksums ...", "verifyAction", 5, "contentSeparator", VerifyActivity,
-        "full scan that also checks every file against a checksum list (SHA256SUMS,\n"
-        "md5sum.txt, ... in the drive's root, or --manifest)",
+        "full scan that also checks every file against a checksum list, a hashdeep\n"
+        "list or a BagIt bag (--manifest, else the disc's own, in the scan root),",
         { .checksumList = true }, contentCanStart, runVerify },
     { Command::Hash, "hash", "Create checksum &list ...", "checksumListAction", 6, nullptr, ChecksumListActivity,
-        "full scan that writes a checksum list of every file (sha256sum's form)", { .outputFile = true },
-        contentCanStart, runHash },
+        "full scan that writes a checksum list of every file (sha256sum's form, or\n"
+        "hashdeep's with --format hashdeep)",
+        { .outputFile = true }, contentCanStart, runHash },
     { Command::CompareContent, "compare-content", "Compare c&ontent with selected directory", "contentCompareAction", 7,
         nullptr, ContentCompareActivity,
         "full scan that also compares every file's bytes with the file of the same\n"
@@ -203,6 +212,10 @@ const std::array<CommandRow, 10> Rows { {
         "or slow sector hits (ISO 9660, Joliet, Rock Ridge, UDF); --map-file F\n"
         "writes a GNU ddrescue mapfile of the whole medium",
         { .medium = true }, surfaceCanStart, runSurface },
+    { Command::Info, "info", "Drive &information", "infoAction", 10, "infoSeparator", InfoActivity,
+        "say what the drive holds: where it is mounted, its file system, volume label\n"
+        "and size used, its device and what surface would read (nothing is read)",
+        NothingElse, infoCanStart, runInfo },
 } };
 
 } // namespace

@@ -31,8 +31,6 @@ protected:
 inline void clearReadingRun(ScanState& state)
 {
     state.clearRun();
-    state.totalBytes = 0;
-    state.bytesRead.store(0, std::memory_order_relaxed);
 }
 
 } // namespace orbitest

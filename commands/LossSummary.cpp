@@ -1,24 +1,23 @@
 #include "LossSummary.h"
+#include "commands/Words.h"
+#include "engine/DriveLetters.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace orbitest {
 
 namespace {
 
-bool isDirectoryEntry(std::string_view entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
-
 // Kinds that say nothing about the disc's own bytes: an entry that should be there and is not,
-// a bad line of a checksum list, a listed file below a failed directory (counted with it).
+// a bad line of a checksum list, a bag's own fault, a listed file below a failed directory (counted with it).
 bool isDamage(const FailureRecord& record, std::string_view error)
 {
     switch (record.kind) {
     case FailureKind::Missing:
     case FailureKind::Unmatched:
     case FailureKind::UnreadableList:
+    case FailureKind::InvalidBag:
     case FailureKind::NotWritten:
         return false;
     case FailureKind::Lookup:
@@ -50,22 +49,7 @@ std::int64_t unreadableBytesOf(const FailureRecord& record)
     }
 }
 
-std::string plural(long long n, const char* one, const char* many)
-{
-    return groupedNumber(n) + ' ' + (n == 1 ? one : many);
-}
-
 } // namespace
-
-std::string groupedNumber(std::int64_t n)
-{
-    const bool negative = n < 0;
-    std::string digits = std::to_string(
-        negative ? static_cast<unsigned long long>(-(n + 1)) + 1ULL : static_cast<unsigned long long>(n));
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), 1, ',');
-    return negative ? '-' + digits : digits;
-}
 
 Loss lossOf(const ScanState& state)
 {
@@ -99,14 +83,14 @@ std::string lossSummary(const Loss& loss)
         return {};
     std::string text(LossHeading);
     if (loss.damagedFiles > 0) {
-        text += "\r\n" + plural(loss.damagedFiles, "file is damaged", "files are damaged");
+        text += "\r\n" + counted(loss.damagedFiles, "file is damaged", "files are damaged");
         const long long measured = loss.damagedFiles - loss.filesOfUnknownSize;
         // Files whose bytes all read (a checksum that differs, a file longer than its size)
         // lost none to the reads.
         if (loss.unreadableBytes > 0 || loss.filesOfUnknownSize > 0)
             text += "; ";
         if (measured > 0 && loss.unreadableBytes > 0)
-            text += plural(loss.unreadableBytes, "byte", "bytes") + " could not be read";
+            text += counted(loss.unreadableBytes, "byte", "bytes") + " could not be read";
         if (measured > 0 && loss.unreadableBytes > 0 && loss.filesOfUnknownSize > 0)
             text += ", and ";
         if (loss.filesOfUnknownSize == loss.damagedFiles)
@@ -116,9 +100,32 @@ std::string lossSummary(const Loss& loss)
         text += '.';
     }
     if (loss.uncheckedDirectories > 0)
-        text += "\r\nThe contents of " + plural(loss.uncheckedDirectories, "directory were", "directories were")
+        text += "\r\nThe contents of " + counted(loss.uncheckedDirectories, "directory were", "directories were")
             + " not checked (not every entry in them could be listed).";
     return text;
+}
+
+std::string weakAreaSummary(const FailureLog& failures)
+{
+    std::string text;
+    std::size_t weak = 0;
+    for (const Warning& warning : failures.warnings()) {
+        if (warning.details.kind != FailureKind::SlowArea)
+            continue;
+        if (++weak > MaxWeakFilesNamed)
+            continue;
+        const Failure& f = warning.details;
+        text += "\r\n" + warning.entry + ": " + counted(std::max<std::int64_t>(f.count, 1), "block", "blocks")
+            + " far slower than the others";
+        if (f.offset >= 0)
+            text += std::string(f.count > 1 ? ", the slowest" : ",") + " at byte " + groupedNumber(f.offset);
+    }
+    if (weak == 0)
+        return {};
+    if (weak > MaxWeakFilesNamed)
+        text += "\r\nand " + counted(static_cast<long long>(weak - MaxWeakFilesNamed), "file more", "files more")
+            + " (the report names every one).";
+    return std::string(WeakAreaHeading) + text;
 }
 
 } // namespace orbitest

@@ -28,7 +28,13 @@ struct Loss {
 
 inline constexpr std::string_view LossHeading = "What is lost:";
 
-// n with a comma between groups of three digits: 1,048,576.
-[[nodiscard]] std::string groupedNumber(std::int64_t n);
+// The weak areas of a run, shown after what is lost: a line a file that read within the time
+// limit but far slower than the rest (a SlowArea warning of failures), the file named, at most
+// MaxWeakFilesNamed of them (the report names all); empty when there are none. Begins with
+// WeakAreaHeading.
+[[nodiscard]] std::string weakAreaSummary(const FailureLog& failures);
+
+inline constexpr std::string_view WeakAreaHeading = "Weak areas (read in time, but far slower than the rest):";
+inline constexpr std::size_t MaxWeakFilesNamed = 20;
 
 } // namespace orbitest

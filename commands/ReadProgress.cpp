@@ -1,5 +1,6 @@
 #include "ReadProgress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -54,24 +55,52 @@ std::string durationText(std::int64_t seconds)
     return text;
 }
 
-std::string readProgressText(std::int64_t bytesRead, double bytesPerSecond, const ReadGoal& goal)
+ReadProgressParts readProgressParts(std::int64_t bytesRead, double bytesPerSecond, const ReadGoal& goal)
 {
-    std::string text = byteAmountText(static_cast<double>(bytesRead)) + " read";
+    ReadProgressParts parts;
+    parts.bytesRead = byteAmountText(static_cast<double>(bytesRead)) + " read";
     if (bytesPerSecond <= 0)
-        return text;
-    text += ", " + byteAmountText(bytesPerSecond) + "/s";
+        return parts;
+    parts.rate = byteAmountText(bytesPerSecond) + "/s";
     if (goal.medium) {
         char speed[48];
         std::snprintf(speed, sizeof speed, " (%.1fx %.*s)",
             bytesPerSecond / static_cast<double>(goal.medium->bytesPerSecond),
             static_cast<int>(goal.medium->name.size()), goal.medium->name.data());
-        text += speed;
+        parts.rate += speed;
     }
     if (goal.usedBytes > bytesRead)
-        text += ", "
+        parts.timeToGo = (goal.approximate ? "about " : "")
             + durationText(static_cast<std::int64_t>(static_cast<double>(goal.usedBytes - bytesRead) / bytesPerSecond))
             + " to go";
+    return parts;
+}
+
+std::string readProgressText(std::int64_t bytesRead, double bytesPerSecond, const ReadGoal& goal)
+{
+    const ReadProgressParts parts = readProgressParts(bytesRead, bytesPerSecond, goal);
+    std::string text = parts.bytesRead;
+    for (const std::string* part : { &parts.rate, &parts.timeToGo }) {
+        if (!part->empty())
+            text += ", " + *part;
+    }
     return text;
+}
+
+ReadGoal runGoal(const ReadGoal& drive, const ScanState::WalkProgress& walked)
+{
+    if (drive.usedBytes > 0)
+        return drive;
+    ReadGoal goal = drive;
+    const std::int64_t measured = walked.filesMeasured.load(std::memory_order_relaxed);
+    const std::int64_t bytes = walked.bytesMeasured.load(std::memory_order_relaxed);
+    if (measured <= 0)
+        return goal;
+    const std::int64_t listed = walked.filesListed.load(std::memory_order_relaxed);
+    const std::int64_t ahead = std::max<std::int64_t>(listed - measured, 0);
+    goal.usedBytes = bytes + ahead * (bytes / measured);
+    goal.approximate = ahead > 0 || !walked.everythingListed.load(std::memory_order_relaxed);
+    return goal;
 }
 
 } // namespace orbitest

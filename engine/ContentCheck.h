@@ -15,7 +15,8 @@ namespace orbitest {
 // In a pass with a check (ScanEngine::scanFiles(ContentCheck&)) the pass, for each file it meets:
 //   1. readStarted(entry, size) when the file's read step has opened it;
 //   2. for each block: blockBuffer() gives where the block is read to (at least
-//      ScanEngine::BlockSize bytes), then blockRead(count) for a block that delivered bytes;
+//      ScanEngine::BlockSize bytes) and whether getting it may have taken a while, then
+//      blockRead(count) for a block that delivered bytes;
 //   3. sortFile(entry, passed, why) once the pass has judged the file as the full scan does
 //      (passed: read cleanly to its measured size, or empty and not marked bad; otherwise why
 //      says what failed). A file not read (empty, or failed before its read) gets this call alone.
@@ -31,9 +32,14 @@ namespace orbitest {
 // counted against the per-block time limit.
 class ContentCheck {
 public:
+    struct Buffer {
+        char* bytes;
+        bool waited; // the check may have held the pass (the pass times its next read afresh)
+    };
+
     virtual ~ContentCheck() = default;
     virtual void readStarted(const std::string& entry, std::int64_t size) = 0;
-    [[nodiscard]] virtual char* blockBuffer() = 0;
+    [[nodiscard]] virtual Buffer blockBuffer() = 0;
     virtual void blockRead(std::size_t count) = 0;
     virtual void sortFile(const std::string& entry, bool passed, const Failure& why) = 0;
     virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;

@@ -41,9 +41,16 @@ bool ScanEngine::FailedChecks::countOne(std::int32_t turns)
     return due;
 }
 
+void ScanEngine::countListedFile()
+{
+    m_state.walked.filesListed.fetch_add(1, std::memory_order_relaxed);
+}
+
 ScanEngine::EntryOutcome ScanEngine::handleFirstDirectoryEntry(long position)
 {
     const ListedEntry& rec = m_state.currentEntry;
+    if (!(rec.attributes & FileAttr::Directory))
+        countListedFile();
     if (!(rec.attributes & FileAttr::Directory) || isDotEntry(rec.name))
         return EntryOutcome::GoOn;
     std::string entry = joined(m_state.workList[static_cast<std::size_t>(position)], rec.name);
@@ -59,8 +66,10 @@ ScanEngine::EntryOutcome ScanEngine::handleNextDirectoryEntry(long position, Fai
 {
     const ListedEntry& rec = m_state.currentEntry;
     m_state.yield();
-    if (!(rec.attributes & FileAttr::Directory))
+    if (!(rec.attributes & FileAttr::Directory)) {
+        countListedFile();
         return EntryOutcome::GoOn;
+    }
     m_state.yield();
     if (rec.name.empty() || isDotEntry(rec.name))
         return EntryOutcome::GoOn;
@@ -93,6 +102,7 @@ void ScanEngine::scanDirectoryStructure(const std::string& root)
     walkWorkList([&](long position, bool first) {
         return first ? handleFirstDirectoryEntry(position) : handleNextDirectoryEntry(position, failedChecks);
     });
+    s.walked.everythingListed.store(!s.stopRequested, std::memory_order_relaxed);
 
     s.setActivity("Done.");
     s.gauge.setProgress(0);

@@ -42,6 +42,13 @@ namespace orbitest {
     return !drive.empty() && isDriveLetter(drive.front()) && !root.empty();
 }
 
+// Whether entry, as the lists hold it, is a directory: the Windows form ends a directory's path
+// with '\' ("E:\DATA\"), a file's never.
+[[nodiscard]] constexpr bool isDirectoryEntry(std::string_view entry)
+{
+    return !entry.empty() && entry.back() == '\\';
+}
+
 // The letter of the drive a root is on, as the walks name it: the root's first character ("E"
 // for "E:\DATA\"); '\0' for an empty root (no drive configured).
 [[nodiscard]] constexpr char driveOfRoot(std::string_view root)

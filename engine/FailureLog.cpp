@@ -53,6 +53,8 @@ std::string_view kindName(FailureKind kind)
         return "not-written";
     case FailureKind::BadSectors:
         return "bad-sectors";
+    case FailureKind::InvalidBag:
+        return "invalid-bag";
     case FailureKind::SlowArea:
         return "slow-area";
     case FailureKind::LinkNotFollowed:

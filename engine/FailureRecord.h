@@ -39,6 +39,7 @@ enum class FailureKind : std::uint8_t {
                 // read-only, a name taken): no damage of the disc (error says why)
     BadSectors, // surface scan: bad sectors of the medium hit the entry's data or records (size:
                 // their bytes, offset: the byte of the medium where the first of them begins)
+    InvalidBag, // verify: what makes a BagIt bag not valid, in the bag's file it concerns (error: what)
     // Warnings: the entry passed.
     SlowArea, // blocks that read, but far slower than the run's typical block
     LinkNotFollowed, // a link that leaves the drive, not followed

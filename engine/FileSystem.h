@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallCounter.h"
 #include "SystemError.h"
 
 #include <cstddef>
@@ -107,6 +108,12 @@ public:
     // Why the last listFirst, listNext or openRead that failed did; asked right after the
     // failure. Empty where the back end cannot tell (the walks then name the Windows code).
     [[nodiscard]] virtual SystemError lastError() const { return {}; }
+
+    // Has every file opened from now on count its own calls that may wait for the medium (size,
+    // dropCachedPages, read, close and the close of its destructor) in calls, which outlives
+    // them; true when the back end does. A watcher of the calls (session's WatchedFileSystem)
+    // then need not wrap each file, and a block read costs it no call of its own.
+    [[nodiscard]] virtual bool countFileCallsIn(CallCounter&) { return false; }
 };
 
 // A monotonic clock for the per-block time limit.

@@ -1,19 +1,19 @@
 // The file pass: lists every directory of workList again and checks each file.
 //
-// Size step: open, measure, add to totalBytes, sort (unless a read follows), close. An entry the
+// Size step: open, measure, add to totalBytes; unless a read follows, sort and close. An entry the
 // open did not open (a link that leaves the drive or leads to a directory, a FIFO, a device, a
 // socket) passes at once with size 0 and no read; the pass names the links not followed and the
 // entries not opened in its notes.
-// Read step (full read, size > 0): open again, drop what the page cache holds of the file,
-// read blocks of 2048 bytes until a block of 0 bytes. A file whose cached pages stay is still
-// read; the pass ends with a note naming how many were read from memory. The file fails when a
-// block read fails, a block takes longer than the wait setting, the bytes read exceed the size
-// measured, the read ends before the size measured was delivered, or closing fails. The bytes
-// themselves are not examined, unless a content check (ContentCheck.h) takes them and, with
-// them, the sorting of the files. A stop request seen between two blocks ends the read there:
-// the file goes to neither list, gets no failure record and is named in unfinished, so that a
-// stop on a large file of a damaged disc takes effect at once instead of after the rest of the
-// file.
+// Read step (full read, size > 0): on the descriptor the size step opened (one open a file),
+// drop what the page cache holds of the file, read blocks of 2048 bytes until a block of 0
+// bytes. A file whose cached pages stay is still read; the pass ends with a note naming how many
+// were read from memory. The file fails when a block read fails, a block takes longer than the
+// wait setting, the bytes read exceed the size measured, the read ends before the size measured
+// was delivered, or closing fails. The bytes themselves are not examined, unless a content check
+// (ContentCheck.h) takes them and, with them, the sorting of the files. A stop request seen
+// between two blocks ends the read there: the file goes to neither list, gets no failure record
+// and is named in unfinished, so that a stop on a large file of a damaged disc takes effect at
+// once instead of after the rest of the file.
 #include "UnreadEntries.h"
 #include "WorkListLoop.h"
 
@@ -48,10 +48,10 @@ Failure ScanEngine::openFailure() const
     return why;
 }
 
-std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
+std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead, std::unique_ptr<OpenFile>& file)
 {
     ScanState& s = m_state;
-    auto file = m_fs.openRead(entry);
+    file = m_fs.openRead(entry);
     if (!file) {
         if (m_fs.lastError().noMedium)
             takeOutAt(m_position, entry); // no damage: the disc is gone
@@ -60,16 +60,20 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
         return 0;
     }
     if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
+        file.reset();
         passUnread(entry, kind);
         return 0;
     }
     const std::optional<std::int64_t> size = file->size();
     if (!size) {
         failFile(entry, { .kind = FailureKind::Size, .error = file->lastError().text });
-        return 0; // the destructor closes the file
+        file.reset(); // closes the file
+        return 0;
     }
     const std::int64_t fileSize = *size;
     s.totalBytes += fileSize;
+    s.walked.filesMeasured.fetch_add(1, std::memory_order_relaxed);
+    s.walked.bytesMeasured.fetch_add(fileSize, std::memory_order_relaxed);
     const bool markedBad = s.settings.markZeroLength && fileSize == 0;
     const bool passesNow = !markedBad && (!fullRead || fileSize == 0);
     // A content check's sorting cannot be withdrawn: it hears of a passing file once it is closed.
@@ -80,36 +84,30 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead)
             s.passed.append(entry);
         s.passed.selectLast();
     }
-    if (!file->close()) {
+    // A file to be read stays open for its read step: one open a file.
+    if (fullRead && fileSize > 0)
+        return fileSize;
+    const bool closed = file->close();
+    const SystemError closeError = closed ? SystemError {} : file->lastError();
+    file.reset();
+    if (!closed) {
         // The entry may already stand in a list; a file that cannot even be closed is
         // recorded as failed, and a pass record it may have got is withdrawn so it never
         // stands in both lists.
         if (passesNow && !m_content)
             s.passed.removeAt(s.passed.count() - 1);
         if (!markedBad)
-            failFile(entry, { .kind = FailureKind::Close, .error = file->lastError().text, .size = fileSize });
+            failFile(entry, { .kind = FailureKind::Close, .error = closeError.text, .size = fileSize });
         return 0;
     }
     if (passesNow && m_content)
         m_content->sortFile(entry, true, {});
-    return fileSize;
+    return 0;
 }
 
-void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
+void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenFile& file)
 {
     ScanState& s = m_state;
-    auto file = m_fs.openRead(entry);
-    if (!file && m_fs.lastError().noMedium) {
-        takeOutAt(m_position, entry);
-        return;
-    }
-    // A file that is no longer one since its size step (replaced meanwhile) fails as well.
-    if (!file || file->openedAs() != OpenedAs::File) {
-        Failure why = file ? Failure { .kind = FailureKind::Open } : openFailure();
-        why.size = fileSize;
-        failFile(entry, why);
-        return;
-    }
     if (m_content)
         m_content->readStarted(entry, fileSize);
     const int savedProgress = s.gauge.progress();
@@ -124,24 +122,37 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
     s.gauge.setColor(GaugeColor::Red);
     // Reads come from the medium: a second scan, or one right after copying, must not check
     // what the page cache still holds of the file.
-    if (!file->dropCachedPages())
+    if (!file.dropCachedPages())
         m_readFromMemory.note(entry);
+    // The gauge's percentage is worked out only where it can have changed.
+    std::int64_t gaugeAt = 0;
     bool stopped = false;
+    // Only the read call itself is timed, with one clock reading a block: the end of one block is
+    // the start of the next, unless something between them may have taken a while (a yield that
+    // painted or held the walk, a paused terminal, a content check's buffer coming free), after
+    // which the clock is read again.
+    std::int64_t start = m_clock.nowNanoseconds();
     do {
         if (s.stopRequested) {
             stopped = true;
             break;
         }
-        // A content check's buffer may take a moment to come free; that wait is no read's.
-        char* buffer = m_content ? m_content->blockBuffer() : m_block;
-        // Only the read call itself is timed: a yield that paints, or a paused terminal, never
-        // counts against the block.
-        const std::int64_t start = m_clock.nowNanoseconds();
-        blockCount = file->read(buffer, BlockSize);
+        bool held = false;
+        char* buffer = m_block;
+        if (m_content) {
+            const ContentCheck::Buffer given = m_content->blockBuffer();
+            buffer = given.bytes;
+            held = given.waited;
+        }
+        if (held)
+            start = m_clock.nowNanoseconds();
+        blockCount = file.read(buffer, BlockSize);
         const std::int64_t end = m_clock.nowNanoseconds();
-        m_blockTimes.add(end - start);
+        const std::int64_t took = end - start;
+        start = end;
+        m_blockTimes.add(took);
         if (blockCount < 0) {
-            SystemError error = file->lastError();
+            SystemError error = file.lastError();
             if (error.noMedium) {
                 // The disc was taken out: the file is not damaged, only not checked.
                 takeOutAt(m_position, entry);
@@ -154,34 +165,39 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
-            if (rule.slow(end - start)) {
+            if (rule.slow(took)) {
                 readFailed = true;
                 blockCount = 0;
                 why = { .kind = FailureKind::Slow,
                     .offset = readTotal,
-                    .nanoseconds = end - start,
+                    .nanoseconds = took,
                     .limitSeconds = rule.limitSeconds };
                 s.profile.markSlow(s.profile.bytesRead());
-            } else if (rule.mayBeWeak(end - start)) {
-                slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, end - start });
+            } else if (rule.mayBeWeak(took)) {
+                slowBlocks.push_back({ readTotal, s.profile.bytesRead() + blockCount, took });
             }
-            s.yield();
-            s.profile.add(blockCount, end - start);
+            held = s.yield();
+            s.profile.add(blockCount, took);
             s.bytesRead.store(s.profile.bytesRead(), std::memory_order_relaxed);
             readTotal += blockCount;
-            s.gauge.setProgressOf(readTotal, fileSize);
+            if (readTotal >= gaugeAt) {
+                const long long percent = roundPercent(static_cast<double>(readTotal), static_cast<double>(fileSize));
+                s.gauge.setProgress(percent);
+                gaugeAt = std::max(readTotal + 1, nextPercentAt(percent, fileSize));
+            }
             if (readTotal > fileSize) {
                 readFailed = true;
                 why = { .kind = FailureKind::Long, .offset = readTotal - blockCount, .readable = fileSize };
                 blockCount = 0;
             }
         }
-        s.yield();
+        if (s.yield() || held)
+            start = m_clock.nowNanoseconds();
     } while (blockCount != 0 && !readFailed);
 
     if (stopped) {
         // Stopped before its next block: the file was neither passed nor failed.
-        (void)file->close();
+        (void)file.close();
         if (m_content)
             m_content->abandonFile(entry);
         if (!s.mediumGone)
@@ -195,9 +211,9 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize)
         readFailed = true;
         why = { .kind = FailureKind::Short, .offset = readTotal };
     }
-    if (!file->close() && !readFailed) {
+    if (!file.close() && !readFailed) {
         readFailed = true;
-        why = { .kind = FailureKind::Close, .error = file->lastError().text, .readable = readTotal };
+        why = { .kind = FailureKind::Close, .error = file.lastError().text, .readable = readTotal };
     }
     if (readFailed) {
         s.profile.markFailure();
@@ -260,9 +276,9 @@ void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string&
     const std::string entry = joined(s.workList[static_cast<std::size_t>(position)], s.currentEntry.name);
     m_position = position;
     s.setActivity("Testing " + s.currentEntry.name + " ...");
-    const std::int64_t fileSize = sizeStep(entry, fullRead);
-    if (fullRead && fileSize > 0)
-        readStep(entry, fileSize);
+    std::unique_ptr<OpenFile> file;
+    if (const std::int64_t fileSize = sizeStep(entry, fullRead, file); file)
+        readStep(entry, fileSize, *file);
     s.failed.selectLast();
 }
 

@@ -89,6 +89,7 @@ inline constexpr MediumSpeed BdSpeed { "BD", 4'500'000 };
 struct ReadGoal {
     std::int64_t usedBytes = 0; // 0: not known, no time to go
     std::optional<MediumSpeed> medium = std::nullopt; // set for an optical drive
+    bool approximate = false; // usedBytes is an estimate: the time to go is "about"
 };
 
 // One sample of the read profile: a stretch of the run's reads.

@@ -3,7 +3,9 @@
 #include "ContentCheck.h"
 #include "FileSystem.h"
 #include "ScanState.h"
+#include "SectorSize.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,7 @@ public:
     // message box naming root and sets stopRequested.
     void listCompareTree(const std::string& root);
 
-    static constexpr std::size_t BlockSize = 2048;
+    static constexpr std::size_t BlockSize = static_cast<std::size_t>(SectorSize);
 
 private:
     // What the work-list loop does after an entry: go on, or fail the directory being listed at
@@ -74,10 +76,16 @@ private:
     // when one is): the run ends, naming them and every directory after position as not checked.
     void takeOutAt(long position, const std::string& inHand = {});
     EntryOutcome handleFirstDirectoryEntry(long position);
+    // A file the directory walk listed (it walks only directories), for the time to go.
+    void countListedFile();
     EntryOutcome handleNextDirectoryEntry(long position, FailedChecks& failedChecks);
     void checkFileEntry(long position, bool fullRead, const std::string& savedActivity);
-    std::int64_t sizeStep(const std::string& entry, bool fullRead);
-    void readStep(const std::string& entry, std::int64_t fileSize);
+    // Opens the entry into file and measures it. A file the read step is to read is left open
+    // in file and its size returned; anything else is sorted (or failed) here, file is empty
+    // afterwards and the result 0.
+    std::int64_t sizeStep(const std::string& entry, bool fullRead, std::unique_ptr<OpenFile>& file);
+    // Reads the file the size step left open to its end and sorts it; closes it.
+    void readStep(const std::string& entry, std::int64_t fileSize, OpenFile& file);
     void passFile(const std::string& entry);
     void failFile(const std::string& entry, const Failure& why);
     // Why the open of the entry in hand failed: vanished, could not be looked at, or the open.

@@ -26,6 +26,15 @@ long long roundPercent(double part, double whole)
     return roundHalfEven(part / whole * 100.0);
 }
 
+std::int64_t nextPercentAt(long long percent, std::int64_t whole)
+{
+    // The percentage can only change where part / whole * 100 reaches percent + 0.5; the margin
+    // takes in what the floating-point division of roundPercent may be off by.
+    const double exact = (static_cast<double>(percent) + 0.5) * static_cast<double>(whole) / 100.0;
+    const auto below = static_cast<std::int64_t>(exact);
+    return below - below / (std::int64_t { 1 } << 40) - 2;
+}
+
 void Gauge::setProgress(long long value)
 {
     const int clamped = static_cast<int>(std::clamp<long long>(value, 0, 100));
@@ -55,6 +64,13 @@ void ScanState::clearRun()
     notes.clear();
     unfinished.clear();
     discSeen = false;
+    // A command that only walks the directories reports no bytes: none of the last command's.
+    totalBytes = 0;
+    bytesRead.store(0, std::memory_order_relaxed);
+    walked.filesListed.store(0, std::memory_order_relaxed);
+    walked.everythingListed.store(false, std::memory_order_relaxed);
+    walked.filesMeasured.store(0, std::memory_order_relaxed);
+    walked.bytesMeasured.store(0, std::memory_order_relaxed);
 }
 
 void ScanState::setActivity(std::string text)

@@ -26,6 +26,10 @@ inline constexpr char NoDrive[] = { '\0', '\0' };
 
 // part / whole * 100 in floating point, rounded to the nearest integer, a half to even.
 [[nodiscard]] long long roundPercent(double part, double whole);
+// The least part at or beyond which roundPercent(part, whole) may differ from percent, itself
+// the percentage of a smaller part: a read's gauge need only be worked out again there. Never
+// past the true place, so that no change is missed; whole > 0.
+[[nodiscard]] std::int64_t nextPercentAt(long long percent, std::int64_t whole);
 // Round-half-to-even of x.
 [[nodiscard]] long long roundHalfEven(double x);
 
@@ -66,11 +70,21 @@ struct ScanState {
     Gauge gauge;
     // Why each entry of failed failed, beside it; the run's warnings. Cleared with the lists.
     FailureLog failures;
-    // The read rate of the last file pass that read.
+    // The read profile of the last command that read: the file pass's (FileVerification), or the
+    // surface scan's over the whole medium, which replaces it (RateProfile::assign).
     RateProfile profile;
     // The bytes the file pass has read so far: a front end's progress line reads it from a
     // thread of its own.
     std::atomic<std::int64_t> bytesRead { 0 };
+    // How far the walks have come, for the time to go the front ends show from threads of their
+    // own: the files the directory walk has listed, and whether it listed every directory; the
+    // files the file pass has measured, and their bytes.
+    struct WalkProgress {
+        std::atomic<std::int64_t> filesListed { 0 };
+        std::atomic<bool> everythingListed { false };
+        std::atomic<std::int64_t> filesMeasured { 0 };
+        std::atomic<std::int64_t> bytesMeasured { 0 };
+    } walked;
     // What the user should know about the last command beyond its lists and summary (files that
     // were read from memory); cleared when the directory walk clears the lists.
     std::vector<std::string> notes;
@@ -95,7 +109,8 @@ struct ScanState {
     }
 
     // Empties what a run leaves behind: the work, pass and fail lists, the failure records, the
-    // read profile, the notes and the unfinished file. Every command starts with it.
+    // read profile, the notes, the unfinished file, the byte counts and how far the walks came.
+    // Every command starts with it.
     void clearRun();
 
     [[nodiscard]] const std::string& activity() const { return m_activity; }
@@ -104,7 +119,8 @@ struct ScanState {
     void fail(std::string_view entry, const Failure& why);
     void setView(ScanView* view);
     [[nodiscard]] ScanView& view() { return *m_view; }
-    void yield() { m_view->yield(); }
+    // True when the view may have held the walk a while (ScanView::yield).
+    bool yield() { return m_view->yield(); }
 
 private:
     NullScanView m_nullView;

@@ -18,8 +18,10 @@ public:
     virtual void activityChanged(const std::string& text) = 0;
     // A yield point, which the walks reach at fixed places on the thread that runs them: the
     // front end's requests are honoured here (the window's worker holds still while the stop
-    // question is open, and a confirmed stop sets stopRequested before it returns).
-    virtual void yield() = 0;
+    // question is open, and a confirmed stop sets stopRequested before it returns). True when
+    // it may have taken a while (it held the walk, or ran anything beyond a look at a flag): a
+    // read timed across it times again.
+    virtual bool yield() = 0;
 };
 
 // The message boxes the commands and the reference listing show. The window shows real boxes,
@@ -52,7 +54,7 @@ public:
     void progressChanged(int) override { }
     void colorChanged(GaugeColor) override { }
     void activityChanged(const std::string&) override { }
-    void yield() override { }
+    bool yield() override { return false; }
 };
 
 } // namespace orbitest

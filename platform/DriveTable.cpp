@@ -223,20 +223,28 @@ void DriveTable::toNative(std::string_view windowsPath, NativePath& native) cons
 
 std::optional<std::string> DriveTable::toWindows(std::string_view nativePath) const
 {
+    return toWindows(nativePath, [](const std::string& root) { return root; });
+}
+
+std::optional<std::string> DriveTable::toWindows(std::string_view nativePath, const RootPlace& placeOfRoot) const
+{
     if (nativePath.empty() || nativePath.front() != '/')
         return std::nullopt;
     const Drive* best = nullptr;
+    std::string bestRoot;
     for (const Drive& drive : m_drives) {
         if (drive.root.empty())
             continue;
-        const bool holds = drive.root == "/" || nativePath == drive.root || isUnder(nativePath, drive.root);
-        if (holds && (best == nullptr || drive.root.size() > best->root.size()))
+        const std::string root = placeOfRoot(drive.root);
+        const bool holds = root == "/" || nativePath == root || isUnder(nativePath, root);
+        if (holds && (best == nullptr || root.size() > bestRoot.size())) {
             best = &drive;
+            bestRoot = root;
+        }
     }
     if (best == nullptr)
         return std::nullopt;
-    std::string_view rest
-        = nativePath.substr(best->root == "/" ? 1 : std::min(nativePath.size(), best->root.size() + 1));
+    std::string_view rest = nativePath.substr(bestRoot == "/" ? 1 : std::min(nativePath.size(), bestRoot.size() + 1));
     return driveRoot(best->letter) + windowsRelativePath(rest);
 }
 

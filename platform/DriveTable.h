@@ -3,6 +3,7 @@
 #include "DrivesFile.h"
 #include "MountInfo.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -95,6 +96,10 @@ public:
     // The Windows form of an absolute native path, on the drive whose root is its longest prefix
     // (whole components only); nullopt when no ready drive holds it.
     [[nodiscard]] std::optional<std::string> toWindows(std::string_view nativePath) const;
+    // The same with each drive's root taken where placeOfRoot says it is: for a place whose links
+    // have been resolved, the roots at their real places too (a mapping may name a link).
+    using RootPlace = std::function<std::string(const std::string& root)>;
+    [[nodiscard]] std::optional<std::string> toWindows(std::string_view nativePath, const RootPlace& placeOfRoot) const;
 
     // The letter's drive root as a Windows-form path: "E:\".
 

@@ -442,6 +442,8 @@ std::unique_ptr<OpenFile> LinuxFileSystem::opened(std::unique_ptr<LinuxOpenFile>
 {
     if (!file)
         m_lastError = systemError(errno);
+    else
+        file->countCallsIn(m_fileCalls);
     return file;
 }
 

@@ -111,6 +111,13 @@ public:
     // system call failed (a path that does not translate, an ambiguous name, an empty root).
     [[nodiscard]] SystemError lastError() const override { return m_lastError; }
 
+    // Every file opened from now on counts its calls in calls.
+    [[nodiscard]] bool countFileCallsIn(CallCounter& calls) override
+    {
+        m_fileCalls = &calls;
+        return true;
+    }
+
 private:
     // file, or with nullptr the open's errno kept for lastError.
     std::unique_ptr<OpenFile> opened(std::unique_ptr<LinuxOpenFile> file);
@@ -131,6 +138,7 @@ private:
     // The translation of the path in hand, kept so that its buffer is reused from file to file.
     NativePath m_native;
     SystemError m_lastError;
+    CallCounter* m_fileCalls = nullptr; // where the files opened count their calls, if anywhere
 };
 
 } // namespace orbitest

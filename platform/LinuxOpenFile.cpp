@@ -203,6 +203,8 @@ bool LinuxOpenFile::dropCachedPages()
         return true;
     if (m_fd < 0)
         return false;
+    // Writing out pages a copy left unwritten can take a while on a slow stick.
+    const CallScope scope(m_calls);
     if (!m_memoryMedium && m_memoryDevice) {
         // Opened without openat2's word on its volume: its device tells.
         struct stat st { };
@@ -230,8 +232,10 @@ bool LinuxOpenFile::dropCachedPages()
 
 LinuxOpenFile::~LinuxOpenFile()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        const CallScope scope(m_calls);
         ::close(m_fd);
+    }
 }
 
 std::optional<std::int64_t> LinuxOpenFile::size()
@@ -242,6 +246,7 @@ std::optional<std::int64_t> LinuxOpenFile::size()
         m_lastErrno = EBADF;
         return std::nullopt;
     }
+    const CallScope scope(m_calls);
     struct stat st { };
     if (::fstat(m_fd, &st) != 0) {
         m_lastErrno = errno;
@@ -262,6 +267,7 @@ std::int64_t LinuxOpenFile::read(char* buffer, std::size_t length)
         m_lastErrno = EBADF;
         return -1;
     }
+    const CallScope scope(m_calls);
     ssize_t count = -1;
     if (m_seekable) {
         // At the file's own offset: pread takes no lock on the file position, which read(2) takes
@@ -299,6 +305,7 @@ bool LinuxOpenFile::close()
     }
     const int fd = m_fd;
     m_fd = -1;
+    const CallScope scope(m_calls);
     // On Linux the descriptor is gone after close(2) whatever it returns, so it is never
     // closed a second time; a failure is still reported, as the file's read may be incomplete.
     if (::close(fd) == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccessTimes.h"
+#include "engine/CallCounter.h"
 #include "engine/FileSystem.h"
 
 #include <memory>
@@ -54,6 +55,9 @@ public:
     [[nodiscard]] static std::unique_ptr<LinuxOpenFile> notOpened(OpenedAs kind);
 
     ~LinuxOpenFile() override;
+    // Every call that may wait for the medium from now on (size, dropCachedPages, read, close,
+    // the destructor's close) is counted in calls; nullptr: none is.
+    void countCallsIn(CallCounter* calls) { m_calls = calls; }
     LinuxOpenFile(const LinuxOpenFile&) = delete;
     LinuxOpenFile& operator=(const LinuxOpenFile&) = delete;
 
@@ -96,6 +100,7 @@ private:
     bool m_memoryMedium = false; // seen by size() to lie on that very device
     std::int64_t m_offset = 0; // where the next read starts
     bool m_seekable = true; // false once pread has said the descriptor cannot seek
+    CallCounter* m_calls = nullptr;
 };
 
 } // namespace orbitest

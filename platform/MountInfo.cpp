@@ -65,6 +65,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text)
         if (fields.size() < 6 || separator + 2 >= fields.size())
             continue;
         MountEntry entry;
+        entry.id = std::string(fields[0]);
         entry.device = std::string(fields[2]);
         entry.root = decodeMountField(fields[3]);
         entry.mountPoint = decodeMountField(fields[4]);

@@ -15,6 +15,7 @@ struct MountEntry {
     std::string options; // the per-mount options, e.g. "ro,relatime"
     std::string fsType; // e.g. "iso9660"
     std::string source; // e.g. "/dev/sr0"
+    std::string id = {}; // the mount's unique id: a disc mounted again at the same place gets a new one
 };
 
 // Parses the text of a mountinfo file, one entry a line, in the file's order (the order of

@@ -1,6 +1,8 @@
 #include "FailureText.h"
 
 #include "commands/LossSummary.h"
+#include "commands/Words.h"
+#include "engine/SectorSize.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +18,7 @@ std::string withError(const std::string& text, const std::string& error)
 
 std::string bytes(std::int64_t n)
 {
-    return groupedNumber(n) + (n == 1 ? " byte" : " bytes");
+    return counted(n, "byte", "bytes");
 }
 
 std::string atByte(std::int64_t offset)
@@ -55,10 +57,10 @@ std::string unmatchedText(const ReasonContext& context)
 // A surface scan's entry hit by bad sectors: how many, and where the first lies on the medium.
 std::string badSectorsText(const Failure& f)
 {
-    const std::int64_t sectors = std::max<std::int64_t>(f.size, 0) / 2048;
+    const std::int64_t sectors = std::max<std::int64_t>(f.size, 0) / SectorSize;
     std::string text = groupedNumber(sectors) + (sectors == 1 ? " bad sector" : " bad sectors") + " of the medium";
     if (f.offset >= 0)
-        text += (sectors == 1 ? ", sector " : ", the first sector ") + groupedNumber(f.offset / 2048);
+        text += (sectors == 1 ? ", sector " : ", the first sector ") + groupedNumber(f.offset / SectorSize);
     return text;
 }
 
@@ -126,11 +128,14 @@ std::string reasonText(const Failure& f, const ReasonContext& context)
             return "could not be compared: " + f.error;
         return f.offset >= 0 ? "differs from the reference " + atByte(f.offset) : "differs from the reference";
     case FailureKind::Missing:
-        return missingText(context);
+        return withError(missingText(context), f.error);
     case FailureKind::Unmatched:
-        return unmatchedText(context);
+        return f.error.empty() ? unmatchedText(context) : f.error;
     case FailureKind::UnreadableList:
-        return f.listed == 0 ? "the checksum list holds not one checksum line" : "not a checksum line";
+        return f.listed == 0 ? withError("the checksum list holds not one checksum line", f.error)
+                             : "not a checksum line";
+    case FailureKind::InvalidBag:
+        return withError("the bag is not valid", f.error);
     case FailureKind::RescuedPartly:
         return withError("rescued partly: " + bytes(std::max<std::int64_t>(f.readable, 0)) + " read, "
                 + bytes(std::max<std::int64_t>(f.size - f.readable, 0)) + " lost, the first " + atByte(f.offset),

@@ -14,9 +14,10 @@ struct ReasonContext {
 };
 
 // Why an entry failed (or, for a warning, why it is named) in plain words, one line, with
-// numbers grouped by commas: "read error at byte 1,048,576 of 2,000,000: Input/output error",
-// "block at byte 65,536 took 3.0 s (limit 1 s)", "read slowly: 3 blocks over 0.25 s, the slowest
-// 1.8 s at byte 1,048,576". The error text is the system's, as the failure holds it.
+// numbers grouped by commas (groupedNumber): "read error at byte 1,048,576 of 2,000,000:
+// Input/output error", "block at byte 65,536 took 3.0 s (limit 1 s)", "read slowly: 3 blocks far
+// slower than the others, the slowest 1.8 s at byte 1,048,576". The error text is the system's, as
+// the failure holds it.
 [[nodiscard]] std::string reasonText(const Failure& failure, const ReasonContext& context);
 
 // Seconds with one decimal from nanoseconds: "3.0 s".

@@ -3,7 +3,8 @@
 #include "FailureText.h"
 #include "Json.h"
 #include "Printable.h"
-#include "commands/LossSummary.h"
+#include "commands/Words.h"
+#include "engine/DriveLetters.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -11,11 +12,6 @@
 namespace orbitest {
 
 namespace {
-
-bool isDirectoryEntry(std::string_view entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
 
 std::string reasonLine(const Report& report, std::string_view entry, const Failure& failure)
 {
@@ -47,7 +43,13 @@ void writeHitLines(std::ostream& out, const std::vector<SectorHit>& hits)
 void writeSurfaceText(std::ostream& out, const SurfaceRun& surface)
 {
     for (const BadRange& bad : surface.badRanges) {
-        out << "Bad " << sectorsText(bad.range) << '\n';
+        out << "Bad " << sectorsText(bad.range);
+        // Where a read failed over the range and a stop came before its sectors were read alone.
+        if (bad.notReadAlone == bad.range.count)
+            out << ", a read failed, not read one by one before the stop";
+        else if (bad.notReadAlone > 0)
+            out << ", " << bad.notReadAlone << " of them where a read failed, not read one by one before the stop";
+        out << '\n';
         writeHitLines(out, bad.hits);
     }
     for (const SlowRange& slow : surface.slowRanges) {
@@ -166,7 +168,7 @@ template <typename Texts> void writeArray(std::ostream& out, const Texts& items)
     out << ']';
 }
 
-void writeContent(std::ostream& out, const ContentReport& content)
+void writeContent(std::ostream& out, const ContentFindings& content)
 {
     out << ",\"content\":{\"ok\":" << content.ok << ",\"mismatched\":";
     writeArray(out, content.mismatched);
@@ -182,6 +184,34 @@ void writeContent(std::ostream& out, const ContentReport& content)
     for (std::size_t i = 0; i < content.badLines.size(); ++i)
         out << (i ? "," : "") << content.badLines[i];
     out << "],\"checksumList\":" << jsonString(content.checksumList) << '}';
+}
+
+void writeOxum(std::ostream& out, const PayloadOxum& oxum)
+{
+    out << "{\"files\":" << oxum.files << ",\"bytes\":" << oxum.bytes << '}';
+}
+
+void writeBag(std::ostream& out, const BagVerdict& bag)
+{
+    out << ",\"bag\":{\"root\":" << jsonString(bag.root) << ",\"version\":" << jsonString(bag.version)
+        << ",\"valid\":" << (bag.valid ? "true" : "false") << ",\"complete\":" << (bag.complete ? "true" : "false")
+        << ",\"manifests\":";
+    writeArray(out, bag.manifests);
+    out << ",\"tagManifests\":";
+    writeArray(out, bag.tagManifests);
+    out << ",\"oxum\":";
+    if (bag.oxum)
+        writeOxum(out, *bag.oxum);
+    else
+        out << "null";
+    out << ",\"payload\":";
+    writeOxum(out, bag.payload);
+    out << ",\"oxumChecked\":" << (bag.oxumChecked ? "true" : "false") << ",\"unlisted\":" << bag.unlisted
+        << ",\"notFetched\":";
+    writeArray(out, bag.notFetched);
+    out << ",\"problems\":";
+    writeArray(out, bag.problems);
+    out << ",\"problemCount\":" << bag.problemCount << '}';
 }
 
 void writeNumber(std::ostream& out, std::int64_t n)
@@ -310,7 +340,8 @@ void writeSurface(std::ostream& out, const SurfaceRun& surface)
         << ",\"badSectors\":" << surface.badSectors << ",\"slowSectors\":" << surface.slowSectors << ",\"badRanges\":[";
     for (std::size_t i = 0; i < surface.badRanges.size(); ++i) {
         const BadRange& bad = surface.badRanges[i];
-        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count;
+        out << (i ? "," : "") << "{\"start\":" << bad.range.start << ",\"count\":" << bad.range.count
+            << ",\"notReadAlone\":" << bad.notReadAlone;
         writeHits(out, bad.hits);
         out << '}';
     }
@@ -432,8 +463,11 @@ void writeJson(std::ostream& out, const Report& report)
     writeArray(out, report.notChecked);
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
-    if (report.content)
+    if (report.content) {
         writeContent(out, *report.content);
+        if (report.content->bag)
+            writeBag(out, *report.content->bag);
+    }
     if (report.rescue)
         writeRescue(out, *report.rescue);
     if (report.surface)

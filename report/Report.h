@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Counters.h"
+#include "commands/content/ContentCommands.h"
 #include "commands/rescue/RescueResults.h"
 #include "commands/surface/SurfaceResults.h"
 #include "engine/FailureLog.h"
@@ -15,18 +16,6 @@
 #include <vector>
 
 namespace orbitest {
-
-// What a content command (verify, hash, compare-content) found besides the lists.
-struct ContentReport {
-    long long ok = 0;
-    std::vector<std::string> mismatched;
-    std::vector<std::string> unreadable;
-    std::vector<std::string> missing;
-    std::vector<std::string> notCovered;
-    std::vector<std::string> zeroLength; // empty files "Mark 0 Length" failed
-    std::vector<std::size_t> badLines; // verify: line numbers of the list that are not checksum lines
-    std::string checksumList; // verify: the list checked against
-};
 
 // What one run of a command leaves to print.
 struct Report {
@@ -44,7 +33,7 @@ struct Report {
     bool takenOut = false; // the disc was taken out during the run: it ended there
     std::vector<std::string> notChecked; // then: the entry in hand and the directories not checked whole
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
-    std::optional<ContentReport> content; // for the content commands
+    std::optional<ContentFindings> content; // for the content commands (verify, hash, compare-content)
     std::optional<RescueRun> rescue; // for the rescue
     std::optional<SurfaceRun> surface; // for the surface scan
     FailureLog failures; // why each entry of failed failed, by its position; the warnings
@@ -88,13 +77,18 @@ void writeSavedText(std::ostream& out, const Report& report);
 // "weak", "slow": a failure, a weak read or a read slower than the limit lies in it}. A content command's adds
 // "content": {"ok": N, "mismatched": [...], "unreadable": [...], "missing": [...], "notCovered": [...], "zeroLength":
 // [...], "badLines":
-// [...], "checksumList": "..."}; the rescue's "rescue": {"files": [{"entry", "target", "size",
+// [...], "checksumList": "..."}, and where verify checked a BagIt bag "bag": {"root", "version",
+// "valid", "complete", "manifests": [...], "tagManifests": [...], "oxum": {"files", "bytes"} or
+// null, "payload": {"files", "bytes"} as the disc holds it, "oxumChecked", "unlisted": payload
+// files in no manifest, "notFetched": [...], "problems": [...], "problemCount"}; the rescue's
+// "rescue": {"files": [{"entry", "target", "size",
 // "read", "lost", "notWritten", "badRanges": [{"offset", "length"}], "slowRanges" and "weakRanges":
 // [{"offset", "length", "seconds": the slowest read}], "map", "state": "whole",
 // "partial", "skipped" (for the disc's sake) or "refused" (for the target's), "why"}], "bytesRead",
 // "bytesLost", "bytesNotWritten"} ("map" and "why" null where there is none); the
 // surface scan's "surface": {"medium", "fileSystem", "sectors", "sectorSize", "bytes",
-// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "hits": [{"kind":
+// "bytesRead", "badSectors", "slowSectors", "badRanges": [{"start", "count", "notReadAlone": of them
+// the sectors a stop left before they were read one by one, "hits": [{"kind":
 // "file", "directory", "structure" or "unused", "name", "detail", "sectors"}]}], "slowRanges":
 // [{"start", "count", "seconds": the slowest read, "hits"}], "weakSectors", "weakRanges" (the same
 // shape), "notScanned": [{"start", "count"}],

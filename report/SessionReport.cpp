@@ -4,20 +4,6 @@ namespace orbitest {
 
 namespace {
 
-ContentReport contentReportOf(const ContentFindings& findings)
-{
-    ContentReport report;
-    report.ok = findings.ok;
-    report.mismatched = findings.mismatched;
-    report.unreadable = findings.unreadable;
-    report.missing = findings.missing;
-    report.notCovered = findings.notCovered;
-    report.zeroLength = findings.zeroLength;
-    report.badLines = findings.badLines;
-    report.checksumList = findings.checksumList;
-    return report;
-}
-
 // The report without the pass list.
 Report reportBesidesPassed(const ScanSession& session, const RunRecord& run)
 {
@@ -43,7 +29,7 @@ Report reportBesidesPassed(const ScanSession& session, const RunRecord& run)
     report.rescue = outcome.rescue;
     report.surface = outcome.surface;
     if (outcome.content) {
-        report.content = contentReportOf(*outcome.content);
+        report.content = outcome.content;
         for (const std::size_t line : outcome.content->badLines)
             report.messages.push_back(badLineMessage(outcome.content->checksumList, line));
     }

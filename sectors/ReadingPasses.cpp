@@ -24,7 +24,7 @@ AlignedBuffer alignedBuffer(std::int64_t size)
 
 std::int64_t roundDownToSector(std::int64_t bytes)
 {
-    return bytes - bytes % RescueSectorSize;
+    return bytes - bytes % SectorSize;
 }
 
 class ReadingPasses {
@@ -35,10 +35,10 @@ public:
         , m_sink(sink)
         , m_clock(clock)
         , m_options(options)
-        , m_cluster(std::max(RescueSectorSize, roundDownToSector(options.clusterSize)))
+        , m_cluster(std::max(SectorSize, roundDownToSector(options.clusterSize)))
         , m_buffer(alignedBuffer(m_cluster))
     {
-        const std::int64_t initial = std::max(RescueSectorSize, roundDownToSector(options.initialSkip));
+        const std::int64_t initial = std::max(SectorSize, roundDownToSector(options.initialSkip));
         m_initialSkip = initial;
         m_maxSkip = options.maxSkip > 0 ? options.maxSkip : map.size() / 100;
         m_maxSkip = std::max(initial, roundDownToSector(m_maxSkip));
@@ -142,7 +142,7 @@ private:
     // A sector read again for its time alone: nothing is written, nothing marked.
     void timeSector(std::int64_t pos)
     {
-        const std::int64_t length = std::min(RescueSectorSize, m_map.size() - pos);
+        const std::int64_t length = std::min(SectorSize, m_map.size() - pos);
         m_reader.dropCachedPages(pos, length);
         const std::int64_t started = m_clock.nowNanoseconds();
         const Got got = readInto(pos, length);
@@ -199,7 +199,7 @@ private:
                 if (area.failed)
                     m_map.mark(pos + area.good, length - area.good, SectorStatus::NotTrimmed);
                 const bool slow = m_options.slowReadNs > 0 && area.nanoseconds > m_options.slowReadNs;
-                if (!area.failed && m_options.slowReadNs > 0 && length > RescueSectorSize
+                if (!area.failed && m_options.slowReadNs > 0 && length > SectorSize
                     && area.nanoseconds > ReadRule::WeakMinimumNs)
                     m_timed.push_back({ pos, length });
                 pos += length;
@@ -222,7 +222,7 @@ private:
     // Reads the sector at pos once: Read or Bad. False when it failed.
     bool readSector(std::int64_t pos)
     {
-        const std::int64_t length = std::min(RescueSectorSize, m_map.size() - pos);
+        const std::int64_t length = std::min(SectorSize, m_map.size() - pos);
         const AreaRead area = readArea(pos, length, true);
         if (area.failed && m_outcome.end == PassesEnd::Finished)
             m_map.mark(pos, length, SectorStatus::Bad);
@@ -245,7 +245,7 @@ private:
                     if (!mayRead())
                         return false;
                     const bool good = readSector(begin);
-                    begin = std::min(end, begin + RescueSectorSize);
+                    begin = std::min(end, begin + SectorSize);
                     if (!good)
                         break;
                 }
@@ -272,7 +272,7 @@ private:
     {
         enter(RescuePhase::Scraping, 1);
         for (const MapBlock& block : m_map.blocksWith(SectorStatus::NotScraped)) {
-            for (std::int64_t pos = block.pos; pos < block.end(); pos += RescueSectorSize) {
+            for (std::int64_t pos = block.pos; pos < block.end(); pos += SectorSize) {
                 if (!mayRead())
                     return false;
                 readSector(pos);
@@ -285,7 +285,7 @@ private:
     bool timeAgain()
     {
         for (const Area& area : m_timed) {
-            for (std::int64_t pos = area.pos; pos < area.pos + area.size; pos += RescueSectorSize) {
+            for (std::int64_t pos = area.pos; pos < area.pos + area.size; pos += SectorSize) {
                 if (!mayRead())
                     return false;
                 timeSector(pos);
@@ -314,7 +314,7 @@ private:
 
     bool retryForward(const MapBlock& block)
     {
-        for (std::int64_t pos = block.pos; pos < block.end(); pos += RescueSectorSize) {
+        for (std::int64_t pos = block.pos; pos < block.end(); pos += SectorSize) {
             if (!mayRead())
                 return false;
             readSector(pos);
@@ -358,7 +358,7 @@ private:
 
 ProbeVerdict probeFile(SectorReader& reader, PassSink& sink, Clock& clock, const PassOptions& options)
 {
-    const std::int64_t cluster = std::max(RescueSectorSize, roundDownToSector(options.clusterSize));
+    const std::int64_t cluster = std::max(SectorSize, roundDownToSector(options.clusterSize));
     const AlignedBuffer buffer = alignedBuffer(cluster);
     const std::int64_t size = reader.size();
     for (std::int64_t pos = 0; pos < size;) {

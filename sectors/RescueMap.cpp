@@ -246,12 +246,12 @@ void joinSubsectors(RescueMap& map, const std::vector<MapBlock>& blocks)
     std::size_t first = 0; // the first block that may still reach into a sector to come
     for (const MapBlock& block : blocks) {
         for (const std::int64_t edge : { block.pos, block.end() }) {
-            if (edge % RescueSectorSize == 0 || edge == map.size())
+            if (edge % SectorSize == 0 || edge == map.size())
                 continue;
-            const std::int64_t sector = edge - edge % RescueSectorSize;
+            const std::int64_t sector = edge - edge % SectorSize;
             if (!joined.empty() && joined.back().first == sector)
                 continue;
-            const std::int64_t end = std::min(sector + RescueSectorSize, map.size());
+            const std::int64_t end = std::min(sector + SectorSize, map.size());
             while (blocks[first].end() <= sector)
                 ++first;
             SectorStatus least = SectorStatus::Read;
@@ -263,7 +263,7 @@ void joinSubsectors(RescueMap& map, const std::vector<MapBlock>& blocks)
         }
     }
     for (const auto& [sector, least] : joined)
-        map.mark(sector, RescueSectorSize, least);
+        map.mark(sector, SectorSize, least);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SectorSize.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -7,10 +9,6 @@
 #include <vector>
 
 namespace orbitest {
-
-// The unit of a rescue: a disc's sector. Every read, every mark and every map boundary falls on
-// a multiple of it, except the end of a file whose size is not one.
-inline constexpr std::int64_t RescueSectorSize = 2048;
 
 // What is known of an area of a file, with the characters of GNU ddrescue's mapfile. The order
 // is how far an area has come: NotTried first, Read last.

@@ -94,10 +94,12 @@ public:
         }
         m_worker.announce();
     }
-    void yield() override
+    bool yield() override
     {
-        if (m_worker.m_attention.load(std::memory_order_acquire))
-            m_worker.atYield(true);
+        if (!m_worker.m_attention.load(std::memory_order_acquire))
+            return false;
+        m_worker.atYield(true);
+        return true;
     }
 
 private:

@@ -4,21 +4,6 @@ namespace orbitest {
 
 namespace {
 
-class CallScope {
-public:
-    explicit CallScope(CallCounter& calls)
-        : m_calls(calls)
-    {
-        m_calls.enter();
-    }
-    ~CallScope() { m_calls.leave(); }
-    CallScope(const CallScope&) = delete;
-    CallScope& operator=(const CallScope&) = delete;
-
-private:
-    CallCounter& m_calls;
-};
-
 class WatchedFile final : public OpenFile {
 public:
     WatchedFile(std::unique_ptr<OpenFile> inner, CallCounter& calls)
@@ -28,7 +13,7 @@ public:
     }
     ~WatchedFile() override
     {
-        CallScope scope(m_calls);
+        CallScope scope(&m_calls);
         m_inner.reset(); // closes a file left open
     }
     WatchedFile(const WatchedFile&) = delete;
@@ -37,23 +22,23 @@ public:
     OpenedAs openedAs() const override { return m_inner->openedAs(); }
     std::optional<std::int64_t> size() override
     {
-        CallScope scope(m_calls);
+        CallScope scope(&m_calls);
         return m_inner->size();
     }
     bool dropCachedPages() override
     {
         // Writing out pages a copy left unwritten can take a while on a slow stick.
-        CallScope scope(m_calls);
+        CallScope scope(&m_calls);
         return m_inner->dropCachedPages();
     }
     std::int64_t read(char* buffer, std::size_t length) override
     {
-        CallScope scope(m_calls);
+        CallScope scope(&m_calls);
         return m_inner->read(buffer, length);
     }
     bool close() override
     {
-        CallScope scope(m_calls);
+        CallScope scope(&m_calls);
         return m_inner->close();
     }
     SystemError lastError() const override { return m_inner->lastError(); }
@@ -67,25 +52,25 @@ private:
 
 int WatchedFileSystem::listFirst(const std::string& pattern, ListedEntry& entry)
 {
-    CallScope scope(m_calls);
+    CallScope scope(&m_calls);
     return m_inner->listFirst(pattern, entry);
 }
 
 int WatchedFileSystem::listNext(ListedEntry& entry)
 {
-    CallScope scope(m_calls);
+    CallScope scope(&m_calls);
     return m_inner->listNext(entry);
 }
 
 void WatchedFileSystem::listClose(ListedEntry& entry)
 {
-    CallScope scope(m_calls);
+    CallScope scope(&m_calls);
     m_inner->listClose(entry);
 }
 
 bool WatchedFileSystem::isDirectory(const std::string& path)
 {
-    CallScope scope(m_calls);
+    CallScope scope(&m_calls);
     return m_inner->isDirectory(path);
 }
 
@@ -93,11 +78,11 @@ std::unique_ptr<OpenFile> WatchedFileSystem::openRead(const std::string& path)
 {
     std::unique_ptr<OpenFile> file;
     {
-        CallScope scope(m_calls);
+        CallScope scope(&m_calls);
         file = m_inner->openRead(path);
     }
-    if (!file)
-        return nullptr;
+    if (!file || m_innerCountsFiles)
+        return file;
     return std::make_unique<WatchedFile>(std::move(file), m_calls);
 }
 

@@ -1,32 +1,21 @@
 #pragma once
 
+#include "engine/CallCounter.h"
 #include "engine/FileSystem.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
 namespace orbitest {
 
-// Counts the file-system calls one thread makes: odd while a call is in progress, even between
-// calls. Another thread that sees the same odd value twice knows that one call has lasted at
-// least the time between its two looks (a read that a damaged disc holds up), and the walks
-// never read a clock for it. One thread writes, any thread reads.
-class CallCounter {
-public:
-    void enter() { m_serial.store(m_serial.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
-    void leave() { enter(); }
-    [[nodiscard]] std::uint64_t serial() const { return m_serial.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<std::uint64_t> m_serial { 0 };
-};
-
-// The file system the walks read, with every call that may wait for the disc counted.
+// The file system the walks read, with every call that may wait for the disc counted. Files of
+// a back end that counts its files' calls itself (FileSystem::countFileCallsIn, the real one)
+// are handed out as they are, so a block read costs no wrapper; any other's are wrapped.
 class WatchedFileSystem final : public FileSystem {
 public:
     explicit WatchedFileSystem(std::unique_ptr<FileSystem> inner)
         : m_inner(std::move(inner))
+        , m_innerCountsFiles(m_inner->countFileCallsIn(m_calls))
     {
     }
 
@@ -43,6 +32,7 @@ public:
 private:
     std::unique_ptr<FileSystem> m_inner;
     CallCounter m_calls;
+    bool m_innerCountsFiles;
 };
 
 // For how long one call has been seen in progress, by the thread that looks. Looks must come

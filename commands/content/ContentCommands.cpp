@@ -9,11 +9,15 @@
 
 #include "ContentTexts.h"
 #include "ContentVerdicts.h"
+#include "checksums/BagIt.h"
 #include "checksums/ChecksumListFile.h"
 #include "checksums/ListNames.h"
 #include "commands/CommandTexts.h"
 #include "commands/Counters.h"
+#include "engine/AsciiCase.h"
+#include "engine/DriveLetters.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -112,13 +116,18 @@ ContentSummaryFacts ContentCommands::summaryFacts() const
     ContentSummaryFacts facts;
     facts.scannedDrive = scannedDrive();
     facts.totalBytes = m_state.totalBytes;
-    // The damage line counts what the fail list holds, below the marker line too (missing and
-    // unreadable listed files, lines of the list that are not checksum lines).
+    // The damage line counts what the fail list holds of the disc, below the marker line too
+    // (missing and unreadable listed files), but never a fault of the list itself: a line that is
+    // no checksum line, a bag's own fault.
     for (const std::string_view entry : m_state.failed) {
         if (entry == CompareMarker)
             continue;
-        ++(!entry.empty() && entry.back() == '\\' ? facts.directoryFailures : facts.fileFailures);
+        ++(isDirectoryEntry(entry) ? facts.directoryFailures : facts.fileFailures);
     }
+    facts.fileFailures -= m_listProblems;
+    facts.notAChecksumList = m_outcome.notAChecksumList;
+    facts.audit = m_audit;
+    facts.bag = m_outcome.bag ? &*m_outcome.bag : nullptr;
     facts.completed = m_outcome.completed;
     facts.ok = m_outcome.ok;
     facts.mismatched = static_cast<long long>(m_outcome.mismatched.size());
@@ -161,6 +170,17 @@ bool ContentCommands::refuses(HashAlgorithm algorithm, const std::string& listEn
     return true;
 }
 
+void ContentCommands::noteUncheckedColumns(const std::vector<std::string>& columns, const std::string& listEntry)
+{
+    if (columns.empty())
+        return;
+    std::string names;
+    for (const std::string& column : columns)
+        names.append(names.empty() ? "" : ", ").append(column);
+    m_state.notes.push_back("The checksum list " + listEntry + " also holds " + names
+        + " checksums, which this program does not compute: the others were checked.");
+}
+
 void ContentCommands::noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry)
 {
     for (const HashAlgorithm algorithm : assumed)
@@ -169,12 +189,13 @@ void ContentCommands::noteAssumedAlgorithms(const std::vector<HashAlgorithm>& as
             + std::to_string(hexLength(algorithm)) + " hex digits.");
 }
 
-// Step 4 of verify: the entries below the marker. The list itself when it holds no checksum
-// line, its bad lines, then every listed name the pass never met: unreadable below an entry that
-// failed, missing otherwise. Yields at every name, as the walks do at every entry; false when a
-// stop ended it there.
+// Step 4 of verify: the entries below the marker. The faults of the list itself first (a list
+// that holds no checksum line, a bag's own faults, the lines that are not checksum lines), then
+// every listed name the pass never met: unreadable below an entry that failed, missing otherwise
+// (a name of a bag's fetch.txt: never fetched). Yields at every name, as the walks do at every
+// entry; false when a stop ended it there.
 bool ContentCommands::appendWhatIsNotThere(const VerifyVerdicts& verdicts, const std::string& listEntry,
-    const std::vector<std::size_t>& badLines, std::size_t failedInPass)
+    const std::vector<std::size_t>& badLines, const std::vector<BagProblem>& bagProblems, std::size_t failedInPass)
 {
     bool markerWritten = false;
     const auto append = [&](const std::string& entry, const Failure& why) {
@@ -184,13 +205,31 @@ bool ContentCommands::appendWhatIsNotThere(const VerifyVerdicts& verdicts, const
         m_state.fail(entry, why);
         m_state.failed.selectLast();
     };
-    if (m_outcome.noChecksumLines)
-        append(listEntry, { .kind = FailureKind::UnreadableList, .listed = 0 }); // not one checksum line
-    for (const std::size_t line : badLines) {
-        m_outcome.badLines.push_back(line);
-        append(listEntry + ':' + std::to_string(line), { .kind = FailureKind::UnreadableList });
-    }
+    const auto appendListFault = [&](const std::string& entry, const Failure& why) {
+        append(entry, why);
+        ++m_listProblems;
+    };
+    if (m_outcome.notAChecksumList)
+        appendListFault(listEntry,
+            { .kind = FailureKind::UnreadableList,
+                .error = "it is not a checksum list of a form this program reads (" + checksumListFormsText() + ")",
+                .listed = 0 });
+    else if (m_outcome.noChecksumLines)
+        appendListFault(listEntry, { .kind = FailureKind::UnreadableList, .listed = 0 }); // not one checksum line
+    for (const BagProblem& problem : bagProblems)
+        appendListFault(problem.file.empty() ? listEntry : entryOfListName(m_outcome.bag->root, problem.file),
+            { .kind = FailureKind::InvalidBag, .error = problem.text });
+    if (!m_outcome.notAChecksumList)
+        for (const std::size_t line : badLines) {
+            m_outcome.badLines.push_back(line);
+            appendListFault(listEntry + ':' + std::to_string(line), { .kind = FailureKind::UnreadableList });
+        }
     const FailedAbove failed(m_state, failedInPass);
+    std::vector<std::string> notFetched = verdicts.fetchedNotMet();
+    const auto fetched = [&](const std::string& name) {
+        return std::find(notFetched.begin(), notFetched.end(), name) != notFetched.end();
+    };
+    const std::string neverFetched = "named in the bag's fetch.txt, which is never fetched";
     for (const std::string& name : verdicts.namesNotMet()) {
         m_state.yield();
         if (m_state.stopRequested)
@@ -198,22 +237,66 @@ bool ContentCommands::appendWhatIsNotThere(const VerifyVerdicts& verdicts, const
         std::string entry = entryOfListName(m_state.scanRoot, name);
         // Below an entry that failed, a listed file was never reached: it could not be looked at.
         const bool below = failed.holdsAbove(name);
-        append(entry, { .kind = below ? FailureKind::Lookup : FailureKind::Missing });
+        append(entry,
+            { .kind = below ? FailureKind::Lookup : FailureKind::Missing,
+                .error = !below && fetched(name) ? neverFetched : std::string() });
         (below ? m_outcome.unreadable : m_outcome.missing).push_back(std::move(entry));
+    }
+    if (m_outcome.bag) {
+        for (const std::string& name : notFetched) {
+            std::string entry = entryOfListName(m_state.scanRoot, name);
+            if (!verdicts.isListed(name))
+                append(entry, { .kind = FailureKind::Missing, .error = neverFetched });
+            m_outcome.bag->notFetched.push_back(std::move(entry));
+        }
     }
     return true;
 }
 
-bool ContentCommands::verify(const VerifyOptions& options)
+namespace {
+
+bool isBagDeclaration(std::string_view entry)
 {
-    if (!canStart())
-        return false;
-    m_outcome = {};
-    const std::string listEntry
-        = options.checksumList.empty() ? findChecksumList(m_fs, m_state.scanRoot) : options.checksumList;
-    if (listEntry.empty()) {
-        m_outcome.error = "No checksum list in " + m_state.scanRoot + " (" + checksumListNamesText() + ").";
-        return false;
+    return equalIgnoringAsciiCase(fileNameOf(entry), BagDeclarationName);
+}
+
+std::string oxumText(const PayloadOxum& oxum)
+{
+    return std::to_string(oxum.files) + (oxum.files == 1 ? " file of " : " files of ") + std::to_string(oxum.bytes)
+        + (oxum.bytes == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
+// What verify checks: a plain list's lines, or a bag's manifests with what the bag says of
+// itself. The bag's names are taken relative to the scan root, as the pass names files.
+struct ContentCommands::ListToCheck {
+    ChecksumList list;
+    std::optional<BagRules> bagRules;
+    std::optional<Bag> bag;
+};
+
+std::optional<ContentCommands::ListToCheck> ContentCommands::listToCheck(
+    const VerifyOptions& options, const std::string& listEntry)
+{
+    ListToCheck toCheck;
+    if (isBagDeclaration(listEntry) && !options.listText) {
+        Bag bag = readBag(m_fs, listEntry);
+        if (!isBelow(bag.root, m_state.scanRoot)) {
+            m_outcome.error = "The bag " + bag.root + " holds more than the scan root " + m_state.scanRoot
+                + ": verify it from the bag's own folder.";
+            return std::nullopt;
+        }
+        const std::string folder = listName(bag.root, m_state.scanRoot);
+        toCheck.list = std::move(bag.list);
+        for (ChecksumEntry& entry : toCheck.list.entries)
+            entry.name.insert(0, folder);
+        BagRules rules { folder, {} };
+        for (const std::string& name : bag.toBeFetched)
+            rules.toBeFetched.push_back(folder + name);
+        toCheck.bagRules = std::move(rules);
+        toCheck.bag = std::move(bag);
+        return toCheck;
     }
     ChecksumListText text;
     if (!options.listText)
@@ -221,10 +304,49 @@ bool ContentCommands::verify(const VerifyOptions& options)
     if (!text.error.empty()) {
         m_outcome.error = text.error;
         m_outcome.listUnreadable = true;
+        return std::nullopt;
+    }
+    toCheck.list = parseChecksumList(options.listText ? *options.listText : text.text, fileNameOf(listEntry));
+    return toCheck;
+}
+
+void ContentCommands::checkOxum(const VerifyVerdicts& verdicts, Bag& bag)
+{
+    BagVerdict& verdict = *m_outcome.bag;
+    verdict.payload = verdicts.payloadMet().payload;
+    verdict.oxumChecked = bag.oxum && verdicts.payloadMet().unmeasured == 0;
+    if (verdict.oxumChecked && (bag.oxum->files != verdict.payload.files || bag.oxum->bytes != verdict.payload.bytes))
+        bag.addProblem(bag.infoFile,
+            "its Payload-Oxum says " + oxumText(*bag.oxum) + ", the payload holds " + oxumText(verdict.payload));
+}
+
+void ContentCommands::judgeBag(const VerifyVerdicts& verdicts)
+{
+    BagVerdict& verdict = *m_outcome.bag;
+    verdict.unlisted = verdicts.payloadMet().unlisted;
+    verdict.complete = m_outcome.completed && m_outcome.missing.empty() && verdict.notFetched.empty()
+        && verdicts.payloadMet().unlisted == 0;
+    verdict.valid
+        = verdict.complete && verdict.problemCount == 0 && m_outcome.mismatched.empty() && m_outcome.unreadable.empty();
+}
+
+bool ContentCommands::verify(const VerifyOptions& options)
+{
+    if (!canStart())
+        return false;
+    m_outcome = {};
+    m_listProblems = 0;
+    m_audit = false;
+    const std::string listEntry
+        = options.checksumList.empty() ? findChecksumList(m_fs, m_state.scanRoot) : options.checksumList;
+    if (listEntry.empty()) {
+        m_outcome.error = "No checksum list in " + m_state.scanRoot + " (" + checksumListNamesText() + ").";
         return false;
     }
-    ChecksumList list = parseChecksumList(options.listText ? *options.listText : text.text, fileNameOf(listEntry));
-    text = {};
+    std::optional<ListToCheck> toCheck = listToCheck(options, listEntry);
+    if (!toCheck)
+        return false;
+    ChecksumList& list = toCheck->list;
     std::vector<bool> used(HashAlgorithmCount);
     for (const ChecksumEntry& entry : list.entries)
         used[static_cast<std::size_t>(entry.algorithm)] = true;
@@ -232,27 +354,49 @@ bool ContentCommands::verify(const VerifyOptions& options)
         if (used[i] && refuses(static_cast<HashAlgorithm>(i), listEntry))
             return false;
     m_outcome.checksumList = listEntry;
-    m_outcome.noChecksumLines = list.entries.empty();
-    m_outcome.badLineCount = static_cast<long long>(list.unparsableCount);
+    if (toCheck->bag) {
+        const Bag& bag = *toCheck->bag;
+        m_outcome.bag.emplace();
+        m_outcome.bag->root = bag.root;
+        m_outcome.bag->version = bag.version;
+        m_outcome.bag->manifests = bag.manifests;
+        m_outcome.bag->tagManifests = bag.tagManifests;
+        m_outcome.bag->oxum = bag.oxum;
+    } else {
+        m_outcome.noChecksumLines = list.entries.empty();
+        m_outcome.notAChecksumList = list.entries.empty() && list.unparsableCount > 0;
+        m_outcome.badLineCount = static_cast<long long>(list.unparsableCount);
+    }
 
     CommandFrame::Run run(m_commands.frame());
-    VerifyVerdicts verdicts(m_state, m_outcome, m_digests, std::move(list.entries), listEntry, options.strict);
+    // hashdeep's audit fails a file its list does not name, as --strict does.
+    m_audit = list.form == ChecksumListForm::Hashdeep;
+    VerifyVerdicts verdicts(m_state, m_outcome, m_digests, std::move(list.entries),
+        toCheck->bag ? std::string() : listEntry, options.strict || m_audit, std::move(toCheck->bagRules));
     const PassCounts counts = scanWithContent(verdicts, VerifyActivity);
     noteAssumedAlgorithms(list.assumedByLength, listEntry);
+    noteUncheckedColumns(list.uncheckedColumns, listEntry);
     addNote(verdicts.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     // A disc taken out leaves the rest not checked: nothing is missing, no list is written.
     if (!m_outcome.stopped && !m_state.mediumGone) {
         m_state.setActivity(LookingForMissingActivity);
-        m_outcome.completed = appendWhatIsNotThere(
-            verdicts, listEntry, list.unparsable, static_cast<std::size_t>(counts.failedAfterPass));
+        if (toCheck->bag)
+            checkOxum(verdicts, *toCheck->bag);
+        const std::vector<BagProblem> noProblems;
+        m_outcome.completed = appendWhatIsNotThere(verdicts, listEntry, list.unparsable,
+            toCheck->bag ? toCheck->bag->problems : noProblems, static_cast<std::size_t>(counts.failedAfterPass));
         m_outcome.stopped = run.clearStop();
     }
+    if (m_outcome.bag) {
+        for (const BagProblem& problem : toCheck->bag->problems)
+            m_outcome.bag->problems.push_back(problem.file.empty() ? problem.text : problem.file + ": " + problem.text);
+        m_outcome.bag->problemCount = toCheck->bag->problemCount;
+        judgeBag(verdicts);
+    }
     m_outcome.summary = verifySummary(summaryFacts(), listEntry, options.strict);
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -261,12 +405,18 @@ bool ContentCommands::hash(const HashOptions& options)
     if (!canStart() || !options.writer)
         return false;
     m_outcome = {};
+    if (options.format == ChecksumListForm::Hashdeep && !canWriteHashdeep(options.algorithm)) {
+        m_outcome.error = "A hashdeep list holds md5, sha1 or sha256 checksums, not "
+            + std::string(tagName(options.algorithm)) + ".";
+        return false;
+    }
     if (refuses(options.algorithm, {}))
         return false;
     CommandFrame::Run run(m_commands.frame());
-    ChecksumListVerdicts verdicts(m_state, m_outcome, m_digests, options.algorithm, options.listEntry);
+    ChecksumListVerdicts verdicts(m_state, m_outcome, m_digests, options.algorithm, options.listEntry, options.format);
     const PassCounts counts = scanWithContent(verdicts, ChecksumListActivity);
     addNote(verdicts.unreadNote());
+    addNote(verdicts.unwritableNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;
@@ -277,9 +427,7 @@ bool ContentCommands::hash(const HashOptions& options)
         m_outcome.listWritten = writeError.empty();
     }
     m_outcome.summary = checksumListSummary(summaryFacts(), options.algorithm, m_outcome.listWritten, writeError);
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -317,10 +465,7 @@ bool ContentCommands::compareContent()
         }
     }
     m_outcome.summary = contentCompareSummary(summaryFacts(), referenceRoot);
-    run.showSummary(m_outcome.summary);
-    m_state.gauge.setProgress(0);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped, CommandFrame::Run::Gauge::Emptied);
     return true;
 }
 

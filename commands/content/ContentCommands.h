@@ -1,13 +1,16 @@
 #pragma once
 
+#include "BagVerdict.h"
 #include "ContentPipeline.h"
 #include "ContentSummaries.h"
+#include "checksums/ChecksumList.h"
 #include "checksums/Digest.h"
 #include "commands/scan/ScanCommands.h"
 
 #include "engine/ScanEngine.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ struct VerifyOptions {
 
 struct HashOptions {
     HashAlgorithm algorithm = HashAlgorithm::Sha256;
+    // coreutils' lines, or a hashdeep list (of md5, sha1 or sha256 only: canWriteHashdeep).
+    ChecksumListForm format = ChecksumListForm::Coreutils;
     ChecksumListWriter* writer = nullptr; // required
     std::string listEntry; // where the written list will stand (Windows form), if known: never in itself
 };
@@ -52,6 +57,8 @@ struct ContentFindings {
     std::vector<std::size_t> badLines; // verify: the first lines of the list that are not checksum lines
     long long badLineCount = 0; // verify: all lines of the list that are not checksum lines
     bool noChecksumLines = false; // verify: the list holds not one checksum line, so it fails
+    bool notAChecksumList = false; // verify: ... though it has lines: none of a form this program reads
+    std::optional<BagVerdict> bag; // verify: what it found of the bag it checked
     bool listWritten = false; // hash
 };
 
@@ -104,7 +111,8 @@ public:
     bool verify(const VerifyOptions& options);
 
     // Reads every file and, unless stopped, writes a list of every file that passed, sorted by
-    // name, in coreutils' form, through options.writer. Files that fail are left out of it, and
+    // name, in coreutils' form or hashdeep's (options.format), through options.writer; a hashdeep
+    // list leaves out a name that holds a line break, and a note names it. Files that fail are left out of it, and
     // so is every entry that is no regular file on the drive (a link that leaves it, a link to a
     // directory, a FIFO, device or socket): those pass, and a note names them. An algorithm the
     // digest factory cannot compute is refused as verify's is.
@@ -122,11 +130,16 @@ private:
         long long directoryFailures = 0;
         long long failedAfterPass = 0;
     };
+    struct ListToCheck;
+    [[nodiscard]] std::optional<ListToCheck> listToCheck(const VerifyOptions& options, const std::string& listEntry);
     PassCounts scanWithContent(ContentVerdicts& verdicts, const char* activity);
     [[nodiscard]] bool refuses(HashAlgorithm algorithm, const std::string& listEntry);
+    void noteUncheckedColumns(const std::vector<std::string>& columns, const std::string& listEntry);
     void noteAssumedAlgorithms(const std::vector<HashAlgorithm>& assumed, const std::string& listEntry);
     bool appendWhatIsNotThere(const VerifyVerdicts& verdicts, const std::string& listEntry,
-        const std::vector<std::size_t>& badLines, std::size_t failedInPass);
+        const std::vector<std::size_t>& badLines, const std::vector<BagProblem>& bagProblems, std::size_t failedInPass);
+    void checkOxum(const VerifyVerdicts& verdicts, Bag& bag);
+    void judgeBag(const VerifyVerdicts& verdicts);
     void appendBelowMarker(const std::vector<std::string>& entries);
     void addNote(std::string note);
     [[nodiscard]] char scannedDrive() const;
@@ -139,6 +152,8 @@ private:
     FileSystem& m_referenceFs;
     DigestFactory& m_digests;
     ContentOutcome m_outcome;
+    long long m_listProblems = 0; // entries of failed that are faults of the list, not of the disc
+    bool m_audit = false; // verify against a hashdeep list: its audit's verdicts and words
 };
 
 } // namespace orbitest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BagVerdict.h"
 #include "checksums/HashAlgorithm.h"
 
 #include <cstdint>
@@ -22,6 +23,9 @@ struct ContentSummaryFacts {
     long long notCovered = 0;
     long long badLines = 0; // lines of a checksum list that are not checksum lines
     bool noChecksumLines = false; // the checksum list holds none
+    bool notAChecksumList = false; // ... though it has lines: it is no list of a form this program reads
+    const BagVerdict* bag = nullptr; // verify of a bag: what it found of it
+    bool audit = false; // verify against a hashdeep list, in the words of its audit
     long long zeroLength = 0; // empty files "Mark 0 Length" failed
     std::string unfinished; // the file whose read a stop ended, if any: named after the scan's lines
 };
@@ -36,7 +40,16 @@ struct ContentSummaryFacts {
 //   "Checksum list LIST: all N listed files match!"
 //   "Checksum list LIST: M files don't match, U can't be read, K are missing!"
 //   "Checksum list LIST: no properly formatted checksum lines found!" (a list without one fails)
+//   "Checksum list LIST: it is not a checksum list of a form this program reads (FORMS)!" (lines,
+//   but none of them a checksum line: nothing is counted as damaged)
 //   "Checksum list LIST: verify was not completed!"
+// Against a hashdeep list, in the words of hashdeep's audit (a file the list does not name is
+// new, and fails it):
+//   "Checksum list LIST: audit passed, all N files matched!"
+//   "Checksum list LIST: audit failed: M files matched, C changed, U can't be read, K missing, N new!"
+// A bag's say "Bag FOLDER" instead of "Checksum list LIST", and end with "The bag is valid." or
+// "The bag is not valid: it is incomplete, N files of fetch.txt are not on the disc, N faults of
+// the bag's own files!" (the reasons that apply).
 // then "N lines of the list are not checksum lines!" where there are any, "N files are empty and
 // marked as bad (Mark 0 Length)!" where there are any, and "N files are not in the list."
 // (strict: "... and count as damaged !") where there are any.

@@ -5,8 +5,9 @@
 
 namespace orbitest {
 
-VerifyTask::VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expected)
+VerifyTask::VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expected, std::int64_t size)
     : m_expected(std::move(expected))
+    , m_size(size)
 {
     for (const ExpectedDigests& e : m_expected)
         m_digests.push_back(factory.create(e.algorithm));
@@ -14,6 +15,7 @@ VerifyTask::VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expe
 
 void VerifyTask::update(const char* data, std::size_t length)
 {
+    m_bytes += static_cast<std::int64_t>(length);
     for (auto& digest : m_digests)
         digest->update(data, length);
 }
@@ -23,6 +25,8 @@ ContentResult VerifyTask::finish(bool readPassed)
     if (!readPassed)
         return { ContentVerdict::Unreadable, {} };
     ContentResult result { ContentVerdict::Ok, {} };
+    if (m_size >= 0 && m_bytes != m_size)
+        result.verdict = ContentVerdict::Mismatched;
     for (std::size_t i = 0; i < m_digests.size(); ++i) {
         const std::string digest = m_digests[i]->finish();
         if (digest.empty())
@@ -43,7 +47,9 @@ ContentResult HashTask::finish(bool readPassed)
     std::string digest = m_digest->finish();
     if (digest.empty())
         return { ContentVerdict::Unreadable, {}, m_algorithm };
-    return { ContentVerdict::Ok, std::move(digest) };
+    ContentResult result { ContentVerdict::Ok, std::move(digest) };
+    result.size = m_bytes;
+    return result;
 }
 
 ReferenceCompareTask::ReferenceCompareTask(FileSystem& fs, std::string reference, std::vector<char>& scratch)

@@ -19,17 +19,20 @@ struct ExpectedDigests {
     std::vector<std::string> digests; // lower-case hex
 };
 
-// Checks a file against the checksums a list gives it: Ok when every one matches, Mismatched
-// when one does not, Unreadable when the read failed. A checksum that could not be computed is
-// named in the result's refused (the verdict is then Unreadable and means nothing).
+// Checks a file against the checksums a list gives it, and its size where the list gives one:
+// Ok when every one matches, Mismatched when one does not, Unreadable when the read failed. A checksum that could not
+// be computed is named in the result's refused (the verdict is then Unreadable and means nothing).
 class VerifyTask final : public ContentTask {
 public:
-    VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expected);
+    // size: the bytes the file must hold; -1 when the list does not say.
+    VerifyTask(DigestFactory& factory, std::vector<ExpectedDigests> expected, std::int64_t size = -1);
     void update(const char* data, std::size_t length) override;
     [[nodiscard]] ContentResult finish(bool readPassed) override;
 
 private:
     std::vector<ExpectedDigests> m_expected;
+    std::int64_t m_size;
+    std::int64_t m_bytes = 0;
     std::vector<std::unique_ptr<Digest>> m_digests; // one per entry of m_expected
 };
 
@@ -42,12 +45,17 @@ public:
         , m_algorithm(algorithm)
     {
     }
-    void update(const char* data, std::size_t length) override { m_digest->update(data, length); }
+    void update(const char* data, std::size_t length) override
+    {
+        m_digest->update(data, length);
+        m_bytes += static_cast<std::int64_t>(length);
+    }
     [[nodiscard]] ContentResult finish(bool readPassed) override;
 
 private:
     std::unique_ptr<Digest> m_digest;
     HashAlgorithm m_algorithm;
+    std::int64_t m_bytes = 0;
 };
 
 // Compares a file's bytes with those of the reference file at reference, read through fs as the

@@ -130,13 +130,14 @@ std::vector<ExpectedDigests> expectedDigests(std::string_view records)
 } // namespace
 
 VerifyVerdicts::VerifyVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
-    std::vector<ChecksumEntry> entries, std::string listEntry, bool strict)
+    std::vector<ChecksumEntry> entries, std::string listEntry, bool strict, std::optional<BagRules> bag)
     : m_state(state)
     , m_outcome(outcome)
     , m_digests(digests)
     , m_root(state.scanRoot)
     , m_listEntry(std::move(listEntry))
     , m_strict(strict)
+    , m_bag(std::move(bag))
 {
     m_listed.reserve(entries.size());
     for (ChecksumEntry& e : entries) {
@@ -144,20 +145,50 @@ VerifyVerdicts::VerifyVerdicts(ScanState& state, ContentOutcome& outcome, Digest
         if (added)
             m_order.push_back(&*it);
         appendDigestRecord(it->second.digests, e.algorithm, e.digest);
+        if (e.size >= 0)
+            it->second.size = e.size;
         e = {}; // the list's memory goes as the index grows
     }
     entries = {};
     m_order.shrink_to_fit();
+    if (m_bag) {
+        m_payloadFolder = m_bag->folder + std::string(BagPayloadFolder);
+        for (const std::string& name : m_bag->toBeFetched)
+            m_fetched.try_emplace(name, false);
+    }
 }
 
-std::unique_ptr<ContentTask> VerifyVerdicts::taskFor(const std::string& entry)
+bool VerifyVerdicts::isPayload(std::string_view name) const
+{
+    return m_bag && name.substr(0, m_payloadFolder.size()) == m_payloadFolder;
+}
+
+bool VerifyVerdicts::isUnlistedTagFile(const std::string& name) const
+{
+    return m_bag && !isPayload(name) && std::string_view(name).substr(0, m_bag->folder.size()) == m_bag->folder
+        && m_listed.count(name) == 0;
+}
+
+void VerifyVerdicts::countPayload(const std::string& name, bool measured)
+{
+    if (!isPayload(name))
+        return;
+    ++m_payload.payload.files;
+    if (!measured)
+        ++m_payload.unmeasured;
+}
+
+std::unique_ptr<ContentTask> VerifyVerdicts::taskFor(const std::string& entry, std::int64_t size)
 {
     if (entry == m_listEntry)
         return nullptr; // a list cannot hold its own checksum
-    const auto it = m_listed.find(listName(entry, m_root));
+    const std::string name = listName(entry, m_root);
+    if (isPayload(name))
+        m_payload.payload.bytes += size;
+    const auto it = m_listed.find(name);
     if (it == m_listed.end())
         return nullptr;
-    return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests));
+    return std::make_unique<VerifyTask>(m_digests, expectedDigests(it->second.digests), it->second.size);
 }
 
 void VerifyVerdicts::sort(
@@ -165,12 +196,23 @@ void VerifyVerdicts::sort(
 {
     if (stopOnRefusedDigest(m_state, m_outcome, m_digests, result))
         return;
-    markMet(listName(entry, m_root));
+    const std::string name = listName(entry, m_root);
+    markMet(name);
     if (!readPassed && hasEscapedBackslash(entry))
         markMet(literalListName(entry, m_root)); // the name may hold U+F05C itself: one failure, not two
-    if (entry == m_listEntry && readPassed) {
+    // A file the pass failed before reading it was not measured.
+    countPayload(name, readPassed || readFailure.kind == FailureKind::ZeroLength);
+    if ((entry == m_listEntry && readPassed) || (readPassed && isUnlistedTagFile(name))) {
         m_state.passed.append(entry);
         m_state.passed.selectLast();
+        return;
+    }
+    if (readPassed && isPayload(name) && !isListed(name)) {
+        // The bag is incomplete without it, whatever --strict says.
+        ++m_payload.unlisted;
+        m_outcome.notCovered.push_back(entry);
+        m_state.fail(entry, { .kind = FailureKind::Unmatched, .error = "in no manifest of the bag" });
+        m_state.failed.selectLast();
         return;
     }
     sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, m_strict, FailureKind::Mismatch);
@@ -180,12 +222,27 @@ void VerifyVerdicts::markMet(const std::string& name)
 {
     if (const auto it = m_listed.find(name); it != m_listed.end())
         it->second.met = true;
+    if (const auto it = m_fetched.find(name); it != m_fetched.end())
+        it->second = true;
+}
+
+std::vector<std::string> VerifyVerdicts::fetchedNotMet() const
+{
+    std::vector<std::string> names;
+    if (!m_bag)
+        return names;
+    for (const std::string& name : m_bag->toBeFetched)
+        if (const auto it = m_fetched.find(name);
+            it != m_fetched.end() && !it->second && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    return names;
 }
 
 void VerifyVerdicts::sortUnread(const std::string& entry, OpenedAs kind)
 {
     const std::string name = listName(entry, m_root);
     markMet(name);
+    countPayload(name, false);
     if (entry != m_listEntry && m_listed.count(name) != 0) {
         m_unreadListed.add(entry, kind);
         const Failure why = kind == OpenedAs::LinkNotFollowed
@@ -214,18 +271,19 @@ std::vector<std::string> VerifyVerdicts::namesNotMet() const
     return names;
 }
 
-ChecksumListVerdicts::ChecksumListVerdicts(
-    ScanState& state, ContentOutcome& outcome, DigestFactory& digests, HashAlgorithm algorithm, std::string listEntry)
+ChecksumListVerdicts::ChecksumListVerdicts(ScanState& state, ContentOutcome& outcome, DigestFactory& digests,
+    HashAlgorithm algorithm, std::string listEntry, ChecksumListForm format)
     : m_state(state)
     , m_outcome(outcome)
     , m_digests(digests)
     , m_algorithm(algorithm)
     , m_root(state.scanRoot)
     , m_listEntry(std::move(listEntry))
+    , m_format(format)
 {
 }
 
-std::unique_ptr<ContentTask> ChecksumListVerdicts::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> ChecksumListVerdicts::taskFor(const std::string& entry, std::int64_t)
 {
     if (entry == m_listEntry)
         return nullptr; // the list being made is never in itself
@@ -242,8 +300,13 @@ void ChecksumListVerdicts::sort(
         m_state.passed.selectLast();
         return;
     }
-    if (readPassed && result.verdict == ContentVerdict::Ok)
-        m_lines.emplace_back(listName(entry, m_root), result.digest);
+    if (readPassed && result.verdict == ContentVerdict::Ok) {
+        std::string name = listName(entry, m_root);
+        if (m_format == ChecksumListForm::Hashdeep && hasLineBreak(name))
+            m_unwritable.push_back(entry);
+        else
+            m_lines.push_back({ std::move(name), result.digest, result.size });
+    }
     sortByContent(m_state, m_outcome, entry, readPassed, readFailure, result, true, FailureKind::Mismatch);
 }
 
@@ -265,10 +328,21 @@ std::string ChecksumListVerdicts::unreadNote() const
 std::string ChecksumListVerdicts::listText()
 {
     std::sort(m_lines.begin(), m_lines.end());
-    std::string text;
-    for (const auto& [name, digest] : m_lines)
-        text += checksumLine(digest, name);
+    const bool hashdeep = m_format == ChecksumListForm::Hashdeep;
+    std::string text = hashdeep ? hashdeepHeader(m_algorithm, "Made by Orbitest; names relative to " + m_root) : "";
+    for (const Line& line : m_lines)
+        text += hashdeep ? hashdeepLine(line.size, line.digest, line.name) : checksumLine(line.digest, line.name);
     return text;
+}
+
+std::string ChecksumListVerdicts::unwritableNote() const
+{
+    if (m_unwritable.empty())
+        return {};
+    std::string note = "Not in the hashdeep list, as a name with a line break cannot stand in one:";
+    for (const std::string& entry : m_unwritable)
+        note += "\r\n" + entry;
+    return note;
 }
 
 ContentCompareVerdicts::ContentCompareVerdicts(
@@ -282,7 +356,7 @@ ContentCompareVerdicts::ContentCompareVerdicts(
 {
 }
 
-std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& entry)
+std::unique_ptr<ContentTask> ContentCompareVerdicts::taskFor(const std::string& entry, std::int64_t)
 {
     return std::make_unique<ReferenceCompareTask>(
         m_referenceFs, m_referenceRoot + entry.substr(m_root.size()), m_scratch);

@@ -124,7 +124,7 @@ void warnOfSlowAreas(ScanState& state, const RescueRun& run)
         warning.offset = std::numeric_limits<std::int64_t>::max();
         for (const std::vector<TimedRange>* ranges : { &file.slowRanges, &file.weakRanges }) {
             for (const TimedRange& range : *ranges) {
-                warning.count += (range.length + RescueSectorSize - 1) / RescueSectorSize;
+                warning.count += (range.length + SectorSize - 1) / SectorSize;
                 warning.offset = std::min(warning.offset, range.pos);
                 warning.nanoseconds = std::max(warning.nanoseconds, range.slowestNs);
             }
@@ -146,9 +146,10 @@ FramedRescue rescueInFrame(
     clearReadingRun(state);
     state.setActivity(RescueActivity);
     state.yield();
-    RescueRequest request { state.scanRoot, input.options };
+    RescueRequest request { state.scanRoot, input.options, input.bag };
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
+    request.options.passes.clusterSize = RescueClusterSize;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     warnOfSlowAreas(state, framed.run);
@@ -157,10 +158,7 @@ FramedRescue rescueInFrame(
     framed.stopped = run.clearStop() || (framed.run.end == RescueEnd::Stopped && !framed.run.takenOut); // 3
     run.writeCounters(observer.counters());
     framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
-    run.showSummary(framed.summary);
-    state.gauge.setProgress(0);
-    run.showEndActivity(framed.stopped);
-    run.finish();
+    run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);
     return framed;
 }
 

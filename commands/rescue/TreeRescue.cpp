@@ -46,6 +46,7 @@ public:
         , m_listing(listing)
         , m_context(context)
     {
+        m_run.files = RescueFiles(context.target.namer(), scanRoot.size());
     }
 
     RescueRun run()
@@ -130,7 +131,7 @@ private:
         }
         FileRescueOutcome outcome = rescueFile(m_context, entry, relative(entry));
         if (outcome.result) {
-            add(std::move(*outcome.result));
+            add(*outcome.result);
         } else if (outcome.end == FileRescueEnd::Done) {
             ++m_run.notNeeded;
             m_context.observer.fileReadCleanly(entry);
@@ -152,11 +153,11 @@ private:
         return false;
     }
 
-    void add(FileRescueResult result)
+    void add(const FileRescueResult& result)
     {
         m_run.bytesRead += result.read;
         if (result.takenOut) { // not lost: not read to its end, as the disc went
-            m_run.files.push_back(std::move(result));
+            m_run.files.push_back(result);
             return;
         }
         m_run.bytesLost += result.lost;
@@ -175,7 +176,7 @@ private:
             ++m_run.refused;
             break;
         }
-        m_run.files.push_back(std::move(result));
+        m_run.files.push_back(result);
     }
 
     bool m_discSeen = false;

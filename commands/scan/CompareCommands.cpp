@@ -74,11 +74,7 @@ bool ScanCommands::compare(bool fullRead, const char* activity)
         .failedInScan = static_cast<long long>(n),
         .compared = m_outcome.compared,
         .unfinished = s.unfinished });
-    run.showSummary(m_outcome.summary);
-    s.gauge.setProgress(0); // 18
-    run.clearStop();
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped, CommandFrame::Run::Gauge::Emptied); // 18
     return true;
 }
 

@@ -34,11 +34,7 @@ bool ScanCommands::runDirectoryScan()
     const auto f = static_cast<long long>(m_state.failed.count());
     run.writeCounters(directoryScanCounters({ .workList = p, .failed = f }));
     m_outcome.summary = directoryScanSummary(scannedDrive(), f, m_outcome.stopped);
-    run.showSummary(m_outcome.summary);
-    // The walk has just written "Done." itself; a stopped walk says that it was stopped.
-    if (m_outcome.stopped)
-        run.showEndActivity(true);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 
@@ -74,9 +70,7 @@ bool ScanCommands::fileScan(bool fullRead, const char* activity)
         .failedInWalk = directoryFailures,
         .stopped = m_outcome.stopped,
         .unfinished = m_state.unfinished });
-    run.showSummary(m_outcome.summary);
-    run.showEndActivity(m_outcome.stopped);
-    run.finish();
+    run.end(m_outcome.summary, m_outcome.stopped);
     return true;
 }
 

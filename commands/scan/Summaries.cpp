@@ -1,4 +1,5 @@
 #include "Summaries.h"
+#include "commands/Words.h"
 
 #include <utility>
 
@@ -12,13 +13,13 @@ constexpr char LineBreak[] = "\r\n";
 
 std::string damageLines(char l, std::int64_t b, long long directories, long long files)
 {
-    return std::string("On ") + l + ": drive scaned " + std::to_string(b) + " Bytes." + LineBreak + "You have "
-        + std::to_string(directories) + ". directory and " + std::to_string(files) + ". file(s) that are damaged !";
+    return std::string("On ") + l + ": drive scaned " + summaryNumber(b) + " Bytes." + LineBreak + "You have "
+        + summaryNumber(directories) + ". directory and " + summaryNumber(files) + ". file(s) that are damaged !";
 }
 
 std::string cleanScanLine(const char* firstWords, char l, std::int64_t b)
 {
-    return firstWords + std::string(1, l) + ": scaned " + std::to_string(b)
+    return firstWords + std::string(1, l) + ": scaned " + summaryNumber(b)
         + " Bytes and it has no errors on directory or file structure.";
 }
 
@@ -39,7 +40,7 @@ std::string withStopLines(std::string text, bool stopped, const std::string& unf
 std::string directoryScanSummary(char l, long long f, bool stopped)
 {
     std::string text = f >= 1
-        ? std::string("On ") + l + ": drive you have " + std::to_string(f) + ". directory that are damaged !"
+        ? std::string("On ") + l + ": drive you have " + summaryNumber(f) + ". directory that are damaged !"
         : std::string("Drive ") + l + ": has no errors on directory structure.";
     return withStopLines(std::move(text), stopped, {});
 }
@@ -66,7 +67,7 @@ std::string compareSummary(const CompareSummaryFacts& facts)
     if (clean)
         return text + "Compared drive " + g + ": don't have any files or directory that don't match!";
     const long long m = facts.failedCount - facts.failedInScan - 1;
-    return text + "Compared drive " + g + ": have " + std::to_string(m) + " files or directory that don't match!";
+    return text + "Compared drive " + g + ": have " + summaryNumber(m) + " files or directory that don't match!";
 }
 
 } // namespace orbitest

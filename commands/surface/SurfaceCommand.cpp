@@ -1,4 +1,6 @@
 #include "SurfaceCommand.h"
+#include "commands/Words.h"
+#include "engine/DriveLetters.h"
 
 #include <algorithm>
 #include <set>
@@ -17,9 +19,45 @@ std::string mapHeading(const std::string& medium)
         + " by Orbitest.\n'+' read cleanly, '-' bad, '?' '*' '/' not read to the end; no data was copied.";
 }
 
+// The bad areas in sector order: every sector that failed when read alone and, after a stop,
+// every area a read failed over that the stop came to before it was read sector by sector. Those
+// hold bad sectors all the same, so they are counted and named as bad, never left as merely not
+// scanned. Areas that touch are one range.
+void collectBadRanges(const RescueMap& map, SurfaceRun& run)
+{
+    std::vector<BadRange> parts;
+    for (const SectorRange& range : sectorRanges(map, SectorStatus::Bad))
+        parts.push_back({ range, {}, 0 });
+    for (const SectorStatus failedOver : { SectorStatus::NotTrimmed, SectorStatus::NotScraped }) {
+        for (const SectorRange& range : sectorRanges(map, failedOver))
+            parts.push_back({ range, {}, range.count });
+    }
+    std::sort(
+        parts.begin(), parts.end(), [](const BadRange& a, const BadRange& b) { return a.range.start < b.range.start; });
+    for (BadRange& part : parts) {
+        run.badSectors += part.range.count;
+        run.badSectorsNotReadAlone += part.notReadAlone;
+        if (!run.badRanges.empty() && part.range.start <= run.badRanges.back().range.end()) {
+            BadRange& last = run.badRanges.back();
+            last.range.count = std::max(last.range.end(), part.range.end()) - last.range.start;
+            last.notReadAlone += part.notReadAlone;
+            continue;
+        }
+        run.badRanges.push_back(std::move(part));
+    }
+}
+
 void mapRanges(const VolumeLayout& layout, SurfaceRun& run)
 {
     const LayoutIndex index(layout);
+    // An entry a stop left partly unread has not passed, whatever the sectors that were read say.
+    std::set<std::string> unread;
+    for (const SectorRange& range : run.notScanned) {
+        for (const SectorHit& h : index.hitsIn(range)) {
+            if (h.kind == HitKind::File || h.kind == HitKind::Directory)
+                unread.insert(h.name);
+        }
+    }
     std::set<std::string> hit;
     for (BadRange& bad : run.badRanges) {
         bad.hits = index.hitsIn(bad.range);
@@ -38,11 +76,12 @@ void mapRanges(const VolumeLayout& layout, SurfaceRun& run)
         weak.hits = index.hitsIn(weak.range);
     for (const std::string& entry : layout.entries) {
         if (hit.count(entry) == 0) {
-            run.passed.push_back(entry);
+            if (unread.count(entry) == 0)
+                run.passed.push_back(entry);
             continue;
         }
         run.failed.push_back(entry);
-        if (!entry.empty() && entry.back() == '\\')
+        if (isDirectoryEntry(entry))
             ++run.failedDirectories;
         else
             ++run.failedFiles;
@@ -73,7 +112,7 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     SurfaceRun run;
     run.medium = request.medium;
     run.bytes = size;
-    run.sectors = (size + SurfaceSectorSize - 1) / SurfaceSectorSize;
+    run.sectors = (size + SectorSize - 1) / SectorSize;
     run.mapFile = request.mapFile;
 
     SurfaceScanOutcome scan = scanSurface(services.medium, services.observer, services.clock, request.options,
@@ -81,34 +120,33 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     run.end = scan.end == PassesEnd::Finished ? SurfaceEnd::Completed : SurfaceEnd::Stopped;
     run.takenOut = scan.takenOut;
     run.bytesRead = scan.map.bytesWith(SectorStatus::Read);
-    for (const SectorRange& range : sectorRanges(scan.map, SectorStatus::Bad)) {
-        run.badRanges.push_back({ range, {} });
-        run.badSectors += range.count;
-    }
+    collectBadRanges(scan.map, run);
     run.slowRanges = std::move(scan.slowRanges);
     for (const SlowRange& slow : run.slowRanges)
         run.slowSectors += slow.range.count;
     run.weakRanges = std::move(scan.weakRanges);
     for (const SlowRange& weak : run.weakRanges)
         run.weakSectors += weak.range.count;
-    for (const SectorStatus unread : { SectorStatus::NotTried, SectorStatus::NotTrimmed, SectorStatus::NotScraped }) {
-        for (const SectorRange& range : sectorRanges(scan.map, unread))
-            run.notScanned.push_back(range);
-    }
-    std::sort(run.notScanned.begin(), run.notScanned.end(),
-        [](const SectorRange& a, const SectorRange& b) { return a.start < b.start; });
+    run.notScanned = sectorRanges(scan.map, SectorStatus::NotTried);
     run.profile = std::move(scan.profile);
     if (services.mapOutput != nullptr)
         run.mapFileError = std::move(scan.mapError);
 
-    if (run.end == SurfaceEnd::Stopped)
+    // After a stop the drive is given back at once, unless bad sectors were met: what they hit is
+    // worth the short read of the file system that names it.
+    if (run.end == SurfaceEnd::Stopped && run.badRanges.empty())
         run.unmapped = "the scan was stopped before the file system was read";
     else if (services.mapper == nullptr)
         run.unmapped = "no map of the file system was asked for";
     else {
-        LayoutReading reading = services.mapper->readLayout(request.root);
-        if (!reading.found) {
+        LayoutReading reading = services.mapper->readLayout(
+            { request.root, sectorRanges(scan.map, SectorStatus::Bad) }, services.observer);
+        if (reading.stopped) {
+            run.end = SurfaceEnd::Stopped;
+            run.unmapped = "the scan was stopped before the file system was read";
+        } else if (!reading.found) {
             run.unmapped = reading.why.empty() ? "no file system known here was found" : reading.why;
+            run.mapWarnings = std::move(reading.warnings);
         } else {
             run.fileSystem = reading.layout.fileSystem;
             run.mapWarnings = reading.layout.warnings;
@@ -127,39 +165,35 @@ ExitStatus surfaceVerdict(const SurfaceRun& run)
     return run.end == SurfaceEnd::Completed && run.badSectors == 0 ? ExitStatus::Passed : ExitStatus::Failed;
 }
 
-namespace {
-
-std::string number(long long n)
-{
-    return std::to_string(n);
-}
-
-} // namespace
-
 std::string surfaceSummary(const SurfaceRun& run, char drive)
 {
     if (run.end == SurfaceEnd::Unreadable)
         return "Surface scan of " + run.medium + " failed: " + run.error;
-    const std::string counted = number(run.sectors) + " sectors (" + number(run.bytes) + " Bytes)";
+    const std::string counted = summaryNumber(run.sectors) + " sectors (" + summaryNumber(run.bytes) + " Bytes)";
     std::string text;
     if (run.badSectors == 0) {
         text = "On " + (drive != '\0' ? "drive " + std::string(1, drive) + ":" : "image " + run.medium) + " scaned "
             + counted + " and it has no bad sectors.";
     } else {
         text = "On " + (drive != '\0' ? std::string(1, drive) + ": drive" : "image " + run.medium) + " scaned "
-            + counted + "." + LineBreak + "You have " + number(run.badSectors) + ". bad sectors in "
-            + number(static_cast<long long>(run.badRanges.size())) + ". areas: " + number(run.failedDirectories)
-            + ". directory and " + number(run.failedFiles) + ". file(s) that are damaged !";
+            + counted + "." + LineBreak + "You have " + summaryNumber(run.badSectors) + ". bad sectors in "
+            + summaryNumber(static_cast<long long>(run.badRanges.size()))
+            + ". areas: " + summaryNumber(run.failedDirectories) + ". directory and " + summaryNumber(run.failedFiles)
+            + ". file(s) that are damaged !";
+        if (run.badSectorsNotReadAlone > 0)
+            text += LineBreak + summaryNumber(run.badSectorsNotReadAlone)
+                + ". of them lie where a read failed and were not read one by one before the stop.";
         if (!run.unmapped.empty())
             text += LineBreak + "The bad sectors could not be named: " + run.unmapped + ".";
         else if (run.badStructureSectors > 0 || run.badUnusedSectors > 0)
-            text += LineBreak + number(run.badStructureSectors) + ". bad sectors lie in the volume's structures and "
-                + number(run.badUnusedSectors) + ". in space no file uses.";
+            text += LineBreak + summaryNumber(run.badStructureSectors)
+                + ". bad sectors lie in the volume's structures and " + summaryNumber(run.badUnusedSectors)
+                + ". in space no file uses.";
     }
     if (!run.slowRanges.empty())
-        text += LineBreak + number(static_cast<long long>(run.slowRanges.size())) + ". areas read slowly.";
+        text += LineBreak + summaryNumber(static_cast<long long>(run.slowRanges.size())) + ". areas read slowly.";
     if (!run.weakRanges.empty())
-        text += LineBreak + number(static_cast<long long>(run.weakRanges.size()))
+        text += LineBreak + summaryNumber(static_cast<long long>(run.weakRanges.size()))
             + ". weak areas read far slower than the rest.";
     if (!run.mapFile.empty()) {
         if (run.mapFileError.empty())

@@ -39,11 +39,6 @@ private:
     long long m_percent = -1;
 };
 
-bool isDirectory(const std::string& entry)
-{
-    return !entry.empty() && entry.back() == '\\';
-}
-
 // Every entry a bad range hits, with its bad sectors and the first of them.
 struct Damage {
     std::int64_t sectors = 0;
@@ -74,7 +69,7 @@ CounterCaptions fillLists(ScanState& state, const SurfaceRun& run)
     long long filesPassed = 0;
     for (const std::string& entry : run.passed) {
         state.passed.append(entry);
-        ++(isDirectory(entry) ? directoriesPassed : filesPassed);
+        ++(isDirectoryEntry(entry) ? directoriesPassed : filesPassed);
     }
     if (!run.passed.empty())
         state.passed.selectLast();
@@ -128,10 +123,8 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     const char drive = input.image ? '\0' : driveOfRoot(state.scanRoot);
     SurfaceRequest request;
     request.medium = input.mediumName;
-    request.drive = drive;
     request.root = input.image ? std::string("\\") : std::string(1, drive) + ":\\";
     request.mapFile = input.mapFile;
-    request.options = input.options;
     // A read slower than the wait setting is slow and skipped past, as the full scan fails a block for it.
     request.options.rule = ReadRule::ofWait(state.settings.waitSeconds);
     StateObserver observer(state);
@@ -145,10 +138,7 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     framed.stopped = run.clearStop() || (framed.run.end == SurfaceEnd::Stopped && !framed.run.takenOut); // 4
     run.writeCounters(counters);
     framed.summary = surfaceSummary(framed.run, drive); // 5
-    run.showSummary(framed.summary);
-    state.gauge.setProgress(0);
-    run.showEndActivity(framed.stopped);
-    run.finish();
+    run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);
     return framed;
 }
 

@@ -22,7 +22,6 @@ struct SurfaceInput {
     bool image = false; // the medium is an image given instead of the drive's own: entries are
                         // named below "\" and the summary names the image
     std::string mapFile; // the mapfile as the user named it; empty: none
-    SurfaceOptions options; // slowReadNs is taken from the wait setting
 };
 
 // What a surface scan run in the command frame leaves.

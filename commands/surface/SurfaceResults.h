@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/SectorSize.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orbitest {
-
-// The unit of a surface scan: a disc's data sector.
-inline constexpr std::int64_t SurfaceSectorSize = 2048;
 
 // A run of sectors of the medium: [start, start + count), counted from 0.
 struct SectorRange {
@@ -23,10 +22,11 @@ enum class HitKind {
     File, // data of a file
     Directory, // the records of a directory (its entries cannot be reached while they are unread)
     VolumeStructure, // the volume's own structures: system area, volume descriptors, path tables, ...
-    Unused, // space no file, directory or structure of the map uses
+    Unknown, // what lies there cannot be known from this disc (the records that would say could not be read)
+    Unused, // space no file, directory or structure of the map uses, where the map is complete
 };
 
-// The name of kind as the report writes it: "file", "directory", "structure", "unused".
+// The name of kind as the report writes it: "file", "directory", "structure", "unknown", "unused".
 [[nodiscard]] const char* hitKindName(HitKind kind);
 
 // One thing a range of bad or slow sectors hits.
@@ -34,7 +34,7 @@ struct SectorHit {
     HitKind kind = HitKind::Unused;
     // File and Directory: the entry in the program's Windows form ("E:\DATA\FILE.BIN", a
     // directory ending in '\'); VolumeStructure: what the structure is ("primary volume
-    // descriptor"); Unused: empty.
+    // descriptor"); Unknown: why it cannot be known, where the map says; Unused: empty.
     std::string name;
     std::string detail; // where the file system says so: which record ("Joliet directory record")
     std::int64_t sectors = 0; // how many sectors of the range lie in it
@@ -42,10 +42,12 @@ struct SectorHit {
     bool operator==(const SectorHit&) const = default;
 };
 
-// A run of bad sectors: each of them failed when read alone.
+// A run of bad sectors: each of them failed when read alone, or lies in an area a read failed
+// over that a stop came to before it was read sector by sector.
 struct BadRange {
     SectorRange range;
     std::vector<SectorHit> hits; // in the order of the map: files and directories first, by name
+    std::int64_t notReadAlone = 0; // of range's sectors, those a stop left before they were read one by one
 };
 
 // A run of sectors that read, but slower than the wait setting allows (slow), or within it but
@@ -86,13 +88,14 @@ struct SurfaceRun {
     std::string medium; // what was read: the device or the image, as the user knows it
     std::int64_t bytes = 0; // the medium's size
     std::int64_t sectors = 0; // its sectors (the last one may be short)
-    std::int64_t sectorSize = SurfaceSectorSize;
+    std::int64_t sectorSize = SectorSize;
     std::int64_t bytesRead = 0; // bytes that read cleanly
     std::vector<BadRange> badRanges; // in sector order
     std::vector<SlowRange> slowRanges; // in sector order
     std::vector<SlowRange> weakRanges; // in sector order
-    std::vector<SectorRange> notScanned; // left unread by a stop
-    std::int64_t badSectors = 0;
+    std::vector<SectorRange> notScanned; // left unread by a stop (the areas a read failed over are bad)
+    std::int64_t badSectors = 0; // the sectors of badRanges
+    std::int64_t badSectorsNotReadAlone = 0; // of them, those a stop left before they were read one by one
     std::int64_t slowSectors = 0;
     std::int64_t weakSectors = 0;
     ReadProfile profile;
@@ -106,7 +109,7 @@ struct SurfaceRun {
     long long failedDirectories = 0; // of failed: the directories
     long long failedFiles = 0; // of failed: the files
     std::int64_t badStructureSectors = 0; // bad sectors in the volume's own structures
-    std::int64_t badUnusedSectors = 0; // bad sectors where nothing of the map lies
+    std::int64_t badUnusedSectors = 0; // bad sectors where nothing of the map lies (unknown or unused)
 
     std::string mapFile; // the ddrescue mapfile written, as named; empty when none was asked for
     std::string mapFileError; // why it could not be written; empty when it was (or none was asked for)

@@ -10,7 +10,7 @@ constexpr std::int64_t Mebibyte = 1024 * 1024;
 
 std::int64_t sectorsOf(std::int64_t bytes)
 {
-    return (bytes + SurfaceSectorSize - 1) / SurfaceSectorSize;
+    return (bytes + SectorSize - 1) / SectorSize;
 }
 
 // The read profile as the reads come: good bytes and time per sample.
@@ -149,7 +149,7 @@ private:
         std::vector<SlowRange> ranges;
         for (const TimedRange& area : areas) {
             SlowRange range;
-            const std::int64_t start = area.pos / SurfaceSectorSize;
+            const std::int64_t start = area.pos / SectorSize;
             range.range = { start, sectorsOf(area.end()) - start };
             range.slowestNs = area.slowestNs;
             ranges.push_back(std::move(range));
@@ -173,7 +173,7 @@ std::vector<SectorRange> sectorRanges(const RescueMap& map, SectorStatus status)
 {
     std::vector<SectorRange> ranges;
     for (const MapBlock& block : map.blocksWith(status)) {
-        const std::int64_t start = block.pos / SurfaceSectorSize;
+        const std::int64_t start = block.pos / SectorSize;
         const std::int64_t end = sectorsOf(block.end());
         if (!ranges.empty() && start <= ranges.back().end())
             ranges.back().count = std::max(ranges.back().end(), end) - ranges.back().start;

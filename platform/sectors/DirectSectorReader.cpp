@@ -228,8 +228,13 @@ SourceOpening DriveSectorOpener::open(const std::string& path)
         ::close(fd);
         return openFailed("the file was replaced while it was opened");
     }
+    // Read past the cache from the first read on: the kernel's read-ahead would meet a slow area
+    // before a bad one, throw its request away at the bad one and read the slow area again in
+    // pieces, each as slow as the whole, and a bad sector would cost its page neighbours.
+    auto reader = std::make_unique<DirectSectorReader>(fd, static_cast<std::int64_t>(opened.st_size));
+    reader->readPastCache();
     SourceOpening opening;
-    opening.reader = std::make_unique<DirectSectorReader>(fd, static_cast<std::int64_t>(opened.st_size));
+    opening.reader = std::move(reader);
     return opening;
 }
 

@@ -2,12 +2,15 @@
 // counters, the summary, the status texts and the scan button's caption they leave, and the
 // one start guard that refuses a command during a run or without a drive.
 #include "support/AppTest.h"
+
+#include "app/RunNotifier.h"
 #include "support/Controls.h"
 
 #include "app/DirectoryTree.h"
 #include "app/DriveBox.h"
 #include "app/ResultListView.h"
 #include "app/StatusPanels.h"
+#include "platform/DriveLock.h"
 
 #include "app/SettingsDialog.h"
 
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <variant>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -64,6 +68,7 @@ private slots:
     void aRunEndingInTheBackgroundIsAnnounced();
     void aDriveThatIsNotThereIsNotScanned_data();
     void aDriveThatIsNotThereIsNotScanned();
+    void aDriveAnotherRunReadsIsBusy();
 
 private:
     std::unique_ptr<MainWindow> windowOnDisc();
@@ -342,8 +347,8 @@ void CommandsTest::aRunEndingInTheBackgroundIsAnnounced()
 {
     QFETCH(bool, elsewhere);
     auto window = windowOnDisc();
-    std::vector<std::pair<QString, QString>> announced;
-    window->setRunNotifier([&](const QString& title, const QString& text) { announced.emplace_back(title, text); });
+    std::vector<RunNotice> announced;
+    window->setRunNotifier([&](const RunNotice& notice) { announced.push_back(notice); });
     QWidget other;
     if (elsewhere) {
         other.show();
@@ -358,9 +363,10 @@ void CommandsTest::aRunEndingInTheBackgroundIsAnnounced()
         return;
     }
     QCOMPARE(announced.size(), std::size_t(1));
-    QCOMPARE(announced.front().first, QStringLiteral("Orbitest: E: scan ended"));
-    QCOMPARE(announced.front().second,
+    QCOMPARE(announced.front().title, QStringLiteral("Orbitest: Full scan whole CD on E:"));
+    QCOMPARE(announced.front().body,
         QStringLiteral("On drive E: scaned 3009 Bytes and it has no errors on directory or file structure."));
+    QVERIFY(!announced.front().failed);
 }
 
 void CommandsTest::aDriveThatIsNotThereIsNotScanned_data()
@@ -471,6 +477,33 @@ void CommandsTest::discInsertedAfterStartIsScanned()
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
     QCOMPARE(window->state().passed.count(), std::size_t(3));
     QVERIFY(control<DriveBox>(window, "driveBox")->findData(QChar('G')) >= 0);
+}
+
+void CommandsTest::aDriveAnotherRunReadsIsBusy()
+{
+    auto window = windowOnDisc();
+    {
+        // Another run (a station, orbitest-cli) holds the drive.
+        Drive drive;
+        drive.letter = 'E';
+        drive.kind = DriveKind::Mapped;
+        drive.root = m_disc->path();
+        const auto held = DriveLock::take(drive);
+        QVERIFY(std::holds_alternative<DriveLock>(held));
+        QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
+        QCOMPARE(m_boxes.errors, (std::vector<std::string> { "Drive E: is busy: another run is reading it." }));
+        QVERIFY(window->state().passed.empty());
+        QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
+    }
+    // Once it has let go, the drive is the window's; the window lets go of it when its run ends.
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
+    QCOMPARE(m_boxes.errors.size(), std::size_t { 1 });
+    QVERIFY(!window->state().passed.empty());
+    Drive drive;
+    drive.letter = 'E';
+    drive.kind = DriveKind::Mapped;
+    drive.root = m_disc->path();
+    QVERIFY(!DriveLock::heldElsewhere(drive));
 }
 
 QTEST_MAIN(CommandsTest)

@@ -221,9 +221,59 @@ INSTANTIATE_TEST_SUITE_P(Lists, ChecksumListTable,
         ListCase { .name = "TagsNeedNoName",
             .text = "BLAKE2b (a) = " + Sha512 + "\nMD5 (b) = " + Md5 + "\n",
             .entries = { { "a", Blake2b }, { "b", HashAlgorithm::Md5 } } },
+        // hashdeep's lists: every checksum of a line; names relative to where it was made.
+        ListCase { .name = "HashdeepEveryChecksumOfALine",
+            .text = "%%%% HASHDEEP-1.0\n%%%% size,md5,sha256,filename\n## Invoked from: /home/u/disc\n## $ hashdeep "
+                    "-r .\n##\n5,"
+                + Md5 + "," + Sha256 + ",/home/u/disc/a.txt\n1," + Md5 + "," + Sha256 + ",./b,with,commas\n",
+            .entries = { { "a.txt", HashAlgorithm::Md5 }, { "a.txt", Sha256Algorithm },
+                { "b,with,commas", HashAlgorithm::Md5 }, { "b,with,commas", Sha256Algorithm } } },
+        ListCase { .name = "HashdeepNamesOutsideItsFolderStayAbsolute",
+            .text = "%%%% HASHDEEP-1.0\r\n%%%% size,sha1,filename\r\n## Invoked from: /home/u/disc\r\n1," + Sha1
+                + ",/home/u/disc2/x\r\n",
+            .entries = { { "/home/u/disc2/x", HashAlgorithm::Sha1 } } },
+        ListCase { .name = "HashdeepColumnsNotComputedAreLeftAside",
+            .text = "%%%% HASHDEEP-1.0\n%%%% size,tiger,sha256,filename\n1," + std::string(48, 'e') + "," + Sha256
+                + ",a\n2," + std::string(48, 'e') + ",x,b\n",
+            .entries = { { "a", Sha256Algorithm } },
+            .unparsable = { 4 } },
+        ListCase { .name = "HashdeepBadLines",
+            .text = "%%%% HASHDEEP-1.0\n1," + Md5 + ",before-columns\n%%%% size,md5,filename\nx," + Md5 + ",a\n1," + Md5
+                + "\n1,abc,b\n%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n1," + Md5 + ",c\n",
+            .entries = { { "c", HashAlgorithm::Md5 } },
+            .unparsable = { 2, 4, 5, 6 } },
+        ListCase { .name = "HashdeepOnlyWithItsHeaderFirst",
+            .text = "## %%%% HASHDEEP-1.0\n" + Md5 + "  a\n",
+            .entries = { { "a", HashAlgorithm::Md5 } },
+            .assumed = { HashAlgorithm::Md5 } },
         ListCase { .name = "EmptyList", .text = "", .entries = {} },
         ListCase { .name = "CommentsOnly", .text = "# nothing\n\n# here\n", .entries = {} }),
     [](const auto& item) { return std::string(item.param.name); });
+
+TEST(ChecksumListTest, HashdeepSizesAndColumnsNotComputed)
+{
+    const ChecksumList list = parseChecksumList(
+        "%%%% HASHDEEP-1.0\n%%%% size,md5,whirlpool,filename\n12345," + Md5 + "," + std::string(128, 'f') + ",a\n");
+    EXPECT_EQ(list.form, ChecksumListForm::Hashdeep);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].size, 12345);
+    EXPECT_EQ(list.entries[0].line, 3u);
+    EXPECT_EQ(list.uncheckedColumns, std::vector<std::string> { "whirlpool" });
+    EXPECT_EQ(parseChecksumList(Md5 + "  a\n").entries[0].size, -1);
+}
+
+TEST(ChecksumListTest, WritesHashdeepLists)
+{
+    const std::string text = hashdeepHeader(HashAlgorithm::Sha256, "made here") + hashdeepLine(5, Sha256, "d/a,b");
+    EXPECT_EQ(text, "%%%% HASHDEEP-1.0\n%%%% size,sha256,filename\n## made here\n## \n5," + Sha256 + ",./d/a,b\n");
+    const ChecksumList list = parseChecksumList(text);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].name, "d/a,b");
+    EXPECT_EQ(list.entries[0].size, 5);
+    EXPECT_TRUE(canWriteHashdeep(HashAlgorithm::Md5));
+    EXPECT_FALSE(canWriteHashdeep(HashAlgorithm::Sha512));
+    EXPECT_TRUE(hasLineBreak("a\nb"));
+}
 
 TEST(ChecksumListTest, KeepsTheFirstBadLinesAndCountsTheRest)
 {

@@ -87,7 +87,7 @@ protected:
     bool run(Command command)
     {
         CommandSet set { commands };
-        return commandRow(command).run(set, CommandRequest(command)).ran;
+        return !commandRow(command).run(set, CommandRequest(command)).summary.empty();
     }
 
     // Each entry of failed with the kind of its failure record ("E:\a.txt read@5": and the

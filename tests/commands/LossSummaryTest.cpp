@@ -1,5 +1,6 @@
 // What is lost, in words: each part of the summary and the numbers grouped by commas.
 #include "commands/LossSummary.h"
+#include "commands/Words.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,14 @@ TEST(GroupedNumber, PutsACommaBetweenGroupsOfThree)
     EXPECT_EQ(groupedNumber(1048576), "1,048,576");
     EXPECT_EQ(groupedNumber(-1234567), "-1,234,567");
     EXPECT_EQ(groupedNumber(INT64_MIN), "-9,223,372,036,854,775,808");
+}
+
+TEST(Counted, GroupsTheNumberAndTakesTheNounOfItsCount)
+{
+    EXPECT_EQ(counted(1, "byte", "bytes"), "1 byte");
+    EXPECT_EQ(counted(0, "byte", "bytes"), "0 bytes");
+    EXPECT_EQ(counted(2048, "byte", "bytes"), "2,048 bytes");
+    EXPECT_EQ(summaryNumber(8763392), "8763392") << "the summaries keep the described plain digits";
 }
 
 } // namespace

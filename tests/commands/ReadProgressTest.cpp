@@ -39,8 +39,56 @@ INSTANTIATE_TEST_SUITE_P(Reads, ProgressText,
         ProgressCase {
             "PastTheGoal", 2'000, 1'000, { .usedBytes = 1'000, .medium = std::nullopt }, "2.00 kB read, 1.00 kB/s" },
         ProgressCase { "Hours", 0, 1'000'000, { .usedBytes = 25'000'000'000, .medium = BdSpeed },
-            "0 B read, 1.00 MB/s (0.2x BD), 6 h 56 min to go" }),
+            "0 B read, 1.00 MB/s (0.2x BD), 6 h 56 min to go" },
+        ProgressCase { "AboutWhileEstimated", 5'000'000, 500'000,
+            { .usedBytes = 20'000'000, .medium = std::nullopt, .approximate = true },
+            "5.00 MB read, 500 kB/s, about 30 s to go" }),
     [](const ::testing::TestParamInfo<ProgressCase>& item) { return item.param.name; });
+
+struct GoalCase {
+    std::string name;
+    ReadGoal drive;
+    std::int64_t filesListed;
+    bool everythingListed;
+    std::int64_t filesMeasured;
+    std::int64_t bytesMeasured;
+    ReadGoal goal;
+};
+
+void PrintTo(const GoalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RunGoal : public ::testing::TestWithParam<GoalCase> { };
+
+// A drive that knows its used bytes (a disc, a mounted image) is the goal; off a disc the goal is
+// what the walks have found, "about" until every file the directory walk listed has been measured.
+TEST_P(RunGoal, IsTheDrivesUseOrWhatTheWalksFound)
+{
+    const GoalCase& c = GetParam();
+    ScanState::WalkProgress walked;
+    walked.filesListed = c.filesListed;
+    walked.everythingListed = c.everythingListed;
+    walked.filesMeasured = c.filesMeasured;
+    walked.bytesMeasured = c.bytesMeasured;
+    const ReadGoal goal = runGoal(c.drive, walked);
+    EXPECT_EQ(goal.usedBytes, c.goal.usedBytes);
+    EXPECT_EQ(goal.approximate, c.goal.approximate);
+    EXPECT_EQ(goal.medium.has_value(), c.goal.medium.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, RunGoal,
+    ::testing::Values(GoalCase { "DiscUsedBytes", { .usedBytes = 700'000'000, .medium = CdSpeed }, 10, true, 2, 5,
+                          { .usedBytes = 700'000'000, .medium = CdSpeed } },
+        GoalCase { "FolderBeforeAnyFile", {}, 10, true, 0, 0, {} },
+        GoalCase { "FolderHalfWay", {}, 10, true, 5, 10'000'000,
+            { .usedBytes = 20'000'000, .medium = std::nullopt, .approximate = true } },
+        GoalCase { "FolderAtItsLastFile", {}, 10, true, 10, 20'000'000, { .usedBytes = 20'000'000 } },
+        GoalCase { "WalkStoppedEarly", {}, 4, false, 4, 8'000, { .usedBytes = 8'000, .approximate = true } },
+        GoalCase { "OpticalDriveWithoutUse", { .usedBytes = 0, .medium = DvdSpeed }, 2, true, 1, 1'000,
+            { .usedBytes = 2'000, .medium = DvdSpeed, .approximate = true } }),
+    [](const ::testing::TestParamInfo<GoalCase>& item) { return item.param.name; });
 
 TEST(MediumOfCapacity, TellsCdDvdAndBdBySize)
 {

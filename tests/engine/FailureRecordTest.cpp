@@ -115,8 +115,6 @@ Faults listNextFailsAfter(int entries, std::string error = IoError)
 INSTANTIATE_TEST_SUITE_P(Faults, FailureRecords,
     ::testing::Values(
         RecordCase { "OpenFails", file(100, openFails(1)), "X:\\f", { .kind = FailureKind::Open, .error = IoError } },
-        RecordCase { "OpenFailsForTheRead", file(100, openFails(2)), "X:\\f",
-            { .kind = FailureKind::Open, .error = IoError, .size = 100 } },
         RecordCase { "GoneAtItsOpen", file(100, openFails(1, true)), "X:\\f",
             { .kind = FailureKind::Vanished, .error = IoError } },
         RecordCase { "TypeCouldNotBeAsked",
@@ -138,10 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailureRecords,
             { .kind = FailureKind::Short, .offset = 3000, .readable = 3000, .size = 5000 } },
         RecordCase { "GoesPastItsSize", file(5000, delivering(7000)), "X:\\f",
             { .kind = FailureKind::Long, .offset = 4096, .readable = 5000, .size = 5000 } },
-        RecordCase { "CloseFailsAfterTheRead", file(5000, closeFailsOn(2)), "X:\\f",
+        RecordCase { "CloseFailsAfterTheRead", file(5000, closeFailsOn(1)), "X:\\f",
             { .kind = FailureKind::Close, .error = IoError, .readable = 5000, .size = 5000 } },
-        RecordCase { "CloseFailsAfterTheSizeStep", file(5000, closeFailsOn(1)), "X:\\f",
-            { .kind = FailureKind::Close, .error = IoError, .size = 5000 } },
+        // An empty file is not read: the size step closes it.
+        RecordCase { "CloseFailsAfterTheSizeStep", file(0, closeFailsOn(1)), "X:\\f",
+            { .kind = FailureKind::Close, .error = IoError, .size = 0 } },
         RecordCase { "MarkedZeroLength",
             [](MemoryFileSystem& fs, ScanSettings& settings) {
                 fs.addFile("X:\\f", 0);

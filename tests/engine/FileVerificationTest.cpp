@@ -99,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileOutcome,
         FileCase { "SlowBlock", 5000, slowBlock(1, 2'000'000'001), false, 2, 5000 },
         FileCase { "BlockJustInTime", 5000, slowBlock(1, 2'000'000'000), true, 4, 5000 },
         FileCase { "CannotBeOpened", 100, openFailsFrom(1), false, 0, 0, false },
-        FileCase { "CannotBeOpenedForTheRead", 100, openFailsFrom(2), false, 0, 100 },
         FileCase { "SizeUnreadable", 100, sizeFails(), false, 0, 0, false },
-        FileCase { "CloseFailsAfterTheRead", 100, closeFailsOn(2), false, 2, 100 },
-        FileCase { "CloseFailsAfterTheSizeStep", 100, closeFailsOn(1), false, 0, 100, false },
+        // One open a file: the close after the read, or the size scan's after the size step.
+        FileCase { "CloseFails", 100, closeFailsOn(1), false, 2, 100, false },
+        FileCase { "OpensOnce", 100, openFailsFrom(2), true, 2, 100 },
         FileCase { "Over2GiB", 3LL << 30, {}, true, (3 << 20) / 2 + 1, 3LL << 30 }),
     [](const ::testing::TestParamInfo<FileCase>& item) { return item.param.name; });
 
@@ -258,7 +258,7 @@ TEST_F(FilePass, UnreadEntriesAreNamedInOneNoteOfEachKindInPassOrder)
 class RecordingCheck final : public ContentCheck {
 public:
     void readStarted(const std::string& entry, std::int64_t) override { calls.push_back("read " + entry); }
-    char* blockBuffer() override { return m_block; }
+    Buffer blockBuffer() override { return { m_block, false }; }
     void blockRead(std::size_t) override { }
     void sortFile(const std::string& entry, bool passed, const Failure&) override
     {

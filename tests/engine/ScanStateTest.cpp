@@ -48,6 +48,35 @@ TEST(Gauge, ClampsToZeroAndHundred)
     EXPECT_EQ(g.progress(), 42);
 }
 
+// The file pass works the gauge out again only where the percentage can change: that place must
+// never lie past the first part that changes it (a step of the gauge would be missed), and not
+// far before it either.
+TEST(NextPercentAt, NeverPassesTheFirstPartThatChangesThePercentage)
+{
+    for (const std::int64_t whole :
+        std::vector<std::int64_t> { 1, 3, 7, 8, 200, 2047, 5000, 100'003, 3LL << 30, (1LL << 50) + 12'345 }) {
+        const auto percentOf = [whole](std::int64_t part) {
+            return roundPercent(static_cast<double>(part), static_cast<double>(whole));
+        };
+        for (long long percent = 0; percent < 100;) {
+            // The first part past the percentage, by bisection (the percentage only grows).
+            std::int64_t low = 0;
+            std::int64_t high = whole;
+            while (low < high) {
+                const std::int64_t mid = low + (high - low) / 2;
+                if (percentOf(mid) > percent)
+                    high = mid;
+                else
+                    low = mid + 1;
+            }
+            const std::int64_t at = nextPercentAt(percent, whole);
+            EXPECT_LE(at, low) << percent << " of " << whole;
+            EXPECT_GE(at, low - 3 - whole / (1LL << 39)) << percent << " of " << whole;
+            percent = percentOf(low);
+        }
+    }
+}
+
 struct ListEvents final : ListObserver {
     void appended(std::size_t i) override { log += "a" + std::to_string(i); }
     void removed(std::size_t i) override { log += "r" + std::to_string(i); }

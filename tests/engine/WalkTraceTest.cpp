@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, WalkTrace,
         // The full read: the size step selects the entry before the file, the file is read to
         // its end and then appended and selected; an empty file is never read.
         TraceCase { "FullPass", filesOfEveryFate, Pass::Full,
-            " list() open(good) sel(passed) open(good) read=10 read=0 +passed(good) sel(passed)"
+            " list() open(good) sel(passed) read=10 read=0 +passed(good) sel(passed)"
             " sel(failed)"
             "  next(empty) open(empty) +passed(empty) sel(passed) sel(failed)"
             "  next(bad) open(bad) +failed(bad) sel(failed)"
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, WalkTrace,
             " list(D/) next(..) next=18" },
         // A failing block read ends the file's read and fails it.
         TraceCase { "FullPassReadError", readErrorMidway, Pass::Full,
-            " list() open(bad) sel(passed) open(bad) read=2048 read=-1 +failed(bad) sel(failed)"
+            " list() open(bad) sel(passed) read=2048 read=-1 +failed(bad) sel(failed)"
             "  next=18" }),
     [](const auto& item) { return std::string(item.param.title); });
 

@@ -3,11 +3,12 @@
 # programs run from there: every file of package-files.txt (and nothing else), both programs'
 # --version, the HTML manual where the window looks for it (../share/orbitest/manual beside
 # bin/), the manual pages through man, the desktop entry's program, and that every option and
-# command of `orbitest-cli --help` is in its manual page.
+# command of `orbitest-cli --help` is in its manual page, and every checksum list it names in both
+# manuals.
 #   installed-layout.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3
-prefix=$(mktemp -d /tmp/orbitest-install-XXXXXX)
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/orbitest-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -35,6 +36,15 @@ help=$("$prefix/bin/orbitest-cli" --help)
 for word in $(grep -oE '^  (--[a-z][a-z-]*|[a-z][a-z-]+ )' <<<"$help" | tr -d ' ') \
             $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
   grep -qF -- "$word" <<<"$text" || fail "orbitest-cli.1 does not mention $word from --help"
+done
+
+# The checksum lists verify looks for come from one table in the program: --help names them, and
+# so must both manuals.
+names=$(sed -n '/the first of:/,/^  [-a-z]/p' <<<"$help" | sed '$d; s/.*the first of://' | tr ',' '\n' | tr -d ' ')
+[ -n "$names" ] || fail "orbitest-cli --help names no checksum lists"
+for name in $names; do
+  grep -qF -- "$name" <<<"$text" || fail "orbitest-cli.1 does not name the checksum list $name"
+  grep -qF -- "<code>$name</code>" "$manual" || fail "the manual does not name the checksum list $name"
 done
 
 # The desktop entry starts a program that is installed beside it.

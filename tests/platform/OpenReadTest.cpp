@@ -33,6 +33,32 @@ TEST_F(OpenReadTest, ReadsInBlocksOfAtMostTheRequestedLength)
     EXPECT_TRUE(file->close());
 }
 
+// A watcher of the calls (the session's) hands the real files out unwrapped: each file counts
+// its own calls, one step into a call and one out, and a file dropped while open counts its close.
+TEST_F(OpenReadTest, FilesCountTheirOwnCallsWhereTheyAreAskedTo)
+{
+    tree.file("f", std::string(3000, 'x'));
+    auto fs = fileSystem();
+    CallCounter calls;
+    ASSERT_TRUE(fs.countFileCallsIn(calls));
+    auto file = fs.openRead("X:\\f");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(calls.serial(), 0U) << "the open is the file system's own call";
+    EXPECT_EQ(file->size(), 3000);
+    EXPECT_EQ(calls.serial(), 2U);
+    char buffer[2048];
+    EXPECT_EQ(file->read(buffer, sizeof buffer), 2048);
+    EXPECT_EQ(file->read(buffer, sizeof buffer), 952);
+    EXPECT_EQ(calls.serial(), 6U);
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(calls.serial(), 8U);
+
+    auto dropped = fs.openRead("X:\\f");
+    ASSERT_NE(dropped, nullptr);
+    dropped.reset();
+    EXPECT_EQ(calls.serial(), 10U);
+}
+
 TEST_F(OpenReadTest, CloseTwiceAndReadAfterCloseFail)
 {
     tree.file("f", "abc");

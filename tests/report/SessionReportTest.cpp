@@ -46,7 +46,7 @@ TEST(SessionReport, TakenReportIsTheCopiedOneAndLeavesThePassListEmpty)
     ScanSession session(discWithAFault(), std::make_unique<FakeClock>(), boxes);
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
-    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::FullScan)).summary.empty());
     ASSERT_FALSE(session.state().passed.empty());
     ASSERT_FALSE(session.state().failed.empty());
 
@@ -70,7 +70,7 @@ TEST(SessionReport, ACommandThatCouldNotRunLeavesTheReportOfItsError)
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
     session.setUpContent(discWithAFault(), std::make_unique<NoDigests>());
-    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::FullScan)).summary.empty());
     ASSERT_FALSE(session.state().passed.empty());
     // The disc holds no checksum list.
     session.run(CommandRequest(Command::Verify));
@@ -93,7 +93,7 @@ TEST(SessionReport, TheSavedTextSaysWhatIsLostOnceAfterTheSummary)
     ScanSession session(discWithAFault(), std::make_unique<FakeClock>(), boxes);
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
-    ASSERT_TRUE(session.run(CommandRequest(Command::FullScan)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::FullScan)).summary.empty());
     Report report = reportOf(session);
     EXPECT_EQ(report.messages, boxes.plains) << "the run's record keeps the texts of the boxes it showed";
     report.messages.insert(report.messages.begin(), "a box");

@@ -26,7 +26,7 @@ Report stoppedSurface()
     run.bytesRead = 188416;
     run.badSectors = 3;
     run.badRanges = { { { 30, 2 }, { { HitKind::File, "E:\\A.BIN", "", 2 } } },
-        { { 60, 1 }, { { HitKind::Unused, "", "", 1 } } } };
+        { { 60, 1 }, { { HitKind::Unused, "", "", 1 } }, 1 } };
     run.slowRanges = { { { 40, 32 }, 1'500'000'000, { { HitKind::Directory, "E:\\D\\", "directory record", 1 } } } };
     run.notScanned = { { 90, 10 } };
     run.unmapped = "the scan was stopped before the file system was read";
@@ -41,16 +41,17 @@ TEST(SurfaceReport, JsonObjectNamesEveryRangeAndItsHits)
     writeJson(out, stoppedSurface());
     const test::JsonValue report = test::parseJson(out.str());
     EXPECT_EQ(report["surface"],
-        test::parseJson(R"({"medium":"/dev/sr0","fileSystem":null,"sectors":100,"sectorSize":2048,)"
-                        R"("bytes":204800,"bytesRead":188416,"badSectors":3,"slowSectors":0,)"
-                        R"("badRanges":[{"start":30,"count":2,"hits":[{"kind":"file","name":"E:\\A.BIN",)"
-                        R"("detail":null,"sectors":2}]},{"start":60,"count":1,"hits":[{"kind":"unused",)"
-                        R"("name":null,"detail":null,"sectors":1}]}],)"
-                        R"("slowRanges":[{"start":40,"count":32,"seconds":1.500,"hits":[{"kind":"directory",)"
-                        R"("name":"E:\\D\\","detail":"directory record","sectors":1}]}],)"
-                        R"("weakSectors":0,"weakRanges":[],"notScanned":[{"start":90,"count":10}],)"
-                        R"("unmapped":"the scan was stopped before the file system was read","mapWarnings":[],)"
-                        R"("badStructureSectors":0,"badUnusedSectors":0,"mapFile":null,"mapFileError":null})"))
+        test::parseJson(
+            R"({"medium":"/dev/sr0","fileSystem":null,"sectors":100,"sectorSize":2048,)"
+            R"("bytes":204800,"bytesRead":188416,"badSectors":3,"slowSectors":0,)"
+            R"("badRanges":[{"start":30,"count":2,"notReadAlone":0,"hits":[{"kind":"file","name":"E:\\A.BIN",)"
+            R"("detail":null,"sectors":2}]},{"start":60,"count":1,"notReadAlone":1,"hits":[{"kind":"unused",)"
+            R"("name":null,"detail":null,"sectors":1}]}],)"
+            R"("slowRanges":[{"start":40,"count":32,"seconds":1.500,"hits":[{"kind":"directory",)"
+            R"("name":"E:\\D\\","detail":"directory record","sectors":1}]}],)"
+            R"("weakSectors":0,"weakRanges":[],"notScanned":[{"start":90,"count":10}],)"
+            R"("unmapped":"the scan was stopped before the file system was read","mapWarnings":[],)"
+            R"("badStructureSectors":0,"badUnusedSectors":0,"mapFile":null,"mapFileError":null})"))
         << out.str();
 }
 
@@ -61,7 +62,7 @@ TEST(SurfaceReport, TextNamesEveryRangeUnderTheSummary)
     EXPECT_NE(out.str().find("On E: drive scaned 100 sectors (204800 Bytes).\n"
                              "Bad sectors 30-31 (2)\n"
                              "    file E:\\A.BIN: 2 sectors\n"
-                             "Bad sector 60\n"
+                             "Bad sector 60, a read failed, not read one by one before the stop\n"
                              "    unused: 1 sector\n"
                              "Slow sectors 40-71 (32), the slowest read 1.5 s\n"
                              "    directory E:\\D\\ (directory record): 1 sector\n"),

@@ -75,7 +75,7 @@ std::vector<std::int64_t> largeReads(const DiscFile& file)
 {
     std::vector<std::int64_t> offsets;
     for (const DiscFile::Read& read : file.reads) {
-        if (read.length > RescueSectorSize)
+        if (read.length > SectorSize)
             offsets.push_back(read.offset / KiB);
     }
     return offsets;
@@ -140,7 +140,7 @@ std::vector<std::int64_t> sectorReads(const DiscFile& file)
 {
     std::vector<std::int64_t> offsets;
     for (const DiscFile::Read& read : file.reads) {
-        if (read.length <= RescueSectorSize)
+        if (read.length <= SectorSize)
             offsets.push_back(read.offset / KiB);
     }
     return offsets;

@@ -28,9 +28,9 @@ inline std::vector<ByteRange> sectorsOf(const std::vector<ByteRange>& ranges, st
 {
     std::vector<ByteRange> sectors;
     for (const ByteRange& range : ranges) {
-        const std::int64_t begin = range.pos - range.pos % RescueSectorSize;
+        const std::int64_t begin = range.pos - range.pos % SectorSize;
         const std::int64_t last = range.pos + range.size - 1;
-        const std::int64_t end = std::min(size, last - last % RescueSectorSize + RescueSectorSize);
+        const std::int64_t end = std::min(size, last - last % SectorSize + SectorSize);
         if (!sectors.empty() && sectors.back().pos + sectors.back().size >= begin)
             sectors.back().size = std::max(sectors.back().pos + sectors.back().size, end) - sectors.back().pos;
         else

@@ -37,9 +37,8 @@ TEST_F(RescueInFrameTest, FillsTheListsAndCountsAsTheFullScan)
     file("X:\\d\\c.txt", "charlie").refusal = SourceRefusal::LeavesDrive;
 
     const CommandOutcome outcome = runRescue();
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     EXPECT_TRUE(outcome.completed);
-    EXPECT_FALSE(outcome.stopped);
     ASSERT_TRUE(outcome.rescue);
     EXPECT_EQ(outcome.rescue->partial, 1);
     EXPECT_EQ(state.passed.items(), (Strings { "X:\\a.txt", "X:\\d\\" }));
@@ -69,14 +68,14 @@ TEST_F(RescueInFrameTest, AHealthyTreeFailsNothing)
 // block for it; one the setting allows is read at once.
 TEST_F(RescueInFrameTest, TheWaitSettingIsTheSlowReadLimit)
 {
-    DiscFile& slow = file("X:\\slow.bin", std::string(256 * KiB, 's'));
+    DiscFile& slow = file("X:\\slow.bin", std::string(1024 * KiB, 's'));
     slow.slow.push_back({ 0, 64 * KiB, 1'500'000'000 });
     state.settings.waitSeconds = 1;
     (void)runRescue();
     const std::int64_t firstReadLength = slow.reads.at(0).length;
     EXPECT_GT(slow.reads.at(1).offset, firstReadLength) << "a read over the limit is skipped past";
 
-    DiscFile& again = file("X:\\slow2.bin", std::string(256 * KiB, 's'));
+    DiscFile& again = file("X:\\slow2.bin", std::string(1024 * KiB, 's'));
     again.slow.push_back({ 0, 64 * KiB, 1'500'000'000 });
     state.settings.waitSeconds = 2;
     (void)runRescue();
@@ -123,10 +122,10 @@ TEST_F(RescueInFrameTest, NothingRunsWithoutATargetOrADrive)
 {
     file("X:\\a.txt", "hello");
     CommandRequest asked(Command::Rescue);
-    EXPECT_FALSE(runRow(asked).ran) << "no target folder";
+    EXPECT_TRUE(runRow(asked).summary.empty()) << "no target folder";
     state.settings.drive = "";
     EXPECT_FALSE(rowCanStart(Command::Rescue));
-    EXPECT_FALSE(runRescue().ran) << "no drive";
+    EXPECT_TRUE(runRescue().summary.empty()) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_FALSE(target.has("a.txt"));
 }

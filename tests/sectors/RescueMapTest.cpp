@@ -17,27 +17,27 @@ namespace {
 
 TEST(RescueMap, MarksSplitAndMergeBlocks)
 {
-    RescueMap map(10 * RescueSectorSize);
-    map.mark(2 * RescueSectorSize, 3 * RescueSectorSize, SectorStatus::Bad);
-    map.mark(0, 2 * RescueSectorSize, SectorStatus::Read);
-    map.mark(5 * RescueSectorSize, 5 * RescueSectorSize, SectorStatus::Read);
+    RescueMap map(10 * SectorSize);
+    map.mark(2 * SectorSize, 3 * SectorSize, SectorStatus::Bad);
+    map.mark(0, 2 * SectorSize, SectorStatus::Read);
+    map.mark(5 * SectorSize, 5 * SectorSize, SectorStatus::Read);
     EXPECT_EQ(map.blocks(),
-        (std::vector<MapBlock> { { 0, 2 * RescueSectorSize, SectorStatus::Read },
-            { 2 * RescueSectorSize, 3 * RescueSectorSize, SectorStatus::Bad },
-            { 5 * RescueSectorSize, 5 * RescueSectorSize, SectorStatus::Read } }));
-    map.mark(2 * RescueSectorSize, 3 * RescueSectorSize, SectorStatus::Read);
+        (std::vector<MapBlock> { { 0, 2 * SectorSize, SectorStatus::Read },
+            { 2 * SectorSize, 3 * SectorSize, SectorStatus::Bad },
+            { 5 * SectorSize, 5 * SectorSize, SectorStatus::Read } }));
+    map.mark(2 * SectorSize, 3 * SectorSize, SectorStatus::Read);
     EXPECT_TRUE(map.finished());
     EXPECT_EQ(map.blocks().size(), 1u);
 }
 
 TEST(RescueMap, WritesWhatItReads)
 {
-    RescueMap map(5 * RescueSectorSize + 100);
-    map.mark(0, RescueSectorSize, SectorStatus::Read);
-    map.mark(RescueSectorSize, RescueSectorSize, SectorStatus::Bad);
-    map.mark(2 * RescueSectorSize, RescueSectorSize, SectorStatus::NotScraped);
-    map.mark(3 * RescueSectorSize, RescueSectorSize, SectorStatus::NotTrimmed);
-    map.currentPos = 3 * RescueSectorSize;
+    RescueMap map(5 * SectorSize + 100);
+    map.mark(0, SectorSize, SectorStatus::Read);
+    map.mark(SectorSize, SectorSize, SectorStatus::Bad);
+    map.mark(2 * SectorSize, SectorSize, SectorStatus::NotScraped);
+    map.mark(3 * SectorSize, SectorSize, SectorStatus::NotTrimmed);
+    map.currentPos = 3 * SectorSize;
     map.phase = RescuePhase::Trimming;
     map.pass = 1;
     const std::string text = formatRescueMap(map, "Mapfile. Created by Orbitest\nRescue of X:\\A");

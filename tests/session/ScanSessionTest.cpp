@@ -27,7 +27,7 @@ TEST(ScanSession, RunsACommandOverTheFileSystemItWasGiven)
     ScanSession session(smallDisc(), std::make_unique<FakeClock>(), boxes);
     session.state().settings = { 3, 2, "E", false };
     session.state().scanRoot = "E:\\";
-    ASSERT_TRUE(session.run(CommandRequest(Command::SizeScan)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::SizeScan)).summary.empty());
     EXPECT_EQ(session.state().passed.items(), (std::vector<std::string> { "E:\\A\\", "E:\\A\\f.txt" }));
     EXPECT_EQ(session.state().totalBytes, 10);
     EXPECT_EQ(boxes.informations.size(), 1u);
@@ -84,7 +84,7 @@ TEST(ScanSession, SendsTheBoxesOfCommandsAndWalksWhereItIsTold)
     session.state().scanRoot = "E:\\";
     session.setMessageBoxes(second);
     EXPECT_EQ(&session.messageBoxes(), &second);
-    ASSERT_TRUE(session.run(CommandRequest(Command::DirectoryStructure)).ran);
+    ASSERT_FALSE(session.run(CommandRequest(Command::DirectoryStructure)).summary.empty());
     EXPECT_TRUE(first.informations.empty());
     EXPECT_EQ(second.informations, (std::vector<std::string> { "Drive E: has no errors on directory structure." }));
 }

@@ -28,7 +28,11 @@ public:
         activity = text;
         activities.push_back(text);
     }
-    void yield() override { yields.emplace_back(activity, progress); }
+    bool yield() override
+    {
+        yields.emplace_back(activity, progress);
+        return false;
+    }
 
     std::string checkPanel = "Check time : 5 sec.";
     std::string activity = "Redy.";

@@ -48,7 +48,6 @@ protected:
     // "Stopped: ..." shown, the stop cleared, and no file an earlier command left unfinished named.
     void expectEndedByTheStop(const CommandOutcome& outcome, const std::string& lastSummaryLine)
     {
-        EXPECT_TRUE(outcome.stopped);
         EXPECT_FALSE(outcome.completed);
         EXPECT_EQ(state.activity(), StoppedActivity);
         EXPECT_EQ(state.unfinished, "") << "the report names no file of another run";

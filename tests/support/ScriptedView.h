@@ -15,11 +15,13 @@ public:
     void progressChanged(int progress) override { progress_.push_back(progress); }
     void colorChanged(GaugeColor color) override { colors.push_back(color); }
     void activityChanged(const std::string& text) override { activities.push_back(text); }
-    void yield() override
+    bool yield() override
     {
         ++yields;
-        if (onYield)
-            onYield(yields);
+        if (!onYield)
+            return false;
+        onYield(yields);
+        return true;
     }
 
     [[nodiscard]] const std::vector<int>& progress() const { return progress_; }

@@ -84,7 +84,6 @@ protected:
         medium->slow = slow;
         SurfaceRequest request;
         request.medium = "/dev/sr0";
-        request.drive = 'E';
         request.root = "E:\\";
         request.mapFile = output ? "disc.map" : "";
         request.options.rule.limitNs = 500'000'000;
@@ -174,24 +173,79 @@ TEST_F(SurfaceCommandTest, UnknownFileSystemLeavesRangesUnmapped)
         "The bad sectors could not be named: no ISO 9660 or UDF file system was found.");
 }
 
-// After a stop the file system is not read (the user wants the drive back); the run says what
-// was left unread (orbitest-cli exits 3 for the stop, see CliExitStatusTest).
-TEST_F(SurfaceCommandTest, StopSkipsTheMapAndNamesWhatWasNotRead)
+struct StopCase {
+    const char* name;
+    std::vector<SectorRange> bad; // of a 1000-sector medium read in 32-sector clusters, stopped after 3 reads
+    int mapperCalls; // the file system is read only to name bad sectors met before the stop
+    std::vector<BadRange> badRanges; // without their hits
+    std::vector<std::string> failed;
+    std::vector<std::string> passed; // never an entry the stop left partly unread
+    const char* summary;
+
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoppedScan : public SurfaceCommandTest, public ::testing::WithParamInterface<StopCase> { };
+
+// A stop ends the reading at once (orbitest-cli exits 3 for it). Bad sectors met before it are bad sectors: an area
+// a read failed over is counted and named as bad even though the stop came before it was read
+// sector by sector, never left as merely not scanned; the entries it hits fail, and the entries
+// the stop left partly unread neither pass nor fail.
+TEST_P(StoppedScan, CountsAndNamesTheBadSectorsMetBeforeIt)
 {
+    const StopCase& c = GetParam();
     FixedMapper mapper;
     mapper.reading.found = true;
     mapper.reading.layout = smallDisc();
+    mapper.reading.layout.areas.push_back(area(100, 100, HitKind::File, "E:\\LATE.BIN"));
+    mapper.reading.layout.entries.push_back("E:\\LATE.BIN");
     observer.stopAfter = 3;
 
-    const SurfaceRun run = scan(1000, { { 5, 1 } }, &mapper);
+    const SurfaceRun run = scan(1000, c.bad, &mapper);
 
     EXPECT_EQ(run.end, SurfaceEnd::Stopped);
-    EXPECT_EQ(mapper.calls, 0);
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed) << "not read whole; the run's status says it was stopped";
+    EXPECT_EQ(mapper.calls, c.mapperCalls);
+    ASSERT_EQ(run.badRanges.size(), c.badRanges.size());
+    std::int64_t bad = 0;
+    for (std::size_t i = 0; i < c.badRanges.size(); ++i) {
+        EXPECT_EQ(run.badRanges[i].range, c.badRanges[i].range);
+        EXPECT_EQ(run.badRanges[i].notReadAlone, c.badRanges[i].notReadAlone);
+        EXPECT_EQ(run.badRanges[i].hits.empty(), c.mapperCalls == 0);
+        bad += c.badRanges[i].range.count;
+    }
+    EXPECT_EQ(run.badSectors, bad);
+    EXPECT_EQ(run.failed, c.failed);
+    EXPECT_EQ(run.passed, c.passed);
     ASSERT_FALSE(run.notScanned.empty());
     EXPECT_EQ(run.notScanned.back().end(), 1000);
-    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed) << "not read whole; the run's status says it was stopped";
-    EXPECT_NE(surfaceSummary(run, 'E').find("\r\nSurface scan was not completed!"), std::string::npos);
+    for (const SectorRange& unread : run.notScanned) {
+        for (const BadRange& b : run.badRanges) {
+            EXPECT_FALSE(unread.start < b.range.end() && b.range.start < unread.end())
+                << "bad area left as not scanned";
+        }
+    }
+    EXPECT_EQ(surfaceSummary(run, 'E'), c.summary);
 }
+
+INSTANTIATE_TEST_SUITE_P(SurfaceCommand, StoppedScan,
+    ::testing::Values(StopCase { "BeforeAnyBadSector", { { 500, 1 } }, 0, {}, {}, {},
+                          "On drive E: scaned 1000 sectors (2048000 Bytes) and it has no bad sectors.\r\n"
+                          "Surface scan was not completed!" },
+        StopCase { "PastABadSectorInAFile", { { 40, 1 } }, 1, { BadRange { { 32, 32 }, {}, 32 } },
+            { "E:\\B.TXT", "E:\\DIR\\LINK.BIN", "E:\\DIR\\SPLIT.BIN" }, { "E:\\", "E:\\EMPTY", "E:\\DIR\\" },
+            "On E: drive scaned 1000 sectors (2048000 Bytes).\r\n"
+            "You have 32. bad sectors in 1. areas: 0. directory and 3. file(s) that are damaged !\r\n"
+            "32. of them lie where a read failed and were not read one by one before the stop.\r\n"
+            "0. bad sectors lie in the volume's structures and 14. in space no file uses.\r\n"
+            "Surface scan was not completed!" },
+        StopCase { "PastABadSectorInTheStructures", { { 17, 1 } }, 1, { BadRange { { 0, 32 }, {}, 32 } },
+            { "E:\\", "E:\\DIR\\", "E:\\DIR\\LINK.BIN", "E:\\DIR\\SPLIT.BIN" }, { "E:\\EMPTY" },
+            "On E: drive scaned 1000 sectors (2048000 Bytes).\r\n"
+            "You have 32. bad sectors in 1. areas: 2. directory and 2. file(s) that are damaged !\r\n"
+            "32. of them lie where a read failed and were not read one by one before the stop.\r\n"
+            "19. bad sectors lie in the volume's structures and 8. in space no file uses.\r\n"
+            "Surface scan was not completed!" }));
 
 // The mapfile's outcome is in the run and the summary; a mapfile that cannot be written exits 4.
 TEST_F(SurfaceCommandTest, MapFileOutcomeIsReported)

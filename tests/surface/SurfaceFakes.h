@@ -31,7 +31,7 @@ inline void PrintTo(const SectorRange& range, std::ostream* os)
 
 namespace orbitest::test {
 
-inline constexpr std::int64_t Sector = SurfaceSectorSize;
+inline constexpr std::int64_t Sector = SectorSize;
 inline constexpr int MediumEio = 5;
 
 // A medium of size bytes; a read that touches a bad sector fails whole, as a direct read of a
@@ -130,9 +130,12 @@ public:
     std::string askedRoot;
     int calls = 0;
 
-    LayoutReading readLayout(const std::string& root) override
+    std::vector<SectorRange> askedUnreadable;
+
+    LayoutReading readLayout(const LayoutQuery& query, SurfaceObserver&) override
     {
-        askedRoot = root;
+        askedRoot = query.root;
+        askedUnreadable = query.unreadable;
         ++calls;
         return reading;
     }

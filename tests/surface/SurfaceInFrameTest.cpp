@@ -75,9 +75,8 @@ TEST_F(SurfaceInFrameTest, FillsTheListsFromTheMapAndCountsAsTheFullScan)
 
     const CommandOutcome outcome = runSurface();
 
-    ASSERT_TRUE(outcome.ran);
+    ASSERT_FALSE(outcome.summary.empty());
     EXPECT_TRUE(outcome.completed);
-    EXPECT_FALSE(outcome.stopped);
     ASSERT_TRUE(outcome.surface);
     EXPECT_EQ(outcome.surface->badSectors, 4);
     EXPECT_EQ(mapper.askedRoot, "X:\\");
@@ -178,10 +177,10 @@ TEST_F(SurfaceInFrameTest, AnImageIsNamedBelowTheRootAndByItsName)
 TEST_F(SurfaceInFrameTest, NothingRunsWithoutAMediumOrADrive)
 {
     CommandRequest request(Command::Surface);
-    EXPECT_FALSE(runRow(request).ran) << "no medium";
+    EXPECT_TRUE(runRow(request).summary.empty()) << "no medium";
     state.settings.drive = "";
     EXPECT_FALSE(rowCanStart(Command::Surface));
-    EXPECT_FALSE(runSurface().ran) << "no drive";
+    EXPECT_TRUE(runSurface().summary.empty()) << "no drive";
     EXPECT_TRUE(boxes.informations.empty());
     EXPECT_TRUE(medium.reads.empty());
 }
