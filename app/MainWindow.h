@@ -8,6 +8,7 @@
 #include "WidgetMessageBoxes.h"
 
 #include "commands/ReadProgress.h"
+#include "platform/DriveLock.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/sectors/DriveFactsOf.h"
 #include "report/SessionReport.h"
@@ -330,6 +331,7 @@ private:
     QElapsedTimer m_runClock; // since the running command started, for the catalogue
     QString m_lastCatalogueLine; // what the catalogue said of the last run: what changed, or why not recorded
     ReadGoal m_readGoal; // of the drive the running command reads
+    DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
     QString m_selectionReason; // the chosen entry's reason, shown instead of the activity between commands

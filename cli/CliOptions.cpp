@@ -573,7 +573,8 @@ Commands:
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
 verify's checksum list could not be read (the report says so), or with --fail-on-slow a read
 was slow or weak;
-2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
+2 usage or settings error, or a drive that is not ready (nothing scanned), or a disc taken
+out during the run (what was checked is reported, the rest named as not checked); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.
