@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orbitest {
@@ -468,6 +470,23 @@ std::vector<ScanForDecline> Catalogue::earlierScans(std::int64_t disc)
 }
 
 RecordedRun Catalogue::record(const ScanRecord& run)
+{
+    // A transaction another program's holds up past the store's own wait, or one PostgreSQL ends
+    // for a conflict, leaves nothing written: it is tried again, a few times, before the run is
+    // given up as unrecorded.
+    constexpr int Attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return recordOnce(run);
+        } catch (const std::exception&) {
+            if (attempt == Attempts)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 * attempt));
+        }
+    }
+}
+
+RecordedRun Catalogue::recordOnce(const ScanRecord& run)
 {
     QSqlDatabase database = QSqlDatabase::database(m_connection, false);
     execute(database, m_postgresql ? "BEGIN" : "BEGIN IMMEDIATE");

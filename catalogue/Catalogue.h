@@ -83,8 +83,9 @@ public:
     Catalogue& operator=(const Catalogue&) = delete;
 
     // Records run in one transaction: the copy it read (found or added, see copyOf), the scan with
-    // its failures, ranges and profile, and its decline against the copy's earlier scans. Throws
-    // std::runtime_error when the store refuses (its words, never a password).
+    // its failures, ranges and profile, and its decline against the copy's earlier scans; tried
+    // again when the store gives up on it (a lock held too long). Throws std::runtime_error when
+    // the store refuses (its words, never a password).
     RecordedRun record(const ScanRecord& run);
 
     // Every copy, in the order they were first met; with due, only those whose last check is
@@ -105,6 +106,7 @@ public:
 private:
     Catalogue(QSqlDatabase database, std::string shown, bool postgresql);
     [[nodiscard]] std::string ensureSchema(Access access);
+    RecordedRun recordOnce(const ScanRecord& run);
     std::int64_t copyOf(const ScanRecord& run, std::string& note);
     std::vector<ScanForDecline> earlierScans(std::int64_t disc);
     std::vector<DiscRow> discRows(const QString& where, const std::vector<QVariant>& values);

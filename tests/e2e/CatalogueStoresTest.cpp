@@ -118,6 +118,9 @@ protected:
         const ProcessResult two = second.wait(std::chrono::seconds(120));
         EXPECT_EQ(one.exitCode, 0) << one.describe() << one.err;
         EXPECT_EQ(two.exitCode, 0) << two.describe() << two.err;
+        // Every run said what changed since the last: none of them went unrecorded.
+        for (const ProcessResult* result : { &one, &two })
+            EXPECT_EQ(result->err.find("not recorded"), std::string::npos) << result->err;
     }
 
     // The scans recorded of the copy labelled label.
@@ -126,7 +129,8 @@ protected:
         catalogue.insert(catalogue.begin(), "history");
         catalogue.insert(catalogue.end(), { "--json", label });
         const ProcessResult history = runProcess(cliCommand(catalogue));
-        EXPECT_EQ(history.exitCode, 0) << history.err << history.out;
+        // 1 would say the disc declines: read rates of a loaded machine may well fall by half.
+        EXPECT_TRUE(history.exitCode == 0 || history.exitCode == 1) << history.err << history.out;
         return static_cast<std::size_t>(parseReport(history.out)["scans"].toArray().size());
     }
 
