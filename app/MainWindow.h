@@ -8,7 +8,9 @@
 #include "WidgetMessageBoxes.h"
 
 #include "commands/ReadProgress.h"
+#include "platform/DriveLock.h"
 #include "platform/LinuxFileSystem.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/SessionReport.h"
 #include "session/CommandWorker.h"
 #include "session/ScanSession.h"
@@ -288,6 +290,9 @@ private:
     // Save report and the read profile (MainWindowReport.cpp), from the session's record of the
     // last run (ScanSession::lastRun) and the scan state, which holds the rest until the next
     // command starts.
+    // The session's record of the last run that ended; nullptr before the first and while a
+    // command runs (the worker writes the record then).
+    [[nodiscard]] const RunRecord* lastRun() const;
     // Save report acts once a command has ended, and not while one runs.
     void enableSaveReport();
     [[nodiscard]] QString suggestedReportPath() const;
@@ -300,6 +305,7 @@ private:
     // while it changes: refreshDrives and a drop change it only between commands).
     DriveTable m_drives;
     ReferenceSnapshot m_reference;
+    DriveTableFacts m_frontEnd { m_drives }; // what the commands ask of the window
     ScanSession m_session;
     std::unique_ptr<CommandWorker> m_worker;
     std::unique_ptr<WidgetFileDialogs> m_widgetDialogs;
@@ -317,6 +323,7 @@ private:
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_clock;
     ReadGoal m_readGoal; // of the drive the running command reads
+    DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
     QString m_selectionReason; // the chosen entry's reason, shown instead of the activity between commands

@@ -117,6 +117,11 @@ constexpr OptionDefinition Options[] = {
         "through a symbolic link; one rescue a folder at a time)",
         writesIntoAFolder },
     { "only-damaged", nullptr, nullptr, "rescue: copy only the files that cannot be read cleanly", writesIntoAFolder },
+    { "bag", nullptr, nullptr,
+        "rescue: make DIR a BagIt bag as it copies: the copies below DIR/data/, a\n"
+        "sha512 manifest of the bytes as copied, bag-info.txt naming the disc, and\n"
+        "rescue-lost-ranges.txt naming what was lost of a file copied in part",
+        writesIntoAFolder },
     { "retries", "N", nullptr,
         "rescue: N more passes over what is still unread, alternating direction\n"
         "(0-99; default 0)",
@@ -312,6 +317,8 @@ public:
             o.strict = true;
         else if (name == "only-damaged")
             o.onlyDamaged = true;
+        else if (name == "bag")
+            o.bag = true;
         else if (name == "eject")
             o.eject = true;
     }
@@ -514,7 +521,8 @@ Commands:
 Exit status: 0 nothing failed and nothing unmatched; 1 something failed or is unmatched, or
 verify's checksum list could not be read (the report says so), or with --fail-on-slow a read
 was slow or weak;
-2 usage or settings error, or a drive that is not ready (nothing scanned); 3 stopped by SIGINT
+2 usage or settings error, or a drive that is not ready (nothing scanned), or a disc taken
+out during the run (what was checked is reported, the rest named as not checked); 3 stopped by SIGINT
 or SIGTERM (the report is still printed and names the file whose read the stop ended; a second
 signal ends the program at once);
 4 the report could not be written completely, or the checksum list of hash could not be written.

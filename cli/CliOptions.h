@@ -37,6 +37,7 @@ struct CliOptions {
     std::optional<std::string> output; // hash: where the list goes, as given
     std::optional<std::string> target; // rescue: the folder to copy to, as given
     bool onlyDamaged = false; // rescue: copy only the files that cannot be read cleanly
+    bool bag = false; // rescue: the target folder made a BagIt bag
     std::optional<int> retries; // rescue: more passes over what is still unread
     std::optional<int> maxTime; // rescue: seconds one file may take
     std::optional<std::string> image; // surface: the disc image to read instead of the drive's medium

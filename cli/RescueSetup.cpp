@@ -2,7 +2,9 @@
 
 #include "ReferencePath.h"
 
+#include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "session/RunRecord.h"
 
 namespace orbitest::cli {
 
@@ -36,12 +38,30 @@ RescueSetup::Refusal RescueSetup::prepare(
     m_options.onlyDamaged = options.onlyDamaged;
     m_options.passes.retries = options.retries.value_or(0);
     m_options.passes.maxTimeNs = std::int64_t { options.maxTime.value_or(0) } * 1'000'000'000;
+    if (options.bag)
+        takeInABag(*drives.find(drive));
     return Refusal::None;
+}
+
+void RescueSetup::takeInABag(const Drive& drive)
+{
+    m_digests = std::make_unique<OpenSslDigestFactory>();
+    RescueBagSettings bag;
+    bag.digests = m_digests.get();
+    const std::string letter = std::string(1, drive.letter) + ':';
+    bag.info.emplace_back("Bag-Software-Agent", std::string("Orbitest ") + ORBITEST_VERSION);
+    bag.info.emplace_back("Bagging-Date", runDate().substr(0, 10));
+    bag.info.emplace_back("External-Description",
+        "Files rescued from drive " + letter + (drive.label.empty() ? std::string() : " (" + drive.label + ")"));
+    if (!drive.label.empty())
+        bag.info.emplace_back("External-Identifier", drive.label);
+    bag.info.emplace_back("Source-Drive", letter + ' ' + drive.root);
+    m_bag = std::move(bag);
 }
 
 void RescueSetup::fillIn(CommandRequest& request) const
 {
-    request.rescue = { m_folder.get(), m_source.get(), m_targetName, m_options };
+    request.rescue = { m_folder.get(), m_source.get(), m_targetName, m_options, m_bag ? &*m_bag : nullptr };
 }
 
 } // namespace orbitest::cli

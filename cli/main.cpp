@@ -20,6 +20,7 @@
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/Json.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
@@ -280,9 +281,10 @@ bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBox
 }
 
 // Why the run may not go ahead as given: a report or list named through a symbolic link, or a
-// report that would overwrite the checksum list this run reads or writes (compared as files, so
-// also through a link, a second name or the descriptor of a redirection). Empty when it may.
-std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
+// report that would overwrite the checksum list this run reads or writes or the surface scan's
+// mapfile (compared as files, so also through a link, a second name or the descriptor of a
+// redirection). Empty when it may.
+std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun, const CliOptions& options)
 {
     if (reportFile)
         if (std::string error = reportFile->refusal(); !error.empty())
@@ -292,16 +294,34 @@ std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
     const std::optional<FileIdentity> list = contentRun.listIdentity();
     if (reportFile && list && overwrites(identityOf(reportFile->path()), *list))
         return "--report '" + reportFile->path() + "' is the checksum list of this run; the report would overwrite it";
+    if (reportFile && options.mapFile && overwrites(identityOf(reportFile->path()), identityOf(*options.mapFile)))
+        return "--report '" + reportFile->path()
+            + "' is the mapfile of this run (--map-file); the report would overwrite it";
+    return {};
+}
+
+// A surface scan of an image needs no drive: where none is given or configured, a free letter
+// over "/" stands in for one, which nothing reads (the scan reads the image; entries are named
+// below "\"). Empty when every letter is taken.
+std::string imageStandInDrive(DriveTable& drives)
+{
+    for (char letter = 'Z'; letter >= 'A'; --letter) {
+        if (!drives.find(letter) && drives.map(letter, "/"))
+            return std::string(1, letter);
+    }
     return {};
 }
 
 ExitStatus scan(const CliOptions& options, DriveTable drives)
 {
-    const Settings settings = settingsFrom(options);
+    Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
         complain(settings.error);
         return ExitStatus::Usage;
     }
+    if (options.image && options.command == Command::Surface && !options.drive
+        && (settings.scan.drive.empty() || !isDriveLetter(settings.scan.drive[0])))
+        settings.scan.drive = imageStandInDrive(drives);
     const std::string& driveSetting = settings.scan.drive;
     if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
         return usageError("no drive to scan: give --drive L or choose one in the settings");
@@ -357,7 +377,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
     OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr; // nullptr: standard output
-    if (const std::string error = refusal(reportTarget, contentRun); !error.empty())
+    if (const std::string error = refusal(reportTarget, contentRun, options); !error.empty())
         return usageError(error);
     // A report or list that cannot be saved is known before the disc is read, not after.
     if (reportTarget)
@@ -380,6 +400,8 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
             listOnStandardOutput);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const DriveTable factDrives = drives; // what the commands ask of the front end reads them too
+    DriveTableFacts frontEnd(factDrives);
     ReadGoal readGoal = readGoalOf(*drives.find(drive));
     if (row.needs.medium) {
         // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
@@ -400,6 +422,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    session.setFrontEnd(frontEnd);
     CommandRequest request(options.command);
     contentRun.fillIn(request);
     rescueSetup.fillIn(request);

@@ -136,7 +136,7 @@ void StartupTest::menus_data()
                                         "Scan and compare &With selected directory", "Scan and &Compare size only", "-",
                                         "&Verify checksums ...", "Create checksum &list ...",
                                         "Compare c&ontent with selected directory", "-", "&Rescue to folder ...",
-                                        "S&urface scan ..." };
+                                        "S&urface scan ...", "-", "Drive &information" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
                                         "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ..." };
