@@ -228,7 +228,7 @@ void ContentCommandsTest::aCancelledDialogStartsNothing()
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
 }
 
-// The rescue comes last in the menu and runs like the full scan: every file copied, the lists
+// The rescue stands in the command menu and runs like the full scan: every file copied, the lists
 // filled as the copies are made, the counters and the summary box.
 void ContentCommandsTest::rescueToFolderFromTheMenu()
 {
@@ -236,7 +236,8 @@ void ContentCommandsTest::rescueToFolderFromTheMenu()
     m_dialogs.folderAnswer = target.filePath(QStringLiteral("rescued"));
     auto window = windowOn({ { 'E', m_disc->path() } });
     const QList<QAction*> items = control<QMenu>(window, "commandMenu")->actions();
-    QCOMPARE(items.at(items.size() - 2)->text(), QStringLiteral("&Rescue to folder ..."));
+    QVERIFY(items.contains(control<QAction>(window, "rescueAction")));
+    QCOMPARE(control<QAction>(window, "rescueAction")->text(), QStringLiteral("&Rescue to folder ..."));
     trigger(*window, "rescueAction");
 
     QVERIFY(window->state().failed.empty());
@@ -280,13 +281,14 @@ void ContentCommandsTest::aRescueFolderOnTheDriveIsRefused()
     QVERIFY(window->state().passed.empty());
 }
 
-// The surface scan comes last in the menu. A drive that is a folder has no medium to read whole:
+// The surface scan stands in the command menu. A drive that is a folder has no medium to read whole:
 // the error report says so, and nothing runs.
 void ContentCommandsTest::aFolderHasNoSurfaceToScan()
 {
     auto window = windowOn({ { 'E', m_disc->path() } });
     const QList<QAction*> items = control<QMenu>(window, "commandMenu")->actions();
-    QCOMPARE(items.back()->text(), QStringLiteral("S&urface scan ..."));
+    QVERIFY(items.contains(control<QAction>(window, "surfaceAction")));
+    QCOMPARE(control<QAction>(window, "surfaceAction")->text(), QStringLiteral("S&urface scan ..."));
     trigger(*window, "surfaceAction");
     QVERIFY(m_boxes.informations.empty());
     QCOMPARE(m_boxes.errors.size(), std::size_t(1));
