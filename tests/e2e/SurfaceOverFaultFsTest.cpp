@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +306,40 @@ TEST(DiscLayoutCrashers, EndInAMapOrAWarning)
         EXPECT_TRUE(reading.found || !reading.why.empty());
     }
     EXPECT_GT(inputs, 0u);
+}
+
+// A reader that hangs: a stop ends it at once (the map is then stopped, not failed), and without
+// a stop the time limit does, with the warning.
+class StopAfterFirstAsk final : public SurfaceObserver {
+public:
+    bool stopRequested() override { return ++asked > 1; }
+    void progressed(const SurfaceProgress&) override { }
+    int asked = 0;
+};
+
+TEST(WalledLayoutReader, AHangingReaderIsEndedByAStopOrByItsTimeLimit)
+{
+    TempTree tree;
+    tree.file("disc.iso", std::string(64 * Sector, '\0'));
+    tree.file("hanging-reader", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(tree.path("hanging-reader"), std::filesystem::perms::owner_all);
+    const auto mapper = [&] {
+        HelperLimits limits;
+        limits.wallSeconds = 1;
+        return std::make_unique<WalledLayoutReader>(
+            ::open(tree.path("disc.iso").c_str(), O_RDONLY | O_CLOEXEC), 64, tree.path("hanging-reader"), limits);
+    };
+    const auto started = std::chrono::steady_clock::now();
+    StopAfterFirstAsk stopping;
+    const LayoutReading stopped = mapper()->readLayout({ "X:\\", {} }, stopping);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.found);
+
+    QuietSurfaceObserver quiet;
+    const LayoutReading timedOut = mapper()->readLayout({ "X:\\", {} }, quiet);
+    EXPECT_FALSE(timedOut.stopped);
+    EXPECT_EQ(timedOut.why, "the file system of this disc could not be read: its reader took longer than 1 s");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 // A medium of no file system the map knows is scanned all the same, its ranges unmapped.
