@@ -51,12 +51,6 @@ std::uint16_t little16(const unsigned char* at)
     return static_cast<std::uint16_t>(at[0] | at[1] << 8);
 }
 
-std::uint32_t little32(const unsigned char* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8
-        | static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 // The identifier of the descriptor tag that begins sector, or -1 when none does (its checksum,
 // byte 4, is the sum of the tag's other 15 bytes).
 int tagOf(const unsigned char* sector)

@@ -9,12 +9,6 @@ namespace {
 
 constexpr int MaxDescriptors = 64; // descriptors looked at from sector 16 on
 
-std::uint32_t little32(const unsigned char* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8
-        | static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 std::uint32_t big32(const unsigned char* at)
 {
     return static_cast<std::uint32_t>(at[3]) | static_cast<std::uint32_t>(at[2]) << 8
