@@ -36,7 +36,6 @@ struct Announced {
 struct UdfReading {
     bool read = false; // the volume opened and its root was read: the entries were written
     std::string why; // when not
-    std::set<std::int64_t> fileStarts; // the first data sector of every file named
 };
 
 // The UDF file system: its structures and, when it reads, every entry (tree at depth 0 on).

@@ -288,7 +288,6 @@ private:
             return static_cast<std::int64_t>(udfread_file_lba(file, static_cast<std::uint32_t>(block)));
         };
         std::int64_t block = 0;
-        bool first = true;
         while (block < blocks) {
             const std::int64_t start = lbaOf(block);
             // Blocks of a run: lba start + i (start 0: not recorded, every block of the run 0).
@@ -304,12 +303,8 @@ private:
                 const std::int64_t middle = good + (bad - good) / 2;
                 (inRun(middle) ? good : bad) = middle;
             }
-            if (start != 0) {
+            if (start != 0)
                 m_answer.extent(start, bad, {});
-                if (first)
-                    m_reading.fileStarts.insert(start);
-                first = false;
-            }
             block += bad;
         }
     }
