@@ -12,7 +12,8 @@ struct SandboxLimits {
 // answer, managing memory, the clock and ending; opening or creating anything fails with EACCES,
 // every other system call ends the process (SIGSYS). In a build with the address or thread
 // sanitizer the limit on address space and the filter are left out: the sanitizers map terabytes
-// of shadow memory, start threads and read files of their own when they report. False when the filter could not be loaded.
+// of shadow memory, start threads and read files of their own when they report. False when the filter could not be
+// loaded.
 [[nodiscard]] bool enterSandbox(const SandboxLimits& limits);
 
 } // namespace orbitest::disclayout
