@@ -245,6 +245,38 @@ TEST_F(SurfaceOverFaultFs, UdfBridgeFileAndDescriptorsAreNamed)
     EXPECT_EQ(run.badRanges[1].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "", 1 } }));
 }
 
+// A hidden El Torito catalogue and a boot image hold something: each is named, where xorriso
+// says it lies.
+TEST_F(SurfaceOverFaultFs, ElToritoCatalogueAndBootImageAreNamed)
+{
+    tree.file("content/boot.img", std::string(4 * Sector, 'b'));
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-b", "boot.img", "-no-emul-boot", "-boot-load-size", "4",
+            "-c", "boot.cat", "--boot-catalog-hide", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const ProcessResult report = runProcess({ "xorriso", "-indev", image, "-report_el_torito", "plain" });
+    std::smatch catalogue;
+    std::smatch boot;
+    ASSERT_TRUE(std::regex_search(report.out, catalogue, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << report.out;
+    ASSERT_TRUE(std::regex_search(report.out, boot, std::regex(R"(El Torito boot img :.*\s(\d+)\s*\n)"))) << report.out;
+    const std::int64_t catalogueAt = std::stoll(catalogue[1]);
+    const std::int64_t bootAt = std::stoll(boot[1]);
+
+    const SurfaceRun badCatalogue = scan(failRule(catalogueAt, 1));
+    ASSERT_EQ(badCatalogue.badRanges.size(), 1u);
+    EXPECT_EQ(badCatalogue.badRanges[0].hits,
+        std::vector<SectorHit>({ { HitKind::VolumeStructure, "El Torito boot catalogue", "", 1 } }));
+
+    const SurfaceRun run = scan(failRule(bootAt + 1, 1));
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    const auto& bootHits = run.badRanges[0].hits;
+    EXPECT_NE(std::find(bootHits.begin(), bootHits.end(),
+                  SectorHit { HitKind::VolumeStructure, "El Torito boot image", "", 1 }),
+        bootHits.end())
+        << ::testing::PrintToString(bootHits);
+    EXPECT_NE(std::find(bootHits.begin(), bootHits.end(), SectorHit { HitKind::File, "X:\\boot.img", "", 1 }),
+        bootHits.end());
+}
+
 // A bridge whose UDF anchor at sector 256 is bad is still read as UDF, from its anchor at the
 // end; the bad anchor is named.
 TEST_F(SurfaceOverFaultFs, UdfBridgeWithABadAnchorIsReadFromItsOtherAnchor)
