@@ -245,6 +245,21 @@ TEST_F(SurfaceOverFaultFs, UdfBridgeFileAndDescriptorsAreNamed)
     EXPECT_EQ(run.badRanges[1].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "", 1 } }));
 }
 
+// Two names of one file (a hard link) share its data: a bad sector there fails both.
+TEST_F(SurfaceOverFaultFs, BothNamesOfAHardLinkFail)
+{
+    std::filesystem::create_hard_link(tree.path("content/small.bin"), tree.path("content/Docs/small-again.bin"));
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const std::int64_t small = isoExtents(image, "-R").at("/small.bin");
+
+    const SurfaceRun run = scan(failRule(small + 3, 1));
+
+    std::vector<std::string> failed = run.failed;
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<std::string> { "X:\\Docs\\small-again.bin", "X:\\small.bin" }));
+}
+
 // A hidden El Torito catalogue and a boot image hold something: each is named, where xorriso
 // says it lies.
 TEST_F(SurfaceOverFaultFs, ElToritoCatalogueAndBootImageAreNamed)
