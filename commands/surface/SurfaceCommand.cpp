@@ -118,6 +118,7 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     SurfaceScanOutcome scan = scanSurface(services.medium, services.observer, services.clock, request.options,
         services.mapOutput, mapHeading(request.medium));
     run.end = scan.end == PassesEnd::Finished ? SurfaceEnd::Completed : SurfaceEnd::Stopped;
+    run.takenOut = scan.takenOut;
     run.bytesRead = scan.map.bytesWith(SectorStatus::Read);
     collectBadRanges(scan.map, run);
     run.slowRanges = std::move(scan.slowRanges);

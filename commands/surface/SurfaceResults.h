@@ -115,6 +115,7 @@ struct SurfaceRun {
     std::string mapFileError; // why it could not be written; empty when it was (or none was asked for)
 
     SurfaceEnd end = SurfaceEnd::Completed;
+    bool takenOut = false; // with Stopped: the disc was taken out, not stopped by the user
     std::string error; // for Unreadable
 };
 
