@@ -251,6 +251,8 @@ private:
         std::unique_ptr<SectorOpener> source; // rescue: the drive's files
         std::unique_ptr<SectorReader> medium; // surface: the drive's medium
         std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
+        std::unique_ptr<DigestFactory> bagDigests; // rescue into a bag: its manifest's checksums
+        std::unique_ptr<RescueBagSettings> bag; // rescue into a bag (the request points to it)
     };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
     // it; false when the user cancelled, or when what was chosen cannot be used (said in an error
