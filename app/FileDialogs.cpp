@@ -2,6 +2,8 @@
 
 #include "WindowPlacement.h"
 
+#include "checksums/ChecksumListFile.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -96,9 +98,15 @@ int execOnScreen(QDialog& dialog, QWidget* parent)
 
 QString WidgetFileDialogs::checksumListToOpen(const QString& directory, const QString& suggested)
 {
+    // The names verify looks for (a bag's bagit.txt as it stands in the bag's own folder).
+    QStringList names { QStringLiteral("*SUMS"), QStringLiteral("*sums"), QStringLiteral("*sum.txt") };
+    for (const std::string_view name : ChecksumListNames)
+        if (name.substr(0, 2) != "*/")
+            names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    names.removeDuplicates();
     return runFileDialog(m_parent, QStringLiteral("Verify checksums"), QFileDialog::AcceptOpen,
         QFileDialog::ExistingFile, suggested.isEmpty() ? directory : QDir(directory).filePath(suggested),
-        QStringLiteral("Checksum lists (*SUMS *sums *sum.txt *.sha256 *.sha512 *.sha1 *.md5);;All files (*)"));
+        QStringLiteral("Checksum lists (") + names.join(QLatin1Char(' ')) + QStringLiteral(");;All files (*)"));
 }
 
 QString WidgetFileDialogs::checksumListToSave(const QString& suggested)
@@ -132,6 +140,11 @@ std::optional<RescueChoice> WidgetFileDialogs::rescueChoice(const RescueChoice& 
     auto* openAtEnd = new QCheckBox(QStringLiteral("Open the folder when the rescue has ended"), dialog);
     openAtEnd->setObjectName(QStringLiteral("openFolderAtEnd"));
     openAtEnd->setChecked(defaults.openFolderAtEnd);
+    // Short enough for a narrow screen; the hint says what a bag holds.
+    auto* bag = new QCheckBox(QStringLiteral("Make the folder a BagIt &bag"), dialog);
+    bag->setToolTip(QStringLiteral("The copies below data/, with a SHA-512 manifest of the bytes copied"));
+    bag->setObjectName(QStringLiteral("rescueBag"));
+    bag->setChecked(defaults.bag);
 
     QWidget* parent = m_parent;
     QFormLayout* form = narrowForm();
@@ -142,6 +155,7 @@ std::optional<RescueChoice> WidgetFileDialogs::rescueChoice(const RescueChoice& 
     form->addRow(QString(), onlyDamaged);
     form->addRow(QStringLiteral("&Retries over what is still unread:"), retries);
     form->addRow(QStringLiteral("&Time one file may take:"), maxTime);
+    form->addRow(QString(), bag);
     form->addRow(QString(), openAtEnd);
     auto* buttons = okCancel(dialog, QStringLiteral("Rescue"));
     auto* layout = new QVBoxLayout(dialog);
@@ -155,7 +169,7 @@ std::optional<RescueChoice> WidgetFileDialogs::rescueChoice(const RescueChoice& 
     if (execOnScreen(*dialog, m_parent) != QDialog::Accepted || !dialog)
         return std::nullopt;
     return RescueChoice { QDir::fromNativeSeparators(folder->text().trimmed()), onlyDamaged->isChecked(),
-        retries->value(), maxTime->value(), openAtEnd->isChecked() };
+        retries->value(), maxTime->value(), openAtEnd->isChecked(), bag->isChecked() };
 }
 
 std::optional<SurfaceChoice> WidgetFileDialogs::surfaceChoice(const SurfaceChoice& defaults)

@@ -10,13 +10,14 @@ class QWidget;
 namespace orbitest {
 
 // What the rescue dialog asks, with orbitest-cli's defaults: `rescue --to DIR [--only-damaged]
-// [--retries N] [--max-time SECONDS]`.
+// [--retries N] [--max-time SECONDS] [--bag]`.
 struct RescueChoice {
     QString folder; // the target folder; required
     bool onlyDamaged = false; // copy only the files that cannot be read cleanly
     int retries = 0; // passes over what is still unread after scraping, 0 to 99
     int maxTimeSeconds = 0; // the time one file may take; 0: no limit
     bool openFolderAtEnd = false; // the window opens the target folder in the file manager at the end
+    bool bag = false; // make the folder a BagIt bag (rescue --bag)
 };
 
 // What the surface scan's dialog asks, with orbitest-cli's defaults: `surface [--image FILE]

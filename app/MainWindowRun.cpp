@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
+#include <variant>
 
 namespace orbitest {
 
@@ -84,7 +85,17 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         }
         m_readRate = {};
         m_runningCommand = request.command;
+        // A drive that another run reads (a station, orbitest-cli, a second window) is busy.
+        if (drive && m_session.canStart(request.command)) {
+            auto lock = DriveLock::take(*drive);
+            if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy)
+                throw std::runtime_error(refused->text);
+            if (auto* taken = std::get_if<DriveLock>(&lock))
+                m_driveLock = std::move(*taken);
+        }
         started = m_worker->start(request);
+        if (!started)
+            m_driveLock = DriveLock();
     });
     if (!started)
         return false;
@@ -94,6 +105,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     for (ResultListView* list : { passedList, failedList })
         list->setAccessibleDescription({});
     enableSaveReport();
+    m_runClock.start();
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
     return true;
@@ -229,6 +241,7 @@ void MainWindow::endRun(const std::string& error)
     if (!error.empty())
         showErrorReport(error);
     m_waitTimer->stop();
+    m_driveLock = DriveLock();
     gauge->setWaitSeconds(0);
     showReads();
     // A drive chosen in the settings dialog during the run applies from now on.
@@ -244,6 +257,7 @@ void MainWindow::endRun(const std::string& error)
     // The rescued files where the user asked to see them, whatever the rescue got of them.
     if (!m_needed.openAtEnd.isEmpty() && !m_closeRequested)
         m_openFolder(m_needed.openAtEnd);
+    recordInCatalogue();
     m_needed = {};
     emit commandEnded();
 }

@@ -6,13 +6,18 @@
 
 #include "checksums/ChecksumListFile.h"
 #include "checksums/HashAlgorithm.h"
+#include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
 #include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueBagInfo.h"
 #include "platform/sectors/RescueTargetFolder.h"
 #include "platform/sectors/SurfaceMapFile.h"
 #include "platform/sectors/SurfaceMedium.h"
 #include "report/file/ChecksumListFileWriter.h"
 
+#include "session/RunRecord.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +171,13 @@ bool MainWindow::askForTargetFolder(CommandRequest& request, NeededObjects& need
     options.passes.maxTimeNs = std::int64_t { choice->maxTimeSeconds } * 1'000'000'000;
     request.rescue = { needed.folder.get(), needed.source.get(), choice->folder.toStdString(), options };
     needed.openAtEnd = choice->openFolderAtEnd ? QFileInfo(choice->folder).absoluteFilePath() : QString();
+    const Drive* scanned = drives().find(state().scanRoot.front());
+    if (choice->bag && scanned) {
+        needed.bagDigests = std::make_unique<OpenSslDigestFactory>();
+        needed.bag = std::make_unique<RescueBagSettings>(RescueBagSettings { needed.bagDigests.get(),
+            rescueBagInfo(*scanned, runDate(), "Orbitest " + QCoreApplication::applicationVersion().toStdString()) });
+        request.rescue.bag = needed.bag.get();
+    }
     return true;
 }
 

@@ -13,6 +13,11 @@
 
 namespace orbitest {
 
+// The large reads of the rescue's copying passes. Past the cache nothing reads ahead, so a healthy
+// file reads as fast as through the kernel's read-ahead only with reads this large; a bad or slow
+// area still costs one read, skipped past, and is then read sector by sector.
+inline constexpr std::int64_t RescueClusterSize = 256 * 1024;
+
 struct RescueOptions {
     bool onlyDamaged = false; // copy only the files whose reading fails (or is slow)
     PassOptions passes;
@@ -33,6 +38,7 @@ enum class FileRescueEnd {
     Done, // go on with the next file
     Stopped, // the user stopped: end the run
     TargetFailed, // the target cannot be written: end the run
+    TakenOut, // the disc was taken out: end the run (the file is not damaged, only not rescued)
 };
 
 struct FileRescueOutcome {

@@ -56,7 +56,7 @@ TargetError RecordBook::noteFile(const std::string& path, const RecordedFile& fi
         return {};
     const TargetError error = append(RescueRecord::fileLine(path, file));
     if (!error.failed())
-        m_record.noteFile(path, file);
+        hold(path, file);
     return error;
 }
 
@@ -91,7 +91,7 @@ TargetError RecordBook::flush()
     if (const TargetError error = append(lines); error.failed())
         return error;
     for (const WholeCopy& copy : m_wholeCopies)
-        m_record.noteFile(copy.path, RecordedFile { true, copy.size });
+        hold(copy.path, RecordedFile { true, copy.size });
     TargetError removal;
     for (const WholeCopy& copy : m_wholeCopies)
         if (const TargetError error = removeMapOf(copy.path); error.failed() && !removal.failed())
@@ -114,9 +114,18 @@ TargetError RecordBook::removeMapOf(const std::string& path)
     return {};
 }
 
+void RecordBook::hold(const std::string& path, const RecordedFile& file)
+{
+    // A file the record did not know when it was read is not asked about again in this run.
+    if (m_record.file(path))
+        m_record.noteFile(path, file);
+    else
+        ++m_unheld;
+}
+
 void RecordBook::tidy()
 {
-    if (m_begun && m_record.hasStaleLines())
+    if (m_begun && m_unheld == 0 && m_record.hasStaleLines())
         (void)m_file->replace(m_record.format());
 }
 

@@ -34,8 +34,10 @@ public:
     // names one, and drops it from the record.
     [[nodiscard]] TargetError removeMapOf(const std::string& path);
 
-    // Rewrites the record with one line a fact when it has grown stale lines; a failure leaves
-    // the longer record, which says the same.
+    // Rewrites the record with one line a fact when it has grown stale lines and every fact is held;
+    // a failure leaves the longer record, which says the same. A rescue of a million files holds
+    // no fact of the files it met for the first time (each is asked about once, before it is
+    // noted), so its record is rewritten by the next run, which reads every fact.
     void tidy();
 
 private:
@@ -46,11 +48,14 @@ private:
 
     RecordBook(RescueTarget& target, std::unique_ptr<RecordFile> file, RescueRecord record, bool begun);
     TargetError append(const std::string& line);
+    // Keeps a fact just appended in memory, where the record knew its path before.
+    void hold(const std::string& path, const RecordedFile& file);
 
     RescueTarget& m_target;
     std::unique_ptr<RecordFile> m_file;
     std::vector<WholeCopy> m_wholeCopies; // made whole, not yet synced and noted
     std::int64_t m_wholeBytes = 0;
+    std::size_t m_unheld = 0; // facts appended but not kept in m_record
     RescueRecord m_record;
     bool m_begun; // the record holds its heading
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RescueFiles.h"
 #include "sectors/TargetError.h"
 
 #include <cstddef>
@@ -84,6 +85,8 @@ public:
 
     // The path as the user knows it (the folder's native path joined with path), for reports.
     [[nodiscard]] virtual std::string displayPath(const std::string& path) const = 0;
+    // displayPath as a function of its own, which a report may call once the folder is gone.
+    [[nodiscard]] virtual TargetNamer namer() const = 0;
 };
 
 } // namespace orbitest

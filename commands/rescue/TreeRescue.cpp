@@ -14,6 +14,7 @@ struct Listing {
     std::vector<std::string> directories; // bare names
     bool failed = false;
     Failure why; // when failed
+    bool noMedium = false; // the drive was not ready: the disc was taken out
 };
 
 // Every entry of directory (a path ending with '\') but "." and "..", as far as it can be listed.
@@ -41,6 +42,7 @@ Listing listDirectory(FileSystem& fileSystem, const std::string& directory)
         listing.why = { .kind = FailureKind::Listing,
             .error = error.empty() ? windowsErrorText(code) : std::move(error),
             .listed = static_cast<std::int64_t>(listing.files.size() + listing.directories.size()) };
+    listing.noMedium = code == WinError::NotReady;
     return listing;
 }
 
@@ -51,6 +53,7 @@ public:
         , m_listing(listing)
         , m_context(context)
     {
+        m_run.files = RescueFiles(context.target.namer(), scanRoot.size());
     }
 
     RescueRun run()
@@ -60,6 +63,13 @@ public:
             const std::string directory = directories.front();
             directories.pop_front();
             const Listing listing = listDirectory(m_listing, directory);
+            // Not ready once a listing has worked: the disc was taken out (from the start: no
+            // disc, a listing that failed).
+            if (listing.noMedium && m_discSeen) {
+                takenOut(directory);
+                return m_run;
+            }
+            m_discSeen = m_discSeen || !listing.failed;
             if (listing.failed)
                 m_run.failedListings.push_back(directory);
             m_context.observer.directoryListed(directory, listing.failed ? &listing.why : nullptr);
@@ -113,6 +123,13 @@ private:
             "name collision: the rescue keeps a file of its own (its record or a map) at this name"));
     }
 
+    void takenOut(const std::string& entry)
+    {
+        m_run.end = RescueEnd::Stopped;
+        m_run.takenOut = true;
+        m_run.notChecked = entry;
+    }
+
     bool rescue(const std::string& entry)
     {
         if (m_context.observer.stopRequested()) {
@@ -121,7 +138,7 @@ private:
         }
         FileRescueOutcome outcome = rescueFile(m_context, entry, relative(entry));
         if (outcome.result) {
-            add(std::move(*outcome.result));
+            add(*outcome.result);
         } else if (outcome.end == FileRescueEnd::Done) {
             ++m_run.notNeeded;
             m_context.observer.fileReadCleanly(entry);
@@ -136,13 +153,20 @@ private:
             m_run.end = RescueEnd::TargetFailed;
             m_run.error = outcome.targetError.text;
             return false;
+        case FileRescueEnd::TakenOut:
+            takenOut(entry);
+            return false;
         }
         return false;
     }
 
-    void add(FileRescueResult result)
+    void add(const FileRescueResult& result)
     {
         m_run.bytesRead += result.read;
+        if (result.takenOut) { // not lost: not read to its end, as the disc went
+            m_run.files.push_back(result);
+            return;
+        }
         m_run.bytesLost += result.lost;
         m_run.bytesNotWritten += result.notWritten;
         switch (result.state) {
@@ -159,9 +183,10 @@ private:
             ++m_run.refused;
             break;
         }
-        m_run.files.push_back(std::move(result));
+        m_run.files.push_back(result);
     }
 
+    bool m_discSeen = false;
     const std::string& m_root;
     FileSystem& m_listing;
     RescueContext& m_context;

@@ -59,8 +59,10 @@ private:
 // of it, an absolute target or ".." above the root, is refused as LeavesDrive and never opened;
 // where the kernel has no openat2 the lookup walks the path itself by the same rule). What is
 // found is first looked at without opening it (O_PATH): anything but a regular file is refused
-// as NotRegular, so no FIFO blocks and no device is touched. The file is then opened read-only
-// (O_NOATIME where allowed, never as a controlling terminal) and must be the one looked at.
+// as NotRegular, so no FIFO blocks and no device is touched; a name that cannot be told apart
+// from its twin (ambiguousName) is refused as AmbiguousName. The file is then opened read-only
+// (O_NOATIME where allowed, never as a controlling terminal), must be the one looked at, and is
+// read past the cache from its first read on (readPastCache).
 class DriveSectorOpener final : public SectorOpener {
 public:
     explicit DriveSectorOpener(DriveTable drives);

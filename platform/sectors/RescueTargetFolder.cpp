@@ -248,6 +248,10 @@ public:
     {
         const int fd = m_fd;
         m_fd = -1;
+        // The copy goes to the disk from now on, while the next files are read: the sync before
+        // the record says whole then waits for little.
+        if (fd >= 0)
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
             return systemError(errno, "Cannot write " + m_path);
         return {};
@@ -586,7 +590,13 @@ TargetError RescueTargetFolder::remove(const std::string& path)
 
 std::string RescueTargetFolder::displayPath(const std::string& path) const
 {
-    return (m_path == "/" ? std::string() : m_path) + "/" + nativeRelativePath(path);
+    return namer()(path);
+}
+
+TargetNamer RescueTargetFolder::namer() const
+{
+    return [folder = m_path == "/" ? std::string() : m_path](
+               std::string_view path) { return folder + "/" + nativeRelativePath(path); };
 }
 
 } // namespace orbitest

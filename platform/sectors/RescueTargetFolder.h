@@ -43,6 +43,7 @@ public:
     [[nodiscard]] TargetError syncWritten() override;
     [[nodiscard]] TargetError remove(const std::string& path) override;
     [[nodiscard]] std::string displayPath(const std::string& path) const override;
+    [[nodiscard]] TargetNamer namer() const override;
 
 private:
     struct FileSystemPlace {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <sstream>
 
@@ -84,13 +86,13 @@ protected:
         return RescueCommand::run(request, RescueServices { listing, opener, *opening.folder, clock, observer });
     }
 
-    static const FileRescueResult* resultOf(const RescueRun& run, const std::string& entry)
+    static std::optional<FileRescueResult> resultOf(const RescueRun& run, const std::string& entry)
     {
         for (const FileRescueResult& result : run.files) {
             if (result.entry == entry)
-                return &result;
+                return result;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     TempTree source;
@@ -143,10 +145,10 @@ TEST_F(RescueOverFaultFs, SavesEveryReadableSectorAndMapsTheBadOnes)
     const RescueRun run = rescue(mount.path(), out.path("copy"));
 
     ASSERT_EQ(run.end, RescueEnd::Completed) << run.error;
-    const FileRescueResult* video = resultOf(run, "X:\\video.bin");
-    const FileRescueResult* plain = resultOf(run, "X:\\docs\\plain.txt");
-    ASSERT_NE(video, nullptr);
-    ASSERT_NE(plain, nullptr);
+    const std::optional<FileRescueResult> video = resultOf(run, "X:\\video.bin");
+    const std::optional<FileRescueResult> plain = resultOf(run, "X:\\docs\\plain.txt");
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(plain);
     EXPECT_EQ(plain->state, FileRescueState::Whole);
     EXPECT_TRUE(out.read("copy/docs/plain.txt") == source.read("docs/plain.txt"));
     EXPECT_EQ(video->state, FileRescueState::Partial);
@@ -260,8 +262,8 @@ TEST_F(RescueOverFaultFs, Ext4OnADamagedBlockDeviceLosesOnlyTheBadSectors)
     const RescueRun run = rescue(disc.path(), out.path("copy"));
 
     ASSERT_EQ(run.end, RescueEnd::Completed) << run.error;
-    const FileRescueResult* hit = resultOf(run, "X:\\hit.bin");
-    ASSERT_NE(hit, nullptr);
+    const std::optional<FileRescueResult> hit = resultOf(run, "X:\\hit.bin");
+    ASSERT_TRUE(hit);
     EXPECT_EQ(hit->badRanges, (std::vector<ByteRange> { { 200 * KiB, 4 * KiB } }));
     EXPECT_TRUE(out.read("copy/hit.bin") == zeroed(tree.read("files/hit.bin"), { { 200 * KiB, 4 * KiB } }));
     EXPECT_EQ(resultOf(run, "X:\\first.bin")->state, FileRescueState::Whole);

@@ -223,11 +223,15 @@ public:
         return {};
     }
 
-    std::string displayPath(const std::string& path) const override
+    std::string displayPath(const std::string& path) const override { return namer()(path); }
+
+    TargetNamer namer() const override
     {
-        std::string out = "/target/" + path;
-        std::replace(out.begin(), out.end(), '\\', '/');
-        return out;
+        return [](std::string_view path) {
+            std::string out = "/target/" + std::string(path);
+            std::replace(out.begin(), out.end(), '\\', '/');
+            return out;
+        };
     }
 
     [[nodiscard]] std::string data(const std::string& path) const { return nodes.at(path).data; }

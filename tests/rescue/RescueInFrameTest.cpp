@@ -68,14 +68,14 @@ TEST_F(RescueInFrameTest, AHealthyTreeFailsNothing)
 // block for it; one the setting allows is read at once.
 TEST_F(RescueInFrameTest, TheWaitSettingIsTheSlowReadLimit)
 {
-    DiscFile& slow = file("X:\\slow.bin", std::string(256 * KiB, 's'));
+    DiscFile& slow = file("X:\\slow.bin", std::string(1024 * KiB, 's'));
     slow.slow.push_back({ 0, 64 * KiB, 1'500'000'000 });
     state.settings.waitSeconds = 1;
     (void)runRescue();
     const std::int64_t firstReadLength = slow.reads.at(0).length;
     EXPECT_GT(slow.reads.at(1).offset, firstReadLength) << "a read over the limit is skipped past";
 
-    DiscFile& again = file("X:\\slow2.bin", std::string(256 * KiB, 's'));
+    DiscFile& again = file("X:\\slow2.bin", std::string(1024 * KiB, 's'));
     again.slow.push_back({ 0, 64 * KiB, 1'500'000'000 });
     state.settings.waitSeconds = 2;
     (void)runRescue();

@@ -112,6 +112,9 @@ TEST(RescuePlatform, ReadsPastTheCacheGiveTheSameBytes)
         SourceOpening opening = opener.open("X:\\F");
         ASSERT_NE(opening.reader, nullptr) << opening.errorText;
         auto& reader = static_cast<DirectSectorReader&>(*opening.reader);
+        // From the first read on: a read-ahead through the cache would meet a slow area before a
+        // bad one, lose its request at the bad one and read the slow area again in pieces.
+        EXPECT_NE(reader.mode(), DirectSectorReader::Mode::Cached) << "opened to read through the cache";
         reader.readPastCache();
         EXPECT_NE(reader.mode(), DirectSectorReader::Mode::Cached);
         alignas(4096) static char buffer[64 * 1024];
@@ -306,39 +309,9 @@ TEST_F(TargetFolderTest, RecordBehindALinkIsRefused)
     EXPECT_EQ(victim.read("precious"), "keep me");
 }
 
-// A name with a backslash and its twin with U+F05C cannot be told apart in the program's paths:
-// both are refused, as the full scan fails both, and neither is read under the other's name.
-TEST(RescuePlatform, ANameAndItsTwinAreBothRefused)
-{
-    TempTree drive;
-    drive.file("x\\y", "the backslash one");
-    drive.file("x\xEF\x81\x9Cy", "the other one");
-    drive.file("plain", "fine");
-    TempTree out;
-    auto opening = RescueTargetFolder::open(out.path("copy"), drive.path());
-    ASSERT_NE(opening.folder, nullptr) << opening.error;
-    LinuxFileSystem listing(driveX(drive.path()));
-    DriveSectorOpener opener(driveX(drive.path()));
-    MonotonicClock clock;
-    QuietRescueObserver observer;
-
-    const RescueRun run
-        = RescueCommand::run({ "X:\\", {} }, RescueServices { listing, opener, *opening.folder, clock, observer });
-
-    EXPECT_EQ(run.whole, 1);
-    EXPECT_EQ(run.skipped, 2);
-    for (const FileRescueResult& file : run.files) {
-        if (file.entry != "X:\\plain") {
-            EXPECT_EQ(file.why, "the name cannot be told apart from another one") << file.entry;
-        }
-    }
-    EXPECT_FALSE(std::filesystem::exists(out.path("copy/x\\y")));
-    EXPECT_FALSE(std::filesystem::exists(out.path("copy/x\xEF\x81\x9Cy")));
-    EXPECT_NE(rescueVerdict(run), ExitStatus::Passed);
-}
-
 // A whole rescue over the real classes: the tree copied byte for byte, then a rerun that finds
-// every file whole.
+// every file whole. A name with a backslash and its twin with U+F05C cannot be told apart in the
+// program's paths: both are refused, as the full scan fails both, neither read as the other.
 TEST(RescuePlatform, RescuesATreeByteForByte)
 {
     TempTree drive;
@@ -348,6 +321,8 @@ TEST(RescuePlatform, RescuesATreeByteForByte)
     drive.dir("DIR/NOTHING");
     drive.file("back\\slash", "odd");
     drive.link("DIR/AWAY", "/etc/hostname");
+    drive.file("DIR/x\\y", "the backslash one");
+    drive.file("DIR/x\xEF\x81\x9Cy", "the other one");
     TempTree out;
     auto opening = RescueTargetFolder::open(out.path("copy"), drive.path());
     ASSERT_NE(opening.folder, nullptr) << opening.error;
@@ -362,7 +337,14 @@ TEST(RescuePlatform, RescuesATreeByteForByte)
 
     EXPECT_EQ(run.end, RescueEnd::Completed);
     EXPECT_EQ(run.whole, 4);
-    EXPECT_EQ(run.skipped, 1); // the link that leaves the drive
+    EXPECT_EQ(run.skipped, 3); // the link that leaves the drive, the twins
+    for (const FileRescueResult& result : run.files) {
+        if (result.entry.starts_with("X:\\DIR\\x")) {
+            EXPECT_EQ(result.why, "the name cannot be told apart from another one") << result.entry;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(out.path("copy/DIR/x\\y")));
+    EXPECT_FALSE(std::filesystem::exists(out.path("copy/DIR/x\xEF\x81\x9Cy")));
     EXPECT_EQ(out.read("copy/A.TXT"), patternBytes(5000, 3));
     EXPECT_EQ(out.read("copy/DIR/B.BIN"), patternBytes(1024 * 1024 + 5, 4));
     EXPECT_EQ(out.read("copy/DIR/SUB/EMPTY"), "");

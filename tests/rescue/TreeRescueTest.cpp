@@ -210,11 +210,12 @@ TEST_P(NameCollision, RefusesTheDiscEntryAndKeepsTheRescuesOwnFiles)
         const RescueRun result = rescue();
 
         EXPECT_EQ(result.end, RescueEnd::Completed);
-        const auto refused = std::find_if(
+        const auto found = std::find_if(
             result.files.begin(), result.files.end(), [&](const FileRescueResult& f) { return f.entry == c.refused; });
-        ASSERT_NE(refused, result.files.end());
-        EXPECT_EQ(refused->state, FileRescueState::Refused);
-        EXPECT_NE(refused->why.find("name collision"), std::string::npos) << refused->why;
+        ASSERT_NE(found, result.files.end());
+        const FileRescueResult refused = *found;
+        EXPECT_EQ(refused.state, FileRescueState::Refused);
+        EXPECT_NE(refused.why.find("name collision"), std::string::npos) << refused.why;
         EXPECT_EQ(result.refused, 1);
         EXPECT_EQ(result.bytesLost, 2 * KiB);
         EXPECT_EQ(rescueVerdict(result), ExitStatus::NotWritten);
