@@ -48,6 +48,7 @@ const CommandOutcome& ScanSession::run(const CommandRequest& request)
     try {
         CommandSet set = commandSet();
         record.outcome = commandRow(request.command).run(set, request);
+        record.outcome.takenOut = m_state.mediumGone;
     } catch (const std::exception& e) {
         endRecord(e.what());
         throw;
