@@ -25,7 +25,8 @@ QString WidgetFileDialogs::checksumListToOpen(const QString& directory, const QS
 QString WidgetFileDialogs::checksumListToSave(const QString& suggested)
 {
     return QFileDialog::getSaveFileName(m_parent, QStringLiteral("Create checksum list"), suggested,
-        QStringLiteral("SHA-256 (*.sha256);;SHA-512 (*.sha512);;SHA-1 (*.sha1);;MD5 (*.md5);;All files (*)"));
+        QStringLiteral("SHA-256 (*.sha256);;SHA-512 (*.sha512);;SHA-1 (*.sha1);;MD5 (*.md5);;hashdeep "
+                       "(*.hashdeep);;All files (*)"));
 }
 
 QString WidgetFileDialogs::rescueFolder(const QString& suggested)
