@@ -83,8 +83,10 @@ QStringList schemaStep(int from, bool postgresql)
 {
     const QString key = postgresql ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY";
     const QString bytesType = postgresql ? "BYTEA" : "BLOB";
+    // One statement an element; the long ones are written in pieces.
     if (from == 0)
         return {
+            // NOLINT(bugprone-suspicious-missing-comma)
             "CREATE TABLE orbitest_schema (version INTEGER NOT NULL)",
             "INSERT INTO orbitest_schema (version) VALUES (0)",
             "CREATE TABLE discs (id " + key
@@ -112,6 +114,7 @@ QStringList schemaStep(int from, bool postgresql)
             " start_at BIGINT NOT NULL, length BIGINT NOT NULL, slowest BIGINT NOT NULL)",
             "CREATE INDEX ranges_of_scan ON ranges (scan)",
         };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     return {};
 }
 
@@ -160,7 +163,7 @@ QString declineJson(const std::vector<DeclineFinding>& findings)
 std::vector<DeclineFinding> declineOfJson(const QString& json)
 {
     std::vector<DeclineFinding> findings;
-    for (const QJsonValue& value : QJsonDocument::fromJson(json.toUtf8()).array()) {
+    for (const auto& value : QJsonDocument::fromJson(json.toUtf8()).array()) {
         const QJsonObject o = value.toObject();
         findings.push_back({ .rule = o["rule"].toString().toStdString(),
             .what = o["what"].toString().toStdString(),
@@ -266,7 +269,7 @@ void addDetails(const QSqlDatabase& database, std::int64_t scan, const ScanRecor
 
 } // namespace
 
-Catalogue::Catalogue(QSqlDatabase database, std::string shown, bool postgresql)
+Catalogue::Catalogue(const QSqlDatabase& database, std::string shown, bool postgresql)
     : m_connection(database.connectionName())
     , m_shown(std::move(shown))
     , m_postgresql(postgresql)

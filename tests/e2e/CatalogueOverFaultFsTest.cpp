@@ -92,7 +92,7 @@ TEST_F(CatalogueOverFaultFs, ThreeScansOverTimeShowTheDeclineAndWhere)
     EXPECT_EQ(scans[2].toObject()["badSectors"].toInt(), 1);
     // The bad sector is named where it lies, in sectors of the medium.
     bool badNamed = false;
-    for (const QJsonValue& finding : disc["disc"].toObject()["decline"].toArray()) {
+    for (const auto& finding : disc["disc"].toObject()["decline"].toArray()) {
         const QJsonObject f = finding.toObject();
         if (text(f["rule"]) == "bad-sectors-grown") {
             badNamed = true;
