@@ -10,8 +10,10 @@ packages=(
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
   gddrescue libudev-dev
-  libiso9660-dev libudf-dev libcdio-dev xorriso genisoimage udftools
-  libssl-dev
+  libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
+  clang libfuzzer-14-dev libclang-rt-14-dev
+  libssl-dev hashdeep python3
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   xvfb xauth fonts-liberation2 hyperfine dbus-daemon
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )

@@ -53,6 +53,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
 {
     // Both file systems read the window's one drive table, which changes only between commands.
     m_session.setUpContent(std::make_unique<LinuxFileSystem>(&m_drives), std::make_unique<OpenSslDigestFactory>());
+    m_session.setFrontEnd(m_frontEnd);
     setObjectName(QStringLiteral("mainWindow"));
     buildWindow();
     buildControls();

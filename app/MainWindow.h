@@ -8,7 +8,9 @@
 #include "WidgetMessageBoxes.h"
 
 #include "commands/ReadProgress.h"
+#include "platform/DriveLock.h"
 #include "platform/LinuxFileSystem.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/SessionReport.h"
 #include "session/CommandWorker.h"
 #include "session/ScanSession.h"
@@ -106,6 +108,7 @@ public:
     void failedListDoubleClicked();
     void saveReport();
     void showReadProfile();
+    void showDiscHistory();
 
     // What tells the user, away in another window, that a run has ended (a RunNotifier unless a
     // test puts its own): the command, the drive and the verdict.
@@ -168,6 +171,7 @@ private:
     QAction* driveEntryAction = nullptr;
     QAction* saveReportAction = nullptr; // after the described items; enabled once a command has ended
     QAction* readProfileAction = nullptr; // the chart of the last run's read rate; enabled as Save report
+    QAction* discHistoryAction = nullptr; // the disc catalogue (MainWindowCatalogue.cpp)
     // The context menus of the two lists, with the counters.
     QMenu* passedMenu = nullptr;
     QAction* passedDetailsAction = nullptr;
@@ -233,6 +237,10 @@ private:
     // The pump has shown the command's end (error: what ended it early): what the run leaves
     // behind (its record for the report, the settings chosen during it, a close asked for).
     void endRun(const std::string& error);
+    // The disc catalogue (MainWindowCatalogue.cpp): the run that ended recorded, unless the Disc
+    // history dialog says not to; a disc new to it asked a label, beside the window.
+    void recordInCatalogue();
+    void askCopyLabel(std::int64_t disc);
 
     // What a run needs before it starts (MainWindowRunNeeds.cpp).
     //
@@ -243,6 +251,8 @@ private:
         std::unique_ptr<SectorOpener> source; // rescue: the drive's files
         std::unique_ptr<SectorReader> medium; // surface: the drive's medium
         std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
+        std::unique_ptr<DigestFactory> bagDigests; // rescue into a bag: its manifest's checksums
+        std::unique_ptr<RescueBagSettings> bag; // rescue into a bag (the request points to it)
     };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
     // it; false when the user cancelled, or when what was chosen cannot be used (said in an error
@@ -288,6 +298,9 @@ private:
     // Save report and the read profile (MainWindowReport.cpp), from the session's record of the
     // last run (ScanSession::lastRun) and the scan state, which holds the rest until the next
     // command starts.
+    // The session's record of the last run that ended; nullptr before the first and while a
+    // command runs (the worker writes the record then).
+    [[nodiscard]] const RunRecord* lastRun() const;
     // Save report acts once a command has ended, and not while one runs.
     void enableSaveReport();
     [[nodiscard]] QString suggestedReportPath() const;
@@ -300,6 +313,7 @@ private:
     // while it changes: refreshDrives and a drop change it only between commands).
     DriveTable m_drives;
     ReferenceSnapshot m_reference;
+    DriveTableFacts m_frontEnd { m_drives }; // what the commands ask of the window
     ScanSession m_session;
     std::unique_ptr<CommandWorker> m_worker;
     std::unique_ptr<WidgetFileDialogs> m_widgetDialogs;
@@ -316,7 +330,10 @@ private:
     ListChanges m_pendingFailed;
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_clock;
+    QElapsedTimer m_runClock; // since the running command started, for the catalogue
+    QString m_lastCatalogueLine; // what the catalogue said of the last run: what changed, or why not recorded
     ReadGoal m_readGoal; // of the drive the running command reads
+    DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;
     std::string m_activity; // the activity panel's text as the walks set it
     QString m_selectionReason; // the chosen entry's reason, shown instead of the activity between commands

@@ -150,8 +150,8 @@ std::vector<std::string> MainWindow::warningsOf(int row) const
 
 std::string MainWindow::failureReason(int row) const
 {
-    const RunRecord* last = m_session.lastRun();
-    if (!last || m_worker->running() || row < 0)
+    const RunRecord* last = lastRun();
+    if (!last || row < 0)
         return {};
     const ScanState& s = m_session.state();
     const FailureRecord* record = s.failures.find(static_cast<std::size_t>(row));

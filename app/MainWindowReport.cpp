@@ -21,9 +21,14 @@
 
 namespace orbitest {
 
+const RunRecord* MainWindow::lastRun() const
+{
+    return m_worker->running() ? nullptr : m_session.lastRun();
+}
+
 void MainWindow::enableSaveReport()
 {
-    const bool enabled = m_session.lastRun() != nullptr && !m_worker->running();
+    const bool enabled = lastRun() != nullptr;
     saveReportAction->setEnabled(enabled);
     saveReportShortcut->setEnabled(enabled);
     readProfileAction->setEnabled(enabled);
@@ -32,7 +37,7 @@ void MainWindow::enableSaveReport()
 void MainWindow::showReadProfile()
 {
     guarded([&] {
-        if (!m_session.lastRun() || m_worker->running())
+        if (!lastRun())
             return;
         // A window of its own for every look; the QPointer because the window may go meanwhile.
         QPointer<ReadProfileDialog> dialog = new ReadProfileDialog(state().profile.points(), this);
@@ -43,7 +48,7 @@ void MainWindow::showReadProfile()
 
 QString MainWindow::suggestedReportPath() const
 {
-    const RunRecord* last = m_session.lastRun();
+    const RunRecord* last = lastRun();
     const QString drive = last ? QString::fromStdString(last->drive) : QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return QDir::home().filePath(QStringLiteral("orbitest-%1-%2.txt").arg(drive, stamp));
@@ -52,7 +57,7 @@ QString MainWindow::suggestedReportPath() const
 void MainWindow::saveReport()
 {
     guarded([&] {
-        if (!m_session.lastRun() || m_worker->running())
+        if (!lastRun())
             return;
         const std::optional<ReportTarget> target = m_chooseReportFile(this, suggestedReportPath());
         if (!target)

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
+#include <variant>
 
 namespace orbitest {
 
@@ -82,7 +83,17 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         }
         m_readRate = {};
         m_runningCommand = request.command;
+        // A drive that another run reads (a station, orbitest-cli, a second window) is busy.
+        if (drive && m_session.canStart(request.command)) {
+            auto lock = DriveLock::take(*drive);
+            if (const auto* refused = std::get_if<DriveLock::Refused>(&lock); refused && refused->busy)
+                throw std::runtime_error(refused->text);
+            if (auto* taken = std::get_if<DriveLock>(&lock))
+                m_driveLock = std::move(*taken);
+        }
         started = m_worker->start(request);
+        if (!started)
+            m_driveLock = DriveLock();
     });
     if (!started)
         return false;
@@ -91,6 +102,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     for (ResultListView* list : { passedList, failedList })
         list->setAccessibleDescription({});
     enableSaveReport();
+    m_runClock.start();
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
     return true;
@@ -207,6 +219,7 @@ void MainWindow::endRun(const std::string& error)
     if (!error.empty())
         showErrorReport(error);
     m_waitTimer->stop();
+    m_driveLock = DriveLock();
     gauge->setWaitSeconds(0);
     showReads();
     // A drive chosen in the settings dialog during the run applies from now on.
@@ -219,6 +232,7 @@ void MainWindow::endRun(const std::string& error)
     // checksum the system refuses) is said in the standard error report.
     if (const std::string& outcome = m_session.lastOutcome().error; !outcome.empty())
         showErrorReport(outcome);
+    recordInCatalogue();
     m_needed = {};
     emit commandEnded();
 }

@@ -48,12 +48,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool isHex(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); });
-}
-
 bool isDigits(std::string_view text)
 {
     return !text.empty() && text.size() <= 18
@@ -103,15 +97,6 @@ std::string pathInBag(std::string_view path)
     std::string out;
     for (const std::string_view part : parts)
         out.append(out.empty() ? "" : "/").append(part);
-    return out;
-}
-
-std::string lowerHex(std::string_view hex)
-{
-    std::string out(hex);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -409,7 +394,7 @@ void readManifest(std::string_view text, HashAlgorithm algorithm, const std::str
         std::string_view name = trimmed(line.substr(end == std::string_view::npos ? line.size() : end));
         while (!name.empty() && name.front() == '*')
             name.remove_prefix(1);
-        if (name.empty() || !isHex(digest) || digest.size() != hexLength(algorithm)) {
+        if (name.empty() || !isHexText(digest) || digest.size() != hexLength(algorithm)) {
             bag.addProblem(fileName, "line " + std::to_string(number) + " is not a checksum line");
             return;
         }

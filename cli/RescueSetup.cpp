@@ -2,7 +2,10 @@
 
 #include "ReferencePath.h"
 
+#include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/sectors/RescueBagInfo.h"
+#include "session/RunRecord.h"
 
 namespace orbitest::cli {
 
@@ -36,12 +39,23 @@ RescueSetup::Refusal RescueSetup::prepare(
     m_options.onlyDamaged = options.onlyDamaged;
     m_options.passes.retries = options.retries.value_or(0);
     m_options.passes.maxTimeNs = std::int64_t { options.maxTime.value_or(0) } * 1'000'000'000;
+    if (const Drive* scanned = drives.find(drive); options.bag && scanned)
+        takeInABag(*scanned);
     return Refusal::None;
+}
+
+void RescueSetup::takeInABag(const Drive& drive)
+{
+    m_digests = std::make_unique<OpenSslDigestFactory>();
+    RescueBagSettings bag;
+    bag.digests = m_digests.get();
+    bag.info = rescueBagInfo(drive, runDate(), std::string("Orbitest ") + ORBITEST_VERSION);
+    m_bag = std::move(bag);
 }
 
 void RescueSetup::fillIn(CommandRequest& request) const
 {
-    request.rescue = { m_folder.get(), m_source.get(), m_targetName, m_options };
+    request.rescue = { m_folder.get(), m_source.get(), m_targetName, m_options, m_bag ? &*m_bag : nullptr };
 }
 
 } // namespace orbitest::cli

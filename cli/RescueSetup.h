@@ -8,6 +8,7 @@
 #include "platform/sectors/RescueTargetFolder.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orbitest::cli {
@@ -33,10 +34,15 @@ public:
     void fillIn(CommandRequest& request) const;
 
 private:
+    // --bag: the settings of the bag, naming the disc in drive, the date and the program.
+    void takeInABag(const Drive& drive);
+
     std::unique_ptr<RescueTargetFolder> m_folder;
     std::unique_ptr<DriveSectorOpener> m_source;
     std::string m_targetName;
     RescueOptions m_options;
+    std::unique_ptr<DigestFactory> m_digests; // --bag
+    std::optional<RescueBagSettings> m_bag;
 };
 
 } // namespace orbitest::cli

@@ -1,8 +1,10 @@
 // orbitest-cli: one scan command through the same command frame as the window, with the
 // results printed instead of shown. Usage and exit status: see usageText().
+#include "CatalogueRun.h"
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
+#include "History.h"
 #include "ManyDrives.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
@@ -20,6 +22,7 @@
 #include "platform/DriveUsage.h"
 #include "platform/LinuxFileSystem.h"
 #include "platform/MonotonicClock.h"
+#include "platform/sectors/DriveFactsOf.h"
 #include "report/Json.h"
 #include "report/Report.h"
 #include "report/SessionReport.h"
@@ -280,9 +283,10 @@ bool runOnWorker(ScanSession& session, const CommandRequest& request, ConsoleBox
 }
 
 // Why the run may not go ahead as given: a report or list named through a symbolic link, or a
-// report that would overwrite the checksum list this run reads or writes (compared as files, so
-// also through a link, a second name or the descriptor of a redirection). Empty when it may.
-std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
+// report that would overwrite the checksum list this run reads or writes or the surface scan's
+// mapfile (compared as files, so also through a link, a second name or the descriptor of a
+// redirection). Empty when it may.
+std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun, const CliOptions& options)
 {
     if (reportFile)
         if (std::string error = reportFile->refusal(); !error.empty())
@@ -292,22 +296,41 @@ std::string refusal(const OutputFile* reportFile, const ContentRun& contentRun)
     const std::optional<FileIdentity> list = contentRun.listIdentity();
     if (reportFile && list && overwrites(identityOf(reportFile->path()), *list))
         return "--report '" + reportFile->path() + "' is the checksum list of this run; the report would overwrite it";
+    if (reportFile && options.mapFile && overwrites(identityOf(reportFile->path()), identityOf(*options.mapFile)))
+        return "--report '" + reportFile->path()
+            + "' is the mapfile of this run (--map-file); the report would overwrite it";
+    return {};
+}
+
+// A surface scan of an image needs no drive: where none is given or configured, a free letter
+// over "/" stands in for one, which nothing reads (the scan reads the image; entries are named
+// below "\"). Empty when every letter is taken.
+std::string imageStandInDrive(DriveTable& drives)
+{
+    for (char letter = 'Z'; letter >= 'A'; --letter) {
+        if (!drives.find(letter) && drives.map(letter, "/"))
+            return std::string(1, letter);
+    }
     return {};
 }
 
 ExitStatus scan(const CliOptions& options, DriveTable drives)
 {
-    const Settings settings = settingsFrom(options);
+    Settings settings = settingsFrom(options);
     if (!settings.error.empty()) {
         complain(settings.error);
         return ExitStatus::Usage;
     }
+    if (options.image && options.command == Command::Surface && !options.drive
+        && (settings.scan.drive.empty() || !isDriveLetter(settings.scan.drive[0])))
+        settings.scan.drive = imageStandInDrive(drives);
     const std::string& driveSetting = settings.scan.drive;
     if (driveSetting.empty() || !isDriveLetter(driveSetting[0]))
         return usageError("no drive to scan: give --drive L or choose one in the settings");
     const char drive = driveSetting[0];
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
+    const Drive scannedDrive = *drives.find(drive); // the table itself moves into the session
     const CommandRow& row = commandRow(options.command);
     if (options.failOnSlow && !commandReads(options.command))
         return usageError("--fail-on-slow is for a command that reads; " + options.commandName + " reads nothing");
@@ -357,7 +380,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     if (options.reportFile)
         reportFile.emplace(*options.reportFile);
     OutputFile* const reportTarget = reportFile ? &*reportFile : nullptr; // nullptr: standard output
-    if (const std::string error = refusal(reportTarget, contentRun); !error.empty())
+    if (const std::string error = refusal(reportTarget, contentRun, options); !error.empty())
         return usageError(error);
     // A report or list that cannot be saved is known before the disc is read, not after.
     if (reportTarget)
@@ -365,6 +388,9 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
             return reportError(error);
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
+    CatalogueRun catalogueRun;
+    if (const std::string error = catalogueRun.prepare(options); !error.empty())
+        return usageError(error);
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
     // A medium that cannot be opened (no disc, no access) is a run that could not take place.
     if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
@@ -380,6 +406,8 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
             listOnStandardOutput);
     }
     DriveTable referenceDrives = drives; // the content commands read reference files on a thread of their own
+    const DriveTable factDrives = drives; // what the commands ask of the front end reads them too
+    DriveTableFacts frontEnd(factDrives);
     ReadGoal readGoal = readGoalOf(*drives.find(drive));
     if (row.needs.medium) {
         // The surface scan reads the whole medium, at the speed of the drive's kind of disc.
@@ -400,11 +428,13 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     boxes.setView(&view);
     session.setUpContent(
         std::make_unique<LinuxFileSystem>(std::move(referenceDrives)), std::make_unique<OpenSslDigestFactory>());
+    session.setFrontEnd(frontEnd);
     CommandRequest request(options.command);
     contentRun.fillIn(request);
     rescueSetup.fillIn(request);
     surfaceSetup.fillIn(request);
     bool ran = false;
+    catalogueRun.started();
     try {
         ran = runOnWorker(session, request, boxes, view);
     } catch (const std::exception& error) {
@@ -431,8 +461,18 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         for (const std::size_t line : outcome.content->badLines)
             std::fprintf(stderr, "orbitest-cli: %s\n",
                 printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
-    return delivered(deliverReport(options, reportTarget, report, listOnStandardOutput),
-        exitStatusOf(run, state.failures, options.failOnSlow));
+    ExitStatus status = exitStatusOf(run, state.failures, options.failOnSlow);
+    // Recorded before the report is written, so that the record has the run's own status.
+    const CatalogueRun::Outcome recorded
+        = catalogueRun.record(options, report, scannedDrive, settings.scan, exitCode(status));
+    if (recorded.declined && options.failOnDecline && status == ExitStatus::Passed)
+        status = ExitStatus::Failed;
+    const ExitStatus delivery = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), status);
+    if (!recorded.change.empty())
+        std::fprintf(stderr, "%s\n", printable(recorded.change).c_str());
+    if (!recorded.error.empty())
+        complain(recorded.error);
+    return delivery;
 }
 
 ExitStatus run(int argc, char** argv)
@@ -458,6 +498,13 @@ ExitStatus run(int argc, char** argv)
         return usageError(error);
     if (options.action == CliAction::Drives)
         return print(driveTableText(drives, options.json));
+    if (options.action == CliAction::History) {
+        const HistoryAnswer answer = runHistory(options, drives);
+        if (!answer.error.empty())
+            return usageError(answer.error);
+        const ExitStatus printed = print(answer.text);
+        return printed != ExitStatus::Passed ? printed : answer.status;
+    }
     if (options.action == CliAction::Station)
         return runStation(arguments, options);
     if (options.drives.size() > 1) {

@@ -16,6 +16,7 @@ enum class Command {
     CompareContent, // a full scan that compares every file's bytes with the reference's
     Rescue, // every file copied to a folder, the damaged ones as far as they can be read
     Surface, // every sector of the drive's medium read, and the files each bad sector hits
+    Info, // what the drive holds, read only
 };
 
 } // namespace orbitest

@@ -4,6 +4,7 @@
 #include "LossSummary.h"
 
 #include "engine/DriveLetters.h"
+#include "engine/UnreadEntries.h"
 
 namespace orbitest {
 
@@ -59,6 +60,8 @@ CommandFrame::Run::Run(CommandFrame& frame)
 {
     // The one place the scanned drive is taken: the guard saw a root when the command started.
     m_frame.m_scannedDrive = driveOfRoot(m_frame.m_state.scanRoot);
+    m_frame.m_state.mediumGone = false;
+    m_frame.m_state.notChecked.clear();
     if (m_frame.m_observer)
         m_frame.m_observer->commandStarted(m_frame.m_scannedDrive);
     m_frame.setCaption(RunningCaption);
@@ -74,9 +77,16 @@ CommandFrame::Run::~Run()
 
 bool CommandFrame::Run::clearStop()
 {
-    const bool stopped = m_frame.m_state.stopRequested;
+    const bool stopped = m_frame.m_state.stopRequested && !m_frame.m_state.mediumGone;
     m_frame.m_state.stopRequested = false;
     return stopped;
+}
+
+std::string takenOutLine(char drive)
+{
+    const std::string where
+        = drive == ' ' || drive == '\0' ? std::string("the drive") : "drive " + std::string(1, drive) + ":";
+    return "The disc was taken out of " + where + " before the end: what was not checked is not damaged.";
 }
 
 void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
@@ -84,9 +94,11 @@ void CommandFrame::Run::writeCounters(const CounterCaptions& counters)
     m_frame.writeCounters(counters);
 }
 
-void CommandFrame::Run::end(const std::string& summary, bool stopped, Gauge gauge)
+void CommandFrame::Run::end(std::string& summary, bool stopped, Gauge gauge)
 {
     ScanState& state = m_frame.m_state;
+    if (state.mediumGone)
+        summary += "\r\n" + takenOutLine(m_frame.m_scannedDrive);
     m_frame.m_boxes.information(summary);
     // What the failures cost, beside the summary's counts.
     if (const std::string loss = lossSummary(lossOf(state)); !loss.empty())
@@ -97,10 +109,14 @@ void CommandFrame::Run::end(const std::string& summary, bool stopped, Gauge gaug
     // Anything the walks found worth saying beyond the lists follows in plain boxes.
     for (const std::string& note : state.notes)
         m_frame.m_boxes.plain(note);
+    if (const std::string note = entriesNote(state.notChecked, " was not checked: the disc was taken out.",
+            " entries were not checked: the disc was taken out (a directory stands for what lies in it):");
+        !note.empty())
+        m_frame.m_boxes.plain(note);
     state.stopRequested = false;
     if (gauge == Gauge::Emptied)
         state.gauge.setProgress(0);
-    state.setActivity(stopped ? StoppedActivity : DoneActivity);
+    state.setActivity(stopped || state.mediumGone ? StoppedActivity : DoneActivity);
     m_finished = true;
     m_frame.setCaption(IdleCaption);
 }

@@ -67,7 +67,8 @@ public:
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
-        // stopRequested := false; returns whether it was set (a confirmed STOP, a failed listing).
+        // stopRequested := false; returns whether it was set (a confirmed STOP, a failed listing),
+        // but for a disc taken out (mediumGone), which is no stop.
         bool clearStop();
         // Writes the four counter captions.
         void writeCounters(const CounterCaptions& counters);
@@ -76,9 +77,11 @@ public:
         // state's notes in a plain box, returning when the last box is closed; a stop confirmed
         // meanwhile cleared (nothing is left for it to stop); with gauge Emptied the gauge at 0 (a
         // command whose gauge followed more than the files' reads); the activity "Done.", or with
-        // stopped "Stopped: not every entry checked."; the caption "Scaning ...".
+        // stopped "Stopped: not every entry checked."; the caption "Scaning ...". For a disc taken out
+        // during the run (mediumGone) the summary gets the line that says so (takenOutLine), a
+        // note names what was not checked, and the activity is the stopped one.
         enum class Gauge { Kept, Emptied };
-        void end(const std::string& summary, bool stopped, Gauge gauge = Gauge::Kept);
+        void end(std::string& summary, bool stopped, Gauge gauge = Gauge::Kept);
 
     private:
         CommandFrame& m_frame;
@@ -96,5 +99,9 @@ private:
     CounterCaptions m_counters;
     char m_scannedDrive = ' ';
 };
+
+// "The disc was taken out of drive L: before the end: what was not checked is not damaged.", the
+// last line of the summary of a run that ended so ("the drive" without a letter).
+[[nodiscard]] std::string takenOutLine(char drive);
 
 } // namespace orbitest

@@ -37,6 +37,9 @@ struct CommandOutcome {
     std::optional<ContentFindings> content; // what a content command found besides the lists
     std::optional<RescueRun> rescue; // what the rescue did, file by file
     std::optional<SurfaceRun> surface; // what the surface scan found, sector by sector
+    // The disc was taken out during the run (ScanState::mediumGone): it ended there, and what it
+    // did not check is no damage.
+    bool takenOut = false;
     // What the command found, as an exit status (Passed, Failed or NotWritten), given by its row:
     // listVerdict for the scans and content commands (NotWritten for a checksum list hash could
     // not write), rescueVerdict and surfaceVerdict for the rescue and the surface scan. Failed

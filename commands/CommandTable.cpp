@@ -7,6 +7,7 @@
 #include "CommandTexts.h"
 
 #include "commands/content/ContentTexts.h"
+#include "commands/info/InfoCommand.h"
 #include "commands/rescue/RescueInFrame.h"
 #include "commands/surface/SurfaceInFrame.h"
 
@@ -153,10 +154,25 @@ CommandOutcome runSurface(CommandSet& set, const CommandRequest& request)
     return outcome;
 }
 
+bool infoCanStart(const CommandSet& set)
+{
+    return set.frontEnd && set.scan.canStart();
+}
+
+CommandOutcome runInfo(CommandSet& set, const CommandRequest& request)
+{
+    FramedInfo framed = infoInFrame(set.scan.frame(), set.scan.state(), set.frontEnd);
+    CommandOutcome outcome(request.command);
+    outcome.completed = framed.ran;
+    outcome.summary = std::move(framed.summary);
+    outcome.verdict = framed.ran ? ExitStatus::Passed : ExitStatus::Failed;
+    return outcome;
+}
+
 constexpr CommandNeeds NothingElse {};
 constexpr CommandNeeds AReference { .reference = true };
 
-const std::array<CommandRow, 10> Rows { {
+const std::array<CommandRow, 11> Rows { {
     { Command::DirectoryStructure, "dirs", "Full scan only &Directory structure", "directoryScanAction", 2, nullptr,
         nullptr, "directory-structure scan: list every directory", NothingElse, scanCanStart, runDirectoryScan },
     { Command::SizeScan, "size", "Full scan only file &Size", "sizeScanAction", 1, nullptr, SizeScanActivity,
@@ -196,6 +212,10 @@ const std::array<CommandRow, 10> Rows { {
         "or slow sector hits (ISO 9660, Joliet, Rock Ridge, UDF); --map-file F\n"
         "writes a GNU ddrescue mapfile of the whole medium",
         { .medium = true }, surfaceCanStart, runSurface },
+    { Command::Info, "info", "Drive &information", "infoAction", 10, "infoSeparator", InfoActivity,
+        "say what the drive holds: where it is mounted, its file system, volume label\n"
+        "and size used, its device and what surface would read (nothing is read)",
+        NothingElse, infoCanStart, runInfo },
 } };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CommandOutcome.h"
 #include "CommandRequest.h"
 
+#include "commands/FrontEnd.h"
 #include "commands/content/ContentCommands.h"
 #include "commands/scan/ScanCommands.h"
 
@@ -19,6 +20,7 @@ struct CommandSet {
     ContentCommands* content = nullptr; // nullptr until the session has set them up
     FileSystem* listing = nullptr; // the rescue lists the tree through it (the walks' own)
     Clock* clock = nullptr; // and times its reads with it
+    FrontEnd* frontEnd = nullptr; // what a command may ask of the front end; nullptr: none
 };
 
 // What a command needs besides the drive, asked for (the window) or taken from the options

@@ -10,7 +10,8 @@ namespace orbitest {
 enum class ExitStatus {
     Passed = 0, // nothing failed and nothing is unmatched
     Failed = 1, // something failed, is unmatched, was lost or not looked at; or the run could not take place
-    Usage = 2, // a usage or settings error, a drive that is not ready: nothing was read
+    Usage = 2, // a usage or settings error, a drive that is not ready: nothing was read; or the disc
+               // was taken out during the run
     Stopped = 3, // a stop (SIGINT, SIGTERM, a confirmed STOP) ended the run; its report was still given
     NotWritten = 4, // the report, the checksum list, the mapfile or the rescue's target could not be written
 };

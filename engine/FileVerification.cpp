@@ -53,7 +53,10 @@ std::int64_t ScanEngine::sizeStep(const std::string& entry, bool fullRead, std::
     ScanState& s = m_state;
     file = m_fs.openRead(entry);
     if (!file) {
-        failFile(entry, openFailure());
+        if (m_fs.lastError().noMedium)
+            takeOutAt(m_position, entry); // no damage: the disc is gone
+        else
+            failFile(entry, openFailure());
         return 0;
     }
     if (const OpenedAs kind = file->openedAs(); kind != OpenedAs::File) {
@@ -149,9 +152,16 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenF
         start = end;
         m_blockTimes.add(took);
         if (blockCount < 0) {
+            SystemError error = file.lastError();
+            if (error.noMedium) {
+                // The disc was taken out: the file is not damaged, only not checked.
+                takeOutAt(m_position, entry);
+                stopped = true;
+                break;
+            }
             readFailed = true;
             blockCount = 0;
-            why = { .kind = FailureKind::Read, .error = file.lastError().text, .offset = readTotal };
+            why = { .kind = FailureKind::Read, .error = std::move(error.text), .offset = readTotal };
         } else {
             if (m_content && blockCount > 0)
                 m_content->blockRead(static_cast<std::size_t>(blockCount));
@@ -190,7 +200,8 @@ void ScanEngine::readStep(const std::string& entry, std::int64_t fileSize, OpenF
         (void)file.close();
         if (m_content)
             m_content->abandonFile(entry);
-        s.unfinished = entry;
+        if (!s.mediumGone)
+            s.unfinished = entry;
         s.gauge.setColor(GaugeColor::Green);
         s.gauge.setProgress(savedProgress);
         return;
@@ -263,6 +274,7 @@ void ScanEngine::checkFileEntry(long position, bool fullRead, const std::string&
     if (s.currentEntry.attributes & FileAttr::Directory)
         return;
     const std::string entry = joined(s.workList[static_cast<std::size_t>(position)], s.currentEntry.name);
+    m_position = position;
     s.setActivity("Testing " + s.currentEntry.name + " ...");
     std::unique_ptr<OpenFile> file;
     if (const std::int64_t fileSize = sizeStep(entry, fullRead, file); file)

@@ -46,6 +46,31 @@ void RateProfile::clear()
     m_points.clear();
     m_open = {};
     m_step = FirstStep;
+    m_binEnd = FirstStep;
+}
+
+void RateProfile::addAcross(std::int64_t bytes, std::int64_t ns)
+{
+    m_open.slowestNs = std::max(m_open.slowestNs, ns);
+    std::int64_t left = bytes;
+    std::int64_t leftNs = ns;
+    // The part up to the bin's end closes it; the rest opens the next (each part takes the time
+    // of its bytes).
+    while (m_open.end + left >= m_binEnd) {
+        const std::int64_t part = m_binEnd - m_open.end;
+        const std::int64_t partNs = left > 0 ? leftNs * part / left : 0;
+        m_open.bytes += part;
+        m_open.nanoseconds += partNs;
+        m_open.end = m_binEnd;
+        left -= part;
+        leftNs -= partNs;
+        closeSample();
+        if (left > 0 || leftNs > 0)
+            m_open.slowestNs = ns;
+    }
+    m_open.bytes += left;
+    m_open.nanoseconds += leftNs;
+    m_open.end += left;
 }
 
 void RateProfile::closeSample()
@@ -57,6 +82,7 @@ void RateProfile::closeSample()
     m_open.failed = false;
     m_open.weak = false;
     m_open.slow = false;
+    m_binEnd += m_step;
     if (m_points.size() < MaxPoints)
         return;
     // Neighbours merge in pairs: half the points, each over twice the stretch.
@@ -73,6 +99,7 @@ void RateProfile::closeSample()
     }
     m_points.resize(kept);
     m_step *= 2;
+    m_binEnd = static_cast<std::int64_t>(m_points.size() + 1) * m_step;
 }
 
 void RateProfile::mark(std::int64_t runOffset, bool RateSample::*flag)
@@ -91,6 +118,7 @@ void RateProfile::assign(std::vector<RateSample> points)
     m_points = std::move(points);
     if (!m_points.empty())
         m_open.end = m_points.back().end;
+    m_binEnd = m_open.end + m_step;
 }
 
 void RateProfile::finish()

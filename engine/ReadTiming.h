@@ -103,25 +103,32 @@ struct RateSample {
     bool slow = false; // a read slower than the limit (ReadRule::slow) lies in it
 };
 
-// The read rate over a run: a sample each time the reads reach another Step bytes (so many small
-// files share one), at most MaxPoints samples: past that, neighbours merge in pairs and the step
-// doubles, so a disc of any size gives a few thousand points.
+// The read profile of a run by position: bins of Step bytes of the run's reads in walk order (so
+// many small files share one), bin i holding bytes [i * step, (i + 1) * step); a block that
+// crosses a bin's end is shared between the two by its bytes. At most MaxPoints bins: past that,
+// neighbours merge in pairs and the step doubles, so a disc of any size gives between MaxPoints / 2
+// and MaxPoints bins (fewer for a disc under a GiB), and two scans of one disc give bins at the
+// same positions, to be laid over each other.
 class RateProfile {
 public:
     static constexpr std::int64_t FirstStep = 1 << 20; // 1 MiB
-    static constexpr std::size_t MaxPoints = 4096;
+    static constexpr std::size_t MaxPoints = 1024;
 
     void clear();
     // A block of bytes whose read call took ns.
     void add(std::int64_t bytes, std::int64_t ns)
     {
-        m_open.bytes += bytes;
-        m_open.nanoseconds += ns;
-        m_open.slowestNs = std::max(m_open.slowestNs, ns);
-        m_open.end += bytes;
-        if (m_open.bytes >= m_step)
-            closeSample();
+        if (m_open.end + bytes < m_binEnd) {
+            m_open.bytes += bytes;
+            m_open.nanoseconds += ns;
+            m_open.slowestNs = std::max(m_open.slowestNs, ns);
+            m_open.end += bytes;
+            return;
+        }
+        addAcross(bytes, ns);
     }
+    // The bytes of a bin (its step).
+    [[nodiscard]] std::int64_t step() const { return m_step; }
     // A file's read failed here (in the stretch being read now).
     void markFailure() { m_open.failed = true; }
     // A weak block ended at runOffset (bytes of the run).
@@ -137,12 +144,14 @@ public:
     [[nodiscard]] std::int64_t bytesRead() const { return m_open.end; }
 
 private:
+    void addAcross(std::int64_t bytes, std::int64_t ns);
     void closeSample();
     void mark(std::int64_t runOffset, bool RateSample::*flag);
 
     std::vector<RateSample> m_points;
     RateSample m_open;
     std::int64_t m_step = FirstStep;
+    std::int64_t m_binEnd = FirstStep; // where the open bin ends
 };
 
 // The blocks of one file that may be weak (ReadRule::mayBeWeak): the weak-area candidates of the

@@ -3,7 +3,22 @@
 #include "AsciiCase.h"
 #include "PrintableText.h"
 
+#include <algorithm>
+
 namespace orbitest {
+
+void ScanEngine::takeOutAt(long position, const std::string& inHand)
+{
+    ScanState& s = m_state;
+    if (s.mediumGone)
+        return;
+    std::vector<std::string> entries;
+    if (!inHand.empty())
+        entries.push_back(inHand);
+    for (auto i = static_cast<std::size_t>(std::max(position, 0L)); i < s.workList.count(); ++i)
+        entries.emplace_back(s.workList[i]);
+    s.takeOut(std::move(entries));
+}
 
 ScanEngine::ScanEngine(ScanState& state, FileSystem& fs, Clock& clock, MessageBoxes& boxes)
     : m_state(state)

@@ -72,6 +72,9 @@ private:
     long failDirectory(long position, const Failure& why = { .kind = FailureKind::Listing });
 
     template <typename OnEntry> void walkWorkList(OnEntry&& onEntry);
+    // The disc was taken out while the walk was at workList[position] (with the entry in hand,
+    // when one is): the run ends, naming them and every directory after position as not checked.
+    void takeOutAt(long position, const std::string& inHand = {});
     EntryOutcome handleFirstDirectoryEntry(long position);
     // A file the directory walk listed (it walks only directories), for the time to go.
     void countListedFile();
@@ -115,6 +118,7 @@ private:
     std::vector<std::string> m_linksNotFollowed;
     std::vector<std::string> m_notOpened;
     ContentCheck* m_content = nullptr; // during a pass with a content check
+    long m_position = 0; // the file pass's position in the work list
     char m_block[BlockSize];
 };
 

@@ -63,6 +63,7 @@ void ScanState::clearRun()
     profile.clear();
     notes.clear();
     unfinished.clear();
+    discSeen = false;
     // A command that only walks the directories reports no bytes: none of the last command's.
     totalBytes = 0;
     bytesRead.store(0, std::memory_order_relaxed);

@@ -91,6 +91,22 @@ struct ScanState {
     // The file whose read a confirmed stop ended before its end: it stands in neither list.
     // Empty when none; cleared with the lists.
     std::string unfinished;
+    // The disc was taken out during the run (a read or open that found no medium, a listing that
+    // found the drive not ready): the run ended there. What was checked stays in the lists;
+    // notChecked names the entry in hand and the directories whose entries were not all
+    // checked. Cleared when a command starts (CommandFrame::Run).
+    bool mediumGone = false;
+    bool discSeen = false; // a listing of the run worked: a drive not ready from now on lost its disc
+    std::vector<std::string> notChecked;
+    // Ends the run as a disc taken out: mediumGone, and the walks end at their loop heads as
+    // after a stop; entries are named in notChecked.
+    void takeOut(std::vector<std::string> entries)
+    {
+        if (!mediumGone)
+            notChecked = std::move(entries);
+        mediumGone = true;
+        stopRequested = true;
+    }
 
     // Empties what a run leaves behind: the work, pass and fail lists, the failure records, the
     // read profile, the notes, the unfinished file, the byte counts and how far the walks came.

@@ -23,9 +23,11 @@ namespace orbitest {
 //      directory whatever ListNext answers (a stop before that step ends the walk instead);
 //   3. ListClose, also after a failed start; the gauge shows (position + 1) of the list's count
 //      at that moment; the next position.
-// A failed directory leaves through failDirectory, whose result is the position to go on from,
-// with its reason: the listing's error and how many entries it gave ("." and ".." not counted),
-// its name refused, or its entries vanished.
+// A listing that finds the drive not ready once a listing of the run has worked (the disc was
+// taken out) fails nothing: the run ends there (takeOutAt). A drive not ready from the start (no
+// disc) fails the root as any listing that cannot start. A failed directory leaves through failDirectory, whose result
+// is the position to go on from, with its reason: the listing's error and how many entries it gave ("." and ".." not
+// counted), its name refused, or its entries vanished.
 template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
 {
     ScanState& s = m_state;
@@ -35,7 +37,13 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
         bool finished = false;
         std::int64_t listed = 0;
         const std::string pattern = joined(s.workList[static_cast<std::size_t>(position)], "*.*");
-        if (const int first = m_fs.listFirst(pattern, s.currentEntry); first != WinError::Success) {
+        const int first = m_fs.listFirst(pattern, s.currentEntry);
+        if (first == WinError::Success)
+            s.discSeen = true;
+        if (first == WinError::NotReady && s.discSeen) {
+            takeOutAt(position);
+            finished = true;
+        } else if (first != WinError::Success) {
             position = failDirectory(position, failedListing(first, 0));
             finished = true;
         } else {
@@ -47,7 +55,10 @@ template <typename OnEntry> void ScanEngine::walkWorkList(OnEntry&& onEntry)
             while (!finished && !s.stopRequested) {
                 s.yield();
                 const int next = m_fs.listNext(s.currentEntry);
-                if (next != WinError::Success || failureDue) {
+                if (next == WinError::NotReady && s.discSeen) {
+                    takeOutAt(position);
+                    finished = true;
+                } else if (next != WinError::Success || failureDue) {
                     if (next != WinError::NoMoreFiles || failureDue) {
                         position = failDirectory(position,
                             failureDue ? Failure { .kind = FailureKind::Vanished, .listed = listed }

@@ -14,6 +14,7 @@ SystemError systemError(int error)
     char buffer[128];
     result.text = ::strerror_r(error, buffer, sizeof buffer);
     result.notThere = error == ENOENT || error == ENOTDIR;
+    result.noMedium = error == ENOMEDIUM;
     return result;
 }
 

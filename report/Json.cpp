@@ -40,6 +40,18 @@ std::string jsonString(std::string_view text)
             i += invalidLength(text, i);
             continue;
         }
+        // C1 controls (U+0080 to U+009F, C2 80 to C2 9F) are escaped as C0 controls are: a
+        // terminal may act on them.
+        if (valid == 2 && static_cast<unsigned char>(text[i]) == 0xC2
+            && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            static constexpr char hex[] = "0123456789abcdef";
+            const auto point = static_cast<unsigned char>(text[i + 1]);
+            out += "\\u00";
+            out += hex[point >> 4];
+            out += hex[point & 0xF];
+            i += 2;
+            continue;
+        }
         if (valid > 1) {
             out.append(text.substr(i, valid));
             i += valid;

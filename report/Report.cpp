@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "Json.h"
 #include "Printable.h"
+#include "commands/Words.h"
 #include "engine/DriveLetters.h"
 
 #include <cstdio>
@@ -63,6 +64,32 @@ void writeSurfaceText(std::ostream& out, const SurfaceRun& surface)
         out << "Map: " << printable(warning) << '\n';
 }
 
+// Where the read profile's bins hold a failure, a weak read or a slow one, by the byte each such bin
+// begins at (the first ten of each): one line, none when no bin holds any.
+void writeProfileText(std::ostream& out, const std::vector<RateSample>& profile)
+{
+    constexpr std::size_t Named = 10;
+    std::string line;
+    for (const auto& [word, flag] : { std::pair { "failed", &RateSample::failed },
+             std::pair { "weak", &RateSample::weak }, std::pair { "slow", &RateSample::slow } }) {
+        std::string places;
+        std::size_t count = 0;
+        std::int64_t begin = 0;
+        for (const RateSample& bin : profile) {
+            if (bin.*flag && count++ < Named)
+                places += (places.empty() ? "" : ", ") + groupedNumber(begin);
+            begin = bin.end;
+        }
+        if (count == 0)
+            continue;
+        if (count > Named)
+            places += " and " + std::to_string(count - Named) + " more";
+        line += (line.empty() ? "" : "; ") + std::string(word) + " at byte " + places;
+    }
+    if (!line.empty())
+        out << "Profile: " << line << '\n';
+}
+
 } // namespace
 
 void writeText(std::ostream& out, const Report& report)
@@ -92,6 +119,7 @@ void writeText(std::ostream& out, const Report& report)
     for (const Warning& warning : report.failures.warnings())
         if (warnings.count(warning.entry))
             out << "WARN " << printable(warning.entry) << '\n' << reasonLine(report, warning.entry, warning.details);
+    writeProfileText(out, report.profile);
     out << "Passed: " << report.counters.passedDirectories << '\n'
         << "Passed: " << report.counters.passedFiles << '\n'
         << "Failed: " << report.counters.failedDirectories << '\n'
@@ -118,6 +146,10 @@ void writeSavedText(std::ostream& out, const Report& report)
         out << "Stopped before the end\n";
     if (!report.unfinished.empty())
         out << "Not finished: " << printable(report.unfinished) << '\n';
+    if (report.takenOut)
+        out << "The disc was taken out before the end\n";
+    for (const std::string& entry : report.notChecked)
+        out << "Not checked: " << printable(entry) << '\n';
     // What is lost follows the summary, as orbitest-cli prints it; the heading does not say it twice.
     for (const auto& message : report.messages)
         if (report.loss.empty() || message != report.loss)
@@ -427,6 +459,8 @@ void writeJson(std::ostream& out, const Report& report)
         out << "null";
     else
         out << jsonString(report.unfinished);
+    out << ",\"takenOut\":" << (report.takenOut ? "true" : "false") << ",\"notChecked\":";
+    writeArray(out, report.notChecked);
     if (!report.date.empty())
         out << ",\"date\":" << jsonString(report.date);
     if (report.content) {

@@ -30,6 +30,8 @@ struct Report {
     std::vector<std::string> messages;
     bool stopped = false; // a stop signal arrived, or STOP was confirmed
     std::string unfinished; // the file whose read the stop ended: in neither list; empty if none
+    bool takenOut = false; // the disc was taken out during the run: it ended there
+    std::vector<std::string> notChecked; // then: the entry in hand and the directories not checked whole
     std::string date; // when the command ended, as reportDate() gives it; empty: not known
     std::optional<ContentFindings> content; // for the content commands (verify, hash, compare-content)
     std::optional<RescueRun> rescue; // for the rescue
@@ -47,22 +49,26 @@ struct Report {
 // entries are shown as U+FFFD, so every entry stays one line. Under a FAIL line with a failure
 // record, and under the PASS line of an entry with a warning, one line indented by four spaces
 // gives the reason in words (reasonText); a warning of an entry not in passed follows the FAIL
-// lines as WARN <entry> with its reason. What is lost follows the summary, then for a rescue
-// "Map: <path>" for every map it left; for a surface scan "Bad sectors S-E (N)" for every bad
-// range (or "Bad sector S") and "Slow sectors S-E (N), the slowest read T" for every slow one,
-// and "Weak sectors S-E (N), the slowest read T" for every weak one, each followed by what it hits, one line a hit
-// indented by four spaces ("    file E:\A.BIN: 2 sectors"), then "Map: <warning>" for every part of the file system the
-// map could not read. A report of an error is the line "ERROR <error>" instead.
+// lines as WARN <entry> with its reason. Where bins of the read profile hold a failure, a weak or a
+// slow read, "Profile: failed at byte A, B; weak at byte C; slow at byte D" follows (the bytes the
+// bins begin at, the first ten of each), then the counters and the summary. What is lost follows the summary, then for
+// a rescue "Map: <path>" for every map it left; for a surface scan "Bad sectors S-E (N)" for every bad range (or "Bad
+// sector S") and "Slow sectors S-E (N), the slowest read T" for every slow one, and "Weak sectors S-E (N), the slowest
+// read T" for every weak one, each followed by what it hits, one line a hit indented by four spaces ("    file
+// E:\A.BIN: 2 sectors"), then "Map: <warning>" for every part of the file system the map could not read. A report of an
+// error is the line "ERROR <error>" instead.
 void writeText(std::ostream& out, const Report& report);
 
 // The text report as a file of its own: a heading that says what was scanned and when ("Orbitest
 // report", the command, the drive with its scan root, the date, whether it was stopped, the
 // texts of the boxes the command showed but for what is lost, which writeText gives after the
-// summary, the file a stop left unfinished), a blank line, then what writeText writes.
+// summary, the file a stop left unfinished, whether the disc was taken out and what was then not
+// checked), a blank line, then what writeText writes.
 void writeSavedText(std::ostream& out, const Report& report);
 
 // One JSON object with the fields of Report (entries' bytes kept, invalid UTF-8 as U+FFFD); the
-// date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null.
+// date is left out when it is not known; "unfinished" is the file a stop left unfinished, or null;
+// "takenOut" whether the disc was taken out during the run, "notChecked" what it did not check then.
 // "failures" holds one object a failure record in
 // fail-list order: {"entry", "kind", "error", "offset", "readable", "size", "seconds", "listed"},
 // null where a value does not apply; "warnings" the same shape with "count". "profile" holds the

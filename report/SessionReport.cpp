@@ -17,6 +17,8 @@ Report reportBesidesPassed(const ScanSession& session, const RunRecord& run)
     report.counters = session.commands().counters();
     report.totalBytes = state.totalBytes;
     report.unfinished = state.unfinished;
+    report.takenOut = outcome.takenOut;
+    report.notChecked = state.notChecked;
     report.failures = state.failures;
     report.loss = lossSummary(lossOf(state));
     report.profile = state.profile.points();

@@ -89,6 +89,33 @@ private:
 
     // Reads [pos, pos + length) (length at most a cluster), writes the sectors that came and
     // marks them Read. A read that ends early or fails leaves the rest to the caller.
+    // Reads [pos, pos + length) into the buffer, repeating a read that ends early: the bytes that
+    // came before one failed. A read that finds no medium ends the passes (TakenOut).
+    struct Got {
+        std::int64_t bytes = 0;
+        bool failed = false;
+    };
+    Got readInto(std::int64_t pos, std::int64_t length)
+    {
+        Got got;
+        while (got.bytes < length) {
+            const SectorRead read = m_reader.read(
+                pos + got.bytes, m_buffer.get() + got.bytes, static_cast<std::size_t>(length - got.bytes));
+            if (read.noMedium) {
+                m_outcome.end = PassesEnd::TakenOut;
+                return { 0, true };
+            }
+            if (read.error != 0 || read.bytes <= 0) {
+                got.failed = true;
+                break;
+            }
+            got.bytes += std::min(read.bytes, length - got.bytes);
+        }
+        return got;
+    }
+
+    // Reads [pos, pos + length) (length at most a cluster), writes the sectors that came and
+    // marks them Read. A read that ends early or fails leaves the rest to the caller.
     AreaRead readArea(std::int64_t pos, std::int64_t length, bool readBefore)
     {
         m_map.currentPos = pos;
@@ -96,19 +123,11 @@ private:
             m_reader.dropCachedPages(pos, length);
         AreaRead area;
         const std::int64_t started = m_clock.nowNanoseconds();
-        std::int64_t got = 0;
-        while (got < length) {
-            const SectorRead read
-                = m_reader.read(pos + got, m_buffer.get() + got, static_cast<std::size_t>(length - got));
-            if (read.error != 0 || read.bytes <= 0) {
-                area.failed = true;
-                break;
-            }
-            got += std::min(read.bytes, length - got);
-        }
+        const Got got = readInto(pos, length);
         area.nanoseconds = m_clock.nowNanoseconds() - started;
-        area.good = area.failed ? roundDownToSector(got) : got;
-        if (area.failed)
+        area.failed = got.failed;
+        area.good = area.failed ? roundDownToSector(got.bytes) : got.bytes;
+        if (area.failed && m_outcome.end != PassesEnd::TakenOut)
             noteFailedRead();
         if (area.good > 0 && !keep(pos, area.good)) {
             area.good = 0;
@@ -126,19 +145,9 @@ private:
         const std::int64_t length = std::min(SectorSize, m_map.size() - pos);
         m_reader.dropCachedPages(pos, length);
         const std::int64_t started = m_clock.nowNanoseconds();
-        std::int64_t got = 0;
-        bool failed = false;
-        while (got < length) {
-            const SectorRead read
-                = m_reader.read(pos + got, m_buffer.get() + got, static_cast<std::size_t>(length - got));
-            if (read.error != 0 || read.bytes <= 0) {
-                failed = true;
-                break;
-            }
-            got += std::min(read.bytes, length - got);
-        }
+        const Got got = readInto(pos, length);
         const std::int64_t nanoseconds = m_clock.nowNanoseconds() - started;
-        m_sink.readTimed({ m_map.phase, false, pos, length, failed ? 0 : got, failed, nanoseconds });
+        m_sink.readTimed({ m_map.phase, false, pos, length, got.failed ? 0 : got.bytes, got.failed, nanoseconds });
         afterRead();
     }
 
@@ -285,6 +294,8 @@ private:
                     return true;
                 timeSector(pos);
             }
+            if (m_outcome.end != PassesEnd::Finished)
+                return false;
         }
         return true;
     }
@@ -359,6 +370,8 @@ ProbeVerdict probeFile(SectorReader& reader, PassSink& sink, Clock& clock, const
             return ProbeVerdict::Stopped;
         const std::int64_t started = clock.nowNanoseconds();
         const SectorRead read = reader.read(pos, buffer.get(), static_cast<std::size_t>(std::min(cluster, size - pos)));
+        if (read.noMedium)
+            return ProbeVerdict::TakenOut;
         if (read.error != 0 || read.bytes <= 0)
             return ProbeVerdict::Damaged;
         if (options.slowReadNs > 0 && clock.nowNanoseconds() - started > options.slowReadNs)

@@ -51,6 +51,7 @@ enum class PassesEnd {
     Stopped, // the user stopped
     OutOfTime, // the file's time budget ran out
     WriteFailed, // the copy could not be written
+    TakenOut, // a read found no medium: the disc was taken out
 };
 
 struct PassesOutcome {
@@ -76,8 +77,9 @@ struct PassesOutcome {
 // 6. retries: options.retries passes over the Bad sectors, forward first, then alternating.
 // Every read but those of the copying passes is of an area read before: its cached pages are
 // dropped first. After the first failed read the reader reads past the cache.
-// Stop and time budget are checked before every read; they end the passes at once and leave the
-// map saying what was not tried. Only bytes written to the copy are ever marked Read.
+// A read that finds no medium (SectorRead::noMedium) ends the passes at once: TakenOut, the area
+// it tried left as it was. Stop and time budget are checked before every read; they end the passes at once and leave
+// the map saying what was not tried. Only bytes written to the copy are ever marked Read.
 [[nodiscard]] PassesOutcome runReadingPasses(
     SectorReader& reader, RescueMap& map, PassSink& sink, Clock& clock, const PassOptions& options);
 
@@ -85,6 +87,7 @@ enum class ProbeVerdict {
     Clean, // every byte came, every read in time
     Damaged, // a read failed, ended early or was slow
     Stopped, // the user stopped before the end
+    TakenOut, // a read found no medium: the disc was taken out
 };
 
 // Reads the whole file forward in reads of clusterSize, writing nothing, until the end or the

@@ -12,6 +12,7 @@ struct SectorRead {
     std::int64_t bytes = 0; // bytes delivered, from the offset asked for on; 0 at the file's end
     int error = 0; // 0, or the system's error number when the read failed (bytes is then 0)
     std::string errorText; // the system's words for error
+    bool noMedium = false; // the read failed as the drive holds no medium (any more): taken out
 };
 
 // One file of the drive, open for reading by position. Reads never change the file or the disc.
@@ -50,6 +51,7 @@ struct SourceOpening {
     std::unique_ptr<SectorReader> reader; // set when the file is open
     SourceRefusal refusal = SourceRefusal::None;
     std::string errorText; // for OpenFailed: the system's words
+    bool noMedium = false; // for OpenFailed: the drive holds no medium (any more)
 };
 
 // Opens files of the drive for a rescue. Only what lies beneath the drive's root is ever

@@ -43,6 +43,9 @@ ExitStatus exitStatusOf(const RunRecord& run, const FailureLog& failures, bool f
 {
     if (!run.error.empty())
         return run.stopped ? ExitStatus::Stopped : ExitStatus::Failed;
+    // A disc taken out is a drive not ready, not a damaged disc.
+    if (run.outcome.takenOut)
+        return ExitStatus::Usage;
     if (run.stopped)
         return ExitStatus::Stopped;
     // A weak area anywhere, or a slow one the rescue or the surface scan read on past.

@@ -39,7 +39,7 @@ struct RunRecord {
 
 // orbitest-cli's exit status for a run whose report was delivered, the one rule:
 // 1. a run that could not take place: Stopped when a stop was confirmed, else Failed;
-// 2. a stopped run: Stopped;
+// 2. a run that ended as the disc was taken out: Usage (a drive not ready); a stopped run: Stopped;
 // 3. with failOnSlow, a read that was slow or weak (a slow-area warning of failures, a slow or
 //    weak range of a surface scan): Failed;
 // 4. else what the command found (its outcome's verdict).

@@ -27,7 +27,7 @@ void ScanSession::setUpContent(std::unique_ptr<FileSystem> referenceFs, std::uni
 
 CommandSet ScanSession::commandSet()
 {
-    return CommandSet { m_commands, m_content.get(), &m_fs, m_clock.get() };
+    return CommandSet { m_commands, m_content.get(), &m_fs, m_clock.get(), m_frontEnd };
 }
 
 bool ScanSession::canStart(Command command)
@@ -48,6 +48,7 @@ const CommandOutcome& ScanSession::run(const CommandRequest& request)
     try {
         CommandSet set = commandSet();
         record.outcome = commandRow(request.command).run(set, request);
+        record.outcome.takenOut = m_state.mediumGone;
     } catch (const std::exception& e) {
         endRecord(e.what());
         throw;

@@ -68,6 +68,10 @@ public:
     // The outcome of the last command run(); a default one before the first.
     [[nodiscard]] const CommandOutcome& lastOutcome() const { return m_lastRun ? m_lastRun->outcome : m_noOutcome; }
 
+    // What the commands may ask of the front end from now on (FrontEnd.h); it must outlive the
+    // session or be replaced first. Until set, a command that asks does not start.
+    void setFrontEnd(FrontEnd& frontEnd) { m_frontEnd = &frontEnd; }
+
     // Where the commands' and the walks' message boxes go from now on.
     void setMessageBoxes(MessageBoxes& boxes) { m_boxes.target = &boxes; }
     [[nodiscard]] MessageBoxes& messageBoxes() const { return *m_boxes.target; }
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<FileSystem> m_referenceFs;
     std::unique_ptr<DigestFactory> m_digests;
     std::unique_ptr<ContentCommands> m_content;
+    FrontEnd* m_frontEnd = nullptr;
     std::optional<RunRecord> m_lastRun;
     CommandOutcome m_noOutcome;
 };

@@ -379,7 +379,8 @@ bool ContentCommands::verify(const VerifyOptions& options)
     addNote(verdicts.unreadNote());
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
-    if (!m_outcome.stopped) {
+    // A disc taken out leaves the rest not checked: nothing is missing, no list is written.
+    if (!m_outcome.stopped && !m_state.mediumGone) {
         m_state.setActivity(LookingForMissingActivity);
         if (toCheck->bag)
             checkOxum(verdicts, *toCheck->bag);
@@ -419,7 +420,8 @@ bool ContentCommands::hash(const HashOptions& options)
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
     std::string writeError;
-    if (!m_outcome.stopped) {
+    // A disc taken out leaves the rest not checked: nothing is missing, no list is written.
+    if (!m_outcome.stopped && !m_state.mediumGone) {
         m_outcome.completed = true;
         writeError = options.writer->write(verdicts.listText());
         m_outcome.listWritten = writeError.empty();
@@ -443,7 +445,8 @@ bool ContentCommands::compareContent()
     const PassCounts counts = scanWithContent(verdicts, ContentCompareActivity);
     m_outcome.stopped = run.clearStop();
     writeCounters(run, m_state, counts.directoryFailures, counts.failedAfterPass);
-    if (!m_outcome.stopped) {
+    // A disc taken out leaves the rest not checked: nothing is missing, no list is written.
+    if (!m_outcome.stopped && !m_state.mediumGone) {
         // The reference's files the disc does not hold; a reference that cannot be listed stops
         // the listing (its own message box) and leaves the compare not completed.
         m_state.setActivity(LoadingCompareActivity);

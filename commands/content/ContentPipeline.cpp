@@ -2,16 +2,27 @@
 
 #include "engine/ScanEngine.h"
 
+#include <algorithm>
+
 namespace orbitest {
 
-ContentPipeline::ContentPipeline(ContentVerdicts& verdicts)
+std::size_t ContentPipeline::workersOfMachine()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MostWorkers);
+}
+
+ContentPipeline::ContentPipeline(ContentVerdicts& verdicts, std::size_t maxWorkers)
     : m_verdicts(verdicts)
+    , m_maxWorkers(std::max<std::size_t>(maxWorkers, 1))
+    // Two buffers a worker (one worked on, one waiting) and some for the pass to fill meanwhile;
+    // a buffer's pages are only touched once it is used, so an idle one costs no memory.
+    , m_bufferCount(2 * m_maxWorkers + 6)
     , m_filling(std::make_unique<Buffer>())
     , m_scratch(new char[ScanEngine::BlockSize])
 {
-    for (std::size_t i = 1; i < BufferCount; ++i)
+    for (std::size_t i = 1; i < m_bufferCount; ++i)
         m_free.push_back(std::make_unique<Buffer>());
-    m_worker = std::thread([this] { work(); });
+    m_workers.emplace_back([this] { work(); });
 }
 
 ContentPipeline::~ContentPipeline()
@@ -20,8 +31,15 @@ ContentPipeline::~ContentPipeline()
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
-    m_worker.join();
+    m_fullChanged.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+std::size_t ContentPipeline::workers()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_workers.size();
 }
 
 void ContentPipeline::readStarted(const std::string& entry, std::int64_t size)
@@ -118,7 +136,7 @@ void ContentPipeline::settle()
     }
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_full.empty() && !m_working; });
+        m_freeChanged.wait(lock, [this] { return m_full.empty() && m_busy == 0; });
     }
     sortDone();
 }
@@ -126,7 +144,7 @@ void ContentPipeline::settle()
 void ContentPipeline::closePiece(bool last)
 {
     if (last || m_filling->used > m_pieceBegin)
-        m_filling->pieces.push_back({ m_reading.get(), m_pieceBegin, m_filling->used, last });
+        m_filling->pieces.push_back({ m_reading.get(), m_pieceBegin, m_filling->used, last, m_reading->pieces++ });
     m_pieceBegin = m_filling->used;
 }
 
@@ -135,16 +153,19 @@ void ContentPipeline::handOn()
     {
         const std::lock_guard lock(m_mutex);
         m_full.push_back(std::move(m_filling));
-        m_idle.store(false, std::memory_order_relaxed);
+        noteIdle();
     }
     m_handedOn = std::chrono::steady_clock::now();
-    m_changed.notify_all();
+    m_fullChanged.notify_one();
 }
 
 void ContentPipeline::takeFreeBuffer()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_free.empty(); });
+    // No buffer free: the reads outrun the work, which takes another thread while it may.
+    if (m_free.empty() && m_workers.size() < m_maxWorkers)
+        m_workers.emplace_back([this] { work(); });
+    m_freeChanged.wait(lock, [this] { return !m_free.empty(); });
     m_filling = std::move(m_free.back());
     m_free.pop_back();
     m_pieceBegin = 0;
@@ -169,16 +190,23 @@ bool ContentPipeline::workerIdle()
     return m_idle.load(std::memory_order_acquire);
 }
 
+void ContentPipeline::noteIdle()
+{
+    // Release: a pass that sees a worker idle sees every outcome the workers made before.
+    m_idle.store(m_full.empty() && m_busy < m_workers.size(), std::memory_order_release);
+}
+
 void ContentPipeline::work()
 {
     for (;;) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stop || !m_full.empty(); });
+        m_fullChanged.wait(lock, [this] { return m_stop || !m_full.empty(); });
         if (m_stop)
             return;
         std::unique_ptr<Buffer> buffer = std::move(m_full.front());
         m_full.pop_front();
-        m_working = true;
+        ++m_busy;
+        noteIdle();
         lock.unlock();
 
         process(*buffer);
@@ -187,34 +215,59 @@ void ContentPipeline::work()
 
         lock.lock();
         m_free.push_back(std::move(buffer));
-        m_working = false;
-        // Release: a pass that sees the worker idle sees every outcome it made.
-        m_idle.store(m_full.empty(), std::memory_order_release);
+        --m_busy;
+        noteIdle();
         lock.unlock();
-        m_changed.notify_all();
+        m_freeChanged.notify_one(); // the pass is the one waiting for a buffer or for the work
     }
+}
+
+void ContentPipeline::process(const Buffer& buffer)
+{
+    // The first piece may continue a file of the buffer before, and the last may go on in the
+    // next buffer, whose thread waits for it: both come first, the pieces between them last.
+    const std::vector<Piece>& pieces = buffer.pieces;
+    if (pieces.empty())
+        return;
+    processPiece(buffer, pieces.front());
+    if (pieces.size() == 1)
+        return;
+    processPiece(buffer, pieces.back());
+    for (std::size_t i = 1; i + 1 < pieces.size(); ++i)
+        processPiece(buffer, pieces[i]);
 }
 
 // A piece's work that throws (out of memory) makes its file unreadable instead of ending the
 // program from a thread no one can catch on.
-void ContentPipeline::process(Buffer& buffer)
+void ContentPipeline::processPiece(const Buffer& buffer, const Piece& piece)
 {
-    for (const Piece& piece : buffer.pieces) {
-        Job& job = *piece.job;
-        try {
-            if (!job.workFailed && piece.end > piece.begin)
-                job.task->update(buffer.bytes.get() + piece.begin, piece.end - piece.begin);
-            if (!job.workFailed && piece.last)
-                job.result = job.task->finish(job.readPassed);
-        } catch (...) {
-            job.workFailed = true;
-            job.result = { ContentVerdict::Unreadable, {} };
-        }
-        if (piece.last) {
-            job.task.reset(); // let go of what the work holds (a reference file) on this thread
-            job.done.store(true, std::memory_order_release);
-        }
+    Job& job = *piece.job;
+    if (piece.index > 0) {
+        // The file's piece in the buffer before may still be worked on by another thread; the
+        // buffers are taken in order, so that one never waits for this one.
+        std::unique_lock lock(m_pieceMutex);
+        m_pieceDone.wait(lock, [&] { return job.piecesDone == piece.index; });
     }
+    try {
+        if (!job.workFailed && piece.end > piece.begin)
+            job.task->update(buffer.bytes.get() + piece.begin, piece.end - piece.begin);
+        if (!job.workFailed && piece.last)
+            job.result = job.task->finish(job.readPassed);
+    } catch (...) {
+        job.workFailed = true;
+        job.result = { ContentVerdict::Unreadable, {} };
+    }
+    if (piece.last) {
+        job.task.reset(); // let go of what the work holds (a reference file) on this thread
+        job.done.store(true, std::memory_order_release);
+        return;
+    }
+    // The file goes on in the next buffer, which another thread may have taken.
+    {
+        const std::lock_guard lock(m_pieceMutex);
+        job.piecesDone = piece.index + 1;
+    }
+    m_pieceDone.notify_all();
 }
 
 } // namespace orbitest

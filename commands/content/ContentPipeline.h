@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -70,12 +71,18 @@ public:
     virtual void sortUnread(const std::string& entry, OpenedAs kind) = 0;
 };
 
-// The file pass's content check: blocks are read straight into large buffers, which a thread
-// of the pipeline's own hands to each file's work, so reads and checksums run side by side and
-// the disc does not wait for the checksum. Outcomes come back to the pass's thread and are
-// sorted there in the order of the pass.
+// The file pass's content check: blocks are read straight into large buffers, which threads of
+// the pipeline's own hand to each file's work, so reads and checksums run side by side and the
+// disc does not wait for the checksum. Outcomes come back to the pass's thread and are sorted
+// there in the order of the pass.
 //
-// The buffers form a bounded ring (BufferCount of BufferSize bytes): the pass waits for a
+// The work starts on one thread, which keeps up with any disc. Whenever the pass finds no buffer
+// free (the reads outrun the work, as from memory or a fast drive) another thread joins, up to
+// maxWorkers: the threads take the full buffers in turn and work on several files at once. A
+// file's bytes still reach its work in order, one piece after the other: a piece that continues
+// a file from the buffer before waits until that buffer's piece of the file is done.
+//
+// The buffers form a bounded ring (bufferCount() of BufferSize bytes): the pass waits for a
 // buffer only when the work falls that far behind the reads. A buffer is handed on when it is
 // full; when a file ends while the worker is idle and the buffer is half full or the last hand-on
 // is a frame (HandOnAfter) ago, so a slow disc's outcomes keep pace while a fast one's many small
@@ -83,11 +90,15 @@ public:
 class ContentPipeline final : public ContentCheck {
 public:
     static constexpr std::size_t BufferSize = 256 << 10;
-    static constexpr std::size_t BufferCount = 8;
     static constexpr std::chrono::milliseconds HandOnAfter { 16 };
+    static constexpr std::size_t MostWorkers = 8;
 
-    explicit ContentPipeline(ContentVerdicts& verdicts);
-    // Stops the worker; outcomes not yet sorted are dropped (settle() first to keep them).
+    // The threads the work may grow to: one a core, at most MostWorkers.
+    [[nodiscard]] static std::size_t workersOfMachine();
+
+    // maxWorkers: at least 1.
+    explicit ContentPipeline(ContentVerdicts& verdicts, std::size_t maxWorkers = workersOfMachine());
+    // Stops the workers; outcomes not yet sorted are dropped (settle() first to keep them).
     ~ContentPipeline() override;
     ContentPipeline(const ContentPipeline&) = delete;
     ContentPipeline& operator=(const ContentPipeline&) = delete;
@@ -102,6 +113,11 @@ public:
     void abandonFile(const std::string& entry) override;
     void settle() override;
 
+    // The threads working now (1 until the reads have outrun the work).
+    [[nodiscard]] std::size_t workers();
+    // Buffers of the ring: enough to keep every worker and the pass busy.
+    [[nodiscard]] std::size_t bufferCount() const { return m_bufferCount; }
+
 private:
     struct Job {
         std::string entry;
@@ -111,15 +127,20 @@ private:
         OpenedAs unread = OpenedAs::File; // anything else: passed without being read
         bool abandoned = false; // a stop ended the read: sorted into neither list
         ContentResult result;
-        bool workFailed = false; // the worker's alone
+        bool workFailed = false; // the workers' alone, one piece after the other
+        std::uint32_t pieces = 0; // the pass's: pieces closed so far
+        std::uint32_t piecesDone = 0; // under m_pieceMutex: pieces of a file spanning buffers done
         std::atomic<bool> done { false };
     };
-    // Bytes [begin, end) of a buffer belong to job; last: the job's file ends there.
+    // Bytes [begin, end) of a buffer belong to job; last: the job's file ends there. index: the
+    // piece's place among the job's pieces. A buffer holds at most one piece of a job, so only its
+    // first piece can continue a job of an earlier buffer, and only its last can go on in a later.
     struct Piece {
         Job* job;
         std::size_t begin;
         std::size_t end;
         bool last;
+        std::uint32_t index;
     };
     struct Buffer {
         std::unique_ptr<char[]> bytes { new char[BufferSize] };
@@ -137,10 +158,15 @@ private:
     void takeFreeBuffer();
     void sortDone();
     [[nodiscard]] bool workerIdle();
+    // Under m_mutex: whether a worker could take a buffer handed on now.
+    void noteIdle();
     void work();
-    static void process(Buffer& buffer);
+    void process(const Buffer& buffer);
+    void processPiece(const Buffer& buffer, const Piece& piece);
 
     ContentVerdicts& m_verdicts;
+    const std::size_t m_maxWorkers;
+    const std::size_t m_bufferCount;
 
     // The pass's side.
     std::deque<std::unique_ptr<Job>> m_pending; // sorted by the pass, outcome not yet handed on
@@ -152,15 +178,19 @@ private:
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_fullChanged; // a buffer handed on, or the stop: for the workers
+    std::condition_variable m_freeChanged; // a buffer worked on: for the pass
     std::deque<std::unique_ptr<Buffer>> m_full;
     std::vector<std::unique_ptr<Buffer>> m_free;
-    bool m_working = false;
+    std::size_t m_busy = 0; // workers with a buffer in hand
     bool m_stop = false;
-    // m_full empty and nothing being worked on, readable without the lock.
+    // m_full empty and a worker free to take the next buffer, readable without the lock.
     std::atomic<bool> m_idle { true };
 
-    std::thread m_worker;
+    std::vector<std::thread> m_workers; // grown under m_mutex by the pass alone
+    // A file's piece done that goes on in a later buffer.
+    std::mutex m_pieceMutex;
+    std::condition_variable m_pieceDone;
 };
 
 } // namespace orbitest

@@ -125,6 +125,8 @@ public:
     FileRescueOutcome run()
     {
         SourceOpening opening = m_context.source.open(m_result.entry);
+        if (!opening.reader && opening.noMedium)
+            return takenOut();
         if (!opening.reader)
             return skipped(refusalText(opening));
         SectorReader& reader = *opening.reader;
@@ -159,6 +161,8 @@ public:
                 return FileRescueOutcome {};
             case ProbeVerdict::Stopped:
                 return FileRescueOutcome { std::nullopt, FileRescueEnd::Stopped, {} };
+            case ProbeVerdict::TakenOut:
+                return takenOut();
             case ProbeVerdict::Damaged:
                 break;
             }
@@ -186,6 +190,14 @@ private:
     static std::string bytes(std::int64_t n) { return std::to_string(n) + " bytes"; }
 
     // Not copied for the disc's sake: none of its bytes could be had.
+    // The disc was taken out before the file could be read: nothing to say of it but that.
+    FileRescueOutcome takenOut()
+    {
+        m_result.takenOut = true;
+        m_context.observer.fileFinished(m_result);
+        return FileRescueOutcome { std::nullopt, FileRescueEnd::TakenOut, {} };
+    }
+
     FileRescueOutcome skipped(std::string why)
     {
         m_result.state = FileRescueState::Skipped;
@@ -325,6 +337,11 @@ private:
         case PassesEnd::Stopped:
             m_result.why = "stopped";
             return done(FileRescueEnd::Stopped);
+        case PassesEnd::TakenOut:
+            // What was copied stays, with its map, for a rerun with the disc back in the drive.
+            m_result.why = "the disc was taken out";
+            m_result.takenOut = true;
+            return done(FileRescueEnd::TakenOut);
         }
         return done();
     }

@@ -40,6 +40,7 @@ enum class FileRescueEnd {
     Done, // go on with the next file
     Stopped, // the user stopped: end the run
     TargetFailed, // the target cannot be written: end the run
+    TakenOut, // the disc was taken out: end the run (the file is not damaged, only not rescued)
 };
 
 struct FileRescueOutcome {

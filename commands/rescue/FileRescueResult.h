@@ -42,6 +42,9 @@ struct FileRescueResult {
     std::vector<TimedRange> slowRanges;
     std::vector<TimedRange> weakRanges;
     SectorTimings::Timings timings; // the reads that may be slow or weak, until the run ends
+    // The disc was taken out during its read: not damaged, only not read to its end (what a run
+    // does with it at once; RescueFiles keeps no such file's flag).
+    bool takenOut = false;
 };
 
 } // namespace orbitest

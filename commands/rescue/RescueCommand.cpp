@@ -5,13 +5,18 @@
 #include "commands/Words.h"
 
 #include <limits>
+#include <optional>
 
 namespace orbitest {
 
 RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices& services)
 {
+    std::optional<RescueBag> bag;
+    if (request.bag)
+        bag.emplace(services.target, *request.bag);
+    RescueTarget& target = bag ? *bag : services.target;
     TargetError error;
-    std::unique_ptr<RecordBook> record = RecordBook::open(services.target, error);
+    std::unique_ptr<RecordBook> record = RecordBook::open(target, error);
     if (!record) {
         RescueRun run;
         run.end = RescueEnd::TargetFailed;
@@ -21,14 +26,20 @@ RescueRun RescueCommand::run(const RescueRequest& request, const RescueServices&
     // Without a limit no read is slow (a rescue that never skips ahead for time).
     const std::int64_t limit = request.options.passes.slowReadNs;
     SectorTimings timings(ReadRule { 0, limit > 0 ? limit : std::numeric_limits<std::int64_t>::max() });
-    RescueContext context { services.source, services.target, *record, services.clock, services.observer,
-        request.options, timings };
+    RescueContext context { services.source, target, *record, services.clock, services.observer, request.options,
+        timings };
     RescueRun run = rescueTree(request.scanRoot, services.listing, context);
     if (const TargetError unsynced = record->flush(); unsynced.failed() && run.end != RescueEnd::TargetFailed) {
         run.end = RescueEnd::TargetFailed;
         run.error = unsynced.text;
     }
     record->tidy();
+    if (bag)
+        if (const TargetError unbagged = bag->finish(run, request.scanRoot);
+            unbagged.failed() && run.end != RescueEnd::TargetFailed) {
+            run.end = RescueEnd::TargetFailed;
+            run.error = "the bag's files cannot be written: " + unbagged.text;
+        }
     // The slow and weak areas of every file, now that the run's median read is known.
     const std::int64_t median = timings.medianNs();
     run.files.classifyTimings(

@@ -3,6 +3,7 @@
 #include "commands/ExitStatus.h"
 
 #include "FileRescue.h"
+#include "RescueBag.h"
 #include "RescueObserver.h"
 #include "RescueResults.h"
 #include "RescueTarget.h"
@@ -17,6 +18,7 @@ namespace orbitest {
 struct RescueRequest {
     std::string scanRoot; // Windows form, ending with '\' ("E:\" or "E:\DATA\")
     RescueOptions options;
+    const RescueBagSettings* bag = nullptr; // the target made a BagIt bag as it is written (RescueBag.h)
 };
 
 // What a rescue runs over. The front end builds them: the listing is the session's file system,
@@ -39,7 +41,8 @@ public:
     // 2. the tree below the scan root is rescued file by file (rescueTree, rescueFile);
     // 3. the copies made whole are synced and noted (RecordBook::flush); the record is rewritten
     //    shorter when it has grown stale lines;
-    // 4. the run's files and totals are returned, with how it ended.
+    // 4. with a bag asked for, its tag files are written (RescueBag::finish), after a stop too;
+    // 5. the run's files and totals are returned, with how it ended.
     // Nothing is ever written to the drive; a stop (observer) ends the run with every map true.
     [[nodiscard]] static RescueRun run(const RescueRequest& request, const RescueServices& services);
 };

@@ -32,6 +32,11 @@ public:
 
     void fileFinished(const FileRescueResult& result) override
     {
+        if (result.takenOut) {
+            // The disc was taken out during its read: neither passed nor failed, named as not checked.
+            m_bytesDone += result.read;
+            return;
+        }
         m_bytesDone += result.read;
         m_state.bytesRead.store(m_bytesDone, std::memory_order_relaxed);
         m_state.totalBytes += result.size;
@@ -141,7 +146,7 @@ FramedRescue rescueInFrame(
     clearReadingRun(state);
     state.setActivity(RescueActivity);
     state.yield();
-    RescueRequest request { state.scanRoot, input.options };
+    RescueRequest request { state.scanRoot, input.options, input.bag };
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
     request.options.passes.clusterSize = RescueClusterSize;
@@ -149,7 +154,9 @@ FramedRescue rescueInFrame(
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     warnOfSlowAreas(state, framed.run);
-    framed.stopped = run.clearStop() || framed.run.end == RescueEnd::Stopped; // 3
+    if (framed.run.takenOut)
+        state.takeOut({ framed.run.notChecked });
+    framed.stopped = run.clearStop() || (framed.run.end == RescueEnd::Stopped && !framed.run.takenOut); // 3
     run.writeCounters(observer.counters());
     framed.summary = rescueSummary(framed.run, frame.scannedDrive(), input.targetName); // 4
     run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);

@@ -17,6 +17,7 @@ struct RescueInput {
     SectorOpener* source = nullptr; // opens the drive's files beneath its root
     std::string targetName; // the target folder as the user named it, for the summary
     RescueOptions options; // passes.slowReadNs is taken from the wait setting
+    const RescueBagSettings* bag = nullptr; // --bag: the target made a BagIt bag
 };
 
 // What a rescue run in the command frame leaves.

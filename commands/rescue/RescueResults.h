@@ -29,6 +29,8 @@ struct RescueRun {
     long long refused = 0; // files the target folder refused
     long long notNeeded = 0; // with onlyDamaged: files that read cleanly, so were not copied
     RescueEnd end = RescueEnd::Completed;
+    bool takenOut = false; // with Stopped: the disc was taken out, not stopped by the user
+    std::string notChecked; // then: the file in hand, or the directory whose listing found no disc
     std::string error; // for TargetFailed
 };
 

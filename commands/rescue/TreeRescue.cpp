@@ -13,6 +13,7 @@ struct Listing {
     std::vector<std::string> files; // bare names
     std::vector<std::string> directories; // bare names
     bool failed = false;
+    bool noMedium = false; // the drive was not ready: the disc was taken out
 };
 
 // Every entry of directory (a path ending with '\') but "." and "..", as far as it can be listed.
@@ -34,6 +35,7 @@ Listing listDirectory(FileSystem& fileSystem, const std::string& directory)
     // An empty drive root fails its first entry with FileNotFound: nothing to list, no damage.
     const bool emptyRoot = code == WinError::FileNotFound && listing.files.empty() && listing.directories.empty();
     listing.failed = code != WinError::NoMoreFiles && !emptyRoot;
+    listing.noMedium = code == WinError::NotReady;
     return listing;
 }
 
@@ -54,6 +56,13 @@ public:
             const std::string directory = directories.front();
             directories.pop_front();
             const Listing listing = listDirectory(m_listing, directory);
+            // Not ready once a listing has worked: the disc was taken out (from the start: no
+            // disc, a listing that failed).
+            if (listing.noMedium && m_discSeen) {
+                takenOut(directory);
+                return m_run;
+            }
+            m_discSeen = m_discSeen || !listing.failed;
             if (listing.failed)
                 m_run.failedListings.push_back(directory);
             m_context.observer.directoryListed(directory, !listing.failed);
@@ -107,6 +116,13 @@ private:
             "name collision: the rescue keeps a file of its own (its record or a map) at this name"));
     }
 
+    void takenOut(const std::string& entry)
+    {
+        m_run.end = RescueEnd::Stopped;
+        m_run.takenOut = true;
+        m_run.notChecked = entry;
+    }
+
     bool rescue(const std::string& entry)
     {
         if (m_context.observer.stopRequested()) {
@@ -130,6 +146,9 @@ private:
             m_run.end = RescueEnd::TargetFailed;
             m_run.error = outcome.targetError.text;
             return false;
+        case FileRescueEnd::TakenOut:
+            takenOut(entry);
+            return false;
         }
         return false;
     }
@@ -137,6 +156,10 @@ private:
     void add(const FileRescueResult& result)
     {
         m_run.bytesRead += result.read;
+        if (result.takenOut) { // not lost: not read to its end, as the disc went
+            m_run.files.push_back(result);
+            return;
+        }
         m_run.bytesLost += result.lost;
         m_run.bytesNotWritten += result.notWritten;
         switch (result.state) {
@@ -156,6 +179,7 @@ private:
         m_run.files.push_back(result);
     }
 
+    bool m_discSeen = false;
     const std::string& m_root;
     FileSystem& m_listing;
     RescueContext& m_context;

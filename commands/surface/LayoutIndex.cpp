@@ -7,6 +7,7 @@
 namespace orbitest {
 
 LayoutIndex::LayoutIndex(const VolumeLayout& layout)
+    : m_complete(layout.complete)
 {
     for (const LayoutArea& area : layout.areas) {
         if (area.range.count > 0)
@@ -33,10 +34,18 @@ int kindOrder(HitKind kind)
         return 1;
     case HitKind::VolumeStructure:
         return 2;
-    case HitKind::Unused:
+    case HitKind::Unknown:
         return 3;
+    case HitKind::Unused:
+        return 4;
     }
-    return 3;
+    return 4;
+}
+
+HitKind kindOfOrder(int order)
+{
+    constexpr HitKind kinds[] = { HitKind::Directory, HitKind::File, HitKind::VolumeStructure, HitKind::Unknown };
+    return order >= 0 && order < 4 ? kinds[order] : HitKind::Unused;
 }
 
 // How many sectors the parts cover together (parts may overlap).
@@ -78,7 +87,7 @@ std::vector<SectorHit> LayoutIndex::hitsIn(const SectorRange& range) const
     for (const auto& [key, parts] : found) {
         const auto& [order, name, detail] = key;
         SectorHit hit;
-        hit.kind = order == 0 ? HitKind::Directory : order == 1 ? HitKind::File : HitKind::VolumeStructure;
+        hit.kind = kindOfOrder(order);
         hit.name = name;
         hit.detail = detail;
         hit.sectors = unionLength(parts);
@@ -87,7 +96,7 @@ std::vector<SectorHit> LayoutIndex::hitsIn(const SectorRange& range) const
     const std::int64_t unused = range.count - unionLength(std::move(covered));
     if (unused > 0) {
         SectorHit hit;
-        hit.kind = HitKind::Unused;
+        hit.kind = m_complete ? HitKind::Unused : HitKind::Unknown;
         hit.sectors = unused;
         hits.push_back(std::move(hit));
     }
@@ -103,6 +112,8 @@ const char* hitKindName(HitKind kind)
         return "directory";
     case HitKind::VolumeStructure:
         return "structure";
+    case HitKind::Unknown:
+        return "unknown";
     case HitKind::Unused:
         return "unused";
     }

@@ -118,6 +118,7 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     SurfaceScanOutcome scan = scanSurface(services.medium, services.observer, services.clock, request.options,
         services.mapOutput, mapHeading(request.medium));
     run.end = scan.end == PassesEnd::Finished ? SurfaceEnd::Completed : SurfaceEnd::Stopped;
+    run.takenOut = scan.takenOut;
     run.bytesRead = scan.map.bytesWith(SectorStatus::Read);
     collectBadRanges(scan.map, run);
     run.slowRanges = std::move(scan.slowRanges);
@@ -138,9 +139,14 @@ SurfaceRun SurfaceCommand::run(const SurfaceRequest& request, const SurfaceServi
     else if (services.mapper == nullptr)
         run.unmapped = "no map of the file system was asked for";
     else {
-        LayoutReading reading = services.mapper->readLayout(request.root);
-        if (!reading.found) {
+        LayoutReading reading = services.mapper->readLayout(
+            { request.root, sectorRanges(scan.map, SectorStatus::Bad) }, services.observer);
+        if (reading.stopped) {
+            run.end = SurfaceEnd::Stopped;
+            run.unmapped = "the scan was stopped before the file system was read";
+        } else if (!reading.found) {
             run.unmapped = reading.why.empty() ? "no file system known here was found" : reading.why;
+            run.mapWarnings = std::move(reading.warnings);
         } else {
             run.fileSystem = reading.layout.fileSystem;
             run.mapWarnings = reading.layout.warnings;

@@ -23,7 +23,7 @@ struct SurfaceRequest {
 };
 
 // What a surface scan runs over. The front end builds them from platform/sectors/: the medium from
-// SurfaceMedium.h (openSurfaceMedium), the mapper from VolumeLayoutReader.h, the mapfile from
+// SurfaceMedium.h (openSurfaceMedium), the mapper with it (WalledLayoutReader.h), the mapfile from
 // SurfaceMapFile.h.
 struct SurfaceServices {
     SectorReader& medium; // the whole device or image, opened for reading

@@ -133,7 +133,9 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     state.bytesRead.store(framed.run.bytesRead, std::memory_order_relaxed);
     state.profile.assign(rateSamplesOf(framed.run.profile, framed.run.bytes));
     const CounterCaptions counters = fillLists(state, framed.run); // 3
-    framed.stopped = run.clearStop() || framed.run.end == SurfaceEnd::Stopped; // 4
+    if (framed.run.takenOut)
+        state.takeOut({}); // the sectors not read are named in notScanned
+    framed.stopped = run.clearStop() || (framed.run.end == SurfaceEnd::Stopped && !framed.run.takenOut); // 4
     run.writeCounters(counters);
     framed.summary = surfaceSummary(framed.run, drive); // 5
     run.end(framed.summary, framed.stopped, CommandFrame::Run::Gauge::Emptied);

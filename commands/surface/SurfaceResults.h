@@ -22,10 +22,11 @@ enum class HitKind {
     File, // data of a file
     Directory, // the records of a directory (its entries cannot be reached while they are unread)
     VolumeStructure, // the volume's own structures: system area, volume descriptors, path tables, ...
-    Unused, // space no file, directory or structure of the map uses
+    Unknown, // what lies there cannot be known from this disc (the records that would say could not be read)
+    Unused, // space no file, directory or structure of the map uses, where the map is complete
 };
 
-// The name of kind as the report writes it: "file", "directory", "structure", "unused".
+// The name of kind as the report writes it: "file", "directory", "structure", "unknown", "unused".
 [[nodiscard]] const char* hitKindName(HitKind kind);
 
 // One thing a range of bad or slow sectors hits.
@@ -33,7 +34,7 @@ struct SectorHit {
     HitKind kind = HitKind::Unused;
     // File and Directory: the entry in the program's Windows form ("E:\DATA\FILE.BIN", a
     // directory ending in '\'); VolumeStructure: what the structure is ("primary volume
-    // descriptor"); Unused: empty.
+    // descriptor"); Unknown: why it cannot be known, where the map says; Unused: empty.
     std::string name;
     std::string detail; // where the file system says so: which record ("Joliet directory record")
     std::int64_t sectors = 0; // how many sectors of the range lie in it
@@ -108,12 +109,13 @@ struct SurfaceRun {
     long long failedDirectories = 0; // of failed: the directories
     long long failedFiles = 0; // of failed: the files
     std::int64_t badStructureSectors = 0; // bad sectors in the volume's own structures
-    std::int64_t badUnusedSectors = 0; // bad sectors where nothing of the map lies
+    std::int64_t badUnusedSectors = 0; // bad sectors where nothing of the map lies (unknown or unused)
 
     std::string mapFile; // the ddrescue mapfile written, as named; empty when none was asked for
     std::string mapFileError; // why it could not be written; empty when it was (or none was asked for)
 
     SurfaceEnd end = SurfaceEnd::Completed;
+    bool takenOut = false; // with Stopped: the disc was taken out, not stopped by the user
     std::string error; // for Unreadable
 };
 

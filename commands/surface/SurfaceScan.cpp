@@ -203,6 +203,7 @@ SurfaceScanOutcome scanSurface(SectorReader& medium, SurfaceObserver& observer, 
     medium.readPastCache();
     const PassesOutcome passed = runReadingPasses(medium, outcome.map, sink, clock, passes);
     outcome.end = passed.end == PassesEnd::Finished ? PassesEnd::Finished : PassesEnd::Stopped;
+    outcome.takenOut = passed.end == PassesEnd::TakenOut;
     sink.saveMap(outcome.map);
 
     for (const MapBlock& bad : outcome.map.blocksWith(SectorStatus::Bad))

@@ -17,7 +17,7 @@ struct SurfaceOptions {
     std::int64_t clusterSize = 64 * 1024; // the reads of the forward passes (a multiple of a sector)
     ReadRule rule; // the one rule of slowness, of the wait setting
     std::int64_t maxSkip = 0; // the largest skip ahead; 0: a hundredth of the medium
-    std::size_t maxProfilePoints = 4096; // the read profile holds at most this many points
+    std::size_t maxProfilePoints = RateProfile::MaxPoints; // the read profile holds at most this many points
     std::int64_t mapSaveIntervalNs = 30'000'000'000; // how often a long scan saves its mapfile
 };
 
@@ -58,6 +58,7 @@ public:
 struct SurfaceScanOutcome {
     RescueMap map; // every byte of the medium: Read, Bad, or NotTried where a stop left it
     PassesEnd end = PassesEnd::Finished; // Finished or Stopped
+    bool takenOut = false; // with Stopped: a read found no medium, the disc was taken out
     std::vector<SlowRange> slowRanges; // in sector order, without hits
     std::vector<SlowRange> weakRanges; // the same of the weak reads
     ReadProfile profile;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <new>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +25,21 @@ std::string errorText(int error)
     return std::strerror(error);
 }
 
-SectorRead failedRead(int error)
+// True when fd is an optical drive that says it holds no disc (its tray open, or empty).
+bool driveHoldsNoDisc(int fd)
+{
+    const int status = ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    return status == CDS_NO_DISC || status == CDS_TRAY_OPEN;
+}
+
+// A read of fd that failed with error; a drive with no medium (any more) says the disc was taken
+// out, whatever error the read gave.
+SectorRead failedRead(int fd, int error)
 {
     SectorRead read;
     read.error = error;
     read.errorText = errorText(error);
+    read.noMedium = error == ENOMEDIUM || driveHoldsNoDisc(fd);
     return read;
 }
 
@@ -73,7 +85,7 @@ SectorRead DirectSectorReader::readCached(std::int64_t offset, char* buffer, std
 {
     const ssize_t got = retryOnEintr([&] { return ::pread(m_fd, buffer, length, offset); });
     if (got < 0)
-        return failedRead(errno);
+        return failedRead(m_fd, errno);
     SectorRead read;
     read.bytes = got;
     return read;
@@ -100,7 +112,7 @@ SectorRead DirectSectorReader::readDirect(std::int64_t offset, char* buffer, std
         return readCached(offset, buffer, length);
     }
     if (got < 0)
-        return failedRead(errno);
+        return failedRead(m_fd, errno);
     SectorRead read;
     read.bytes = std::min<std::int64_t>(got, static_cast<std::int64_t>(length));
     if (!direct && read.bytes > 0)
@@ -145,6 +157,7 @@ SourceOpening refused(SourceRefusal refusal, int error = 0)
     opening.refusal = refusal;
     if (error != 0)
         opening.errorText = errorText(error);
+    opening.noMedium = error == ENOMEDIUM;
     return opening;
 }
 

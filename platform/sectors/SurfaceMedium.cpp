@@ -1,7 +1,7 @@
 #include "SurfaceMedium.h"
 
 #include "DirectSectorReader.h"
-#include "VolumeLayoutReader.h"
+#include "WalledLayoutReader.h"
 #include "platform/RetryOnEintr.h"
 
 #include "commands/surface/SurfaceResults.h"
@@ -73,13 +73,20 @@ MediumLocation mediumOfDrive(const Drive& drive)
 std::string accessDeniedText(const std::string& path, const std::string& group)
 {
     std::string text = "you may not read " + path;
-    if (group.empty() || group == "root")
+    // Only the group of optical drives is ever advised: "disk" may write every disk of the
+    // computer, and another group is not known to be safe to join.
+    if (group != "cdrom")
         return text + ": ask whoever administers this computer for read access to it";
     return text + ": it can be read by the group " + group + ". Have your user added to that group (usermod -aG "
         + group + " YOUR-NAME, by whoever administers this computer), then log in again";
 }
 
 MediumOpening openSurfaceMedium(const std::string& path)
+{
+    return openSurfaceMedium(path, layoutHelperPath());
+}
+
+MediumOpening openSurfaceMedium(const std::string& path, const std::string& helper)
 {
     MediumOpening opening;
     struct stat seen { };
@@ -127,7 +134,12 @@ MediumOpening openSurfaceMedium(const std::string& path)
     }
     const auto bytes = static_cast<std::int64_t>(size);
     opening.reader = std::make_unique<DirectSectorReader>(fd, bytes);
-    opening.mapper = std::make_unique<VolumeLayoutReader>(path, (bytes + SectorSize - 1) / SectorSize);
+    // The map's reader gets a descriptor of its own, of the medium opened here (not of path again,
+    // which could have been replaced since), so that it reads past the cache as it pleases.
+    int mapFd = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (mapFd < 0)
+        mapFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    opening.mapper = std::make_unique<WalledLayoutReader>(mapFd, (bytes + SectorSize - 1) / SectorSize, helper);
     return opening;
 }
 

@@ -32,7 +32,7 @@ struct MediumLocation {
 // its files.
 struct MediumOpening {
     std::unique_ptr<SectorReader> reader; // set when open; reads by position, size() is the medium's
-    std::unique_ptr<VolumeMapper> mapper; // set with reader: the medium's file systems (VolumeLayoutReader)
+    std::unique_ptr<VolumeMapper> mapper; // set with reader: the medium's file systems (WalledLayoutReader)
     std::string error; // why it is not: in words, with what to do where the user can do something
     bool accessDenied = false; // the system refused access (the error says how to get it)
 };
@@ -40,14 +40,17 @@ struct MediumOpening {
 // Opens path read-only (never as a controlling terminal, never following it to a FIFO or a
 // socket: only a block device or a regular file is read) and measures it (BLKGETSIZE64 for a
 // device). The reader reads past the page cache once asked (DirectSectorReader: O_DIRECT with
-// aligned buffers, as a surface scan asks before its first read); the mapper reads the same path's
-// file systems over the medium's whole sectors. A device that may not be read
-// names the group that may (an optical drive's is usually "cdrom") and how to join it; the
-// program never asks for root.
+// aligned buffers, as a surface scan asks before its first read); the mapper reads the medium's file
+// systems over its whole sectors, behind a wall (WalledLayoutReader), from a descriptor of its own. A device that may
+// not be read names the group that may (an optical drive's is usually "cdrom") and how to join it; the program never
+// asks for root. helper: the map's reader (layoutHelperPath(), WalledLayoutReader.h).
+[[nodiscard]] MediumOpening openSurfaceMedium(const std::string& path, const std::string& helper);
 [[nodiscard]] MediumOpening openSurfaceMedium(const std::string& path);
 
-// The text for a medium the user may not read: path, the group owning it (when the group may
-// read it) and the advice to have the user added to that group and log in again.
+// The text for a medium the user may not read: path and, when the group owning it (and allowed
+// to read it) is "cdrom", the advice to have the user added to that group and log in again; any
+// other group ("disk" may write every disk) is never advised: then whoever administers the
+// computer is to be asked.
 [[nodiscard]] std::string accessDeniedText(const std::string& path, const std::string& group);
 
 } // namespace orbitest

@@ -10,15 +10,19 @@
 #include "app/DriveBox.h"
 #include "app/ResultListView.h"
 #include "app/StatusPanels.h"
+#include "platform/DriveLock.h"
 
 #include "app/SettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <variant>
 
 using namespace orbitest;
 using namespace orbitest::test;
@@ -66,6 +70,7 @@ private slots:
     void aRunEndingInTheBackgroundIsAnnounced();
     void aDriveThatIsNotThereIsNotScanned_data();
     void aDriveThatIsNotThereIsNotScanned();
+    void aDriveAnotherRunReadsIsBusy();
 
 private:
     std::unique_ptr<MainWindow> windowOnDisc();
@@ -246,6 +251,7 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     auto* passedList = control<ResultListView>(window, "passedList");
     QVERIFY(!scanButton->isEnabled());
     {
+        std::filesystem::remove_all(m_config->keyDirectory()); // with the catalogue's choice AppTest left there
         QFile inTheWay(QString::fromStdString(m_config->keyDirectory().string()));
         QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     }
@@ -474,6 +480,33 @@ void CommandsTest::discInsertedAfterStartIsScanned()
     QCOMPARE(m_boxes.informations, std::vector<std::string> { "Drive D: has no errors on directory structure." });
     QCOMPARE(window->state().passed.count(), std::size_t(3));
     QVERIFY(control<DriveBox>(window, "driveBox")->findData(QChar('G')) >= 0);
+}
+
+void CommandsTest::aDriveAnotherRunReadsIsBusy()
+{
+    auto window = windowOnDisc();
+    {
+        // Another run (a station, orbitest-cli) holds the drive.
+        Drive drive;
+        drive.letter = 'E';
+        drive.kind = DriveKind::Mapped;
+        drive.root = m_disc->path();
+        const auto held = DriveLock::take(drive);
+        QVERIFY(std::holds_alternative<DriveLock>(held));
+        QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
+        QCOMPARE(m_boxes.errors, (std::vector<std::string> { "Drive E: is busy: another run is reading it." }));
+        QVERIFY(window->state().passed.empty());
+        QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
+    }
+    // Once it has let go, the drive is the window's; the window lets go of it when its run ends.
+    QVERIFY(runToEnd(window, control<QAction>(window, "fullScanAction")));
+    QCOMPARE(m_boxes.errors.size(), std::size_t { 1 });
+    QVERIFY(!window->state().passed.empty());
+    Drive drive;
+    drive.letter = 'E';
+    drive.kind = DriveKind::Mapped;
+    drive.root = m_disc->path();
+    QVERIFY(!DriveLock::heldElsewhere(drive));
 }
 
 QTEST_MAIN(CommandsTest)

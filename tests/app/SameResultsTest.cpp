@@ -9,9 +9,12 @@
 
 #include "platform/MonotonicClock.h"
 #include "session/ScanSession.h"
+#include "support/MemoryFileSystem.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -86,6 +89,9 @@ struct TreeCase {
     std::vector<TreeEntry> entries;
     bool markZeroLength = false;
     bool faulty = false; // every command finds something bad, so the fail list is compared too
+    // Held by the tests' file system in memory instead of a real tree (a file whose name starts
+    // with "damaged" fails its first read), for a tree whose point is the lengths of the lists.
+    bool inMemory = false;
 };
 
 std::vector<TreeCase> treeCases()
@@ -118,7 +124,8 @@ std::vector<TreeCase> treeCases()
     }
     cases.push_back(std::move(many));
     // More entries than the window shows every frame: it holds list changes back between frames.
-    TreeCase longLists { .name = "lists longer than the window shows every frame", .entries = {} };
+    // In memory, so that 28,000 files cost the lists, not reads of a disc.
+    TreeCase longLists { .name = "lists longer than the window shows every frame", .entries = {}, .inMemory = true };
     for (int d = 0; d < 20; ++d) {
         const std::string folder = "Long" + std::to_string(d) + "/";
         longLists.entries.push_back({ folder, 0 });
@@ -141,8 +148,32 @@ constexpr CommandCase commandCases[] = {
     { .name = "full scan", .action = "fullScanAction", .command = Command::FullScan },
 };
 
+// The file system the walks of one run read the tree through: drive E:'s real folder with the
+// faults of FaultyFileSystem, or the tree in memory.
+std::unique_ptr<FileSystem> fileSystemOf(const TreeCase& tree, const DriveTable& drives)
+{
+    if (!tree.inMemory)
+        return std::make_unique<FaultyFileSystem>(drives);
+    auto fs = std::make_unique<MemoryFileSystem>();
+    fs->addRoot("E:\\");
+    for (const TreeEntry& entry : tree.entries) {
+        std::string path = "E:\\" + entry.path;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        if (entry.path.ends_with('/')) {
+            fs->addDir(path);
+            continue;
+        }
+        MemoryFileSystem::Node& file = fs->addFile(path, entry.size);
+        if (path.substr(path.rfind('\\') + 1).starts_with("damaged"))
+            file.faults.readErrorAt = 0;
+    }
+    return fs;
+}
+
 void buildTree(TempTree& disc, const TreeCase& tree)
 {
+    if (tree.inMemory)
+        return;
     for (const TreeEntry& entry : tree.entries) {
         if (entry.path.ends_with('/'))
             disc.dir(entry.path);
@@ -203,16 +234,17 @@ void SameResultsTest::windowEqualsDirectRun()
 
     // Directly: the session's commands on this thread, no worker, no window.
     RecordingBoxes directBoxes;
-    ScanSession session(std::make_unique<FaultyFileSystem>(drives), std::make_unique<MonotonicClock>(), directBoxes);
+    ScanSession session(fileSystemOf(treeCase, drives), std::make_unique<MonotonicClock>(), directBoxes);
     session.state().settings = { 3, 2, "E", treeCase.markZeroLength };
     session.state().scanRoot = "E:\\";
     QVERIFY(!session.run(CommandRequest(commandCase.command)).summary.empty());
     QVERIFY(!treeCase.faulty || !session.state().failed.items().empty());
+    const std::size_t listed = session.state().passed.count() + session.state().failed.count();
+    QVERIFY(!treeCase.inMemory || commandCase.command == Command::DirectoryStructure || listed > 25'000);
 
     // Through the window.
     ScriptedBoxes windowBoxes;
-    auto window
-        = shownWindow(std::make_unique<MainWindow>(drives, std::make_unique<FaultyFileSystem>(drives)), windowBoxes);
+    auto window = shownWindow(std::make_unique<MainWindow>(drives, fileSystemOf(treeCase, drives)), windowBoxes);
     QVERIFY(runToEnd(window, control<QAction>(window, commandCase.action)));
     QVERIFY(!window->commandRunning());
 

@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -125,6 +126,8 @@ class SaveReportTest : public AppTest {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -141,6 +144,9 @@ private slots:
     void theTypedExtensionDecidesTheForm();
 
 private:
+    // Where Qt keeps its own settings (the file dialog's state) for the whole run: Qt takes the
+    // config folder once, at the first use, and writes there whenever a dialog closes.
+    std::unique_ptr<TempTree> m_qtSettings;
     // orbitest-cli over the same drives and stored settings.
     ProcessResult cliRun(const QStringList& arguments);
     // Its standard output.
@@ -159,6 +165,22 @@ private:
     std::unique_ptr<MainWindow> m_window;
     int m_asked = 0;
 };
+
+void SaveReportTest::initTestCase()
+{
+    m_qtSettings = std::make_unique<TempTree>();
+    const TempConfig config; // the tests' own come and go; Qt's folder is taken now, and stays
+    setenv("XDG_CONFIG_HOME", m_qtSettings->path().c_str(), 1);
+    QVERIFY(QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                .fileName()
+                .startsWith(QString::fromStdString(m_qtSettings->path())));
+}
+
+void SaveReportTest::cleanupTestCase()
+{
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).sync();
+    m_qtSettings.reset();
+}
 
 void SaveReportTest::init()
 {

@@ -136,10 +136,11 @@ void StartupTest::menus_data()
                                         "Scan and compare &With selected directory", "Scan and &Compare size only", "-",
                                         "&Verify checksums ...", "Create checksum &list ...",
                                         "Compare c&ontent with selected directory", "-", "&Rescue to folder ...",
-                                        "S&urface scan ..." };
+                                        "S&urface scan ...", "-", "Drive &information" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ..." };
+                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ...",
+                                        "Disc &history ..." };
     QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
     QTest::newRow("failedMenu") << "failedMenu"

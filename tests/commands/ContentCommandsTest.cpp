@@ -368,6 +368,83 @@ TEST_F(ContentTest, AListGivenElsewhereOrNoneAtAll)
     EXPECT_EQ(commands.scanCaption(), IdleCaption);
 }
 
+// A bag: its payload checked against the manifests, a payload file in no manifest failing, its
+// other tag files passing uncounted, what fetch.txt names never fetched, and its Payload-Oxum
+// against the payload as the pass measured it. Its own faults are no damage of the disc.
+TEST_F(ContentTest, ABagsVerdicts)
+{
+    fs.addContentFile("E:\\bagit.txt", "BagIt-Version: 1.0\nTag-File-Character-Encoding: UTF-8\n");
+    fs.addContentFile("E:\\bag-info.txt", "Payload-Oxum: 10.2\n");
+    fs.addContentFile("E:\\notes.txt", "a tag file of the bag's own");
+    fs.addContentFile("E:\\fetch.txt", "https://example.org/far 3 data/far\n");
+    fs.addDir("E:\\data\\");
+    fs.addContentFile("E:\\data\\a.txt", "alpha");
+    fs.addContentFile("E:\\data\\b.txt", "bravo");
+    fs.addContentFile("E:\\data\\x", "extra");
+    fs.addContentFile(
+        "E:\\manifest-sha256.txt", line("data/a.txt", "alpha") + line("data/b.txt", "bravo") + line("data/far", "far"));
+    fs.addContentFile(
+        "E:\\tagmanifest-sha256.txt", line("bagit.txt", "BagIt-Version: 1.0\nTag-File-Character-Encoding: UTF-8\n"));
+    ASSERT_TRUE(content.verify({}));
+    const ContentOutcome& o = outcome();
+    EXPECT_EQ(o.checksumList, "E:\\bagit.txt");
+    ASSERT_TRUE(o.bag);
+    const BagVerdict& bag = *o.bag;
+    EXPECT_EQ(o.ok, 3); // a.txt, b.txt and bagit.txt
+    EXPECT_EQ(o.notCovered, Strings { "E:\\data\\x" });
+    EXPECT_EQ(bag.unlisted, 1);
+    EXPECT_EQ(bag.notFetched, Strings { "E:\\data\\far" });
+    EXPECT_EQ(o.missing, Strings { "E:\\data\\far" });
+    EXPECT_TRUE(bag.oxumChecked);
+    EXPECT_EQ(bag.payload.files, 3);
+    EXPECT_EQ(bag.payload.bytes, 15);
+    EXPECT_EQ(bag.problems,
+        Strings { "bag-info.txt: its Payload-Oxum says 2 files of 10 bytes, the payload holds 3 files of 15 bytes" });
+    EXPECT_FALSE(bag.complete);
+    EXPECT_FALSE(bag.valid);
+    EXPECT_TRUE(somethingFailed());
+    EXPECT_EQ(state.failed.items(), (Strings { "E:\\data\\x", marker, "E:\\bag-info.txt", "E:\\data\\far" }));
+    EXPECT_EQ(reasons(),
+        (Strings { "E:\\data\\x unmatched", marker + " -", "E:\\bag-info.txt invalid-bag", "E:\\data\\far missing" }));
+    // x and far are the disc's; the Payload-Oxum is the bag's own fault.
+    EXPECT_EQ(lastSummary().substr(lastSummary().find("\r\n") + 2),
+        "You have 0. directory and 2. file(s) that are damaged !\r\n"
+        "Bag E:\\: 0 files don't match, 0 can't be read, 1 are missing!\r\n"
+        "The bag is not valid: it is incomplete, 1 payload files are in no manifest, 1 files of fetch.txt are not on "
+        "the disc, 1 fault of the bag's own files!");
+
+    // Whole: the extra file listed, the fetched one there, the Payload-Oxum right.
+    fs.addContentFile("E:\\data\\far", "far");
+    fs.at("E:\\manifest-sha256.txt").content += line("data/x", "extra");
+    fs.at("E:\\manifest-sha256.txt").size = static_cast<std::int64_t>(fs.at("E:\\manifest-sha256.txt").content.size());
+    fs.at("E:\\bag-info.txt").content = "Payload-Oxum: 18.4\n";
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_TRUE(outcome().bag->valid) << lastSummary();
+    EXPECT_FALSE(somethingFailed());
+    EXPECT_NE(lastSummary().find("The bag is valid."), std::string::npos);
+}
+
+// A hashdeep line's size is checked with its checksums; a file it does not name is new.
+TEST_F(ContentTest, HashdeepSizesAndNewFiles)
+{
+    disc();
+    const std::string md5 = sum("alpha", HashAlgorithm::Md5);
+    fs.addContentFile("E:\\list.hashdeep",
+        "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n## x\n5," + md5 + ",a.txt\n6," + sum("bravo", HashAlgorithm::Md5)
+            + ",Dir/b.txt\n5," + sum("charlie", HashAlgorithm::Md5) + ",./Dir/c d.txt\n");
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(outcome().ok, 1);
+    EXPECT_EQ(outcome().mismatched, (Strings { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" })); // a size, a checksum
+    fs.at("E:\\list.hashdeep").content = "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n5," + md5 + ",a.txt\n";
+    fs.at("E:\\list.hashdeep").size = static_cast<std::int64_t>(fs.at("E:\\list.hashdeep").content.size());
+    ASSERT_TRUE(content.verify({}));
+    EXPECT_EQ(outcome().notCovered, (Strings { "E:\\Dir\\b.txt", "E:\\Dir\\c d.txt" }));
+    EXPECT_TRUE(somethingFailed());
+    EXPECT_NE(lastSummary().find("audit failed: 1 files matched, 0 changed, 0 can't be read, 0 missing, 2 new!"),
+        std::string::npos)
+        << lastSummary();
+}
+
 // As sha256sum -c: a list without a single checksum line is no proof of anything.
 TEST_F(ContentTest, AListWithoutChecksumLinesFailsSayingSo)
 {

@@ -6,18 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orbitest::test {
 namespace {
 
-// Keeps the bytes it is given and hands them back as its "digest"; throws on a byte 0xFF.
+// Keeps the bytes it is given and hands them back as its "digest"; throws on a byte 0xFF. Slow
+// work takes a while over each piece, so that reads from memory outrun it.
 class CollectingTask final : public ContentTask {
 public:
+    explicit CollectingTask(bool slow)
+        : m_slow(slow)
+    {
+    }
     void update(const char* data, std::size_t length) override
     {
+        if (m_slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (std::string_view(data, length).find('\xFF') != std::string_view::npos)
             throw std::runtime_error("work failed");
         m_bytes.append(data, length);
@@ -28,6 +37,7 @@ public:
     }
 
 private:
+    bool m_slow;
     std::string m_bytes;
 };
 
@@ -42,11 +52,15 @@ struct Sorted {
 // Files named "skip..." need no work.
 class RecordingVerdicts final : public ContentVerdicts {
 public:
+    explicit RecordingVerdicts(bool slowWork = false)
+        : m_slowWork(slowWork)
+    {
+    }
     std::unique_ptr<ContentTask> taskFor(const std::string& entry, std::int64_t) override
     {
         if (entry.rfind("skip", 0) == 0)
             return nullptr;
-        return std::make_unique<CollectingTask>();
+        return std::make_unique<CollectingTask>(m_slowWork);
     }
     void sort(const std::string& entry, bool readPassed, const Failure&, const ContentResult& result) override
     {
@@ -57,6 +71,9 @@ public:
         sorted.push_back({ entry, true, ContentVerdict::NotCovered, kind, {} });
     }
     std::vector<Sorted> sorted;
+
+private:
+    bool m_slowWork;
 };
 
 struct File {
@@ -80,7 +97,8 @@ std::string bytesOf(std::size_t i, const File& file)
 
 // Feeds the files as the file pass would: a file of size 0 or one failing before its read gets
 // sortFile alone; a read file its blocks of at most 2048 bytes; an entry not read sortUnread.
-void feed(ContentCheck& check, const std::vector<File>& files, bool settleBetween)
+// settleEvery: settle after every so many files (a slow disc's pace), 0 only at the end.
+void feed(ContentCheck& check, const std::vector<File>& files, std::size_t settleEvery)
 {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const File& file = files[i];
@@ -100,16 +118,27 @@ void feed(ContentCheck& check, const std::vector<File>& files, bool settleBetwee
             (void)check.blockBuffer(); // the read of 0 bytes at the end gets a buffer too
         }
         check.sortFile(file.entry, file.readPassed, {});
-        if (settleBetween && i % 5 == 4)
+        if (settleEvery > 0 && i % settleEvery == settleEvery - 1)
             check.settle();
     }
     check.settle();
 }
 
-class ContentPipelineTest : public ::testing::TestWithParam<bool> { };
+// How the pass feeds the pipeline and how many threads its work may take.
+struct PipelineCase {
+    std::string name;
+    std::size_t settleEvery; // 0: at the end only
+    std::size_t maxWorkers;
+    bool slowWork; // the reads outrun the work, which grows to maxWorkers threads
+};
 
+class ContentPipelineTest : public ::testing::TestWithParam<PipelineCase> { };
+
+// Several threads work on files at once, and a file spanning buffers goes from thread to thread:
+// every file still gets its bytes whole and in order, and its outcome in the order of the pass.
 TEST_P(ContentPipelineTest, EveryFileWholeAndInPassOrder)
 {
+    const PipelineCase& c = GetParam();
     const std::size_t mb = ContentPipeline::BufferSize;
     std::vector<File> files {
         { "empty", 0 },
@@ -133,11 +162,19 @@ TEST_P(ContentPipelineTest, EveryFileWholeAndInPassOrder)
     for (int i = 0; i < 300; ++i) // many small files: more outcomes pending than buffers
         files.push_back({ "small" + std::to_string(i), static_cast<std::size_t>(i * 37 % 3000) });
 
-    RecordingVerdicts verdicts;
+    if (c.slowWork) // more buffers than the ring holds, each a while in the work
+        for (std::size_t i = 0; i < 10; ++i)
+            files.push_back({ "large" + std::to_string(i), 2 * mb + i * 999 });
+
+    RecordingVerdicts verdicts(c.slowWork);
     {
-        ContentPipeline pipeline(verdicts);
-        feed(pipeline, files, GetParam());
+        ContentPipeline pipeline(verdicts, c.maxWorkers);
+        feed(pipeline, files, c.settleEvery);
         ASSERT_EQ(verdicts.sorted.size(), files.size());
+        EXPECT_LE(pipeline.workers(), c.maxWorkers);
+        if (c.slowWork && c.settleEvery == 0) {
+            EXPECT_GT(pipeline.workers(), 1U) << "the reads outran one thread";
+        }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const File& file = files[i];
@@ -159,8 +196,26 @@ TEST_P(ContentPipelineTest, EveryFileWholeAndInPassOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settling, ContentPipelineTest, ::testing::Values(false, true),
-    [](const auto& item) { return item.param ? std::string("SettledEveryFifthFile") : std::string("SettledAtEnd"); });
+INSTANTIATE_TEST_SUITE_P(Feeds, ContentPipelineTest,
+    ::testing::Values(PipelineCase { "SettledAtEnd", 0, 1, false },
+        PipelineCase { "SettledEveryFifthFile", 5, 1, false }, PipelineCase { "FourThreadsSettledAtEnd", 0, 4, false },
+        PipelineCase { "FourThreadsOutrun", 0, 4, true },
+        PipelineCase { "EightThreadsOutrunSettledEveryFifthFile", 5, 8, true }),
+    [](const auto& item) { return item.param.name; });
+
+// A disc read slower than the work (the pass waits for each outcome) never needs a second
+// thread.
+TEST(ContentPipelinePoolTest, OneThreadWhereOneKeepsUp)
+{
+    std::vector<File> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back({ "file" + std::to_string(i), ContentPipeline::BufferSize / 3 });
+    RecordingVerdicts verdicts;
+    ContentPipeline pipeline(verdicts, 8);
+    feed(pipeline, files, 1);
+    EXPECT_EQ(verdicts.sorted.size(), files.size());
+    EXPECT_EQ(pipeline.workers(), 1U);
+}
 
 TEST(ContentPipelineDropTest, OutcomesNotSettledAreDroppedWithThePipeline)
 {

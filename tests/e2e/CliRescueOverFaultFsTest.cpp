@@ -111,6 +111,42 @@ TEST_F(CliRescue, CopiesEveryReadableSectorAndSaysWhatWasLost)
     EXPECT_EQ(text(parseReport(again.out)["summary"]).rfind("On X: drive rescued ", 0), 0u);
 }
 
+// rescue --bag: the copies below data/, a bag bagit-python's validator accepts, of a damaged disc
+// and after every rerun; the lost ranges named while a file is partial.
+TEST_F(CliRescue, ABagOfADamagedDiscIsValidAndStaysValid)
+{
+    const std::string bagitPy = std::getenv("ORBITEST_BAGIT_PY") ? std::getenv("ORBITEST_BAGIT_PY") : ORBITEST_BAGIT_PY;
+    if (!std::filesystem::exists(bagitPy))
+        GTEST_SKIP() << "bagit-python's bagit.py is not at " << bagitPy << " (ORBITEST_BAGIT_PY names it)";
+    const std::string to = m_target.path("bag");
+    const auto valid = [&] {
+        const ProcessResult check
+            = runProcess({ "python3", bagitPy, "--quiet", "--validate", to }, std::chrono::seconds(60));
+        return check.exitCode == 0 ? std::string() : check.err;
+    };
+    {
+        FaultFsMount disc(m_source.root().string(), BadPlan);
+        FAULTFS_REQUIRE_LIVE(disc);
+        const ProcessResult first = rescue(disc.path(), { "--to", to, "--bag" });
+        EXPECT_EQ(first.exitCode, 1) << first.describe() << "\n" << first.err;
+        expectCopyOfTheDamagedClip(to + "/data/video/clip.mpg");
+        EXPECT_EQ(valid(), "");
+        EXPECT_EQ(readFile(to + "/rescue-lost-ranges.txt"), "data/video/clip.mpg 262144+8192 655360+2048\n");
+        EXPECT_NE(readFile(to + "/bag-info.txt").find("a rescue of a damaged disc"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(to + "/rescue-maps/video/clip.mpg.ddrescue-map"));
+        const ProcessResult again = rescue(disc.path(), { "--to", to, "--bag" });
+        EXPECT_EQ(again.exitCode, 1) << again.err;
+        EXPECT_EQ(valid(), "");
+    }
+    FaultFsMount secondCopy(m_source.root().string(), "");
+    FAULTFS_REQUIRE_LIVE(secondCopy);
+    const ProcessResult whole = rescue(secondCopy.path(), { "--to", to, "--bag" });
+    EXPECT_EQ(whole.exitCode, 0) << whole.describe() << "\n" << whole.err;
+    EXPECT_EQ(readFile(to + "/data/video/clip.mpg"), readFile(m_source.path("video/clip.mpg")));
+    EXPECT_FALSE(std::filesystem::exists(to + "/rescue-lost-ranges.txt"));
+    EXPECT_EQ(valid(), "");
+}
+
 TEST_F(CliRescue, OnlyDamagedCopiesTheDamagedFileAlone)
 {
     FaultFsMount disc(m_source.root().string(), BadPlan);

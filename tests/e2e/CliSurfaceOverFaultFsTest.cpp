@@ -81,12 +81,12 @@ TEST_F(CliSurface, BadSectorsAreFoundAndNamedInTheReport)
     EXPECT_EQ(result.exitCode, 1) << result.describe() << "\n" << result.err;
     const QJsonObject json = parseReport(result.out);
     EXPECT_EQ(text(json["command"]), "surface");
-    // A bad file fails alone; a bad directory record fails its directory (whose entries the
-    // Joliet tree still reaches).
+    // A bad file fails alone; a bad directory record fails its directory, whose entries cannot
+    // be known (as on the mounted disc, which cannot list it): a warning says so.
     EXPECT_EQ(strings(json["failed"]), (Entries { R"(\Docs\report.txt)", R"(\Docs\Sub\)" }));
-    EXPECT_EQ(strings(json["passed"]), (Entries { R"(\)", R"(\Docs\)", R"(\small.bin)", R"(\Docs\Sub\a.txt)" }));
+    EXPECT_EQ(strings(json["passed"]), (Entries { R"(\)", R"(\small.bin)", R"(\Docs\)" }));
     EXPECT_EQ(text(json["counters"].toObject()["failedDirectories"]), "Directory: 1/3");
-    EXPECT_EQ(text(json["counters"].toObject()["failedFiles"]), "Files: 1/3");
+    EXPECT_EQ(text(json["counters"].toObject()["failedFiles"]), "Files: 1/2");
     const QJsonArray failures = json["failures"].toArray();
     ASSERT_EQ(failures.size(), 2);
     EXPECT_EQ(text(failures.at(0).toObject()["kind"]), "bad-sectors");
@@ -177,6 +177,20 @@ TEST_F(CliSurface, AHealthyDiscExitsZero)
     EXPECT_NE(text(json["summary"]).find("it has no bad sectors."), std::string::npos);
 }
 
+// Whoever has only an image needs no drive: with none given or configured, the image is scanned
+// and mapped all the same.
+TEST_F(CliSurface, AnImageNeedsNoDrive)
+{
+    const ProcessResult result = runProcess(
+        cliCommand({ "--json", "surface", "--image", m_tree.path("disc/disc.iso") }), std::chrono::seconds(120),
+        { "XDG_CONFIG_HOME=" + m_config.root().string(), "HOME=" + m_config.root().string() });
+    EXPECT_EQ(result.exitCode, 0) << result.describe() << "\n" << result.err;
+    const QJsonObject json = parseReport(result.out);
+    EXPECT_EQ(text(json["surface"].toObject()["fileSystem"]), "ISO 9660 + Rock Ridge + Joliet");
+    const Entries passed = strings(json["passed"]);
+    EXPECT_NE(std::find(passed.begin(), passed.end(), R"(\Docs\Sub\a.txt)"), passed.end()) << result.out;
+}
+
 // A drive whose root is a mounted block device is read through that device: here ext4 (a file
 // system the map does not know) on a damaged loop device, mapped as drive X:. The bad sectors
 // are found exactly and counted, not named; nothing in the lists.
@@ -202,7 +216,7 @@ TEST_F(CliSurface, AMountedDriveIsReadThroughItsDevice)
     ASSERT_EQ(found["badRanges"].toArray().size(), 1) << result.out;
     EXPECT_EQ(integer(found["badRanges"].toArray().at(0).toObject()["start"]), 6144);
     EXPECT_EQ(integer(found["badRanges"].toArray().at(0).toObject()["count"]), 2);
-    EXPECT_EQ(text(found["unmapped"]), "no ISO 9660 or UDF file system that libcdio reads was found");
+    EXPECT_EQ(text(found["unmapped"]), "no ISO 9660 or UDF file system was found");
     EXPECT_EQ(strings(json["failed"]), Entries {});
     EXPECT_NE(text(json["summary"]).find("The bad sectors could not be named: "), std::string::npos) << result.out;
 }
@@ -253,8 +267,8 @@ TEST_F(CliSurface, ADriveThatIsAFolderIsRefused)
     EXPECT_EQ(result.out, "");
 }
 
-// A device that the user may not read is named with the group that may, and how to join it;
-// nothing asks for root. Run as nobody.
+// A device that the user may not read is named with how to get access (only the group of
+// optical drives is ever advised); nothing asks for root. Run as nobody.
 TEST_F(CliSurface, ADeviceNobodyMayReadSaysHowToGetAccess)
 {
     if (::geteuid() != 0)
@@ -275,9 +289,9 @@ TEST_F(CliSurface, ADeviceNobodyMayReadSaysHowToGetAccess)
             std::chrono::seconds(60), { "XDG_CONFIG_HOME=" + open.path(), "HOME=" + open.path() });
     EXPECT_EQ(result.exitCode, 1) << result.describe() << "\n" << result.err;
     EXPECT_NE(result.out.find("ERROR you may not read " + loop.device()), std::string::npos) << result.out;
-    if ((seen.st_mode & S_IRGRP) != 0 && seen.st_gid != 0) {
-        EXPECT_NE(result.out.find("Have your user added to that group (usermod -aG "), std::string::npos) << result.out;
-    }
+    // A loop device belongs to group disk, which may write every disk: never advised.
+    EXPECT_EQ(result.out.find("usermod"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("ask whoever administers this computer"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("sudo"), std::string::npos) << result.out;
 }
 
@@ -295,6 +309,12 @@ TEST_F(CliSurface, SurfaceOptionsBelongToTheSurfaceScan)
         = surface({ "surface", "--image", m_tree.path("disc/disc.iso"), "--map-file", m_tree.path("other.map") });
     EXPECT_EQ(other.exitCode, 2) << other.describe();
     EXPECT_NE(other.err.find("is not the mapfile of a surface scan"), std::string::npos) << other.err;
+    // The report is never written over the mapfile of the same run, also by another name.
+    const ProcessResult same = surface({ "--report", m_tree.path("disc/../run.map"), "surface", "--image",
+        m_tree.path("disc/disc.iso"), "--map-file", m_tree.path("run.map") });
+    EXPECT_EQ(same.exitCode, 2) << same.describe();
+    EXPECT_NE(same.err.find("is the mapfile of this run"), std::string::npos) << same.err;
+    EXPECT_FALSE(std::filesystem::exists(m_tree.path("run.map")));
 }
 
 } // namespace

@@ -139,6 +139,34 @@ bool damage(const std::string& image, std::pair<std::uint64_t, std::uint64_t> ra
     return ::close(fd) == 0 && written;
 }
 
+// info over a disc image on a loop device: mounted where the mount is, its file system and device
+// as the kernel has them, and the device (of the image's size) as what a surface scan reads.
+TEST(DiscImage, InfoSaysWhatTheDriveHolds)
+{
+    REQUIRE_LOOP_MOUNTS();
+    TempTree source;
+    source.file("docs/readme.txt", "hello");
+    TempTree images;
+    const std::string image = images.path("disc.sqfs");
+    ASSERT_EQ(makeSquashfs(source.root().string(), image), "");
+    LoopMount disc(image, "squashfs");
+    LOOP_MOUNT_REQUIRE_LIVE(disc);
+
+    int exitCode = -1;
+    const QJsonObject report = scan(disc.path(), "info", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(strings(report["passed"]), Entries {});
+    EXPECT_EQ(strings(report["failed"]), Entries {});
+    const std::string summary = report["summary"].toString().toStdString();
+    EXPECT_TRUE(summary.starts_with("Drive X: is mounted at " + disc.path() + ".\r\nFile system: squashfs.\r\n"))
+        << summary;
+    EXPECT_NE(summary.find("\r\nSize used: "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\nDevice: " + disc.device() + ".\r\n"), std::string::npos) << summary;
+    const std::string mediumBytes = std::to_string(std::filesystem::file_size(image) / 512 * 512);
+    EXPECT_TRUE(summary.ends_with("\r\nSurface scan reads: " + disc.device() + " (" + mediumBytes + " Bytes)."))
+        << summary;
+}
+
 TEST(DiscImage, AFileDamagedUnderAWarmCacheFailsTheSecondScan)
 {
     REQUIRE_LOOP_MOUNTS();

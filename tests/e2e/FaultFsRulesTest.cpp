@@ -46,7 +46,7 @@ protected:
         t.file("gone/child.txt", "c").file("vfile.txt", "v").dir("vdir");
         t.file("eio.txt", "eio").file("eacces.txt", "eacces");
         t.file("readfail.bin", 10000, 1).file("readfail0.bin", 3000, 2).file("with blank.bin", 3000, 3);
-        t.file("slow.bin", 3000, 4).file("ranges.bin", 20000, 9);
+        t.file("slow.bin", 3000, 4).file("ranges.bin", 20000, 9).file("nomedium.bin", 10000, 10);
         t.file("smaller.bin", 5000, 5).file("larger.bin", 5000, 6).file("zero.bin", 3000, 7);
         t.file("big-plain.bin", 100000, 8).link("link", "big-plain.bin");
         t.file("untyped/a.txt", "a").file("untyped/sub/in.txt", "i").file("untyped/broken", "b");
@@ -69,6 +69,7 @@ read-fail /readfail0.bin offset=0
 read-fail "/with blank.bin" offset=1000
 read-fail /ranges.bin offset=4096 length=2048
 read-fail /ranges.bin offset=10240 length=100
+read-fail /nomedium.bin offset=4096 errno=ENOMEDIUM
 delay /slow.bin ms=300
 size /smaller.bin reported=100
 size /larger.bin reported=9000
@@ -341,7 +342,8 @@ struct ReadCase {
     const char* path;
     off_t offset;
     std::size_t length;
-    ssize_t expected; // bytes delivered, or -1 for EIO
+    ssize_t expected; // bytes delivered, or -1 for the error
+    int error = EIO;
 };
 void PrintTo(const ReadCase& c, std::ostream* os)
 {
@@ -362,7 +364,7 @@ TEST_P(ReadFailRules, FineBeforeTheOffsetEioFromIt)
     close(fd);
     ASSERT_EQ(got, c.expected) << std::strerror(error);
     if (c.expected < 0) {
-        EXPECT_EQ(error, EIO);
+        EXPECT_EQ(error, c.error);
         return;
     }
     const std::string source = s_source->read(std::string(c.path).substr(1));
@@ -387,7 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Faultfs, ReadFailRules,
         ReadCase { "LastByteOfABadRange", "/ranges.bin", 6143, 1, -1 },
         ReadCase { "BetweenBadRanges", "/ranges.bin", 6144, 4096, 4096 },
         ReadCase { "InTheSecondBadRange", "/ranges.bin", 10300, 10, -1 },
-        ReadCase { "AfterTheBadRanges", "/ranges.bin", 10340, 9660, 9660 }),
+        ReadCase { "AfterTheBadRanges", "/ranges.bin", 10340, 9660, 9660 },
+        ReadCase { "BeforeTheMediumGoes", "/nomedium.bin", 0, block, block },
+        ReadCase { "TheErrnoOfTheRule", "/nomedium.bin", 4096, block, -1, ENOMEDIUM }),
     [](const auto& item) { return std::string(item.param.label); });
 
 TEST_F(FaultFsRules, BlockReadsStopAtTheBadOffset)

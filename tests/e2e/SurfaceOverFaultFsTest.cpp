@@ -9,13 +9,15 @@
 #include "platform/MonotonicClock.h"
 #include "platform/sectors/SurfaceMapFile.h"
 #include "platform/sectors/SurfaceMedium.h"
-#include "platform/sectors/VolumeLayoutReader.h"
+#include "platform/sectors/WalledLayoutReader.h"
 #include "sectors/RescueMap.h"
 #include "support/ChildProcess.h"
 #include "support/TempTree.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -75,7 +77,7 @@ protected:
         EXPECT_TRUE(mount.live()) << mount.message();
         LoopDevice loop(mount.path("/disc.iso"));
         EXPECT_TRUE(loop.live()) << loop.message();
-        MediumOpening opening = openSurfaceMedium(loop.device());
+        MediumOpening opening = openSurfaceMedium(loop.device(), helper);
         EXPECT_TRUE(opening.reader) << opening.error;
         if (!opening.reader)
             return {};
@@ -86,13 +88,13 @@ protected:
         request.mapFile = mapFile;
         std::string error;
         std::unique_ptr<SurfaceMapFile> output = mapFile.empty() ? nullptr : SurfaceMapFile::open(mapFile, error);
-        VolumeLayoutReader mapper(loop.device(), (opening.reader->size() + Sector - 1) / Sector);
         MonotonicClock clock;
         QuietSurfaceObserver observer;
-        return SurfaceCommand::run(request, { *opening.reader, &mapper, output.get(), clock, observer });
+        return SurfaceCommand::run(request, { *opening.reader, opening.mapper.get(), output.get(), clock, observer });
     }
 
     TempTree tree;
+    std::string helper = LAYOUT_HELPER; // the map's reader
 };
 
 // A bad range at the place named: found exactly, and mapped to what isoinfo says lies there.
@@ -114,8 +116,7 @@ TEST_P(SurfaceOverFaultFs, RockRidgeJolietBadSectorIsFoundAndNamed)
     const SurfaceRun run = scan(failRule(start, c.count));
 
     ASSERT_EQ(run.end, SurfaceEnd::Completed);
-    // Rock Ridge is found in the root's records: a bad root record hides it.
-    EXPECT_EQ(run.fileSystem.rfind("ISO 9660", 0), 0u) << run.fileSystem;
+    EXPECT_EQ(run.fileSystem.rfind("ISO 9660", 0), 0u) << run.fileSystem << run.unmapped;
     ASSERT_EQ(run.badRanges.size(), 1u);
     EXPECT_EQ(run.badRanges[0].range.start, start);
     EXPECT_EQ(run.badRanges[0].range.count, c.count);
@@ -142,12 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Surface, SurfaceOverFaultFs,
         BadPlace { "FileInAFolderWithBlanks", "/Long Folder Name/notes.txt", 0, 1,
             { HitKind::File, "X:\\Long Folder Name\\notes.txt", "", 1 } },
         BadPlace { "DirectoryRecord", "/Docs/", 0, 1, { HitKind::Directory, "X:\\Docs\\", "directory record", 1 } },
-        BadPlace { "RootDirectoryRecord", "/", 0, 1, { HitKind::Directory, "X:\\", "directory record", 1 } },
+        // Rock Ridge is found in the root's records: without them the disc shows its Joliet tree.
+        BadPlace {
+            "RootDirectoryRecord", "/", 0, 1, { HitKind::VolumeStructure, "ISO 9660 directory record", "/", 1 } },
         BadPlace { "SystemArea", "0", 5, 3, { HitKind::VolumeStructure, "system area", "", 3 } },
         BadPlace { "VolumeDescriptorSetTerminator", "18", 0, 1,
             { HitKind::VolumeStructure, "volume descriptor (unreadable)", "", 1 } }));
 
-// The Joliet tree has directory records of its own: a bad one names the directory too.
+// The Joliet tree has directory records of its own, which the mounted disc (Rock Ridge) never
+// reads: a bad one is a structure, and no entry fails for it.
 TEST_F(SurfaceOverFaultFs, JolietDirectoryRecordIsNamed)
 {
     const std::string image = makeIso(
@@ -161,8 +165,8 @@ TEST_F(SurfaceOverFaultFs, JolietDirectoryRecordIsNamed)
     ASSERT_EQ(run.badRanges.size(), 1u);
     EXPECT_EQ(run.badRanges[0].range, (SectorRange { sector, 1 }));
     EXPECT_EQ(run.badRanges[0].hits,
-        std::vector<SectorHit>({ { HitKind::Directory, "X:\\Docs\\Sub\\", "Joliet directory record", 1 } }));
-    EXPECT_EQ(run.failed, std::vector<std::string> { "X:\\Docs\\Sub\\" });
+        std::vector<SectorHit>({ { HitKind::VolumeStructure, "Joliet directory record", "/Docs/Sub", 1 } }));
+    EXPECT_TRUE(run.failed.empty()) << ::testing::PrintToString(run.failed);
 }
 
 // Several ranges at once, a slow one among them, and the mapfile: ddrescue's view of the device
@@ -240,20 +244,67 @@ TEST_F(SurfaceOverFaultFs, UdfBridgeFileAndDescriptorsAreNamed)
     EXPECT_EQ(run.badRanges[1].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "", 1 } }));
 }
 
-// A bridge whose UDF anchor is bad cannot be read as UDF: it is mapped from its ISO 9660 side,
-// and the anchor is still named.
-TEST_F(SurfaceOverFaultFs, UdfBridgeWithABadAnchorIsMappedFromIso9660)
+// A bridge whose UDF anchor at sector 256 is bad is still read as UDF, from its anchor at the
+// end; the bad anchor is named.
+TEST_F(SurfaceOverFaultFs, UdfBridgeWithABadAnchorIsReadFromItsOtherAnchor)
 {
     makeIso({ "genisoimage", "-quiet", "-udf", "-R", "-o", tree.path("disc/disc.iso"), tree.path("content") });
 
     const SurfaceRun run = scan(failRule(256, 1));
 
-    EXPECT_EQ(run.fileSystem, "ISO 9660 + Rock Ridge");
+    EXPECT_EQ(run.fileSystem, "UDF + ISO 9660 + Rock Ridge");
     ASSERT_EQ(run.badRanges.size(), 1u);
     EXPECT_EQ(run.badRanges[0].hits,
         std::vector<SectorHit>({ { HitKind::VolumeStructure, "anchor volume descriptor pointer", "", 1 } }));
-    ASSERT_EQ(run.mapWarnings.size(), 1u);
-    EXPECT_NE(run.mapWarnings[0].find("UDF file system could not be read"), std::string::npos);
+    EXPECT_TRUE(run.failed.empty()) << ::testing::PrintToString(run.failed);
+}
+
+// A reader of the file system that crashes (as one would on a disc that corrupts a library's
+// memory) costs the map, never the scan: the warning says so, and the bad range, the read
+// counts and the exit status are those of a scan without a map.
+TEST_F(SurfaceOverFaultFs, AReaderThatCrashesLeavesAWarningAndTheWholeScan)
+{
+    makeIso({ "xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    tree.file("crashing-reader", "#!/bin/sh\nkill -ABRT $$\n");
+    std::filesystem::permissions(tree.path("crashing-reader"), std::filesystem::perms::owner_all);
+    helper = tree.path("crashing-reader");
+
+    const SurfaceRun run = scan(failRule(40, 2));
+
+    ASSERT_EQ(run.end, SurfaceEnd::Completed);
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(run.badRanges[0].range, (SectorRange { 40, 2 }));
+    EXPECT_TRUE(run.badRanges[0].hits.empty());
+    EXPECT_EQ(run.bytesRead, run.bytes - 2 * Sector);
+    EXPECT_EQ(run.unmapped, "the file system of this disc could not be read: its reader crashed (signal SIGABRT)");
+    EXPECT_EQ(run.mapWarnings, std::vector<std::string> { run.unmapped });
+    EXPECT_TRUE(run.passed.empty() && run.failed.empty());
+    EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
+}
+
+// Every input that ever crashed or hung the reading (tests/fuzz/crashers, found by
+// scripts/fuzz.sh) is read again through the wall: it ends in a map or in the warning, within
+// the limits, and never takes the program with it.
+TEST(DiscLayoutCrashers, EndInAMapOrAWarning)
+{
+    std::size_t inputs = 0;
+    for (const auto& input : std::filesystem::directory_iterator(FUZZ_CRASHERS)) {
+        SCOPED_TRACE(input.path().string());
+        ++inputs;
+        MediumOpening opening = openSurfaceMedium(input.path().string(), LAYOUT_HELPER);
+        ASSERT_TRUE(opening.reader) << opening.error;
+        opening.mapper.reset();
+        const int fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        HelperLimits limits;
+        limits.cpuSeconds = 3;
+        limits.wallSeconds = 20;
+        WalledLayoutReader mapper(fd, (opening.reader->size() + Sector - 1) / Sector, LAYOUT_HELPER, limits);
+        QuietSurfaceObserver observer;
+        const LayoutReading reading = mapper.readLayout({ "X:\\", {} }, observer);
+        EXPECT_TRUE(reading.found || !reading.why.empty());
+    }
+    EXPECT_GT(inputs, 0u);
 }
 
 // A medium of no file system the map knows is scanned all the same, its ranges unmapped.
@@ -268,7 +319,7 @@ TEST_F(SurfaceOverFaultFs, UnknownFileSystemIsScannedWithoutTheMap)
     ASSERT_EQ(run.badRanges.size(), 1u);
     EXPECT_EQ(run.badRanges[0].range, (SectorRange { 700, 2 }));
     EXPECT_TRUE(run.badRanges[0].hits.empty());
-    EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system that libcdio reads was found");
+    EXPECT_EQ(run.unmapped, "no ISO 9660 or UDF file system was found");
     EXPECT_EQ(surfaceVerdict(run), ExitStatus::Failed);
 }
 

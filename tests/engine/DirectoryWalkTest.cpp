@@ -26,6 +26,21 @@ TEST_F(DirectoryWalk, NoDiscFailsTheRootAndKeepsItInTheWorkList)
     EXPECT_EQ(view.activities, (Strings { "Scaning directory structure ...", "Done." }));
 }
 
+// Not ready once the root was listed: the disc was taken out. Nothing fails; the walk ends and
+// names the directory it could not list and those after it as not checked.
+TEST_F(DirectoryWalk, NotReadyAfterTheRootIsADiscTakenOut)
+{
+    fs.addDir("X:\\A\\");
+    fs.addDir("X:\\B\\");
+    fs.addDir("X:\\A\\C\\");
+    fs.at("X:\\A\\").faults.listFirstError = 21;
+    engine.scanDirectoryStructure();
+    EXPECT_TRUE(state.failed.empty());
+    EXPECT_EQ(list(state.passed), (Strings { "X:\\A\\", "X:\\B\\" }));
+    EXPECT_TRUE(state.mediumGone);
+    EXPECT_EQ(state.notChecked, (Strings { "X:\\A\\", "X:\\B\\" }));
+}
+
 TEST_F(DirectoryWalk, TheRootsFirstEntryIsAcceptedWithoutTheNameCheck)
 {
     fs.addDir("X:\\tab\there\\");

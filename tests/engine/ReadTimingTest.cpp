@@ -135,6 +135,41 @@ TEST(RateProfile, KeepsAtMostMaxPointsOverAnyLength)
     EXPECT_EQ(sum, blocks * 2048);
 }
 
+// Bins lie at the same positions whatever the blocks that filled them: two runs over the same
+// bytes, one in 2048-byte blocks, one in odd sizes of files that end anywhere, give bins that end
+// at the same multiples of the step, each holding exactly its bytes and the time of its bytes.
+TEST(RateProfile, BinsLieAtTheSamePositionsForTheSameBytes)
+{
+    const std::int64_t total = 3 * static_cast<std::int64_t>(RateProfile::MaxPoints) * RateProfile::FirstStep + 12345;
+    RateProfile even;
+    for (std::int64_t at = 0; at < total; at += 2048)
+        even.add(std::min<std::int64_t>(2048, total - at), std::min<std::int64_t>(2048, total - at));
+    RateProfile odd;
+    for (std::int64_t at = 0, size = 1; at < total; size = size * 7 % 300'001 + 1) {
+        const std::int64_t bytes = std::min(size, total - at);
+        odd.add(bytes, bytes); // a nanosecond a byte
+        at += bytes;
+    }
+    even.finish();
+    odd.finish();
+    ASSERT_EQ(even.step(), odd.step());
+    ASSERT_EQ(even.points().size(), odd.points().size());
+    EXPECT_LE(even.points().size(), RateProfile::MaxPoints);
+    EXPECT_GT(even.points().size(), RateProfile::MaxPoints / 2);
+    for (std::size_t i = 0; i < even.points().size(); ++i) {
+        const RateSample& e = even.points()[i];
+        const RateSample& o = odd.points()[i];
+        const std::int64_t end = std::min(total, static_cast<std::int64_t>(i + 1) * even.step());
+        EXPECT_EQ(e.end, end) << i;
+        EXPECT_EQ(o.end, end) << i;
+        EXPECT_EQ(e.bytes, o.bytes) << i;
+        EXPECT_EQ(e.bytes, end - static_cast<std::int64_t>(i) * even.step()) << i;
+        // Time shared by bytes: a nanosecond a byte in both runs, but for rounding at the edges.
+        EXPECT_NEAR(static_cast<double>(o.nanoseconds), static_cast<double>(o.bytes), 2.0) << i;
+        EXPECT_EQ(e.nanoseconds, e.bytes) << i;
+    }
+}
+
 struct MedianCase {
     std::string name;
     std::vector<std::int64_t> times;

@@ -170,7 +170,7 @@ TEST_F(FailedDirectory, TheRootGoesToTheFailListAndStaysInTheWorkList)
             fs.addDir("X:\\A\\");
             engine.scanDirectoryStructure();
         }
-        fs.at("X:\\").faults.listFirstError = 21;
+        fs.at("X:\\").faults.listFirstError = 1117; // an I/O error (not ready after a walk is a disc taken out)
         if (afterAWalk)
             engine.scanFiles(false);
         else

@@ -9,7 +9,7 @@ build=$1 source=$2 version=$3
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (.ci/setup.sh installs it)"; exit 77; }
 done
-out=$(mktemp -d /tmp/orbitest-deb-XXXXXX)
+out=$(mktemp -d "${TMPDIR:-/tmp}/orbitest-deb-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -29,6 +29,7 @@ for library in libc6 libqt6core6 libqt6widgets6; do
 done
 [ "$(dpkg-deb -f "$deb" Package)" = orbitest ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log"; fail "lintian"; }
+# lintian keeps a scratch file of its own in $TMPDIR: in the folder removed at the end.
+TMPDIR=$out lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log"; fail "lintian"; }
 echo "package $(basename "$deb"): ok"
 echo "Depends: $depends"

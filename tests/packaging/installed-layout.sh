@@ -8,7 +8,7 @@
 #   installed-layout.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3
-prefix=$(mktemp -d /tmp/orbitest-install-XXXXXX)
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/orbitest-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/vfs.h>
 
 namespace orbitest::test {
 namespace {
@@ -34,6 +36,14 @@ long cachedPages(const std::string& path)
     return cached;
 }
 
+// Whether path lies in memory (tmpfs, ramfs: a TMPDIR in RAM): its pages are the file itself and
+// can never be dropped, so there is no medium to read from.
+bool inMemory(const std::string& path)
+{
+    struct statfs st { };
+    return ::statfs(path.c_str(), &st) == 0 && (st.f_type == TMPFS_MAGIC || st.f_type == RAMFS_MAGIC);
+}
+
 std::int64_t readToTheEnd(OpenFile& file)
 {
     char buffer[2048];
@@ -48,6 +58,8 @@ protected:
     void SetUp() override
     {
         TreeTest::SetUp();
+        if (inMemory(tree.path()))
+            GTEST_SKIP() << "the temporary folder " << tree.path() << " lies in memory: no medium to read from";
         tree.file("data.bin", std::string(Size, 'd'));
         // Warm the cache, as a first scan or the copy to the stick would have.
         const int fd = ::open(tree.path("data.bin").c_str(), O_RDONLY | O_CLOEXEC);

@@ -82,7 +82,7 @@ TEST(SurfaceMedium, ImageIsMeasuredAndOtherFilesAreRefused)
 }
 
 // A medium the user may not read names the group that may, and how to join it; never root.
-TEST(SurfaceMedium, AccessRefusedSaysWhichGroupToJoin)
+TEST(SurfaceMedium, AccessRefusedAdvisesOnlyTheGroupOfOpticalDrives)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the medium is given to a group as root";
@@ -106,10 +106,11 @@ TEST(SurfaceMedium, AccessRefusedSaysWhichGroupToJoin)
         GTEST_SKIP() << run.skipReason;
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     EXPECT_EQ(run.results, (std::vector<long> { 0, 1, 1 }));
-    EXPECT_EQ(expected,
-        "you may not read " + path
-            + ": it can be read by the group disk. Have your user added to that group (usermod -aG disk YOUR-NAME, "
-              "by whoever administers this computer), then log in again");
+    // Group disk may write every disk: it is never advised.
+    EXPECT_EQ(expected, "you may not read " + path + ": ask whoever administers this computer for read access to it");
+    EXPECT_EQ(accessDeniedText("/dev/sr0", "cdrom"),
+        "you may not read /dev/sr0: it can be read by the group cdrom. Have your user added to that group (usermod "
+        "-aG cdrom YOUR-NAME, by whoever administers this computer), then log in again");
 }
 
 // The mapfile is written whole; another program's file at its path, or a link, is left alone,

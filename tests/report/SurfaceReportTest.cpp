@@ -72,3 +72,33 @@ TEST(SurfaceReport, TextNamesEveryRangeUnderTheSummary)
 
 } // namespace
 } // namespace orbitest
+
+namespace orbitest {
+namespace {
+
+// The text report names where the profile's bins hold a failure, a weak or a slow read, by the
+// byte each bin begins at; no line where none does.
+TEST(ProfileReport, TextNamesTheBinsThatHoldAFailureAWeakOrASlowRead)
+{
+    Report report;
+    report.command = "full";
+    const std::int64_t MiB = 1 << 20;
+    report.profile = { { .end = MiB, .bytes = MiB, .failed = true },
+        { .end = 2 * MiB, .bytes = MiB, .slowestNs = 400'000'000, .failed = true, .weak = true },
+        { .end = 3 * MiB, .bytes = MiB }, { .end = 3 * MiB + 10, .bytes = 10, .slow = true } };
+    std::ostringstream flagged;
+    writeText(flagged, report);
+    EXPECT_NE(flagged.str().find("Profile: failed at byte 0, 1,048,576; weak at byte 1,048,576; slow at byte "
+                                 "3,145,728\n"),
+        std::string::npos)
+        << flagged.str();
+
+    for (RateSample& bin : report.profile)
+        bin.failed = bin.weak = bin.slow = false;
+    std::ostringstream clean;
+    writeText(clean, report);
+    EXPECT_EQ(clean.str().find("Profile:"), std::string::npos) << clean.str();
+}
+
+} // namespace
+} // namespace orbitest

@@ -41,6 +41,7 @@ struct Faults {
     bool pagesStay = false; // the file's cached pages cannot be dropped
     std::string error; // the system's words for every failure of this path (lastError); empty: none
     bool openFindsNothing = false; // a failing open finds nothing there (it vanished)
+    bool noMedium = false; // a failing open or read finds no medium: the disc was taken out
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -179,7 +180,9 @@ public:
         Node& n = it->second;
         const int number = ++n.opens;
         if (n.faults.openFailsFrom && number >= n.faults.openFailsFrom) {
-            m_lastError = { .code = 5, .text = n.faults.error, .notThere = n.faults.openFindsNothing };
+            m_lastError = {
+                .code = 5, .text = n.faults.error, .notThere = n.faults.openFindsNothing, .noMedium = n.faults.noMedium
+            };
             return nullptr;
         }
         return std::make_unique<File>(*this, n, number);
@@ -262,7 +265,10 @@ private:
             return n;
         }
         bool close() override { return m_node.faults.closeFailsOn != m_number; }
-        SystemError lastError() const override { return { .code = 5, .text = m_node.faults.error }; }
+        SystemError lastError() const override
+        {
+            return { .code = 5, .text = m_node.faults.error, .noMedium = m_node.faults.noMedium };
+        }
 
     private:
         MemoryFileSystem& m_fs;

@@ -130,9 +130,12 @@ public:
     std::string askedRoot;
     int calls = 0;
 
-    LayoutReading readLayout(const std::string& root) override
+    std::vector<SectorRange> askedUnreadable;
+
+    LayoutReading readLayout(const LayoutQuery& query, SurfaceObserver&) override
     {
-        askedRoot = root;
+        askedRoot = query.root;
+        askedUnreadable = query.unreadable;
         ++calls;
         return reading;
     }

@@ -169,7 +169,7 @@ int faultRead(const char* path, char* buffer, size_t size, off_t offset, fuse_fi
     }
     for (const PathFaults::Range& bad : rules.readFails) {
         if (bad.touches(begin, begin + 1))
-            return -EIO;
+            return -bad.error;
         if (bad.touches(begin, end))
             size = std::min<size_t>(size, static_cast<size_t>(bad.offset - begin));
     }

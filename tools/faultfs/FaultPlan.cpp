@@ -18,9 +18,10 @@
 //                                  source (its parent must be a directory there)
 //     open-fail  PATH errno=E      every open of the file fails with E, one of EIO, EACCES,
 //                                  EPERM, ENOENT, ENXIO, ENOMEDIUM
-//     read-fail  PATH offset=N [length=M]
+//     read-fail  PATH offset=N [length=M] [errno=E]
 //                                  a read that starts in bytes N to N+M-1 (to the end without
-//                                  length) fails with EIO; a read that starts before them
+//                                  length) fails with EIO (or E, one of open-fail's: ENOMEDIUM
+//                                  for a disc taken out there); a read that starts before them
 //                                  delivers only the bytes before them. One rule a range; a file
 //                                  may have several
 //     delay      PATH ms=N [offset=O [length=M]]
@@ -261,11 +262,13 @@ void FaultPlan::addRule(const PlanLine& line, const std::function<SourceKind(con
         requireKind(SourceKind::RegularFile, "a regular file");
         faults.openErrno = parseErrno(line, required(line, options, kind, "errno"));
     } else if (kind == "read-fail") {
-        const auto options = parseOptions(line, words, kind, { "offset", "length" });
+        const auto options = parseOptions(line, words, kind, { "offset", "length", "errno" });
         requireKind(SourceKind::RegularFile, "a regular file");
         PathFaults::Range range { parseNumber(line, "offset", required(line, options, kind, "offset")), {} };
         if (options.contains("length"))
             range.length = parseLength(line, options.at("length"));
+        if (options.contains("errno"))
+            range.error = parseErrno(line, options.at("errno"));
         faults.readFails.push_back(range);
     } else if (kind == "delay") {
         const auto options = parseOptions(line, words, kind, { "ms", "offset", "length" });

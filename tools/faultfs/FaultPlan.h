@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@ struct PathFaults {
     struct Range {
         std::uint64_t offset = 0;
         std::optional<std::uint64_t> length;
+        int error = EIO; // read-fail: the errno a read that starts in it fails with
         [[nodiscard]] bool touches(std::uint64_t begin, std::uint64_t end) const
         {
             return begin < end && end > offset && (!length || begin < offset + *length);
@@ -41,7 +43,8 @@ struct PathFaults {
         std::uint64_t ms = 0;
         std::optional<Range> range; // unset: the whole file
     };
-    // read-fail (one rule a range): a read that starts in a bad range fails with EIO; a read that
+    // read-fail (one rule a range): a read that starts in a bad range fails with its errno (EIO
+    // unless the rule says otherwise: ENOMEDIUM for a disc taken out); a read that
     // starts before one delivers only the bytes before it (a short read), as the kernel does at a
     // bad sector.
     std::vector<Range> readFails;

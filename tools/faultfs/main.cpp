@@ -59,7 +59,7 @@ void printUsage(const char* program)
                 "  list-fail PATH [after=N]   opendir fails with EIO, or readdir after N entries\n"
                 "  vanish    PATH             listed as a directory, every lookup fails with ENOENT\n"
                 "  open-fail PATH errno=E     open fails with E (EIO, EACCES, EPERM, ENOENT, ENXIO, ENOMEDIUM)\n"
-                "  read-fail PATH offset=N    reads at or after byte N fail with EIO\n"
+                "  read-fail PATH offset=N    reads at or after byte N fail with EIO (errno=E: with E)\n"
                 "  delay     PATH ms=N        every read waits N milliseconds\n"
                 "  size      PATH reported=N  stat reports N bytes; reads deliver the real bytes\n"
                 "Unmount with: fusermount3 -u MOUNTPOINT\n"
