@@ -20,6 +20,23 @@ namespace {
 
 class Stalls : public ::testing::TestWithParam<Stall> { };
 
+// The walks of a full scan over fs as drive X, under the wait setting waitSeconds.
+struct FullScan {
+    FullScan(MemoryFileSystem& fs, FakeClock& clock, int waitSeconds)
+    {
+        state.setView(&view);
+        state.scanRoot = "X:\\";
+        state.settings = { .turns = 3, .waitSeconds = waitSeconds, .drive = "X", .markZeroLength = false };
+        ScanEngine engine(state, fs, clock, boxes);
+        engine.scanDirectoryStructure();
+        engine.scanFiles(true);
+    }
+
+    ScanState state;
+    ScriptedView view;
+    RecordingBoxes boxes;
+};
+
 // The full scan's file pass: a slow block fails the file, a weak one warns of it.
 TEST_P(Stalls, TheFilePassClassifiesTheBlock)
 {
@@ -32,15 +49,8 @@ TEST_P(Stalls, TheFilePassClassifiesTheBlock)
     faults.slowBlocks = { { static_cast<int>(StalledBlock), c.stallNs - fs.readNs } };
     fs.addFile("X:\\f", 64 * 2048).faults = faults;
     fs.addFile("X:\\g", 64 * 2048);
-    ScanState state;
-    ScriptedView view;
-    RecordingBoxes boxes;
-    state.setView(&view);
-    state.scanRoot = "X:\\";
-    state.settings = { .turns = 3, .waitSeconds = c.waitSeconds, .drive = "X", .markZeroLength = false };
-    ScanEngine engine(state, fs, clock, boxes);
-    engine.scanDirectoryStructure();
-    engine.scanFiles(true);
+    const FullScan scan(fs, clock, c.waitSeconds);
+    const ScanState& state = scan.state;
 
     const bool failed = state.failed.indexOf("X:\\f") >= 0;
     EXPECT_EQ(failed, c.expected == Expected::Slow);
@@ -112,15 +122,8 @@ TEST(YearlyFullScans, TheThirdNamesTheWeakAreaAndTheReadError)
             faults.slowBlocks[block] = 400 * Ms;
         faults.readErrorAt = year.readErrorAt;
         fs.addFile("X:\\disc.img", 1024 * 2048).faults = faults;
-        ScanState state;
-        ScriptedView view;
-        RecordingBoxes boxes;
-        state.setView(&view);
-        state.scanRoot = "X:\\";
-        state.settings = { .turns = 3, .waitSeconds = 2, .drive = "X", .markZeroLength = false };
-        ScanEngine engine(state, fs, clock, boxes);
-        engine.scanDirectoryStructure();
-        engine.scanFiles(true);
+        const FullScan scan(fs, clock, 2);
+        const ScanState& state = scan.state;
 
         EXPECT_EQ(state.failed.indexOf("X:\\disc.img") >= 0, year.readErrorAt >= 0);
         const std::vector<Warning>& warnings = state.failures.warnings();
