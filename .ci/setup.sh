@@ -13,6 +13,7 @@ packages=(
   libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
   clang libfuzzer-14-dev libclang-rt-14-dev
   libssl-dev hashdeep python3
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   xvfb xauth fonts-liberation2 hyperfine dbus-daemon
   dpkg-dev desktop-file-utils appstream man-db groff-base lintian
 )

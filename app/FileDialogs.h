@@ -19,6 +19,9 @@ public:
     // The folder to rescue into, chosen in a folder dialog that starts at suggested. Empty when
     // cancelled.
     [[nodiscard]] virtual QString rescueFolder(const QString& suggested) = 0;
+    // Whether the folder last chosen by rescueFolder is to be made a BagIt bag (the dialog's check
+    // box).
+    [[nodiscard]] virtual bool rescueIntoBag() const { return false; }
 };
 
 // Real modal dialogs over the window.
@@ -31,9 +34,11 @@ public:
     [[nodiscard]] QString checksumListToOpen(const QString& directory, const QString& suggested) override;
     [[nodiscard]] QString checksumListToSave(const QString& suggested) override;
     [[nodiscard]] QString rescueFolder(const QString& suggested) override;
+    [[nodiscard]] bool rescueIntoBag() const override { return m_intoBag; }
 
 private:
     QWidget* m_parent;
+    bool m_intoBag = false;
 };
 
 } // namespace orbitest

@@ -108,6 +108,7 @@ public:
     void failedListDoubleClicked();
     void saveReport();
     void showReadProfile();
+    void showDiscHistory();
 
     // What tells the user, away in another window, that a run has ended (a RunNotifier unless a
     // test puts its own): the command, the drive and the verdict.
@@ -170,6 +171,7 @@ private:
     QAction* driveEntryAction = nullptr;
     QAction* saveReportAction = nullptr; // after the described items; enabled once a command has ended
     QAction* readProfileAction = nullptr; // the chart of the last run's read rate; enabled as Save report
+    QAction* discHistoryAction = nullptr; // the disc catalogue (MainWindowCatalogue.cpp)
     // The context menus of the two lists, with the counters.
     QMenu* passedMenu = nullptr;
     QAction* passedDetailsAction = nullptr;
@@ -235,6 +237,10 @@ private:
     // The pump has shown the command's end (error: what ended it early): what the run leaves
     // behind (its record for the report, the settings chosen during it, a close asked for).
     void endRun(const std::string& error);
+    // The disc catalogue (MainWindowCatalogue.cpp): the run that ended recorded, unless the Disc
+    // history dialog says not to; a disc new to it asked a label, beside the window.
+    void recordInCatalogue();
+    void askCopyLabel(std::int64_t disc);
 
     // What a run needs before it starts (MainWindowRunNeeds.cpp).
     //
@@ -245,6 +251,8 @@ private:
         std::unique_ptr<SectorOpener> source; // rescue: the drive's files
         std::unique_ptr<SectorReader> medium; // surface: the drive's medium
         std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
+        std::unique_ptr<DigestFactory> bagDigests; // rescue into a bag: its manifest's checksums
+        std::unique_ptr<RescueBagSettings> bag; // rescue into a bag (the request points to it)
     };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
     // it; false when the user cancelled, or when what was chosen cannot be used (said in an error
@@ -322,6 +330,8 @@ private:
     ListChanges m_pendingFailed;
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_clock;
+    QElapsedTimer m_runClock; // since the running command started, for the catalogue
+    QString m_lastCatalogueLine; // what the catalogue said of the last run: what changed, or why not recorded
     ReadGoal m_readGoal; // of the drive the running command reads
     DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;

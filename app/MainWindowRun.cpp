@@ -102,6 +102,7 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     for (ResultListView* list : { passedList, failedList })
         list->setAccessibleDescription({});
     enableSaveReport();
+    m_runClock.start();
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
     return true;
@@ -231,6 +232,7 @@ void MainWindow::endRun(const std::string& error)
     // checksum the system refuses) is said in the standard error report.
     if (const std::string& outcome = m_session.lastOutcome().error; !outcome.empty())
         showErrorReport(outcome);
+    recordInCatalogue();
     m_needed = {};
     emit commandEnded();
 }

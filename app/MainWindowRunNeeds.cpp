@@ -6,12 +6,17 @@
 
 #include "checksums/ChecksumListFile.h"
 #include "checksums/HashAlgorithm.h"
+#include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
 #include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueBagInfo.h"
 #include "platform/sectors/RescueTargetFolder.h"
 #include "platform/sectors/SurfaceMedium.h"
 #include "report/file/ChecksumListFileWriter.h"
 
+#include "session/RunRecord.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +138,13 @@ bool MainWindow::askForTargetFolder(CommandRequest& request, NeededObjects& need
     needed.folder = std::move(opening.folder);
     needed.source = std::make_unique<DriveSectorOpener>(drives());
     request.rescue = { needed.folder.get(), needed.source.get(), folder.toStdString(), {} };
+    const Drive* scanned = drives().find(state().scanRoot.front());
+    if (m_fileDialogs->rescueIntoBag() && scanned) {
+        needed.bagDigests = std::make_unique<OpenSslDigestFactory>();
+        needed.bag = std::make_unique<RescueBagSettings>(RescueBagSettings { needed.bagDigests.get(),
+            rescueBagInfo(*scanned, runDate(), "Orbitest " + QCoreApplication::applicationVersion().toStdString()) });
+        request.rescue.bag = needed.bag.get();
+    }
     return true;
 }
 

@@ -11,8 +11,8 @@ same paths, a fresh XDG_CONFIG_HOME (no stored settings), the disc given as --ma
 Compared byte for byte: standard output, standard error, the exit status and every file a run
 wrote in its run folder (--report, hash --output, rescue --to with its record and maps, surface
 --map-file; the folder's listing too). Masked first, and nothing else: the report's date (JSON
-"date", the saved text's "Date:" line) and the JSON's measured timings ("seconds" and "rate"
-numbers: the read profile's, a slow or timed-out read's), which differ between two runs of the
+"date", the saved text's "Date:" line) and the JSON's measured timings ("seconds", "rate" and
+"slowest" numbers: the read profile's, a slow or timed-out read's), which differ between two runs of the
 same build. Prints one line a run, "same" or
 "DIFFERS" with a unified diff of the first differences, and exits 1 when anything differs.
 """
@@ -27,7 +27,7 @@ import tempfile
 MASKS = [
     (re.compile(rb'"date":"[^"]*"'), b'"date":"<date>"'),
     (re.compile(rb"(?m)^Date: .*$"), b"Date: <date>"),
-    (re.compile(rb'"(seconds|rate)":-?[0-9][0-9.e+-]*'), rb'"\1":<time>'),
+    (re.compile(rb'"(seconds|rate|slowest)":-?[0-9][0-9.e+-]*'), rb'"\1":<time>'),
 ]
 DIFF_LINES = 30
 

@@ -44,6 +44,8 @@ struct ScriptedFileDialogs final : FileDialogs {
         folderSuggested = suggested;
         return folderAnswer;
     }
+    bool rescueIntoBag() const override { return intoBag; }
+    bool intoBag = false; // the folder dialog's check box
     QString openAnswer;
     QString folderAnswer;
     QString folderSuggested;
@@ -98,6 +100,7 @@ private slots:
     void aCancelledDialogStartsNothing();
     void rescueToFolderFromTheMenu();
     void aRescueFolderOnTheDriveIsRefused();
+    void rescueIntoABagFromTheMenu();
     void aFolderHasNoSurfaceToScan();
     void surfaceScanOfAnUnmountedDisc();
 
@@ -246,6 +249,24 @@ void ContentCommandsTest::rescueToFolderFromTheMenu()
     QCOMPARE(control<QAction>(window.get(), "passedFiles")->text(), QStringLiteral("Files: 4/4"));
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
+}
+
+// The folder dialog's check box makes the folder a BagIt bag: the copies below data/, the manifest
+// and tag files beside them, and verify of the folder finds the bag valid.
+void ContentCommandsTest::rescueIntoABagFromTheMenu()
+{
+    QTemporaryDir target;
+    m_dialogs.folderAnswer = target.filePath(QStringLiteral("bag"));
+    m_dialogs.intoBag = true;
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    trigger(*window, "rescueAction");
+    QVERIFY(window->state().failed.empty());
+    QCOMPARE(shell(qtPath(*m_disc), QStringLiteral("diff -r . '%1/data'").arg(m_dialogs.folderAnswer)), 0);
+    for (const char* name : { "bagit.txt", "bag-info.txt", "manifest-sha512.txt", "tagmanifest-sha512.txt" })
+        QVERIFY2(QFile::exists(m_dialogs.folderAnswer + QLatin1Char('/') + QLatin1String(name)), name);
+    QFile info(m_dialogs.folderAnswer + QStringLiteral("/bag-info.txt"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    QVERIFY(info.readAll().contains("Files rescued from drive E:"));
 }
 
 // Nothing is ever written to the disc being rescued: a folder on it is refused before anything runs.

@@ -139,7 +139,8 @@ void StartupTest::menus_data()
                                         "S&urface scan ...", "-", "Drive &information" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ..." };
+                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ...",
+                                        "Disc &history ..." };
     QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
     QTest::newRow("failedMenu") << "failedMenu"
