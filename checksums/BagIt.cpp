@@ -224,6 +224,7 @@ private:
     // Step 4: the manifests of one kind ("manifest-" or "tagmanifest-"), in the order of their names.
     void readManifests(std::string_view kind, std::vector<std::string>& read)
     {
+        std::vector<HashAlgorithm> seen; // one manifest an algorithm: others differ in case only
         for (const std::string& name : m_listing.files) {
             const std::string lower = asciiLower(name);
             if (lower.size() <= kind.size() + 4 || lower.substr(0, kind.size()) != kind
@@ -234,6 +235,11 @@ private:
                 m_bag.addProblem(name, "its checksums are of an algorithm this program does not compute");
                 continue;
             }
+            if (std::find(seen.begin(), seen.end(), *algorithm) != seen.end()) {
+                m_bag.addProblem(name, "another manifest of its algorithm is read already");
+                continue;
+            }
+            seen.push_back(*algorithm);
             if (const std::optional<std::string> manifest = text(name)) {
                 read.push_back(name);
                 readManifest(*manifest, *algorithm, name, m_bag);

@@ -77,10 +77,10 @@ public:
         ++m_filesPassed;
     }
 
-    void directoryListed(const std::string& directory, bool whole) override
+    void directoryListed(const std::string& directory, const Failure* failedListing) override
     {
-        if (!whole) {
-            m_state.fail(directory, Failure { .kind = FailureKind::Listing });
+        if (failedListing) {
+            m_state.fail(directory, *failedListing);
             m_state.failed.selectLast();
             ++m_directoriesFailed;
             return;
