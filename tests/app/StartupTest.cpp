@@ -308,16 +308,21 @@ void StartupTest::focusIsRingedWhereItCannotBeSeen_data()
     QTest::newRow("directory tree") << "directoryTree" << true;
     QTest::newRow("pass list") << "passedList" << true;
     QTest::newRow("fail list") << "failedList" << true;
-    QTest::newRow("Close, which draws its own") << "closeButton" << false;
+    QTest::newRow("drive box") << "driveBox" << true;
+    QTest::newRow("scan button") << "scanButton" << true;
+    QTest::newRow("Options") << "optionsButton" << true;
+    QTest::newRow("Close") << "closeButton" << true;
 }
 
-// The tree and the lists draw the focus as a thin dark frame, unseen on the black window: a
-// white ring in the margin about them shows where the focus is.
+// The tree and the lists draw the focus as a thin dark frame, unseen on the black window, the
+// buttons and the drive box as a dotted line of one pixel: a white ring of two in the margin about
+// each shows where the focus is.
 void StartupTest::focusIsRingedWhereItCannotBeSeen()
 {
     QFETCH(QString, focus);
     QFETCH(bool, ringed);
-    auto window = shownWindow(tableWith({}), m_boxes);
+    m_config->storeSettings(3, 2, "E", 0); // the scan button takes the focus while it is enabled
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     auto* target = window->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus();
