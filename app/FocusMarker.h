@@ -7,8 +7,8 @@ namespace orbitest {
 
 // A ring drawn around the control that has the keyboard focus, in the black margin about it: the
 // directory tree and the result lists show the focus only by a thin dark frame of their own,
-// which cannot be seen on the window's black. The ring takes no input and covers nothing of the
-// control itself.
+// which cannot be seen on the window's black, the buttons and the drive box by a dotted line of
+// one pixel. The ring takes no input and covers nothing of the control itself.
 class FocusMarker final : public QWidget {
 public:
     // Width of the ring, and its distance from the control.

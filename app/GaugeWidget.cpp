@@ -1,5 +1,6 @@
 #include "GaugeWidget.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,11 +65,29 @@ void GaugeWidget::setWaitSeconds(int seconds)
     repaintLater();
 }
 
+void GaugeWidget::setReads(const QStringList& fullestFirst)
+{
+    if (fullestFirst == m_reads)
+        return;
+    m_reads = fullestFirst;
+    setToolTip(m_reads.isEmpty() ? QString() : m_reads.front());
+    repaintLater();
+}
+
 QString GaugeWidget::text() const
 {
     if (m_waitSeconds > 0)
         return QStringLiteral("Waiting %1 s").arg(m_waitSeconds);
-    return QString::asprintf("%d%%", m_progress);
+    const QString percent = QString::asprintf("%d%%", m_progress);
+    // Whole or not at all: a few pixels of the frame and margin stay free on either side.
+    const int room = width() - 8;
+    const QFontMetrics metrics(font());
+    for (const QString& reads : m_reads) {
+        const QString text = percent + QStringLiteral("  ") + reads;
+        if (metrics.horizontalAdvance(text) <= room)
+            return text;
+    }
+    return percent;
 }
 
 void GaugeWidget::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "engine/ScanView.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
 namespace orbitest {
@@ -32,7 +33,13 @@ public:
     void setWaitSeconds(int seconds);
     [[nodiscard]] int waitSeconds() const { return m_waitSeconds; }
 
-    // The text in the middle: "%d%%", or "Waiting N s" while a read waits.
+    // The running command's reads beside the percentage: the ways to say them, the fullest
+    // first ("5.10 MB/s (3.7x DVD), about 3 min to go", ..., "3 min to go"); the gauge shows the
+    // first that fits whole beside the percentage in its font at its width, none when none fits.
+    // Empty: the percentage alone.
+    void setReads(const QStringList& fullestFirst);
+
+    // The text in the middle: "%d%%" and the reads that fit, or "Waiting N s" while a read waits.
     [[nodiscard]] QString text() const;
 
 protected:
@@ -42,6 +49,7 @@ private:
     void repaintLater();
 
     bool m_repaintPending = false;
+    QStringList m_reads;
     int m_progress = 0;
     int m_waitSeconds = 0;
     GaugeColor m_color = GaugeColor::Yellow;

@@ -20,9 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QUrl>
 
 #include <utility>
 
@@ -70,6 +72,7 @@ MainWindow::MainWindow(DriveTable drives, std::unique_ptr<FileSystem> fs, QWidge
     m_waitTimer->setInterval(WaitLookMs);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::showWaiting);
     m_clock.start();
+    m_openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     auto* notifier = new RunNotifier(this);
     m_notifyRunEnded = [notifier](const RunNotice& notice) { notifier->notify(notice); };
 

@@ -108,10 +108,15 @@ public:
     void failedListDoubleClicked();
     void saveReport();
     void showReadProfile();
+    void showDiscHistory();
 
     // What tells the user, away in another window, that a run has ended (a RunNotifier unless a
     // test puts its own): the command, the drive and the verdict.
     void setRunNotifier(std::function<void(const RunNotice&)> notifier) { m_notifyRunEnded = std::move(notifier); }
+
+    // What opens the rescued folder at the end of a rescue asked to: the desktop's file manager,
+    // unless a test puts its own.
+    void setFolderOpener(std::function<void(const QString&)> opener) { m_openFolder = std::move(opener); }
 
     // Where Save report asks for its file: the save dialog, unless a test puts its own chooser.
     void setReportFileChooser(ReportFileChooser chooser) { m_chooseReportFile = std::move(chooser); }
@@ -170,6 +175,7 @@ private:
     QAction* driveEntryAction = nullptr;
     QAction* saveReportAction = nullptr; // after the described items; enabled once a command has ended
     QAction* readProfileAction = nullptr; // the chart of the last run's read rate; enabled as Save report
+    QAction* discHistoryAction = nullptr; // the disc catalogue (MainWindowCatalogue.cpp)
     // The context menus of the two lists, with the counters.
     QMenu* passedMenu = nullptr;
     QAction* passedDetailsAction = nullptr;
@@ -218,6 +224,9 @@ private:
     // Starts request on the worker once the guard lets it; true when it started. The window
     // finishes the run in endRun.
     bool runOnWorker(const CommandRequest& request);
+    // A command that could not start for why: said in the standard error report, and what Save
+    // report saves until the next command starts.
+    void refuseRun(Command command, const std::string& why);
     // The stop question of a running command (none once a stop is confirmed); true when the
     // command is stopping. closing: the question comes from a close, which a Yes then asks for.
     bool askToStop(bool closing = false);
@@ -235,6 +244,10 @@ private:
     // The pump has shown the command's end (error: what ended it early): what the run leaves
     // behind (its record for the report, the settings chosen during it, a close asked for).
     void endRun(const std::string& error);
+    // The disc catalogue (MainWindowCatalogue.cpp): the run that ended recorded, unless the Disc
+    // history dialog says not to; a disc new to it asked a label, beside the window.
+    void recordInCatalogue();
+    void askCopyLabel(std::int64_t disc);
 
     // What a run needs before it starts (MainWindowRunNeeds.cpp).
     //
@@ -245,6 +258,10 @@ private:
         std::unique_ptr<SectorOpener> source; // rescue: the drive's files
         std::unique_ptr<SectorReader> medium; // surface: the drive's medium
         std::unique_ptr<VolumeMapper> mapper; // surface: the map of its file system
+        std::unique_ptr<SurfaceMapOutput> mapFile; // surface: the mapfile asked for
+        QString openAtEnd; // rescue: the target folder to open once the rescue has ended; empty: none
+        std::unique_ptr<DigestFactory> bagDigests; // rescue into a bag: its manifest's checksums
+        std::unique_ptr<RescueBagSettings> bag; // rescue into a bag (the request points to it)
     };
     // Fills in what the command's row says it needs (CommandNeeds) by asking the user or opening
     // it; false when the user cancelled, or when what was chosen cannot be used (said in an error
@@ -322,6 +339,8 @@ private:
     ListChanges m_pendingFailed;
     QTimer* m_waitTimer = nullptr; // looks at a read that waits, while a command runs
     QElapsedTimer m_clock;
+    QElapsedTimer m_runClock; // since the running command started, for the catalogue
+    QString m_lastCatalogueLine; // what the catalogue said of the last run: what changed, or why not recorded
     ReadGoal m_readGoal; // of the drive the running command reads
     DriveLock m_driveLock; // held from a run's start to its end: no other run reads the drive meanwhile
     ReadRate m_readRate;
@@ -334,6 +353,12 @@ private:
     bool m_closeRequested = false;
     NeededObjects m_needed; // what its request points to, until it has ended
     Command m_runningCommand = Command::DirectoryStructure; // the command started last
+    std::optional<RunRecord> m_refused; // the command refused since the last one ran, if any
+    // What the rescue's and the surface scan's dialogs were last answered: their next defaults.
+    RescueChoice m_rescueChoice;
+    SurfaceChoice m_surfaceChoice;
+    // Opens a folder in the file manager (QDesktopServices unless a test puts its own).
+    std::function<void(const QString&)> m_openFolder;
     ReportFileChooser m_chooseReportFile = chooseReportFile;
     std::function<void(const RunNotice&)> m_notifyRunEnded;
     // Cut first when the window goes: its controls' deletion moves the focus.

@@ -137,6 +137,9 @@ void MainWindow::buildControls()
     gauge = new GaugeWidget(this);
     gauge->setObjectName(QStringLiteral("gauge"));
     gauge->setGeometry(108, 296, 189, 25);
+    // Arial, narrower than what stands in for MS Sans Serif here: the rate and the time to go fit
+    // beside the percentage.
+    gauge->setFont(pointFont(QStringLiteral("Arial"), 8, true));
     optionsButton = windowButton(this, "optionsButton", QStringLiteral("Options ..."), QRect(308, 296, 83, 25));
     closeButton = windowButton(this, "closeButton", QStringLiteral("Close"), QRect(400, 296, 75, 25));
 
@@ -167,7 +170,8 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::showFocus(QWidget* now)
 {
-    for (QWidget* ringed : std::initializer_list<QWidget*> { directoryTree, passedList, failedList }) {
+    for (QWidget* ringed : std::initializer_list<QWidget*> {
+             directoryTree, passedList, failedList, driveBox, scanButton, optionsButton, closeButton }) {
         if (now && (now == ringed || ringed->isAncestorOf(now))) {
             focusMarker->follow(ringed);
             return;

@@ -93,6 +93,7 @@ void MainWindow::buildOptionsMenu()
     saveReportAction = itemShowingShortcut(
         optionsMenu, "saveReportAction", QStringLiteral("Save &report ..."), QStringLiteral("Ctrl+R"));
     readProfileAction = menuItem(optionsMenu, "readProfileAction", QStringLiteral("Read &profile ..."));
+    discHistoryAction = menuItem(optionsMenu, "discHistoryAction", QStringLiteral("Disc &history ..."));
 }
 
 void MainWindow::buildListMenus()
@@ -165,6 +166,7 @@ void MainWindow::connectHandlers()
     connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
     connect(saveReportShortcut, &QAction::triggered, this, &MainWindow::saveReport);
     connect(readProfileAction, &QAction::triggered, this, &MainWindow::showReadProfile);
+    connect(discHistoryAction, &QAction::triggered, this, &MainWindow::showDiscHistory);
 
     connect(passedList, &ResultListView::userSelectionChanged, this, &MainWindow::passedListClicked);
     connect(passedList, &ResultListView::userDoubleClicked, this, &MainWindow::passedListDoubleClicked);

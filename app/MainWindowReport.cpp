@@ -28,10 +28,11 @@ const RunRecord* MainWindow::lastRun() const
 
 void MainWindow::enableSaveReport()
 {
-    const bool enabled = lastRun() != nullptr;
+    const bool ran = lastRun() != nullptr;
+    const bool enabled = ran || (m_refused && !m_worker->running());
     saveReportAction->setEnabled(enabled);
     saveReportShortcut->setEnabled(enabled);
-    readProfileAction->setEnabled(enabled);
+    readProfileAction->setEnabled(ran);
 }
 
 void MainWindow::showReadProfile()
@@ -48,7 +49,7 @@ void MainWindow::showReadProfile()
 
 QString MainWindow::suggestedReportPath() const
 {
-    const RunRecord* last = lastRun();
+    const RunRecord* last = m_refused ? &*m_refused : lastRun();
     const QString drive = last ? QString::fromStdString(last->drive) : QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return QDir::home().filePath(QStringLiteral("orbitest-%1-%2.txt").arg(drive, stamp));
@@ -57,14 +58,15 @@ QString MainWindow::suggestedReportPath() const
 void MainWindow::saveReport()
 {
     guarded([&] {
-        if (!lastRun())
+        if ((!lastRun() && !m_refused) || m_worker->running())
             return;
         const std::optional<ReportTarget> target = m_chooseReportFile(this, suggestedReportPath());
         if (!target)
             return;
         // Read now: the scan state keeps the last command's lists and counters until the next one.
         // A command that could not run has the report of its error, as orbitest-cli's has.
-        const Report report = reportOf(m_session);
+        // A command refused after the last run has the report of its refusal.
+        const Report report = m_refused ? errorReport(*m_refused) : reportOf(m_session);
         // Written as it is made, as orbitest-cli writes its report: a report of a million entries
         // is never held whole.
         const ReportFormat format = target->format;

@@ -67,8 +67,10 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
         // opened before (an unmountable disc is what a surface scan is for).
         if (m_session.canStart(request.command) && !commandRow(request.command).needs.medium) {
             refreshDrives();
-            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, driveOfRoot(state().scanRoot)))
-                throw std::runtime_error(notReady->text);
+            if (const std::optional<DriveNotReady> notReady = driveNotReady(m_drives, driveOfRoot(state().scanRoot))) {
+                refuseRun(request.command, notReady->text);
+                return;
+            }
         }
         m_reference.set(directoryTree->currentDirectory(), directoryTree->currentDrive());
         m_settingsDuringRun = state().settings;
@@ -97,14 +99,25 @@ bool MainWindow::runOnWorker(const CommandRequest& request)
     });
     if (!started)
         return false;
+    m_refused.reset();
     // The entry chosen before belongs to the last run.
     m_selectionReason.clear();
     for (ResultListView* list : { passedList, failedList })
         list->setAccessibleDescription({});
     enableSaveReport();
+    m_runClock.start();
     // The handler returns now; the pump carries the run to its end, and endRun finishes it.
     m_waitTimer->start();
     return true;
+}
+
+void MainWindow::refuseRun(Command command, const std::string& why)
+{
+    showErrorReport(why);
+    // Save report saves this refusal from now on, never the report of the run before it.
+    const char drive = driveOfRoot(state().scanRoot);
+    m_refused = runNotStarted(command, drive ? std::string(1, drive) : std::string(), why, false);
+    enableSaveReport();
 }
 
 bool MainWindow::askToStop(bool closing)
@@ -181,22 +194,32 @@ void MainWindow::showWaiting()
 
 void MainWindow::showReads()
 {
-    // While a command reads, the reads follow its activity (the panel's hint holds all of it,
-    // should the panel be too narrow); at its end the activity stands alone again.
-    QString text = QString::fromStdString(m_activity);
+    // The activity panel holds the activity; the rate and the time to go have the gauge beside
+    // the percentage, as much of them as fits whole, and both hints hold all of the reads. At the
+    // run's end the activity and the percentage stand alone again.
     if (!m_worker->running() && !m_selectionReason.isEmpty()) {
         statusBar->setPanelText(1, m_selectionReason);
         statusBar->panel(1)->setToolTip(m_selectionReason);
         return;
     }
-    QString reads;
-    if (m_worker->running() && m_readRate.bytesRead() > 0)
-        reads = QString::fromStdString(readProgressText(
-            m_readRate.bytesRead(), m_readRate.bytesPerSecond(), runGoal(m_readGoal, m_session.state().walked)));
-    if (!reads.isEmpty())
-        text += QStringLiteral("  ") + reads;
-    statusBar->setPanelText(1, text);
-    statusBar->panel(1)->setToolTip(reads);
+    QStringList reads;
+    QString all;
+    if (m_worker->running() && m_readRate.bytesRead() > 0) {
+        const ReadGoal goal = runGoal(m_readGoal, m_session.state().walked);
+        const ReadProgressParts parts = readProgressParts(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal);
+        all = QString::fromStdString(readProgressText(m_readRate.bytesRead(), m_readRate.bytesPerSecond(), goal));
+        const QString rate = QString::fromStdString(parts.rate);
+        const QString shortRate = rate.section(QStringLiteral(" ("), 0, 0); // without the drive's "x"
+        const QString toGo = QString::fromStdString(parts.timeToGo);
+        const QString sep = QStringLiteral("  ");
+        for (const QString& choice : { rate + sep + toGo, shortRate + sep + toGo, toGo, shortRate }) {
+            if (!choice.trimmed().isEmpty())
+                reads.push_back(choice.trimmed());
+        }
+    }
+    gauge->setReads(reads);
+    statusBar->setPanelText(1, QString::fromStdString(m_activity));
+    statusBar->panel(1)->setToolTip(all);
 }
 
 void MainWindow::notifyRunEnded(const BoxRequest& summary)
@@ -231,6 +254,10 @@ void MainWindow::endRun(const std::string& error)
     // checksum the system refuses) is said in the standard error report.
     if (const std::string& outcome = m_session.lastOutcome().error; !outcome.empty())
         showErrorReport(outcome);
+    // The rescued files where the user asked to see them, whatever the rescue got of them.
+    if (!m_needed.openAtEnd.isEmpty() && !m_closeRequested)
+        m_openFolder(m_needed.openAtEnd);
+    recordInCatalogue();
     m_needed = {};
     emit commandEnded();
 }

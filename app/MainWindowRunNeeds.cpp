@@ -6,12 +6,18 @@
 
 #include "checksums/ChecksumListFile.h"
 #include "checksums/HashAlgorithm.h"
+#include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
 #include "platform/sectors/DirectSectorReader.h"
+#include "platform/sectors/RescueBagInfo.h"
 #include "platform/sectors/RescueTargetFolder.h"
+#include "platform/sectors/SurfaceMapFile.h"
 #include "platform/sectors/SurfaceMedium.h"
 #include "report/file/ChecksumListFileWriter.h"
 
+#include "session/RunRecord.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,11 +75,14 @@ bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
         const std::string native = nativeBytes(path);
         auto file = std::make_unique<ChecksumListFileWriter>(native);
         if (const std::string error = file->check(); !error.empty()) {
-            showErrorReport(error);
+            refuseRun(request.command, error);
             return false;
         }
         request.hash = {
             .algorithm = algorithmForListName(path),
+            // A list saved as *.hashdeep is hashdeep's, as verify finds such a list.
+            .format = path.endsWith(QStringLiteral(".hashdeep"), Qt::CaseInsensitive) ? ChecksumListForm::Hashdeep
+                                                                                      : ChecksumListForm::Coreutils,
             .writer = file.get(),
             .listEntry = drives().toWindows(native).value_or(std::string()),
         };
@@ -88,51 +97,90 @@ bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
 
 bool MainWindow::openMedium(CommandRequest& request, NeededObjects& needed)
 {
-    MediumLocation location;
-    guarded([&] {
-        refreshDrives();
-        const Drive* drive = drives().find(driveOfRoot(state().scanRoot));
-        location = drive
-            ? mediumOfDrive(*drive)
-            : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };
-    });
-    if (!location.error.empty()) {
-        showErrorReport(location.error + ". The surface scan reads a whole disc.");
+    // What orbitest-cli's surface scan is told with --image and --map-file, asked first.
+    std::optional<SurfaceChoice> choice;
+    guarded([&] { choice = m_fileDialogs->surfaceChoice(m_surfaceChoice); });
+    if (!choice)
         return false;
+    m_surfaceChoice = *choice;
+    MediumLocation location;
+    if (!choice->image.isEmpty()) {
+        location.device = nativeBytes(choice->image);
+    } else {
+        guarded([&] {
+            refreshDrives();
+            const Drive* drive = drives().find(driveOfRoot(state().scanRoot));
+            location = drive
+                ? mediumOfDrive(*drive)
+                : MediumLocation { {}, "drive " + state().scanRoot.substr(0, 2) + " is not in the drive table" };
+        });
+        if (!location.error.empty()) {
+            refuseRun(
+                request.command, location.error + ". The surface scan reads a whole disc, or the image file you give.");
+            return false;
+        }
     }
     MediumOpening opening = openSurfaceMedium(location.device);
     if (!opening.reader) {
-        showErrorReport(opening.error);
+        refuseRun(request.command, opening.error);
         return false;
+    }
+    if (!choice->mapFile.isEmpty()) {
+        std::string error;
+        needed.mapFile = SurfaceMapFile::open(nativeBytes(choice->mapFile), error);
+        if (!needed.mapFile) {
+            refuseRun(request.command, error);
+            return false;
+        }
+        request.surface.mapOutput = needed.mapFile.get();
+        request.surface.mapFile = choice->mapFile.toStdString();
     }
     needed.medium = std::move(opening.reader);
     needed.mapper = std::move(opening.mapper);
     request.surface.medium = needed.medium.get();
     request.surface.mapper = needed.mapper.get();
-    request.surface.mediumName = location.device;
+    request.surface.mediumName = choice->image.isEmpty() ? location.device : choice->image.toStdString();
+    request.surface.image = !choice->image.isEmpty();
     return true;
 }
 
 bool MainWindow::askForTargetFolder(CommandRequest& request, NeededObjects& needed)
 {
-    QString folder;
+    // What orbitest-cli's rescue is told with --to, --only-damaged, --retries and --max-time.
+    std::optional<RescueChoice> choice;
     std::string driveRoot;
     guarded([&] {
         refreshDrives();
         driveRoot = drives().toNative(state().scanRoot).path;
-        folder = m_fileDialogs->rescueFolder(QDir::homePath());
+        RescueChoice defaults = m_rescueChoice;
+        if (defaults.folder.isEmpty())
+            defaults.folder = QDir::homePath();
+        choice = m_fileDialogs->rescueChoice(defaults);
     });
-    if (folder.isEmpty())
+    if (!choice || choice->folder.isEmpty())
         return false;
-    const std::string native = nativeBytes(folder);
+    m_rescueChoice = *choice;
+    const std::string native = nativeBytes(choice->folder);
     RescueTargetFolder::Opening opening = RescueTargetFolder::open(native, driveRoot);
     if (!opening.folder) {
-        showErrorReport(opening.error);
+        refuseRun(request.command, opening.error);
         return false;
     }
     needed.folder = std::move(opening.folder);
     needed.source = std::make_unique<DriveSectorOpener>(drives());
-    request.rescue = { needed.folder.get(), needed.source.get(), folder.toStdString(), {} };
+    RescueOptions options;
+    options.onlyDamaged = choice->onlyDamaged;
+    options.passes.retries = choice->retries;
+    options.passes.maxTimeNs = std::int64_t { choice->maxTimeSeconds } * 1'000'000'000;
+    request.rescue = { needed.folder.get(), needed.source.get(), choice->folder.toStdString(), options };
+    needed.openAtEnd = choice->openFolderAtEnd ? QFileInfo(choice->folder).absoluteFilePath() : QString();
+    const Drive* scanned = drives().find(state().scanRoot.front());
+    if (choice->bag && scanned) {
+        needed.bagDigests = std::make_unique<OpenSslDigestFactory>();
+        needed.bag = std::make_unique<RescueBagSettings>(RescueBagSettings { needed.bagDigests.get(),
+            rescueBagInfo(*scanned, runDate(), "Orbitest " + QCoreApplication::applicationVersion().toStdString()) });
+        request.rescue.bag = needed.bag.get();
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ReportFileDialog.h"
 
+#include "FileDialogs.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QScopeGuard>
@@ -51,7 +53,8 @@ std::optional<ReportTarget> chooseReportFile(QWidget* parent, const QString& sug
     dialog->selectFile(suggestedPath);
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
         [d = dialog.data()](const QString& filter) { d->setDefaultSuffix(suffixOf(filter)); });
-    if (dialog->exec() != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (execOnScreen(*dialog, parent) != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog->selectedFiles().constFirst();
     return ReportTarget { path, reportFormatFor(path, dialog->selectedNameFilter()) };

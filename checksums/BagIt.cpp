@@ -48,12 +48,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool isHex(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); });
-}
-
 bool isDigits(std::string_view text)
 {
     return !text.empty() && text.size() <= 18
@@ -103,15 +97,6 @@ std::string pathInBag(std::string_view path)
     std::string out;
     for (const std::string_view part : parts)
         out.append(out.empty() ? "" : "/").append(part);
-    return out;
-}
-
-std::string lowerHex(std::string_view hex)
-{
-    std::string out(hex);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -239,6 +224,7 @@ private:
     // Step 4: the manifests of one kind ("manifest-" or "tagmanifest-"), in the order of their names.
     void readManifests(std::string_view kind, std::vector<std::string>& read)
     {
+        std::vector<HashAlgorithm> seen; // one manifest an algorithm: others differ in case only
         for (const std::string& name : m_listing.files) {
             const std::string lower = asciiLower(name);
             if (lower.size() <= kind.size() + 4 || lower.substr(0, kind.size()) != kind
@@ -249,6 +235,11 @@ private:
                 m_bag.addProblem(name, "its checksums are of an algorithm this program does not compute");
                 continue;
             }
+            if (std::find(seen.begin(), seen.end(), *algorithm) != seen.end()) {
+                m_bag.addProblem(name, "another manifest of its algorithm is read already");
+                continue;
+            }
+            seen.push_back(*algorithm);
             if (const std::optional<std::string> manifest = text(name)) {
                 read.push_back(name);
                 readManifest(*manifest, *algorithm, name, m_bag);
@@ -409,7 +400,7 @@ void readManifest(std::string_view text, HashAlgorithm algorithm, const std::str
         std::string_view name = trimmed(line.substr(end == std::string_view::npos ? line.size() : end));
         while (!name.empty() && name.front() == '*')
             name.remove_prefix(1);
-        if (name.empty() || !isHex(digest) || digest.size() != hexLength(algorithm)) {
+        if (name.empty() || !isHexText(digest) || digest.size() != hexLength(algorithm)) {
             bag.addProblem(fileName, "line " + std::to_string(number) + " is not a checksum line");
             return;
         }

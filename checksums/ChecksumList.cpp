@@ -24,15 +24,6 @@ std::size_t hexRun(std::string_view text)
     return n;
 }
 
-std::string lowerHex(std::string_view hex)
-{
-    std::string out(hex);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The escaped form's name: "\\", "\n" and "\r" decoded; nullopt for any other escape.
 std::optional<std::string> unescaped(std::string_view name)
 {
@@ -371,6 +362,20 @@ ChecksumList parseChecksumList(std::string_view text, std::string_view fileName)
         }
     }
     return list;
+}
+
+std::string lowerHex(std::string_view hex)
+{
+    std::string out(hex);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'F')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool isHexText(std::string_view text)
+{
+    return hexRun(text) == text.size();
 }
 
 bool canWriteHashdeep(HashAlgorithm algorithm)

@@ -96,6 +96,10 @@ struct ChecksumList {
 // hashdeep writes them unless told -l); other absolute names never stand for a file of the disc.
 [[nodiscard]] ChecksumList parseChecksumList(std::string_view text, std::string_view fileName = {});
 
+// hex in lower case, as lists are compared; and whether text is hex digits only.
+[[nodiscard]] std::string lowerHex(std::string_view hex);
+[[nodiscard]] bool isHexText(std::string_view text);
+
 // One line of a list as sha256sum writes it: "HASH  NAME\n", or "\HASH  NAME\n" with the name
 // escaped as above when it holds a backslash, a newline or a carriage return.
 [[nodiscard]] std::string checksumLine(std::string_view digest, std::string_view name);

@@ -136,6 +136,30 @@ constexpr OptionDefinition Options[] = {
         "surface: write a GNU ddrescue mapfile of the whole medium to F (replaced\n"
         "whole; only a mapfile of an earlier surface scan is ever replaced)",
         readsTheMedium },
+    { "no-catalogue", nullptr, nullptr, "do not record this run in the disc catalogue", nullptr },
+    { "catalogue", "URL", nullptr,
+        "the disc catalogue: an SQLite file, or postgresql://[user@]host[:port]/db\n"
+        "shared by several workstations (never with a password: ~/.pgpass, a\n"
+        "service file or PGPASSWORD; default: $ORBITEST_CATALOGUE, else\n"
+        "$XDG_DATA_HOME/Orbitest/catalogue.sqlite)",
+        nullptr },
+    { "label", "TEXT", nullptr,
+        "the label of this physical copy of the disc (\"Box 3/17\"), so that two\n"
+        "copies of one edition keep separate histories",
+        nullptr },
+    { "fail-on-decline", nullptr, nullptr,
+        "exit with status 1 when the run shows the disc declining against its\n"
+        "earlier scans in the catalogue",
+        nullptr },
+    { "metrics", "FILE", nullptr,
+        "write the run's figures to FILE in Prometheus's text format (for\n"
+        "node_exporter's textfile collector), replaced atomically",
+        nullptr },
+    { "due", "DAYS", nullptr, "history: only the discs not checked for DAYS days", nullptr },
+    { "import", "REPORT", nullptr,
+        "history: add a saved JSON report to the catalogue, as a scan of the\n"
+        "disc now in --drive L (or of --image FILE)",
+        nullptr },
     { "eject", nullptr, nullptr, "station: take each disc out once its check has ended and is recorded", nullptr },
     { "label-from", "SOURCE", nullptr,
         "station: each disc's label: counter:PREFIX numbers them (PREFIX1, PREFIX2,\n"
@@ -283,6 +307,15 @@ public:
     void command(const std::string& arg)
     {
         CliOptions& o = m_result.options;
+        if (arg == "history" && o.commandName.empty() && o.action == CliAction::Scan) {
+            o.action = CliAction::History;
+            o.commandName = arg;
+            return;
+        }
+        if (o.action == CliAction::History && !o.historyDisc) {
+            o.historyDisc = arg;
+            return;
+        }
         if (arg == "station" && o.action == CliAction::Scan && o.commandName.empty()) {
             o.action = CliAction::Station;
             return;
@@ -317,6 +350,10 @@ public:
             o.strict = true;
         else if (name == "only-damaged")
             o.onlyDamaged = true;
+        else if (name == "no-catalogue")
+            o.noCatalogue = true;
+        else if (name == "fail-on-decline")
+            o.failOnDecline = true;
         else if (name == "bag")
             o.bag = true;
         else if (name == "eject")
@@ -347,6 +384,16 @@ public:
             pathOption(m_result.options.image, "--image needs a file", text);
         else if (name == "map-file")
             pathOption(m_result.options.mapFile, "--map-file needs a file", text);
+        else if (name == "catalogue")
+            pathOption(m_result.options.catalogue, "--catalogue needs a file or a postgresql:// address", text);
+        else if (name == "label")
+            pathOption(m_result.options.label, "--label needs a text", text);
+        else if (name == "metrics")
+            pathOption(m_result.options.metrics, "--metrics needs a file", text);
+        else if (name == "import")
+            pathOption(m_result.options.importReport, "--import needs a report file", text);
+        else if (name == "due")
+            rangeOption(m_result.options.dueDays, "--due", text, 0, 100'000);
         else if (name == "label-from")
             pathOption(m_result.options.labelFrom, "--label-from needs counter:PREFIX or a command", text);
         else if (name == "retries")
@@ -496,6 +543,7 @@ std::string misplacedOption(const CliOptions& options)
 std::string usageText()
 {
     std::string text = R"(Usage: orbitest-cli [options] COMMAND
+       orbitest-cli [options] history [DISC]
        orbitest-cli --drive L [--drive M ...] [options] COMMAND
        orbitest-cli station --drive L [--drive M ...] [--eject] [--label-from S] [options] COMMAND
 
@@ -508,6 +556,10 @@ Commands:
 )";
     for (const CommandRow& row : commandTable())
         appendHelpItem(text, row.name, row.needs.checksumList ? row.help + listNamesHelp() : std::string(row.help));
+    appendHelpItem(text, "history",
+        "the discs of the catalogue (label, edition, last check, its verdict,\n"
+        "the trend); history DISC: one disc's scans (DISC its number or label)\n"
+        "and whether it is declining; exit 1 when a disc listed declines");
     text += "\nOptions:\n";
     for (const OptionDefinition& definition : Options) {
         if (definition.label && *definition.label == '\0')

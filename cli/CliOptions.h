@@ -11,7 +11,7 @@
 
 namespace orbitest::cli {
 
-enum class CliAction { Scan, Station, Drives, Help, Version };
+enum class CliAction { Scan, Station, Drives, Help, Version, History };
 
 // The command line as given, checked for form only (letters, numbers, one command); whether
 // a drive exists or a directory is one is for the caller, against the drive table.
@@ -42,6 +42,15 @@ struct CliOptions {
     std::optional<int> maxTime; // rescue: seconds one file may take
     std::optional<std::string> image; // surface: the disc image to read instead of the drive's medium
     std::optional<std::string> mapFile; // surface: where its GNU ddrescue mapfile goes, as given
+    // The disc catalogue.
+    bool noCatalogue = false; // this run is not recorded
+    std::optional<std::string> catalogue; // --catalogue: a file or a postgresql:// address
+    std::optional<std::string> label; // the physical copy's label
+    bool failOnDecline = false; // a run that shows the disc declining exits 1
+    std::optional<std::string> metrics; // the Prometheus text file to write
+    std::optional<std::string> historyDisc; // history DISC: the copy whose scans to list
+    std::optional<int> dueDays; // history --due DAYS
+    std::optional<std::string> importReport; // history --import REPORT.json
     bool eject = false; // station: take each disc out once its check has ended
     std::optional<std::string> labelFrom; // station: where each disc's label comes from
 };

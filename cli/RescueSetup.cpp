@@ -4,6 +4,7 @@
 
 #include "checksums/openssl/OpenSslDigest.h"
 #include "engine/DriveLetters.h"
+#include "platform/sectors/RescueBagInfo.h"
 #include "session/RunRecord.h"
 
 namespace orbitest::cli {
@@ -38,8 +39,8 @@ RescueSetup::Refusal RescueSetup::prepare(
     m_options.onlyDamaged = options.onlyDamaged;
     m_options.passes.retries = options.retries.value_or(0);
     m_options.passes.maxTimeNs = std::int64_t { options.maxTime.value_or(0) } * 1'000'000'000;
-    if (options.bag)
-        takeInABag(*drives.find(drive));
+    if (const Drive* scanned = drives.find(drive); options.bag && scanned)
+        takeInABag(*scanned);
     return Refusal::None;
 }
 
@@ -48,14 +49,7 @@ void RescueSetup::takeInABag(const Drive& drive)
     m_digests = std::make_unique<OpenSslDigestFactory>();
     RescueBagSettings bag;
     bag.digests = m_digests.get();
-    const std::string letter = std::string(1, drive.letter) + ':';
-    bag.info.emplace_back("Bag-Software-Agent", std::string("Orbitest ") + ORBITEST_VERSION);
-    bag.info.emplace_back("Bagging-Date", runDate().substr(0, 10));
-    bag.info.emplace_back("External-Description",
-        "Files rescued from drive " + letter + (drive.label.empty() ? std::string() : " (" + drive.label + ")"));
-    if (!drive.label.empty())
-        bag.info.emplace_back("External-Identifier", drive.label);
-    bag.info.emplace_back("Source-Drive", letter + ' ' + drive.root);
+    bag.info = rescueBagInfo(drive, runDate(), std::string("Orbitest ") + ORBITEST_VERSION);
     m_bag = std::move(bag);
 }
 

@@ -114,12 +114,10 @@ std::vector<std::string> stationRunArguments(const std::vector<std::string>& arg
         const std::string& argument = arguments[i];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (argument == "--eject")) {
+        } else if (!optionsEnded && (argument == "--eject" || argument.rfind("--label-from=", 0) == 0)) {
             continue;
         } else if (!optionsEnded && argument == "--label-from") {
             ++i;
-            continue;
-        } else if (!optionsEnded && argument.rfind("--label-from=", 0) == 0) {
             continue;
         } else if (!wordDropped && argument == "station") {
             wordDropped = true;

@@ -1,8 +1,10 @@
 // orbitest-cli: one scan command through the same command frame as the window, with the
 // results printed instead of shown. Usage and exit status: see usageText().
+#include "CatalogueRun.h"
 #include "CliOptions.h"
 #include "ConsoleBoxes.h"
 #include "ContentRun.h"
+#include "History.h"
 #include "ManyDrives.h"
 #include "ReferencePath.h"
 #include "RescueSetup.h"
@@ -141,6 +143,7 @@ bool commandReads(Command command)
     case Command::DirectoryStructure:
     case Command::SizeScan:
     case Command::SizeCompare:
+    case Command::Info:
         return false;
     default:
         return true;
@@ -328,6 +331,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     const char drive = driveSetting[0];
     if (!drives.find(drive))
         return usageError("unknown drive " + std::string(1, drive) + ": (see --drives)");
+    const Drive scannedDrive = *drives.find(drive); // the table itself moves into the session
     const CommandRow& row = commandRow(options.command);
     if (options.failOnSlow && !commandReads(options.command))
         return usageError("--fail-on-slow is for a command that reads; " + options.commandName + " reads nothing");
@@ -385,6 +389,9 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
             return reportError(error);
     if (const std::string error = contentRun.checkOutput(); !error.empty())
         return reportError(error);
+    CatalogueRun catalogueRun;
+    if (const std::string error = catalogueRun.prepare(options); !error.empty())
+        return usageError(error);
     const bool listOnStandardOutput = contentRun.listToStandardOutput();
     // A medium that cannot be opened (no disc, no access) is a run that could not take place.
     if (surfaceRefusal == SurfaceSetup::Refusal::Unreadable)
@@ -428,6 +435,7 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
     rescueSetup.fillIn(request);
     surfaceSetup.fillIn(request);
     bool ran = false;
+    catalogueRun.started();
     try {
         ran = runOnWorker(session, request, boxes, view);
     } catch (const std::exception& error) {
@@ -454,8 +462,18 @@ ExitStatus scan(const CliOptions& options, DriveTable drives)
         for (const std::size_t line : outcome.content->badLines)
             std::fprintf(stderr, "orbitest-cli: %s\n",
                 printableLines(badLineMessage(outcome.content->checksumList, line)).c_str());
-    return delivered(deliverReport(options, reportTarget, report, listOnStandardOutput),
-        exitStatusOf(run, state.failures, options.failOnSlow));
+    ExitStatus status = exitStatusOf(run, state.failures, options.failOnSlow);
+    // Recorded before the report is written, so that the record has the run's own status.
+    const CatalogueRun::Outcome recorded
+        = catalogueRun.record(options, report, scannedDrive, settings.scan, exitCode(status));
+    if (recorded.declined && options.failOnDecline && status == ExitStatus::Passed)
+        status = ExitStatus::Failed;
+    const ExitStatus delivery = delivered(deliverReport(options, reportTarget, report, listOnStandardOutput), status);
+    if (!recorded.change.empty())
+        std::fprintf(stderr, "%s\n", printable(recorded.change).c_str());
+    if (!recorded.error.empty())
+        complain(recorded.error);
+    return delivery;
 }
 
 ExitStatus run(int argc, char** argv)
@@ -481,6 +499,13 @@ ExitStatus run(int argc, char** argv)
         return usageError(error);
     if (options.action == CliAction::Drives)
         return print(driveTableText(drives, options.json));
+    if (options.action == CliAction::History) {
+        const HistoryAnswer answer = runHistory(options, drives);
+        if (!answer.error.empty())
+            return usageError(answer.error);
+        const ExitStatus printed = print(answer.text);
+        return printed != ExitStatus::Passed ? printed : answer.status;
+    }
     if (options.action == CliAction::Station)
         return runStation(arguments, options);
     if (options.drives.size() > 1) {

@@ -77,10 +77,10 @@ public:
         ++m_filesPassed;
     }
 
-    void directoryListed(const std::string& directory, bool whole) override
+    void directoryListed(const std::string& directory, const Failure* failedListing) override
     {
-        if (!whole) {
-            m_state.fail(directory, Failure { .kind = FailureKind::Listing });
+        if (failedListing) {
+            m_state.fail(directory, *failedListing);
             m_state.failed.selectLast();
             ++m_directoriesFailed;
             return;
@@ -150,6 +150,7 @@ FramedRescue rescueInFrame(
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
     request.options.passes.clusterSize = RescueClusterSize;
+    request.options.passes.boundedTiming = true;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     warnOfSlowAreas(state, framed.run);

@@ -21,12 +21,13 @@ public:
     virtual void fileFinished(const FileRescueResult& result) = 0;
     // A file read cleanly and was not copied, as only damaged files are (onlyDamaged).
     virtual void fileReadCleanly(const std::string& entry) { (void)entry; }
-    // A directory has been listed (ending with '\'); whole is false when its listing failed
-    // (the entries it gave before are rescued all the same).
-    virtual void directoryListed(const std::string& directory, bool whole)
+    // A directory has been listed (ending with '\'); failedListing is why its listing failed, as
+    // the full scan records it (the system's words, the entries listed before), or nullptr when
+    // it was listed whole. The entries it gave before a failure are rescued all the same.
+    virtual void directoryListed(const std::string& directory, const Failure* failedListing)
     {
         (void)directory;
-        (void)whole;
+        (void)failedListing;
     }
 };
 

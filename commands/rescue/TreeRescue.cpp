@@ -13,6 +13,7 @@ struct Listing {
     std::vector<std::string> files; // bare names
     std::vector<std::string> directories; // bare names
     bool failed = false;
+    Failure why; // when failed
     bool noMedium = false; // the drive was not ready: the disc was taken out
 };
 
@@ -31,10 +32,16 @@ Listing listDirectory(FileSystem& fileSystem, const std::string& directory)
         }
         code = fileSystem.listNext(entry);
     }
+    // The system's words for the failure, asked before anything else calls the file system.
+    std::string error = fileSystem.lastError().text;
     fileSystem.listClose(entry);
     // An empty drive root fails its first entry with FileNotFound: nothing to list, no damage.
     const bool emptyRoot = code == WinError::FileNotFound && listing.files.empty() && listing.directories.empty();
     listing.failed = code != WinError::NoMoreFiles && !emptyRoot;
+    if (listing.failed)
+        listing.why = { .kind = FailureKind::Listing,
+            .error = error.empty() ? windowsErrorText(code) : std::move(error),
+            .listed = static_cast<std::int64_t>(listing.files.size() + listing.directories.size()) };
     listing.noMedium = code == WinError::NotReady;
     return listing;
 }
@@ -65,7 +72,7 @@ public:
             m_discSeen = m_discSeen || !listing.failed;
             if (listing.failed)
                 m_run.failedListings.push_back(directory);
-            m_context.observer.directoryListed(directory, !listing.failed);
+            m_context.observer.directoryListed(directory, listing.failed ? &listing.why : nullptr);
             const std::set<std::string_view> fileNames(listing.files.begin(), listing.files.end());
             const bool atRoot = directory == m_root;
             for (const std::string& name : listing.directories) {

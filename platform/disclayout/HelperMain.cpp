@@ -40,7 +40,8 @@ public:
         , m_bad(std::move(bad))
     {
         std::sort(m_bad.begin(), m_bad.end());
-        m_buffer = static_cast<unsigned char*>(std::aligned_alloc(4096, SectorBytes));
+        // Aligned for O_DIRECT; aligned_alloc takes only whole multiples of the alignment.
+        m_buffer = static_cast<unsigned char*>(std::aligned_alloc(4096, 4096));
         const int flags = ::fcntl(MediumFd, F_GETFL);
         m_direct = flags >= 0 && ::fcntl(MediumFd, F_SETFL, flags | O_DIRECT) == 0;
         if (!m_direct)

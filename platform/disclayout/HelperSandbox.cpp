@@ -6,11 +6,11 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORBITEST_ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORBITEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORBITEST_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORBITEST_SANITIZER 1
 #endif
 #endif
 
@@ -24,7 +24,7 @@ bool limit(int resource, rlim_t soft, rlim_t hard)
     return ::setrlimit(resource, &value) == 0;
 }
 
-#ifndef ORBITEST_ADDRESS_SANITIZER
+#ifndef ORBITEST_SANITIZER
 bool loadFilter()
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
@@ -79,7 +79,7 @@ bool enterSandbox(const SandboxLimits& limits)
         return false;
     const auto cpu = static_cast<rlim_t>(limits.cpuSeconds);
     bool ok = limit(RLIMIT_CORE, 0, 0) && limit(RLIMIT_FSIZE, 0, 0) && limit(RLIMIT_CPU, cpu, cpu + 1);
-#ifdef ORBITEST_ADDRESS_SANITIZER
+#ifdef ORBITEST_SANITIZER
     return ok;
 #else
     const auto space = static_cast<rlim_t>(limits.addressSpaceBytes);

@@ -5,10 +5,18 @@
 #include "DiscSectors.h"
 #include "LayoutAnswer.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 
 namespace orbitest::disclayout {
+
+// The little-endian 32-bit number at at (descriptors give their fields so).
+inline std::uint32_t little32(const unsigned char* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8
+        | static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
 
 // How deep a tree is followed; deeper is damaged or hostile.
 inline constexpr int MaxDepth = 1024;
@@ -28,7 +36,6 @@ struct Announced {
 struct UdfReading {
     bool read = false; // the volume opened and its root was read: the entries were written
     std::string why; // when not
-    std::set<std::int64_t> fileStarts; // the first data sector of every file named
 };
 
 // The UDF file system: its structures and, when it reads, every entry (tree at depth 0 on).

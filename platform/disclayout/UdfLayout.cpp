@@ -51,12 +51,6 @@ std::uint16_t little16(const unsigned char* at)
     return static_cast<std::uint16_t>(at[0] | at[1] << 8);
 }
 
-std::uint32_t little32(const unsigned char* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8
-        | static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 // The identifier of the descriptor tag that begins sector, or -1 when none does (its checksum,
 // byte 4, is the sum of the tag's other 15 bytes).
 int tagOf(const unsigned char* sector)
@@ -294,7 +288,6 @@ private:
             return static_cast<std::int64_t>(udfread_file_lba(file, static_cast<std::uint32_t>(block)));
         };
         std::int64_t block = 0;
-        bool first = true;
         while (block < blocks) {
             const std::int64_t start = lbaOf(block);
             // Blocks of a run: lba start + i (start 0: not recorded, every block of the run 0).
@@ -310,12 +303,8 @@ private:
                 const std::int64_t middle = good + (bad - good) / 2;
                 (inRun(middle) ? good : bad) = middle;
             }
-            if (start != 0) {
+            if (start != 0)
                 m_answer.extent(start, bad, {});
-                if (first)
-                    m_reading.fileStarts.insert(start);
-                first = false;
-            }
             block += bad;
         }
     }

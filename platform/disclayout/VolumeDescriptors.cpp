@@ -9,12 +9,6 @@ namespace {
 
 constexpr int MaxDescriptors = 64; // descriptors looked at from sector 16 on
 
-std::uint32_t little32(const unsigned char* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8
-        | static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 std::uint32_t big32(const unsigned char* at)
 {
     return static_cast<std::uint32_t>(at[3]) | static_cast<std::uint32_t>(at[2]) << 8
@@ -93,6 +87,12 @@ Announced nameVolumeDescriptors(SectorLog& log, LayoutAnswer& answer)
             answer.structure(lba, 1, isoDescriptorName(type), joliet ? "Joliet" : "");
             if (type == 1 || type == 2)
                 namePathTables(sector, log.sectors(), joliet, answer);
+            // An El Torito boot record gives its catalogue's sector at byte 71, named here so that
+            // it is named also when libisofs cannot read the catalogue.
+            if (type == 0
+                && std::string_view(reinterpret_cast<const char*>(sector + 7), 23) == "EL TORITO SPECIFICATION"
+                && little32(sector + 71) < log.sectors())
+                answer.structure(little32(sector + 71), 1, "El Torito boot catalogue");
             announced.iso = announced.iso || type == 1;
             terminated = terminated || type == 255;
         } else if (id == "BEA01" || id == "NSR02" || id == "NSR03" || id == "TEA01" || id == "BOOT2" || id == "CDW02") {

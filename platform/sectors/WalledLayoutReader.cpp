@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -92,6 +93,15 @@ public:
         while (m_pid > 0 && ::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
         m_pid = -1;
         return status;
+    }
+
+    // Whether it has ended (status then says how); never blocks.
+    bool ended(int& status)
+    {
+        if (m_pid <= 0 || ::waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return false;
+        m_pid = -1;
+        return true;
     }
 
     void end()
@@ -210,18 +220,23 @@ LayoutReading WalledLayoutReader::readLayout(const LayoutQuery& query, SurfaceOb
     LayoutAnswerParser parser(query.root, m_sectors);
     const bool asked = sendAll(socket, request(m_sectors, query.unreadable));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_limits.wallSeconds);
-    bool open = asked;
-    std::vector<char> chunk(64 * 1024);
-    while (open) {
+    // A stop, or the time limit reached: how the reading ends then.
+    const auto interrupted = [&]() -> std::optional<LayoutReading> {
         if (observer.stopRequested()) {
-            helper.end();
             LayoutReading stopped;
             stopped.stopped = true;
             return stopped;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            helper.end();
+        if (std::chrono::steady_clock::now() >= deadline)
             return unreadable("its reader took longer than " + std::to_string(m_limits.wallSeconds) + " s");
+        return std::nullopt;
+    };
+    bool open = asked;
+    std::vector<char> chunk(64 * 1024);
+    while (open) {
+        if (std::optional<LayoutReading> ended = interrupted()) {
+            helper.end();
+            return *ended;
         }
         pollfd watched { socket, POLLIN, 0 };
         const int ready = ::poll(&watched, 1, 100);
@@ -237,7 +252,17 @@ LayoutReading WalledLayoutReader::readLayout(const LayoutQuery& query, SurfaceOb
             return unreadable(parser.error());
         }
     }
-    const std::string ending = endOf(helper.wait(), m_limits);
+    // Its answer is whole once it has ended; one that closed the socket but goes on is waited for
+    // as long as any reading, and can be stopped as well.
+    int status = 0;
+    while (!helper.ended(status)) {
+        if (std::optional<LayoutReading> ended = interrupted()) {
+            helper.end();
+            return *ended;
+        }
+        ::usleep(20'000);
+    }
+    const std::string ending = endOf(status, m_limits);
     if (!ending.empty())
         return unreadable(ending);
     if (!parser.ended())

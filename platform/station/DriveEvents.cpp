@@ -43,9 +43,11 @@ void DriveEvents::wait(int timeoutMs, std::vector<pollfd>& extra)
         fds.push_back({ m_mountInfo, POLLPRI, 0 });
     if (m_monitor)
         fds.push_back({ udev_monitor_get_fd(m_monitor), POLLIN, 0 });
+    for (pollfd& fd : fds)
+        fd.revents = 0;
     const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
     for (std::size_t i = 0; i < own; ++i)
-        extra[i].revents = ready > 0 ? fds[i].revents : 0;
+        extra[i].revents = fds[i].revents;
     if (ready <= 0)
         return;
     for (std::size_t i = own; i < fds.size(); ++i) {

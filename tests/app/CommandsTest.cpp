@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 #include <variant>
 
 using namespace orbitest;
@@ -249,6 +251,7 @@ void CommandsTest::scanAfterFailedSettingsWriteCanBeStopped()
     auto* passedList = control<ResultListView>(window, "passedList");
     QVERIFY(!scanButton->isEnabled());
     {
+        std::filesystem::remove_all(m_config->keyDirectory()); // with the catalogue's choice AppTest left there
         QFile inTheWay(QString::fromStdString(m_config->keyDirectory().string()));
         QVERIFY(inTheWay.open(QIODevice::WriteOnly));
     }

@@ -39,14 +39,26 @@ struct ScriptedFileDialogs final : FileDialogs {
         saveSuggested = suggested;
         return saveAnswer;
     }
-    QString rescueFolder(const QString& suggested) override
+    std::optional<RescueChoice> rescueChoice(const RescueChoice& defaults) override
     {
-        folderSuggested = suggested;
-        return folderAnswer;
+        rescueAsked = defaults;
+        if (folderAnswer.isEmpty())
+            return std::nullopt;
+        RescueChoice chosen = rescueAnswer;
+        chosen.folder = folderAnswer;
+        return chosen;
+    }
+    std::optional<SurfaceChoice> surfaceChoice(const SurfaceChoice& defaults) override
+    {
+        surfaceAsked = defaults;
+        return surfaceAnswer;
     }
     QString openAnswer;
     QString folderAnswer;
-    QString folderSuggested;
+    RescueChoice rescueAnswer; // but for its folder, folderAnswer's
+    std::optional<RescueChoice> rescueAsked;
+    std::optional<SurfaceChoice> surfaceAnswer = SurfaceChoice {};
+    std::optional<SurfaceChoice> surfaceAsked;
     QString saveAnswer;
     QString openedIn;
     QString openSuggested;
@@ -98,7 +110,10 @@ private slots:
     void aCancelledDialogStartsNothing();
     void rescueToFolderFromTheMenu();
     void aRescueFolderOnTheDriveIsRefused();
+    void rescueIntoABagFromTheMenu();
     void aFolderHasNoSurfaceToScan();
+    void theRescueDialogAsksWhatTheCommandLineOffers();
+    void surfaceScanOfAnImageFileWithAMapFile();
     void surfaceScanOfAnUnmountedDisc();
 
 private:
@@ -162,18 +177,22 @@ void ContentCommandsTest::createChecksumListFromTheMenu_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("checker");
+    // checker: the command that must accept the list, %1 its path.
     QTest::newRow("an ending") << "disc.md5"
                                << "MD5"
-                               << "md5sum";
+                               << "md5sum -c --strict --quiet '%1'";
     QTest::newRow("coreutils' name") << "B2SUMS"
                                      << "BLAKE2b"
-                                     << "b2sum";
+                                     << "b2sum -c --strict --quiet '%1'";
     QTest::newRow("a sum.txt name") << "sha1sum.txt"
                                     << "SHA1"
-                                    << "sha1sum";
+                                    << "sha1sum -c --strict --quiet '%1'";
     QTest::newRow("a name that says none") << "disc.list"
                                            << "SHA256"
-                                           << "sha256sum";
+                                           << "sha256sum -c --strict --quiet '%1'";
+    QTest::newRow("a hashdeep list") << "disc.hashdeep"
+                                     << "SHA256"
+                                     << "hashdeep -l -r -a -k '%1' . >/dev/null";
 }
 
 // The list holds the checksums its name says, by the rule verify reads the name with.
@@ -190,8 +209,7 @@ void ContentCommandsTest::createChecksumListFromTheMenu()
     QCOMPARE(m_dialogs.saveSuggested, QDir::home().filePath(QStringLiteral("E.sha256")));
     QVERIFY(window->state().failed.empty());
     QCOMPARE(lastLine(m_boxes.informations.at(0)), QStringLiteral("Checksum list of 4 files (%1) written.").arg(tag));
-    QCOMPARE(
-        shell(qtPath(*m_disc), QStringLiteral("%1 -c --strict --quiet '%2'").arg(checker, m_dialogs.saveAnswer)), 0);
+    QCOMPARE(shell(qtPath(*m_disc), checker.arg(m_dialogs.saveAnswer)), 0);
 }
 
 void ContentCommandsTest::compareContentFromTheMenu()
@@ -248,6 +266,24 @@ void ContentCommandsTest::rescueToFolderFromTheMenu()
     QCOMPARE(control<StatusPanels>(window, "statusBar")->panelText(1), QStringLiteral("Done."));
 }
 
+// The folder dialog's check box makes the folder a BagIt bag: the copies below data/, the manifest
+// and tag files beside them, and verify of the folder finds the bag valid.
+void ContentCommandsTest::rescueIntoABagFromTheMenu()
+{
+    QTemporaryDir target;
+    m_dialogs.folderAnswer = target.filePath(QStringLiteral("bag"));
+    m_dialogs.rescueAnswer.bag = true; // the rescue dialog's check box
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    trigger(*window, "rescueAction");
+    QVERIFY(window->state().failed.empty());
+    QCOMPARE(shell(qtPath(*m_disc), QStringLiteral("diff -r . '%1/data'").arg(m_dialogs.folderAnswer)), 0);
+    for (const char* name : { "bagit.txt", "bag-info.txt", "manifest-sha512.txt", "tagmanifest-sha512.txt" })
+        QVERIFY2(QFile::exists(m_dialogs.folderAnswer + QLatin1Char('/') + QLatin1String(name)), name);
+    QFile info(m_dialogs.folderAnswer + QStringLiteral("/bag-info.txt"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    QVERIFY(info.readAll().contains("Files rescued from drive E:"));
+}
+
 // Nothing is ever written to the disc being rescued: a folder on it is refused before anything runs.
 void ContentCommandsTest::aRescueFolderOnTheDriveIsRefused()
 {
@@ -275,6 +311,77 @@ void ContentCommandsTest::aFolderHasNoSurfaceToScan()
         m_boxes.errors.front().c_str());
     QVERIFY(window->state().passed.empty());
     QCOMPARE(control<QPushButton>(window, "scanButton")->text(), QStringLiteral("&Scaning ..."));
+}
+
+// The rescue's dialog asks for what orbitest-cli's rescue is told (--only-damaged, --retries,
+// --max-time), with its defaults, and remembers the answers for the next rescue; the folder opens
+// at the end when asked to.
+void ContentCommandsTest::theRescueDialogAsksWhatTheCommandLineOffers()
+{
+    QTemporaryDir target;
+    m_dialogs.folderAnswer = target.filePath(QStringLiteral("rescued"));
+    m_dialogs.rescueAnswer.onlyDamaged = true;
+    m_dialogs.rescueAnswer.retries = 2;
+    m_dialogs.rescueAnswer.maxTimeSeconds = 30;
+    m_dialogs.rescueAnswer.openFolderAtEnd = true;
+    auto window = windowOn({ { 'E', m_disc->path() } });
+    QStringList opened;
+    window->setFolderOpener([&](const QString& folder) { opened.push_back(folder); });
+
+    trigger(*window, "rescueAction");
+
+    QVERIFY(m_dialogs.rescueAsked);
+    QCOMPARE(m_dialogs.rescueAsked->onlyDamaged, false);
+    QCOMPARE(m_dialogs.rescueAsked->retries, 0);
+    QCOMPARE(m_dialogs.rescueAsked->maxTimeSeconds, 0);
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    // Only damaged files are copied: the clean disc's files are read and left.
+    QVERIFY2(QString::fromStdString(m_boxes.informations.front()).contains(QStringLiteral("read cleanly, not copied")),
+        m_boxes.informations.front().c_str());
+    QCOMPARE(opened, QStringList { m_dialogs.folderAnswer });
+
+    // The next rescue's dialog starts from these answers.
+    m_dialogs.folderAnswer.clear();
+    trigger(*window, "rescueAction");
+    QVERIFY(m_dialogs.rescueAsked->onlyDamaged);
+    QCOMPARE(m_dialogs.rescueAsked->retries, 2);
+    QCOMPARE(m_dialogs.rescueAsked->maxTimeSeconds, 30);
+    QCOMPARE(opened.size(), 1);
+}
+
+// The surface scan's dialog takes an image file to scan instead of the drive's medium and a
+// mapfile to write, as orbitest-cli's --image and --map-file: no loop device and no root needed.
+void ContentCommandsTest::surfaceScanOfAnImageFileWithAMapFile()
+{
+    if (shell(QDir::tempPath(), QStringLiteral("command -v xorriso")) != 0)
+        QSKIP("xorriso is not installed");
+    QTemporaryDir work;
+    QCOMPARE(shell(work.path(),
+                 QStringLiteral("xorriso -as mkisofs -quiet -R -J -o disc.iso '%1' 2>/dev/null").arg(qtPath(*m_disc))),
+        0);
+    m_dialogs.surfaceAnswer
+        = SurfaceChoice { work.filePath(QStringLiteral("disc.iso")), work.filePath(QStringLiteral("disc.map")) };
+    auto window = windowOn({ { 'E', m_disc->path() } });
+
+    trigger(*window, "surfaceAction");
+
+    QVERIFY2(m_boxes.errors.empty(), m_boxes.errors.empty() ? "" : m_boxes.errors.front().c_str());
+    QCOMPARE(m_boxes.informations.size(), std::size_t(1));
+    const QString summary = QString::fromStdString(m_boxes.informations.front());
+    QVERIFY2(summary.startsWith(QStringLiteral("On image ")) && summary.contains(QStringLiteral("disc.iso")),
+        qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("Map file ")) && summary.contains(QStringLiteral(" written.")),
+        qPrintable(summary));
+    QFile map(work.filePath(QStringLiteral("disc.map")));
+    QVERIFY(map.open(QIODevice::ReadOnly));
+    QVERIFY(map.readLine().startsWith("# Mapfile of a surface scan of "));
+    QVERIFY(entries(window->state().passed).contains(QStringLiteral("\\Data\\a.txt")));
+
+    // Cancelled, nothing runs.
+    m_dialogs.surfaceAnswer.reset();
+    m_boxes.informations.clear();
+    trigger(*window, "surfaceAction");
+    QVERIFY(m_boxes.informations.empty());
 }
 
 // A disc that is not mounted, in an optical drive (an image made by xorriso on a loop device that
@@ -308,6 +415,7 @@ void ContentCommandsTest::surfaceScanOfAnUnmountedDisc()
         { "sr0", std::to_string(major(seen.st_rdev)) + ":" + std::to_string(minor(seen.st_rdev)) });
     m_config->storeSettings(3, 2, "D", 0);
     auto window = shownWindow(DriveTable::build(sources), m_boxes);
+    window->setFileDialogs(&m_dialogs);
 
     trigger(*window, "surfaceAction");
 

@@ -63,7 +63,8 @@ QPoint rowCentre(ResultListView* list, int row)
 struct AnsweringFileDialogs final : FileDialogs {
     QString checksumListToOpen(const QString&, const QString&) override { return openAnswer; }
     QString checksumListToSave(const QString&) override { return saveAnswer; }
-    QString rescueFolder(const QString&) override { return {}; }
+    std::optional<RescueChoice> rescueChoice(const RescueChoice&) override { return std::nullopt; }
+    std::optional<SurfaceChoice> surfaceChoice(const SurfaceChoice&) override { return SurfaceChoice {}; }
     QString openAnswer;
     QString saveAnswer;
 };
@@ -134,6 +135,7 @@ private slots:
     void savedReportMatchesTheCommandLine_data();
     void savedReportMatchesTheCommandLine();
     void aCommandThatFailedSavesItsError();
+    void aRefusedCommandSavesItsRefusal();
     void waitsForACommandToEnd();
     void cancellingTheDialogWritesNothing();
     void aReportThatCannotBeWrittenIsReported();
@@ -368,6 +370,33 @@ void SaveReportTest::savedReportMatchesTheCommandLine()
 
 // A command whose worker failed leaves the report of that failure, as orbitest-cli's report of
 // one is: the error and no lists, never a report that could be read as a pass.
+// A command refused before it ran (a surface scan of a drive that is a folder) is what Save report
+// saves then, never the report of the run before it.
+void SaveReportTest::aRefusedCommandSavesItsRefusal()
+{
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
+    control<QAction>(m_window, "surfaceAction")->trigger();
+    QCOMPARE(m_boxes.errors.size(), 1U);
+    m_boxes.errors.clear();
+    QVERIFY(control<QAction>(m_window, "saveReportAction")->isEnabled());
+
+    const QString json = m_out->filePath(QStringLiteral("refused.json"));
+    chooseOnce(ReportTarget { json, ReportFormat::Json });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QVERIFY(m_boxes.errors.empty());
+    const QJsonObject object = withoutDate(readAll(json));
+    QCOMPARE(object.value(QStringLiteral("command")).toString(), QStringLiteral("surface"));
+    QVERIFY2(object.value(QStringLiteral("error")).toString().contains(QStringLiteral("is a folder")),
+        qPrintable(object.value(QStringLiteral("error")).toString()));
+    QVERIFY(!object.contains(QStringLiteral("passed")));
+
+    // The next command that runs is saved again.
+    QVERIFY(runToEnd(m_window, control<QAction>(m_window, "fullScanAction")));
+    chooseOnce(ReportTarget { json, ReportFormat::Json });
+    control<QAction>(m_window, "saveReportAction")->trigger();
+    QCOMPARE(withoutDate(readAll(json)).value(QStringLiteral("command")).toString(), QStringLiteral("full"));
+}
+
 void SaveReportTest::aCommandThatFailedSavesItsError()
 {
     m_window = shownWindow(

@@ -139,7 +139,8 @@ void StartupTest::menus_data()
                                         "S&urface scan ...", "-", "Drive &information" };
     QTest::newRow("optionsMenu") << "optionsMenu"
                                  << QStringList { "&Setings\tCtrl+S", "-", "&Help\tCtrl+H", "&About ...\tCtrl+A", "-",
-                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ..." };
+                                        "CD-ROM drive = None", "-", "Save &report ...\tCtrl+R", "Read &profile ...",
+                                        "Disc &history ..." };
     QTest::newRow("passedMenu") << "passedMenu"
                                 << QStringList { "Pass O.K. details", "-", "Directory: 0/0", "Files: 0/0" };
     QTest::newRow("failedMenu") << "failedMenu"
@@ -307,16 +308,21 @@ void StartupTest::focusIsRingedWhereItCannotBeSeen_data()
     QTest::newRow("directory tree") << "directoryTree" << true;
     QTest::newRow("pass list") << "passedList" << true;
     QTest::newRow("fail list") << "failedList" << true;
-    QTest::newRow("Close, which draws its own") << "closeButton" << false;
+    QTest::newRow("drive box") << "driveBox" << true;
+    QTest::newRow("scan button") << "scanButton" << true;
+    QTest::newRow("Options") << "optionsButton" << true;
+    QTest::newRow("Close") << "closeButton" << true;
 }
 
-// The tree and the lists draw the focus as a thin dark frame, unseen on the black window: a
-// white ring in the margin about them shows where the focus is.
+// The tree and the lists draw the focus as a thin dark frame, unseen on the black window, the
+// buttons and the drive box as a dotted line of one pixel: a white ring of two in the margin about
+// each shows where the focus is.
 void StartupTest::focusIsRingedWhereItCannotBeSeen()
 {
     QFETCH(QString, focus);
     QFETCH(bool, ringed);
-    auto window = shownWindow(tableWith({}), m_boxes);
+    m_config->storeSettings(3, 2, "E", 0); // the scan button takes the focus while it is enabled
+    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     auto* target = window->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus();

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace orbitest;
@@ -121,8 +122,9 @@ void StopProtocolTest::stopQuestion()
 }
 
 // While a full scan waits for the open of Data\Sub\c.txt, the files of the level above it have
-// been read (a.txt, b.bin and Music\d.txt: 3,009 bytes): the activity panel shows the reads
-// beside the activity, and once the command has ended the activity alone.
+// been read (a.txt, b.bin and Music\d.txt: 3,009 bytes): the activity panel shows the activity
+// whole, its hint the reads; the rate and the time to go have the gauge (GaugeTest). Once the
+// command has ended the activity stands alone.
 void StopProtocolTest::theStatusBarShowsTheReads()
 {
     m_config->storeSettings(3, 2, "E", 0);
@@ -132,15 +134,15 @@ void StopProtocolTest::theStatusBarShowsTheReads()
     auto* status = control<StatusPanels>(window, "statusBar");
     QString shown;
     QVERIFY(whileRunning(window, control<QAction>(window, "fullScanAction"), [&] {
+        const auto open = qScopeGuard([&] { release(gate); });
         QVERIFY(waitUntilBlocked(gate));
-        QTRY_VERIFY_WITH_TIMEOUT(status->panelText(1).contains(QStringLiteral("3.01 kB read")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->panel(1)->toolTip().startsWith(QStringLiteral("3.01 kB read")), 10000);
         shown = status->panelText(1);
-        QVERIFY(status->panel(1)->toolTip().startsWith(QStringLiteral("3.01 kB read")));
-        release(gate);
     }));
-    QVERIFY2(shown.startsWith(QStringLiteral("Testing c.txt ...  3.01 kB read")), qPrintable(shown));
+    QCOMPARE(shown, QStringLiteral("Testing c.txt ..."));
     QCOMPARE(status->panelText(1), QStringLiteral("Done."));
     QVERIFY(status->panel(1)->toolTip().isEmpty());
+    QCOMPARE(control<GaugeWidget>(window, "gauge")->text(), QStringLiteral("0%"));
 }
 
 QTEST_MAIN(StopProtocolTest)

@@ -28,7 +28,8 @@ TEST_F(CliTest, ACleanFullScanPrintsEveryEntryCountersAndSummary)
     sameTrees();
     const CliRun run = cli(mapped({ "--drive", "x", "full" }));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // Recorded in the catalogue, which is on by default: its line is all standard error says.
+    EXPECT_EQ(run.err, "First scan of this disc in the catalogue (disc 1).\n");
     // Directories in walk order, then the files; the order of files within a directory is the
     // file system's, so only the directory lines are compared in place.
     EXPECT_EQ(run.out.rfind("PASS X:\\Data\\\nPASS X:\\Data\\Sub\\\n", 0), 0u) << run.out;

@@ -69,7 +69,9 @@ TEST_P(CliReportToADescriptor, AppendsToWhatItWasOpenedOn)
     std::map<int, int> descriptors { { c.descriptor, fd } };
     if (c.descriptor != 2)
         descriptors.emplace(2, err);
-    const auto child = startWith(mapped({ "--drive", "X", "--report", c.target, "full" }), descriptors);
+    // Without the catalogue's line on standard error, which /dev/stderr would take in too.
+    const auto child
+        = startWith(mapped({ "--drive", "X", "--no-catalogue", "--report", c.target, "full" }), descriptors);
     ::close(fd);
     ::close(err);
     EXPECT_EQ(finish(*child).status, 0) << contentOf(m_base / "err");

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,82 @@ TEST_F(SurfaceOverFaultFs, UdfBridgeFileAndDescriptorsAreNamed)
     EXPECT_EQ(run.badRanges[1].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "", 1 } }));
 }
 
+// UDF 2.60 (the revision of every BD), written by pycdlib: a bad file entry fails its file,
+// where pycdlib says the entry lies.
+TEST_F(SurfaceOverFaultFs, Udf260FileEntryIsNamed)
+{
+    const std::string script = "import io, pycdlib\n"
+                               "iso = pycdlib.PyCdlib()\n"
+                               "iso.new(udf='2.60')\n"
+                               "iso.add_fp(io.BytesIO(b'u' * 50000), 50000, '/SMALL.BIN;1', udf_path='/small.bin')\n"
+                               "iso.add_directory('/DOCS', udf_path='/docs')\n"
+                               "iso.add_fp(io.BytesIO(b'abc'), 3, '/DOCS/A.TXT;1', udf_path='/docs/a.txt')\n"
+                               "iso.write('"
+        + tree.path("disc/disc.iso")
+        + "')\n"
+          "print(iso.get_record(udf_path='/small.bin').extent_location())\n";
+    const ProcessResult made = runProcess({ "/usr/bin/python3", "-c", script });
+    if (made.exitCode != 0)
+        GTEST_SKIP() << "python3-pycdlib is not installed: " << made.err;
+    const std::int64_t entry = std::stoll(made.out);
+
+    const SurfaceRun run = scan(failRule(entry, 1));
+
+    EXPECT_EQ(run.fileSystem, "UDF + ISO 9660");
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(
+        run.badRanges[0].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "UDF file entry", 1 } }));
+    EXPECT_EQ(run.failed, std::vector<std::string> { "X:\\small.bin" });
+    EXPECT_NE(std::find(run.passed.begin(), run.passed.end(), "X:\\docs\\a.txt"), run.passed.end());
+}
+
+// Two names of one file (a hard link) share its data: a bad sector there fails both.
+TEST_F(SurfaceOverFaultFs, BothNamesOfAHardLinkFail)
+{
+    std::filesystem::create_hard_link(tree.path("content/small.bin"), tree.path("content/Docs/small-again.bin"));
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const std::int64_t small = isoExtents(image, "-R").at("/small.bin");
+
+    const SurfaceRun run = scan(failRule(small + 3, 1));
+
+    std::vector<std::string> failed = run.failed;
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<std::string> { "X:\\Docs\\small-again.bin", "X:\\small.bin" }));
+}
+
+// A hidden El Torito catalogue and a boot image hold something: each is named, where xorriso
+// says it lies.
+TEST_F(SurfaceOverFaultFs, ElToritoCatalogueAndBootImageAreNamed)
+{
+    tree.file("content/boot.img", std::string(4 * Sector, 'b'));
+    const std::string image = makeIso(
+        { "xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-b", "boot.img", "-no-emul-boot", "-boot-load-size", "4",
+            "-c", "boot.cat", "--boot-catalog-hide", "-o", tree.path("disc/disc.iso"), tree.path("content") });
+    const ProcessResult report = runProcess({ "xorriso", "-indev", image, "-report_el_torito", "plain" });
+    std::smatch catalogue;
+    std::smatch boot;
+    ASSERT_TRUE(std::regex_search(report.out, catalogue, std::regex(R"(El Torito catalog\s*:\s*(\d+))"))) << report.out;
+    ASSERT_TRUE(std::regex_search(report.out, boot, std::regex(R"(El Torito boot img :.*\s(\d+)\s*\n)"))) << report.out;
+    const std::int64_t catalogueAt = std::stoll(catalogue[1]);
+    const std::int64_t bootAt = std::stoll(boot[1]);
+
+    const SurfaceRun badCatalogue = scan(failRule(catalogueAt, 1));
+    ASSERT_EQ(badCatalogue.badRanges.size(), 1u);
+    EXPECT_EQ(badCatalogue.badRanges[0].hits,
+        std::vector<SectorHit>({ { HitKind::VolumeStructure, "El Torito boot catalogue", "", 1 } }));
+
+    const SurfaceRun run = scan(failRule(bootAt + 1, 1));
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    const auto& bootHits = run.badRanges[0].hits;
+    EXPECT_NE(std::find(bootHits.begin(), bootHits.end(),
+                  SectorHit { HitKind::VolumeStructure, "El Torito boot image", "", 1 }),
+        bootHits.end())
+        << ::testing::PrintToString(bootHits);
+    EXPECT_NE(std::find(bootHits.begin(), bootHits.end(), SectorHit { HitKind::File, "X:\\boot.img", "", 1 }),
+        bootHits.end());
+}
+
 // A bridge whose UDF anchor at sector 256 is bad is still read as UDF, from its anchor at the
 // end; the bad anchor is named.
 TEST_F(SurfaceOverFaultFs, UdfBridgeWithABadAnchorIsReadFromItsOtherAnchor)
@@ -305,6 +382,40 @@ TEST(DiscLayoutCrashers, EndInAMapOrAWarning)
         EXPECT_TRUE(reading.found || !reading.why.empty());
     }
     EXPECT_GT(inputs, 0u);
+}
+
+// A reader that hangs: a stop ends it at once (the map is then stopped, not failed), and without
+// a stop the time limit does, with the warning.
+class StopAfterFirstAsk final : public SurfaceObserver {
+public:
+    bool stopRequested() override { return ++asked > 1; }
+    void progressed(const SurfaceProgress&) override { }
+    int asked = 0;
+};
+
+TEST(WalledLayoutReader, AHangingReaderIsEndedByAStopOrByItsTimeLimit)
+{
+    TempTree tree;
+    tree.file("disc.iso", std::string(64 * Sector, '\0'));
+    tree.file("hanging-reader", "#!/bin/sh\nexec sleep 60\n");
+    std::filesystem::permissions(tree.path("hanging-reader"), std::filesystem::perms::owner_all);
+    const auto mapper = [&] {
+        HelperLimits limits;
+        limits.wallSeconds = 1;
+        return std::make_unique<WalledLayoutReader>(
+            ::open(tree.path("disc.iso").c_str(), O_RDONLY | O_CLOEXEC), 64, tree.path("hanging-reader"), limits);
+    };
+    const auto started = std::chrono::steady_clock::now();
+    StopAfterFirstAsk stopping;
+    const LayoutReading stopped = mapper()->readLayout({ "X:\\", {} }, stopping);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.found);
+
+    QuietSurfaceObserver quiet;
+    const LayoutReading timedOut = mapper()->readLayout({ "X:\\", {} }, quiet);
+    EXPECT_FALSE(timedOut.stopped);
+    EXPECT_EQ(timedOut.why, "the file system of this disc could not be read: its reader took longer than 1 s");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 // A medium of no file system the map knows is scanned all the same, its ranges unmapped.

@@ -41,11 +41,11 @@ expect()
 [[ $(complete -p orbitest-cli) == "complete -F _orbitest_cli orbitest-cli" ]] \
   || { echo "FAIL: complete -p orbitest-cli: $(complete -p orbitest-cli 2>&1)"; failures=$((failures + 1)); }
 
-expect "" "compare compare-content compare-size dirs full hash info rescue size surface verify"
+expect "" "compare compare-content compare-size dirs full hash history info rescue size surface verify"
 expect "--json co" "compare compare-content compare-size"
 expect "--algorithm " "blake2b md5 sha1 sha256 sha512"
 expect "--re" "--reference --report --retries"
-expect "--no" "--no-mark-zero"
+expect "--no" "--no-catalogue --no-mark-zero"
 # Drive letters from --drives: C:, the drives file's X: and a mapping typed before.
 expect "--drive " "C X"
 expect "--drive x" "X"

@@ -333,8 +333,14 @@ public:
     void fileStarted(const std::string& entry, std::int64_t) override { started.push_back(entry); }
     void fileProgressed(std::int64_t) override { ++progressCalls; }
     void fileFinished(const FileRescueResult& result) override { finished.push_back(result.entry); }
+    void directoryListed(const std::string& directory, const Failure* failedListing) override
+    {
+        if (failedListing)
+            failedListings.emplace_back(directory, *failedListing);
+    }
 
     int stopAfterProgress = -1;
+    std::vector<std::pair<std::string, Failure>> failedListings;
     int progressCalls = 0;
     std::vector<std::string> started;
     std::vector<std::string> finished;

@@ -103,6 +103,12 @@ TEST_F(TreeRescueTest, EntriesListedBeforeAFailedListingAreStillRescued)
     const RescueRun run = rescue();
 
     EXPECT_EQ(run.failedListings, (std::vector<std::string> { "X:\\D\\" }));
+    // Why, as the full scan says it: the system's words and the entries listed before.
+    ASSERT_EQ(observer.failedListings.size(), 1u);
+    EXPECT_EQ(observer.failedListings[0].first, "X:\\D\\");
+    EXPECT_EQ(observer.failedListings[0].second.kind, FailureKind::Listing);
+    EXPECT_FALSE(observer.failedListings[0].second.error.empty());
+    EXPECT_EQ(observer.failedListings[0].second.listed, 2);
     EXPECT_EQ(run.files.size(), 2u);
     EXPECT_EQ(target.data("D\\1.BIN"), patternBytes(3000, 5));
     EXPECT_EQ(target.data("D\\2.BIN"), patternBytes(3000, 6));
