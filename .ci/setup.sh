@@ -10,7 +10,7 @@ packages=(
   libfuse3-dev fuse3
   squashfs-tools e2fsprogs
   gddrescue libudev-dev
-  libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools
+  libisofs-dev libudfread-dev libseccomp-dev xorriso genisoimage udftools python3-pycdlib
   clang libfuzzer-14-dev libclang-rt-14-dev
   libssl-dev hashdeep python3
   libqt6sql6-sqlite libqt6sql6-psql postgresql

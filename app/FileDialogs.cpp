@@ -113,7 +113,8 @@ QString WidgetFileDialogs::checksumListToSave(const QString& suggested)
 {
     return runFileDialog(m_parent, QStringLiteral("Create checksum list"), QFileDialog::AcceptSave,
         QFileDialog::AnyFile, suggested,
-        QStringLiteral("SHA-256 (*.sha256);;SHA-512 (*.sha512);;SHA-1 (*.sha1);;MD5 (*.md5);;All files (*)"));
+        QStringLiteral("SHA-256 (*.sha256);;SHA-512 (*.sha512);;SHA-1 (*.sha1);;MD5 (*.md5);;hashdeep "
+                       "(*.hashdeep);;All files (*)"));
 }
 
 std::optional<RescueChoice> WidgetFileDialogs::rescueChoice(const RescueChoice& defaults)

@@ -1,9 +1,9 @@
 #include "HistoryChart.h"
 
-#include <QBuffer>
+#include "SvgDocument.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgGenerator>
 
 #include <algorithm>
 
@@ -158,19 +158,9 @@ void HistoryChart::paint(QPainter& painter, const QRect& area, const std::vector
 
 QByteArray HistoryChart::svg(const std::vector<ScanRow>& scans, const QSize& size)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QStringLiteral("Disc history"));
-    generator.setDescription(QStringLiteral("The read profiles of a disc's scans by position, older ones paler"));
-    {
-        QPainter painter(&generator);
-        paint(painter, QRect(QPoint(0, 0), size), scans);
-    }
-    return buffer.data();
+    return svgDocument(size, QStringLiteral("Disc history"),
+        QStringLiteral("The read profiles of a disc's scans by position, older ones paler"),
+        [&](QPainter& painter, const QRect& area) { paint(painter, area, scans); });
 }
 
 } // namespace orbitest

@@ -80,6 +80,9 @@ bool MainWindow::askForNeeds(CommandRequest& request, NeededObjects& needed)
         }
         request.hash = {
             .algorithm = algorithmForListName(path),
+            // A list saved as *.hashdeep is hashdeep's, as verify finds such a list.
+            .format = path.endsWith(QStringLiteral(".hashdeep"), Qt::CaseInsensitive) ? ChecksumListForm::Hashdeep
+                                                                                      : ChecksumListForm::Coreutils,
             .writer = file.get(),
             .listEntry = drives().toWindows(native).value_or(std::string()),
         };

@@ -1,5 +1,7 @@
 #include "ReadProfileChart.h"
 
+#include "SvgDocument.h"
+
 #include <QBuffer>
 #include <QDialogButtonBox>
 #include <QPainter>
@@ -118,19 +120,9 @@ void ReadProfileChart::paint(QPainter& painter, const QRect& area, const std::ve
 
 QByteArray ReadProfileChart::svg(const std::vector<RateSample>& profile, const QSize& size)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QStringLiteral("Read profile"));
-    generator.setDescription(QStringLiteral("Read rate over the bytes read; failures in red, weak areas in orange"));
-    {
-        QPainter painter(&generator);
-        paint(painter, QRect(QPoint(0, 0), size), profile);
-    }
-    return buffer.data();
+    return svgDocument(size, QStringLiteral("Read profile"),
+        QStringLiteral("Read rate over the bytes read; failures in red, weak areas in orange"),
+        [&](QPainter& painter, const QRect& area) { paint(painter, area, profile); });
 }
 
 ReadProfileDialog::ReadProfileDialog(std::vector<RateSample> profile, QWidget* parent)

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     RescueRequest request { "X:\\", {} };
     request.options.passes.slowReadNs = 1'000'000'000;
     request.options.passes.clusterSize = RescueClusterSize; // as the command reads
+    request.options.passes.boundedTiming = true;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
         const std::string option = argv[at];

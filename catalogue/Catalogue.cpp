@@ -83,36 +83,39 @@ QStringList schemaStep(int from, bool postgresql)
 {
     const QString key = postgresql ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY";
     const QString bytesType = postgresql ? "BYTEA" : "BLOB";
-    if (from == 0)
-        return {
-            "CREATE TABLE orbitest_schema (version INTEGER NOT NULL)",
-            "INSERT INTO orbitest_schema (version) VALUES (0)",
-            "CREATE TABLE discs (id " + key
-                + ", edition_key TEXT NOT NULL, copy_label TEXT NOT NULL, edition_kind TEXT NOT NULL,"
-                  " volume_label TEXT NOT NULL, created TEXT NOT NULL, volume_set TEXT NOT NULL,"
-                  " fingerprint TEXT NOT NULL, scan_count BIGINT NOT NULL DEFAULT 0, last_scan BIGINT,"
-                  " UNIQUE (edition_key, copy_label))",
-            "CREATE TABLE scans (id " + key
-                + ", disc BIGINT NOT NULL REFERENCES discs (id), date_text TEXT NOT NULL, ended BIGINT NOT NULL,"
-                  " version TEXT NOT NULL, host TEXT NOT NULL, command TEXT NOT NULL, settings TEXT NOT NULL,"
-                  " drive_letter TEXT NOT NULL, drive_device TEXT NOT NULL, drive_vendor TEXT NOT NULL,"
-                  " drive_model TEXT NOT NULL, drive_firmware TEXT NOT NULL, drive_serial TEXT NOT NULL,"
-                  " passed_directories BIGINT NOT NULL, passed_files BIGINT NOT NULL,"
-                  " failed_directories BIGINT NOT NULL, failed_files BIGINT NOT NULL,"
-                  " directories BIGINT NOT NULL, files BIGINT NOT NULL, bytes_read BIGINT NOT NULL,"
-                  " bytes_lost BIGINT NOT NULL, seconds DOUBLE PRECISION NOT NULL, stopped INTEGER NOT NULL,"
-                  " exit_status INTEGER NOT NULL, bad_sectors BIGINT NOT NULL, weak_areas BIGINT NOT NULL,"
-                  " median_rate DOUBLE PRECISION NOT NULL, profile "
-                + bytesType + " NOT NULL, decline TEXT NOT NULL)",
-            "CREATE INDEX scans_of_disc ON scans (disc, id)",
-            "CREATE TABLE failures (scan BIGINT NOT NULL REFERENCES scans (id), entry TEXT NOT NULL,"
-            " kind TEXT NOT NULL, at_offset BIGINT NOT NULL, error TEXT NOT NULL, warning INTEGER NOT NULL)",
-            "CREATE INDEX failures_of_scan ON failures (scan)",
-            "CREATE TABLE ranges (scan BIGINT NOT NULL REFERENCES scans (id), kind TEXT NOT NULL,"
-            " start_at BIGINT NOT NULL, length BIGINT NOT NULL, slowest BIGINT NOT NULL)",
-            "CREATE INDEX ranges_of_scan ON ranges (scan)",
-        };
-    return {};
+    if (from != 0)
+        return {};
+    const QString failures = "CREATE TABLE failures (scan BIGINT NOT NULL REFERENCES scans (id), entry TEXT NOT NULL,"
+                             " kind TEXT NOT NULL, at_offset BIGINT NOT NULL, error TEXT NOT NULL,"
+                             " warning INTEGER NOT NULL)";
+    const QString ranges = "CREATE TABLE ranges (scan BIGINT NOT NULL REFERENCES scans (id), kind TEXT NOT NULL,"
+                           " start_at BIGINT NOT NULL, length BIGINT NOT NULL, slowest BIGINT NOT NULL)";
+    return {
+        "CREATE TABLE orbitest_schema (version INTEGER NOT NULL)",
+        "INSERT INTO orbitest_schema (version) VALUES (0)",
+        "CREATE TABLE discs (id " + key
+            + ", edition_key TEXT NOT NULL, copy_label TEXT NOT NULL, edition_kind TEXT NOT NULL,"
+              " volume_label TEXT NOT NULL, created TEXT NOT NULL, volume_set TEXT NOT NULL,"
+              " fingerprint TEXT NOT NULL, scan_count BIGINT NOT NULL DEFAULT 0, last_scan BIGINT,"
+              " UNIQUE (edition_key, copy_label))",
+        "CREATE TABLE scans (id " + key
+            + ", disc BIGINT NOT NULL REFERENCES discs (id), date_text TEXT NOT NULL, ended BIGINT NOT NULL,"
+              " version TEXT NOT NULL, host TEXT NOT NULL, command TEXT NOT NULL, settings TEXT NOT NULL,"
+              " drive_letter TEXT NOT NULL, drive_device TEXT NOT NULL, drive_vendor TEXT NOT NULL,"
+              " drive_model TEXT NOT NULL, drive_firmware TEXT NOT NULL, drive_serial TEXT NOT NULL,"
+              " passed_directories BIGINT NOT NULL, passed_files BIGINT NOT NULL,"
+              " failed_directories BIGINT NOT NULL, failed_files BIGINT NOT NULL,"
+              " directories BIGINT NOT NULL, files BIGINT NOT NULL, bytes_read BIGINT NOT NULL,"
+              " bytes_lost BIGINT NOT NULL, seconds DOUBLE PRECISION NOT NULL, stopped INTEGER NOT NULL,"
+              " exit_status INTEGER NOT NULL, bad_sectors BIGINT NOT NULL, weak_areas BIGINT NOT NULL,"
+              " median_rate DOUBLE PRECISION NOT NULL, profile "
+            + bytesType + " NOT NULL, decline TEXT NOT NULL)",
+        "CREATE INDEX scans_of_disc ON scans (disc, id)",
+        failures,
+        "CREATE INDEX failures_of_scan ON failures (scan)",
+        ranges,
+        "CREATE INDEX ranges_of_scan ON ranges (scan)",
+    };
 }
 
 // An SQLite file that does not exist yet is made here, private to its user (its write-ahead log
@@ -160,7 +163,7 @@ QString declineJson(const std::vector<DeclineFinding>& findings)
 std::vector<DeclineFinding> declineOfJson(const QString& json)
 {
     std::vector<DeclineFinding> findings;
-    for (const QJsonValue& value : QJsonDocument::fromJson(json.toUtf8()).array()) {
+    for (const auto& value : QJsonDocument::fromJson(json.toUtf8()).array()) {
         const QJsonObject o = value.toObject();
         findings.push_back({ .rule = o["rule"].toString().toStdString(),
             .what = o["what"].toString().toStdString(),
@@ -266,7 +269,7 @@ void addDetails(const QSqlDatabase& database, std::int64_t scan, const ScanRecor
 
 } // namespace
 
-Catalogue::Catalogue(QSqlDatabase database, std::string shown, bool postgresql)
+Catalogue::Catalogue(const QSqlDatabase& database, std::string shown, bool postgresql)
     : m_connection(database.connectionName())
     , m_shown(std::move(shown))
     , m_postgresql(postgresql)

@@ -104,7 +104,7 @@ public:
     [[nodiscard]] int storedSchema() const { return m_storedSchema; }
 
 private:
-    Catalogue(QSqlDatabase database, std::string shown, bool postgresql);
+    Catalogue(const QSqlDatabase& database, std::string shown, bool postgresql);
     [[nodiscard]] std::string ensureSchema(Access access);
     RecordedRun recordOnce(const ScanRecord& run);
     std::int64_t copyOf(const ScanRecord& run, std::string& note);

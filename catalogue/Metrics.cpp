@@ -1,7 +1,13 @@
 #include "Metrics.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -80,9 +86,37 @@ std::string metricsText(const std::string& existing, const ScanRecord& run, std:
     return out;
 }
 
+namespace {
+
+// Held while one run reads the file and writes it again: the runs of a station's drives end at
+// any moment, and each must find the others' series in the file it replaces. The lock is on the
+// file's folder, which the replacement leaves standing (the file itself is a new one each time).
+class FolderLock {
+public:
+    explicit FolderLock(const QString& file)
+        : m_fd(::open(QFileInfo(file).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 std::string writeMetrics(const std::string& path, const ScanRecord& run, std::int64_t endedEpoch)
 {
     const QString name = QString::fromStdString(path);
+    const FolderLock lock(name);
     std::string existing;
     if (QFile old(name); old.open(QIODevice::ReadOnly))
         existing = old.read(1 << 20).toStdString();

@@ -25,7 +25,7 @@ std::int64_t integerOf(const QJsonValue& value, std::int64_t otherwise = -1)
 
 void addFailures(const QJsonArray& list, bool warning, ScanRecord& run)
 {
-    for (const QJsonValue& value : list) {
+    for (const auto& value : list) {
         const QJsonObject f = value.toObject();
         run.failures.push_back(
             { textOf(f["entry"]), textOf(f["kind"]), integerOf(f["offset"]), textOf(f["error"]), warning });
@@ -38,7 +38,7 @@ void addFailures(const QJsonArray& list, bool warning, ScanRecord& run)
 std::vector<RateSample> samplesOf(const QJsonArray& profile)
 {
     std::vector<RateSample> samples;
-    for (const QJsonValue& value : profile) {
+    for (const auto& value : profile) {
         const QJsonObject p = value.toObject();
         RateSample sample;
         sample.end = integerOf(p.contains("at") ? p["at"] : p["end"], 0);
@@ -67,13 +67,13 @@ void addSurface(const QJsonObject& surface, ScanRecord& run)
     run.badSectors = integerOf(surface["badSectors"], 0);
     run.bytesLost = run.badSectors * size;
     run.bytesRead = integerOf(surface["bytesRead"], 0);
-    for (const QJsonValue& value : surface["badRanges"].toArray()) {
+    for (const auto& value : surface["badRanges"].toArray()) {
         const QJsonObject r = value.toObject();
         run.badRanges.push_back({ integerOf(r["start"], 0) * size, integerOf(r["count"], 0) * size, 0 });
     }
-    for (const QJsonValue& value : surface["slowRanges"].toArray())
+    for (const auto& value : surface["slowRanges"].toArray())
         run.slowRanges.push_back(rangeOf(value.toObject(), size));
-    for (const QJsonValue& value : surface["weakRanges"].toArray())
+    for (const auto& value : surface["weakRanges"].toArray())
         markPositions(run.profile, rangeOf(value.toObject(), size), &ProfileBin::weak);
 }
 

@@ -143,6 +143,7 @@ bool commandReads(Command command)
     case Command::DirectoryStructure:
     case Command::SizeScan:
     case Command::SizeCompare:
+    case Command::Info:
         return false;
     default:
         return true;

@@ -7,7 +7,8 @@ Writes a few small trees into a temporary folder (a disc with nested directories
 2048, 2049 and 100 KiB bytes, odd names, links of every kind and a FIFO; a reference folder; a
 disc with a SHA256SUMS and one with an md5sum.txt; a healthy tree to rescue and, with xorriso, an
 ISO image of it), then runs a table of orbitest-cli runs with each build: the same arguments, the
-same paths, a fresh XDG_CONFIG_HOME (no stored settings), the disc given as --map X=DIR --drive X.
+same paths, a fresh XDG_CONFIG_HOME (no stored settings) and XDG_DATA_HOME (an empty disc
+catalogue), the disc given as --map X=DIR --drive X.
 Compared byte for byte: standard output, standard error, the exit status and every file a run
 wrote in its run folder (--report, hash --output, rescue --to with its record and maps, surface
 --map-file; the folder's listing too). Masked first, and nothing else: the report's date (JSON
@@ -142,7 +143,10 @@ def outcome(cli, run, folder, maps, args):
     """Everything one run gives: streams, exit status, the run folder's files."""
     shutil.rmtree(run, ignore_errors=True)
     os.makedirs(os.path.join(run, "config"))
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(run, "config"))
+    # A disc catalogue of the run's own, outside the run folder, so that no run finds the disc
+    # recorded by another and the store's bytes are not compared.
+    data = tempfile.mkdtemp(prefix="same-reports-data-")
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(run, "config"), XDG_DATA_HOME=data)
     command = [cli, "--map", "X=" + folder, *maps, "--drive", "X", *args]
     if "--drive" in args:  # the row names its own drive
         command = [cli, "--map", "X=" + folder, *args]
@@ -151,6 +155,8 @@ def outcome(cli, run, folder, maps, args):
         result = {"exit status": b"%d\n" % done.returncode, "stdout": done.stdout, "stderr": done.stderr}
     except subprocess.TimeoutExpired:
         result = {"exit status": b"timed out after 120 s\n"}
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
     listing = []
     for top, dirs, files in os.walk(os.fsencode(run)):
         dirs.sort()

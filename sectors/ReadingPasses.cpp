@@ -284,10 +284,14 @@ private:
     // Every large read that may have been slow or weak, again a sector at a time.
     bool timeAgain()
     {
+        const std::int64_t started = m_clock.nowNanoseconds();
+        const std::int64_t budget = started - m_start;
         for (const Area& area : m_timed) {
             for (std::int64_t pos = area.pos; pos < area.pos + area.size; pos += SectorSize) {
                 if (!mayRead())
                     return false;
+                if (m_options.boundedTiming && m_clock.nowNanoseconds() - started >= budget)
+                    return true;
                 timeSector(pos);
             }
             if (m_outcome.end != PassesEnd::Finished)

@@ -19,6 +19,11 @@ struct PassOptions {
                                  // (skipped past); 0: none is, and no read is read again for its time
     int retries = 0; // passes over the bad sectors after scraping
     std::int64_t maxTimeNs = 0; // the file's time budget; 0: none
+    // The timing pass (5) takes at most as long as the passes before it took: a rescue, whose
+    // copy is made before, is not held up for long by naming slow sectors exactly (a slow area
+    // read again a sector at a time costs its slowness a sector); what is not read again is named
+    // by its large read.
+    bool boundedTiming = false;
     std::int64_t mapSaveIntervalNs = 30'000'000'000; // how often a long rescue saves its map
 };
 

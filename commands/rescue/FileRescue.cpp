@@ -67,7 +67,10 @@ public:
 
     TargetError write(std::int64_t pos, const char* data, std::size_t length) override
     {
-        return m_file.writeAt(pos, data, length);
+        TargetError error = m_file.writeAt(pos, data, length);
+        if (!error.failed() && m_context.options.copied)
+            m_context.options.copied->written(pos, data, length);
+        return error;
     }
 
     void saveMap(const RescueMap& map) override { (void)storeMap(map); }
@@ -291,6 +294,8 @@ private:
             }
         }
         CopySink sink(m_context, *file, m_mapPath, mapHeading(m_result.entry));
+        if (m_context.options.copied)
+            m_context.options.copied->copyStarted(m_result.entry, m_relative, m_result.size);
         m_context.timings.startFile();
         const PassesOutcome outcome = runReadingPasses(reader, map, sink, m_context.clock, m_context.options.passes);
         m_result.timings = m_context.timings.timings();

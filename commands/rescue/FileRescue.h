@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopiedBytes.h"
 #include "RecordBook.h"
 #include "RescueObserver.h"
 #include "RescueResults.h"
@@ -21,6 +22,7 @@ inline constexpr std::int64_t RescueClusterSize = 256 * 1024;
 struct RescueOptions {
     bool onlyDamaged = false; // copy only the files whose reading fails (or is slow)
     PassOptions passes;
+    CopiedBytes* copied = nullptr; // sees every byte put into a copy; none when null
 };
 
 // What the rescues of the files of one run share.

@@ -150,6 +150,7 @@ FramedRescue rescueInFrame(
     // A read slower than the wait setting is skipped past, as the full scan fails a block for it.
     request.options.passes.slowReadNs = ReadRule::ofWait(state.settings.waitSeconds).limitNs;
     request.options.passes.clusterSize = RescueClusterSize;
+    request.options.passes.boundedTiming = true;
     StateObserver observer(state);
     framed.run = RescueCommand::run(request, { listing, *input.source, *input.target, clock, observer }); // 2
     warnOfSlowAreas(state, framed.run);

@@ -1,5 +1,6 @@
 #include "RescueRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -133,7 +134,9 @@ RescueRecord::Reading RescueRecord::parse(std::string_view text)
             const auto path = unescapedPath(line);
             if (!size || !path)
                 return fail("a file line is not \"whole|partial SIZE PATH\"");
-            reading.record.m_files[*path] = RecordedFile { kind == "whole", *size };
+            reading.record.m_paths.append(*path);
+            reading.record.m_files.push_back(
+                Fact { static_cast<std::uint32_t>(reading.record.m_paths.size() - 1), { kind == "whole", *size } });
         } else {
             std::string why = "the line does not begin with whole, partial or map: ";
             why += kind;
@@ -141,6 +144,7 @@ RescueRecord::Reading RescueRecord::parse(std::string_view text)
         }
         ++reading.record.m_lines;
     }
+    reading.record.sortFacts();
     reading.ok = true;
     return reading;
 }
@@ -150,10 +154,31 @@ std::string RescueRecord::heading()
     return HeadingLine;
 }
 
-const RecordedFile* RescueRecord::file(const std::string& path) const
+void RescueRecord::sortFacts()
 {
-    const auto it = m_files.find(path);
-    return it == m_files.end() ? nullptr : &it->second;
+    // In the order of the paths, a later line about a path after an earlier one; the later holds.
+    std::stable_sort(m_files.begin(), m_files.end(),
+        [&](const Fact& a, const Fact& b) { return m_paths[a.path] < m_paths[b.path]; });
+    std::vector<Fact> last;
+    last.reserve(m_files.size());
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        if (i + 1 < m_files.size() && m_paths[m_files[i].path] == m_paths[m_files[i + 1].path])
+            continue;
+        last.push_back(m_files[i]);
+    }
+    m_files = std::move(last);
+}
+
+std::vector<RescueRecord::Fact>::const_iterator RescueRecord::place(std::string_view path) const
+{
+    return std::lower_bound(m_files.begin(), m_files.end(), path,
+        [&](const Fact& fact, std::string_view wanted) { return m_paths[fact.path] < wanted; });
+}
+
+const RecordedFile* RescueRecord::file(std::string_view path) const
+{
+    const auto it = place(path);
+    return it == m_files.end() || m_paths[it->path] != path ? nullptr : &it->file;
 }
 
 std::string RescueRecord::fileLine(const std::string& path, const RecordedFile& file)
@@ -168,8 +193,14 @@ std::string RescueRecord::mapLine(const std::string& path)
 
 void RescueRecord::noteFile(const std::string& path, const RecordedFile& file)
 {
-    m_files[path] = file;
     ++m_lines;
+    const auto it = place(path);
+    if (it != m_files.end() && m_paths[it->path] == path) {
+        m_files[static_cast<std::size_t>(it - m_files.begin())].file = file;
+        return;
+    }
+    m_paths.append(path);
+    m_files.insert(it, Fact { static_cast<std::uint32_t>(m_paths.size() - 1), file });
 }
 
 void RescueRecord::noteMap(const std::string& path)
@@ -181,8 +212,8 @@ void RescueRecord::noteMap(const std::string& path)
 std::string RescueRecord::format() const
 {
     std::string text = HeadingLine;
-    for (const auto& [path, file] : m_files)
-        text += fileLine(path, file);
+    for (const Fact& fact : m_files)
+        text += fileLine(std::string(m_paths[fact.path]), fact.file);
     for (const std::string& path : m_maps)
         text += mapLine(path);
     return text;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/PackedTexts.h"
+
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbitest {
 
@@ -54,7 +56,8 @@ public:
     // The comment line a new record begins with.
     [[nodiscard]] static std::string heading();
 
-    [[nodiscard]] const RecordedFile* file(const std::string& path) const;
+    // The fact of path, or nullptr; valid until the next note.
+    [[nodiscard]] const RecordedFile* file(std::string_view path) const;
     [[nodiscard]] bool isMap(const std::string& path) const { return m_maps.contains(path); }
     [[nodiscard]] std::size_t fileCount() const { return m_files.size(); }
 
@@ -73,7 +76,17 @@ public:
     [[nodiscard]] bool hasStaleLines() const { return m_lines > m_files.size() + m_maps.size(); }
 
 private:
-    std::map<std::string, RecordedFile> m_files;
+    // A file's fact, its path in m_paths; m_files is kept in the order of the paths' bytes, so
+    // a record of a million files costs their paths' bytes and 24 bytes each.
+    struct Fact {
+        std::uint32_t path = 0;
+        RecordedFile file;
+    };
+    [[nodiscard]] std::vector<Fact>::const_iterator place(std::string_view path) const;
+    void sortFacts();
+
+    PackedTexts m_paths;
+    std::vector<Fact> m_files;
     std::set<std::string> m_maps;
     std::size_t m_lines = 0; // fact lines read or noted
 };

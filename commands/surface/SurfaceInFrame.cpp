@@ -133,6 +133,10 @@ FramedSurface surfaceInFrame(CommandFrame& frame, ScanState& state, Clock& clock
     state.bytesRead.store(framed.run.bytesRead, std::memory_order_relaxed);
     state.profile.assign(rateSamplesOf(framed.run.profile, framed.run.bytes));
     const CounterCaptions counters = fillLists(state, framed.run); // 3
+    // The lists and the profile are the scan state's now: the run the report keeps holds no copy.
+    framed.run.passed = {};
+    framed.run.failed = {};
+    framed.run.profile = {};
     if (framed.run.takenOut)
         state.takeOut({}); // the sectors not read are named in notScanned
     framed.stopped = run.clearStop() || (framed.run.end == SurfaceEnd::Stopped && !framed.run.takenOut); // 4

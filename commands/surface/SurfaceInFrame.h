@@ -43,7 +43,7 @@ struct FramedSurface {
 //    sector hits, with a BadSectors failure record (size: its bad sectors' bytes, offset: the
 //    byte of the medium where the first of them begins), passed the rest, in the order of the
 //    map; the read profile becomes the scan state's (one sample a point, at the medium's
-//    offsets); totalBytes the medium's size;
+//    offsets); totalBytes the medium's size; the run left holds neither lists nor profile;
 // 4. stopRequested := false; the counters, as the full scan's over the entries of the map;
 // 5. the summary box (surfaceSummary); "Done."; "Scaning ...".
 // Nothing runs, and ran stays false, when the frame's guard refuses or input has no medium.

@@ -91,7 +91,6 @@ public:
     ScanSink(std::int64_t size, SurfaceObserver& observer, const SurfaceOptions& options, SurfaceMapOutput* output,
         const std::string& heading)
         : m_observer(observer)
-        , m_options(options)
         , m_output(output)
         , m_heading(heading)
         , m_profile(size, options.maxProfilePoints)
@@ -158,7 +157,6 @@ private:
     }
 
     SurfaceObserver& m_observer;
-    const SurfaceOptions& m_options;
     SurfaceMapOutput* m_output;
     const std::string& m_heading;
     ProfileBuilder m_profile;

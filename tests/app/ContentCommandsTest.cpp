@@ -177,18 +177,22 @@ void ContentCommandsTest::createChecksumListFromTheMenu_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("checker");
+    // checker: the command that must accept the list, %1 its path.
     QTest::newRow("an ending") << "disc.md5"
                                << "MD5"
-                               << "md5sum";
+                               << "md5sum -c --strict --quiet '%1'";
     QTest::newRow("coreutils' name") << "B2SUMS"
                                      << "BLAKE2b"
-                                     << "b2sum";
+                                     << "b2sum -c --strict --quiet '%1'";
     QTest::newRow("a sum.txt name") << "sha1sum.txt"
                                     << "SHA1"
-                                    << "sha1sum";
+                                    << "sha1sum -c --strict --quiet '%1'";
     QTest::newRow("a name that says none") << "disc.list"
                                            << "SHA256"
-                                           << "sha256sum";
+                                           << "sha256sum -c --strict --quiet '%1'";
+    QTest::newRow("a hashdeep list") << "disc.hashdeep"
+                                     << "SHA256"
+                                     << "hashdeep -l -r -a -k '%1' . >/dev/null";
 }
 
 // The list holds the checksums its name says, by the rule verify reads the name with.
@@ -205,8 +209,7 @@ void ContentCommandsTest::createChecksumListFromTheMenu()
     QCOMPARE(m_dialogs.saveSuggested, QDir::home().filePath(QStringLiteral("E.sha256")));
     QVERIFY(window->state().failed.empty());
     QCOMPARE(lastLine(m_boxes.informations.at(0)), QStringLiteral("Checksum list of 4 files (%1) written.").arg(tag));
-    QCOMPARE(
-        shell(qtPath(*m_disc), QStringLiteral("%1 -c --strict --quiet '%2'").arg(checker, m_dialogs.saveAnswer)), 0);
+    QCOMPARE(shell(qtPath(*m_disc), checker.arg(m_dialogs.saveAnswer)), 0);
 }
 
 void ContentCommandsTest::compareContentFromTheMenu()

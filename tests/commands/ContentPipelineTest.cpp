@@ -26,7 +26,7 @@ public:
     void update(const char* data, std::size_t length) override
     {
         if (m_slow)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (std::string_view(data, length).find('\xFF') != std::string_view::npos)
             throw std::runtime_error("work failed");
         m_bytes.append(data, length);
@@ -60,7 +60,8 @@ public:
     {
         if (entry.rfind("skip", 0) == 0)
             return nullptr;
-        return std::make_unique<CollectingTask>(m_slowWork);
+        // Only the large files are slow: a buffer each, far slower than the pass fills one.
+        return std::make_unique<CollectingTask>(m_slowWork && entry.rfind("large", 0) == 0);
     }
     void sort(const std::string& entry, bool readPassed, const Failure&, const ContentResult& result) override
     {

@@ -31,7 +31,7 @@ protected:
     }
 
     // One surface scan of the image through faultfs with rules, as a station's run would be.
-    ProcessResult scan(const std::string& rules)
+    ProcessResult scan(const std::string& rules, const std::vector<std::string>& extra = {})
     {
         FaultFsMount disc(m_tree.path("disc"), rules);
         if (!disc.live())
@@ -39,9 +39,10 @@ protected:
         LoopDevice loop(disc.path("/disc.iso"));
         if (!loop.live())
             return { .exitCode = -1, .signal = 0, .timedOut = false, .out = {}, .err = loop.message() };
-        return runProcess(cliCommand({ "--map", "X=" + m_tree.path("content"), "--drive", "X", "--wait", "1", "--label",
-                              "Holiday 2019", "--json", "surface", "--image", loop.device() }),
-            std::chrono::seconds(120));
+        std::vector<std::string> args { "--map", "X=" + m_tree.path("content"), "--drive", "X", "--wait", "1",
+            "--label", "Holiday 2019", "--json", "surface", "--image", loop.device() };
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProcess(cliCommand(args), std::chrono::seconds(120));
     }
 
     ProcessResult history(std::vector<std::string> args)
@@ -62,8 +63,9 @@ TEST_F(CatalogueOverFaultFs, ThreeScansOverTimeShowTheDeclineAndWhere)
     ASSERT_EQ(healthy.exitCode, 0) << healthy.describe() << healthy.err;
     EXPECT_NE(healthy.err.find("First scan of this disc in the catalogue (disc 1)."), std::string::npos) << healthy.err;
 
-    const ProcessResult weakArea = scan(slowRule(weak, 1500));
-    ASSERT_EQ(weakArea.exitCode, 0) << weakArea.describe() << weakArea.err;
+    // Slow sectors pass (a warning), but the disc declines: --fail-on-decline makes that status 1.
+    const ProcessResult weakArea = scan(slowRule(weak, 1500), { "--fail-on-decline" });
+    ASSERT_EQ(weakArea.exitCode, 1) << weakArea.describe() << weakArea.err;
     EXPECT_NE(weakArea.err.find("weak areas 0 -> 1"), std::string::npos) << weakArea.err;
     EXPECT_NE(weakArea.err.find("declining: a weak area"), std::string::npos) << weakArea.err;
 
@@ -90,7 +92,7 @@ TEST_F(CatalogueOverFaultFs, ThreeScansOverTimeShowTheDeclineAndWhere)
     EXPECT_EQ(scans[2].toObject()["badSectors"].toInt(), 1);
     // The bad sector is named where it lies, in sectors of the medium.
     bool badNamed = false;
-    for (const QJsonValue& finding : disc["disc"].toObject()["decline"].toArray()) {
+    for (const auto& finding : disc["disc"].toObject()["decline"].toArray()) {
         const QJsonObject f = finding.toObject();
         if (text(f["rule"]) == "bad-sectors-grown") {
             badNamed = true;

@@ -167,6 +167,28 @@ TEST_F(CatalogueStores, APasswordInTheAddressIsRefusedBeforeAnythingIsRead)
     EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.err;
 }
 
+// A JSON report saved before the catalogue existed comes in as a scan of the disc in the drive.
+TEST_F(CatalogueStores, ASavedReportIsImportedAsAScanOfTheDiscInTheDrive)
+{
+    const std::string report = m_tree.path("old.json");
+    const ProcessResult saved = runProcess(cliCommand({ "--map", "X=" + m_tree.path("first"), "--drive", "X",
+        "--no-catalogue", "--json", "--report", report, "full" }));
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_FALSE(std::filesystem::exists(m_config.catalogueFile()));
+    const ProcessResult refused = runProcess(cliCommand({ "history", "--import", report }));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--drive L"), std::string::npos) << refused.err;
+    const ProcessResult imported = runProcess(cliCommand(
+        { "--map", "X=" + m_tree.path("first"), "--drive", "X", "--label", "first", "history", "--import", report }));
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("as scan 1 of disc 1"), std::string::npos) << imported.out;
+    EXPECT_EQ(scansRecorded("first", {}), 1u);
+    // A run of the disc now goes on from it.
+    const ProcessResult next = runProcess(cliCommand({ "--map", "X=" + m_tree.path("first"), "--drive", "X", "full" }));
+    EXPECT_NE(next.err.find("Since the last scan of this disc"), std::string::npos) << next.err;
+    EXPECT_EQ(scansRecorded("first", {}), 2u);
+}
+
 class CatalogueIdentity : public ::testing::Test {
 protected:
     void SetUp() override

@@ -183,20 +183,32 @@ INSTANTIATE_TEST_SUITE_P(FaultfsCliReasons, CliReasons,
             "What is lost:\nThe contents of 1 directory were not checked (not every entry in them could be listed)." }),
     [](const auto& item) { return std::string(item.param.label); });
 
+// The disc of the weak-area cases: buildDisc's tree and a 3 MiB big.bin whose two blocks at 2 MiB
+// each wait 0.8 s, scanned with --wait 2.
+class CliWeakAreas : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        buildDisc(source);
+        source.file("big.bin", 3 << 20, 6);
+        disc.emplace(source.root().string(), "delay /big.bin ms=800 offset=2097152 length=4096\n");
+        environment = { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() };
+        scan = cliCommand({ "--map", "X=" + disc->path(), "--drive", "X", "--wait", "2" });
+    }
+
+    TempTree source;
+    std::optional<FaultFsMount> disc;
+    TempConfig config;
+    std::vector<std::string> environment;
+    std::vector<std::string> scan;
+};
+
 // A weak area: two blocks of a 3 MiB file read, but each waits 0.8 s where the others take a
 // moment. The file passes with a warning that names them; nothing else is named; the profile
 // marks the stretch they lie in; --fail-on-slow turns the warning into exit status 1.
-TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
+TEST_F(CliWeakAreas, NameTheSlowRangeAndNothingElse)
 {
-    TempTree source;
-    buildDisc(source);
-    source.file("big.bin", 3 << 20, 6);
-    FaultFsMount disc(source.root().string(), "delay /big.bin ms=800 offset=2097152 length=4096\n");
-    FAULTFS_REQUIRE_LIVE(disc);
-    TempConfig config;
-    const std::vector<std::string> environment
-        = { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() };
-    const std::vector<std::string> scan = cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--wait", "2" });
+    FAULTFS_REQUIRE_LIVE(*disc);
 
     std::vector<std::string> textRun = scan;
     textRun.push_back("full");
@@ -256,18 +268,10 @@ TEST(CliWeakAreas, NameTheSlowRangeAndNothingElse)
 // The same weak area through the rescue: the file is copied whole and warned of, exact to the
 // sectors of the delayed range; a warning alone exits 0, with --fail-on-slow 1. A command that
 // reads nothing refuses --fail-on-slow.
-TEST(CliWeakAreas, TheRescueWarnsOfThemAndSizeRefusesFailOnSlow)
+TEST_F(CliWeakAreas, TheRescueWarnsOfThemAndSizeRefusesFailOnSlow)
 {
-    TempTree source;
-    buildDisc(source);
-    source.file("big.bin", 3 << 20, 6);
-    FaultFsMount disc(source.root().string(), "delay /big.bin ms=800 offset=2097152 length=4096\n");
-    FAULTFS_REQUIRE_LIVE(disc);
-    TempConfig config;
+    FAULTFS_REQUIRE_LIVE(*disc);
     TempTree targets;
-    const std::vector<std::string> environment
-        = { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() };
-    const std::vector<std::string> scan = cliCommand({ "--map", "X=" + disc.path(), "--drive", "X", "--wait", "2" });
 
     for (const bool failOnSlow : { false, true }) {
         std::vector<std::string> argv = scan;

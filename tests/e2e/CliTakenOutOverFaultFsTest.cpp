@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <filesystem>
@@ -49,6 +50,23 @@ void PrintTo(const TakenOutCase& c, std::ostream* os)
     *os << c.label;
 }
 
+// orbitest-cli run with args: the JSON report of a run that ended as its disc was taken out (exit
+// 2, takenOut, not stopped), or a failure of the test.
+QJsonObject takenOutReport(const std::vector<std::string>& args, const TempConfig& config)
+{
+    const ProcessResult result = runProcess(cliCommand(args), std::chrono::seconds(60),
+        { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
+    QJsonObject report;
+    [&] {
+        ASSERT_FALSE(result.timedOut) << result.err;
+        EXPECT_EQ(result.exitCode, 2) << result.describe() << "\n" << result.err << result.out;
+        ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
+        EXPECT_TRUE(boolean(report["takenOut"])) << result.out;
+        EXPECT_FALSE(boolean(report["stopped"]));
+    }();
+    return report;
+}
+
 class CliTakenOut : public ::testing::TestWithParam<TakenOutCase> { };
 
 TEST_P(CliTakenOut, EndsTheRunWithoutCallingAnythingDamaged)
@@ -70,26 +88,20 @@ TEST_P(CliTakenOut, EndsTheRunWithoutCallingAnythingDamaged)
         args.push_back(arg);
     }
 
-    const ProcessResult result = runProcess(cliCommand(args), std::chrono::seconds(60),
-        { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
-
-    ASSERT_FALSE(result.timedOut) << result.err;
-    EXPECT_EQ(result.exitCode, 2) << result.describe() << "\n" << result.err << result.out;
     QJsonObject report;
-    ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
-    EXPECT_TRUE(boolean(report["takenOut"])) << result.out;
-    EXPECT_FALSE(boolean(report["stopped"]));
+    ASSERT_NO_FATAL_FAILURE(report = takenOutReport(args, config));
+    const std::string json = QJsonDocument(report).toJson().toStdString();
     Entries failed = strings(report["failed"]);
     std::erase(failed, ".-=== No matching directory or files ===-."); // a compare's marker line
-    EXPECT_EQ(failed, Entries {}) << result.out;
-    EXPECT_TRUE(report["failures"].toArray().isEmpty()) << result.out;
+    EXPECT_EQ(failed, Entries {}) << json;
+    EXPECT_TRUE(report["failures"].toArray().isEmpty()) << json;
     const Entries notChecked = strings(report["notChecked"]);
-    ASSERT_FALSE(notChecked.empty()) << result.out;
-    EXPECT_EQ(notChecked.front(), B1) << result.out;
+    ASSERT_FALSE(notChecked.empty()) << json;
+    EXPECT_EQ(notChecked.front(), B1) << json;
     const Entries passed = strings(report["passed"]);
-    EXPECT_NE(std::find(passed.begin(), passed.end(), R"(X:\a\z.txt)"), passed.end()) << result.out;
-    EXPECT_EQ(std::find(passed.begin(), passed.end(), B1), passed.end()) << result.out;
-    EXPECT_EQ(std::find(passed.begin(), passed.end(), R"(X:\b\b2.bin)"), passed.end()) << result.out;
+    EXPECT_NE(std::find(passed.begin(), passed.end(), R"(X:\a\z.txt)"), passed.end()) << json;
+    EXPECT_EQ(std::find(passed.begin(), passed.end(), B1), passed.end()) << json;
+    EXPECT_EQ(std::find(passed.begin(), passed.end(), R"(X:\b\b2.bin)"), passed.end()) << json;
     const std::string summary = text(report["summary"]);
     EXPECT_NE(summary.find("The disc was taken out of drive X:"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("damaged !"), std::string::npos)
@@ -106,22 +118,17 @@ TEST(CliTakenOutSurface, EndsTheScanWithoutBadSectors)
     FaultFsMount disc(source.root().string(), "read-fail /disc.img offset=524288 errno=ENOMEDIUM\n");
     FAULTFS_REQUIRE_LIVE(disc);
     TempConfig config;
-    const ProcessResult result = runProcess(cliCommand({ "--map", "X=" + source.root().string(), "--drive", "X",
-                                                "--json", "surface", "--image", disc.path("/disc.img") }),
-        std::chrono::seconds(60), { "XDG_CONFIG_HOME=" + config.root().string(), "HOME=" + config.root().string() });
-
-    ASSERT_FALSE(result.timedOut) << result.err;
-    EXPECT_EQ(result.exitCode, 2) << result.describe() << "\n" << result.err << result.out;
     QJsonObject report;
-    ASSERT_NO_THROW(report = parseReport(result.out)) << result.out;
-    EXPECT_TRUE(boolean(report["takenOut"])) << result.out;
-    EXPECT_FALSE(boolean(report["stopped"]));
+    ASSERT_NO_FATAL_FAILURE(report = takenOutReport({ "--map", "X=" + source.root().string(), "--drive", "X", "--json",
+                                                        "surface", "--image", disc.path("/disc.img") },
+                                config));
+    const std::string json = QJsonDocument(report).toJson().toStdString();
     const QJsonObject surface = report["surface"].toObject();
-    EXPECT_EQ(integer(surface["badSectors"]), 0) << result.out;
+    EXPECT_EQ(integer(surface["badSectors"]), 0) << json;
     EXPECT_GE(integer(surface["bytesRead"]), 0);
-    EXPECT_LE(integer(surface["bytesRead"]), 524288) << result.out;
-    EXPECT_FALSE(surface["notScanned"].toArray().isEmpty()) << result.out;
-    EXPECT_NE(text(report["summary"]).find("taken out"), std::string::npos) << result.out;
+    EXPECT_LE(integer(surface["bytesRead"]), 524288) << json;
+    EXPECT_FALSE(surface["notScanned"].toArray().isEmpty()) << json;
+    EXPECT_NE(text(report["summary"]).find("taken out"), std::string::npos) << json;
 }
 
 const char* const ReadGone = "read-fail /b/b1.bin offset=2048 errno=ENOMEDIUM";

@@ -150,7 +150,8 @@ TEST_F(StationTest, TenDiscsInARowOverTwoDrives)
     m_tree.file("slow/a.txt", "fine").file("slow/slow.bin", 8 << 20, 9);
     FaultFsMount slow(m_tree.path("slow"), "delay /slow.bin ms=300\n");
     ASSERT_TRUE(damaged.live() && slow.live()) << damaged.message() << slow.message();
-    startStation();
+    const std::string metrics = m_tree.path("orbitest.prom");
+    startStation({ "--metrics", metrics });
 
     std::vector<std::string> sources;
     for (const auto& mounted : m_discs)
@@ -186,6 +187,24 @@ TEST_F(StationTest, TenDiscsInARowOverTwoDrives)
     const ProcessResult ended = m_station->wait(60s);
     EXPECT_EQ(ended.exitCode, 0) << ended.err;
     EXPECT_NE(output().find("Station: stopped."), std::string::npos);
+
+    // The metrics file holds the last run of each drive, written after every disc.
+    std::ifstream prom(metrics);
+    const std::string series { std::istreambuf_iterator<char>(prom), std::istreambuf_iterator<char>() };
+    EXPECT_NE(series.find("drive=\"E\""), std::string::npos) << series;
+    EXPECT_NE(series.find("drive=\"F\""), std::string::npos) << series;
+
+    // Every disc is in the catalogue under its label, with its own verdict.
+    const ProcessResult history = runProcess(cliCommand({ "history", "--json" }), 30s,
+        { "XDG_CONFIG_HOME=" + m_config.root().string(), "XDG_DATA_HOME=" + m_tree.path("data") });
+    ASSERT_EQ(history.exitCode, 0) << history.err;
+    for (int disc = 1; disc <= 10; ++disc)
+        EXPECT_EQ(count(history.out, "\"label\":\"Box/" + std::to_string(disc) + "\""), 1u) << disc << history.out;
+    const std::size_t fourth = history.out.find("\"label\":\"Box/4\"");
+    ASSERT_NE(fourth, std::string::npos);
+    const std::size_t verdict = history.out.find("\"verdict\":", fourth);
+    const std::string failed = "\"verdict\":\"failed\"";
+    EXPECT_EQ(history.out.compare(verdict, failed.size(), failed), 0) << history.out.substr(fourth, 300);
 }
 
 TEST_F(StationTest, AStopSignalEndsTheDiscInHandAsNotFinished)

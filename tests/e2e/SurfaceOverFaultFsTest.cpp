@@ -245,6 +245,35 @@ TEST_F(SurfaceOverFaultFs, UdfBridgeFileAndDescriptorsAreNamed)
     EXPECT_EQ(run.badRanges[1].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "", 1 } }));
 }
 
+// UDF 2.60 (the revision of every BD), written by pycdlib: a bad file entry fails its file,
+// where pycdlib says the entry lies.
+TEST_F(SurfaceOverFaultFs, Udf260FileEntryIsNamed)
+{
+    const std::string script = "import io, pycdlib\n"
+                               "iso = pycdlib.PyCdlib()\n"
+                               "iso.new(udf='2.60')\n"
+                               "iso.add_fp(io.BytesIO(b'u' * 50000), 50000, '/SMALL.BIN;1', udf_path='/small.bin')\n"
+                               "iso.add_directory('/DOCS', udf_path='/docs')\n"
+                               "iso.add_fp(io.BytesIO(b'abc'), 3, '/DOCS/A.TXT;1', udf_path='/docs/a.txt')\n"
+                               "iso.write('"
+        + tree.path("disc/disc.iso")
+        + "')\n"
+          "print(iso.get_record(udf_path='/small.bin').extent_location())\n";
+    const ProcessResult made = runProcess({ "/usr/bin/python3", "-c", script });
+    if (made.exitCode != 0)
+        GTEST_SKIP() << "python3-pycdlib is not installed: " << made.err;
+    const std::int64_t entry = std::stoll(made.out);
+
+    const SurfaceRun run = scan(failRule(entry, 1));
+
+    EXPECT_EQ(run.fileSystem, "UDF + ISO 9660");
+    ASSERT_EQ(run.badRanges.size(), 1u);
+    EXPECT_EQ(
+        run.badRanges[0].hits, std::vector<SectorHit>({ { HitKind::File, "X:\\small.bin", "UDF file entry", 1 } }));
+    EXPECT_EQ(run.failed, std::vector<std::string> { "X:\\small.bin" });
+    EXPECT_NE(std::find(run.passed.begin(), run.passed.end(), "X:\\docs\\a.txt"), run.passed.end());
+}
+
 // Two names of one file (a hard link) share its data: a bad sector there fails both.
 TEST_F(SurfaceOverFaultFs, BothNamesOfAHardLinkFail)
 {

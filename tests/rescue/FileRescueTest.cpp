@@ -97,6 +97,33 @@ TEST_F(RescueFixture, SecondCopyWithoutTheDamageCompletesTheFile)
     EXPECT_EQ(rescueVerdict(run), ExitStatus::Passed);
 }
 
+// Whoever watches the copied bytes (a bag's manifest) sees each copy begin and every byte put into
+// it at its place: laid out by position, they are the copy.
+TEST_F(RescueFixture, EveryCopiedByteIsShownToItsWatcher)
+{
+    struct Watcher final : CopiedBytes {
+        void copyStarted(const std::string& entry, const std::string& relative, std::int64_t size) override
+        {
+            started.push_back(entry + " -> " + relative);
+            copy.assign(static_cast<std::size_t>(size), '\0');
+        }
+        void written(std::int64_t pos, const char* data, std::size_t length) override
+        {
+            std::copy_n(data, length, copy.begin() + pos);
+        }
+        std::vector<std::string> started;
+        std::string copy;
+    } watcher;
+    const std::string content = patternBytes(DamagedSize, 20);
+    file("X:\\F.BIN", content).bad = Damage;
+    request.options.copied = &watcher;
+
+    (void)rescue();
+
+    EXPECT_EQ(watcher.started, std::vector<std::string> { "X:\\F.BIN -> F.BIN" });
+    EXPECT_TRUE(watcher.copy == target.data("F.BIN"));
+}
+
 TEST_F(RescueFixture, WholeCopyOfAnEarlierRescueIsNotReadAgain)
 {
     const std::string content = patternBytes(100 * KiB, 13);

@@ -240,5 +240,26 @@ TEST_F(RescueFixture, TimeBudgetEndsTheFileWithTheRestNotTried)
     EXPECT_FALSE(target.has("F.BIN.ddrescue-map"));
 }
 
+// A slow area read again a sector at a time to name its slow sectors costs its slowness a sector:
+// bounded, the timing pass takes no longer than the copy before it, and the copy is the same.
+TEST_F(RescueFixture, BoundedTimingTakesNoLongerThanTheCopy)
+{
+    const std::string content = patternBytes(1024 * KiB, 10);
+    file("X:\\F.BIN", content).slow = { { 256 * KiB, 256 * KiB, 3'000'000'000 } };
+    request.options.passes.slowReadNs = 1'000'000'000;
+    request.options.passes.clusterSize = 256 * KiB;
+    request.options.passes.boundedTiming = true;
+    const std::int64_t started = clock.now;
+
+    const RescueRun run = rescue();
+
+    EXPECT_EQ(run.files[0].state, FileRescueState::Whole);
+    EXPECT_EQ(target.data("F.BIN"), content);
+    EXPECT_FALSE(run.files[0].slowRanges.empty());
+    // The copy reads the slow area once (3 s); the timing pass may take as long again, one read
+    // more at most; unbounded it would read the area's 128 sectors, 3 s each.
+    EXPECT_LE(clock.now - started, 3 * 3'000'000'000LL);
+}
+
 } // namespace
 } // namespace orbitest::test

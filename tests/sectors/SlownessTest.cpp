@@ -20,6 +20,23 @@ namespace {
 
 class Stalls : public ::testing::TestWithParam<Stall> { };
 
+// The walks of a full scan over fs as drive X, under the wait setting waitSeconds.
+struct FullScan {
+    FullScan(MemoryFileSystem& fs, FakeClock& clock, int waitSeconds)
+    {
+        state.setView(&view);
+        state.scanRoot = "X:\\";
+        state.settings = { .turns = 3, .waitSeconds = waitSeconds, .drive = "X", .markZeroLength = false };
+        ScanEngine engine(state, fs, clock, boxes);
+        engine.scanDirectoryStructure();
+        engine.scanFiles(true);
+    }
+
+    ScanState state;
+    ScriptedView view;
+    RecordingBoxes boxes;
+};
+
 // The full scan's file pass: a slow block fails the file, a weak one warns of it.
 TEST_P(Stalls, TheFilePassClassifiesTheBlock)
 {
@@ -32,15 +49,8 @@ TEST_P(Stalls, TheFilePassClassifiesTheBlock)
     faults.slowBlocks = { { static_cast<int>(StalledBlock), c.stallNs - fs.readNs } };
     fs.addFile("X:\\f", 64 * 2048).faults = faults;
     fs.addFile("X:\\g", 64 * 2048);
-    ScanState state;
-    ScriptedView view;
-    RecordingBoxes boxes;
-    state.setView(&view);
-    state.scanRoot = "X:\\";
-    state.settings = { .turns = 3, .waitSeconds = c.waitSeconds, .drive = "X", .markZeroLength = false };
-    ScanEngine engine(state, fs, clock, boxes);
-    engine.scanDirectoryStructure();
-    engine.scanFiles(true);
+    const FullScan scan(fs, clock, c.waitSeconds);
+    const ScanState& state = scan.state;
 
     const bool failed = state.failed.indexOf("X:\\f") >= 0;
     EXPECT_EQ(failed, c.expected == Expected::Slow);
@@ -82,6 +92,52 @@ TEST_P(Stalls, TheRescueNamesTheSector)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneRule, Stalls, StallTable, stallName);
+
+} // namespace
+} // namespace orbitest::test
+
+namespace orbitest::test {
+namespace {
+
+// Three yearly full scans of one file as its disc declines: healthy; 64 KiB weak; 256 KiB weak
+// with 4 KiB unreadable inside. The third fails the file for the read error and still warns of
+// the weak blocks read before it; the profile's bin is both failed and weak.
+TEST(YearlyFullScans, TheThirdNamesTheWeakAreaAndTheReadError)
+{
+    constexpr int FirstWeak = 100; // the block the weak area begins at
+    struct Year {
+        int weakBlocks;
+        std::int64_t readErrorAt; // -1: none
+        int warnedBlocks; // the weak blocks read before the error
+    };
+    const Year years[] = { { 0, -1, 0 }, { 32, -1, 32 }, { 128, (FirstWeak + 64) * 2048, 64 } };
+    for (const Year& year : years) {
+        SCOPED_TRACE(year.weakBlocks);
+        FakeClock clock;
+        MemoryFileSystem fs(&clock);
+        fs.readNs = 1 * Ms;
+        fs.addRoot("X:\\");
+        Faults faults;
+        for (int block = FirstWeak; block < FirstWeak + year.weakBlocks; ++block)
+            faults.slowBlocks[block] = 400 * Ms;
+        faults.readErrorAt = year.readErrorAt;
+        fs.addFile("X:\\disc.img", 1024 * 2048).faults = faults;
+        const FullScan scan(fs, clock, 2);
+        const ScanState& state = scan.state;
+
+        EXPECT_EQ(state.failed.indexOf("X:\\disc.img") >= 0, year.readErrorAt >= 0);
+        const std::vector<Warning>& warnings = state.failures.warnings();
+        ASSERT_EQ(warnings.size(), year.warnedBlocks > 0 ? 1u : 0u);
+        if (year.warnedBlocks == 0)
+            continue;
+        EXPECT_EQ(warnings[0].details.kind, FailureKind::SlowArea);
+        EXPECT_EQ(warnings[0].details.count, year.warnedBlocks);
+        const std::vector<RateSample>& bins = state.profile.points();
+        const auto weakBin = std::find_if(bins.begin(), bins.end(), [](const RateSample& b) { return b.weak; });
+        ASSERT_NE(weakBin, bins.end());
+        EXPECT_EQ(weakBin->failed, year.readErrorAt >= 0);
+    }
+}
 
 } // namespace
 } // namespace orbitest::test
