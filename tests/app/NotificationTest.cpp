@@ -56,9 +56,9 @@ private slots:
     void theDefaultActionBringsTheWindowBack();
 
 private:
-    // A full scan of the disc run while another window is the active one, until the server has
-    // been sent its notice.
-    void runInTheBackground(MainWindow& window);
+    // A window over the disc whose full scan ran while another window was the active one, once
+    // the server has been sent its notice (the last of m_fake.shown).
+    void scanInTheBackground(std::unique_ptr<MainWindow>& window);
 
     QDBusConnection m_server = QDBusConnection(QString());
     FakeNotificationServer m_fake;
@@ -83,14 +83,16 @@ void NotificationTest::cleanupTestCase()
     QDBusConnection::disconnectFromBus(QStringLiteral("fakeNotificationServer"));
 }
 
-void NotificationTest::runInTheBackground(MainWindow& window)
+void NotificationTest::scanInTheBackground(std::unique_ptr<MainWindow>& window)
 {
+    m_config->storeSettings(3, 2, "E", 0);
+    window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
     QWidget other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     const std::size_t before = m_fake.shown.size();
-    QVERIFY(runToEnd(window, control<QAction>(&window, "fullScanAction")));
+    QVERIFY(runToEnd(*window, control<QAction>(window, "fullScanAction")));
     QTRY_VERIFY_WITH_TIMEOUT(m_fake.shown.size() > before, 5000);
 }
 
@@ -115,10 +117,8 @@ void NotificationTest::theNoticeGivesTheVerdict()
     QFETCH(uchar, urgency);
     if (damaged)
         m_disc->link("Data/gone.txt", "nowhere.txt"); // a dangling link fails its open
-    m_config->storeSettings(3, 2, "E", 0);
-    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-
-    runInTheBackground(*window);
+    std::unique_ptr<MainWindow> window;
+    scanInTheBackground(window);
     if (QTest::currentTestFailed())
         return;
     const FakeNotificationServer::Shown notice = m_fake.shown.back();
@@ -133,9 +133,8 @@ void NotificationTest::theDefaultActionBringsTheWindowBack()
 {
     if (!m_haveBus)
         QSKIP("no session bus (run under dbus-run-session)");
-    m_config->storeSettings(3, 2, "E", 0);
-    auto window = shownWindow(tableWith({ { 'E', m_disc->path() } }), m_boxes);
-    runInTheBackground(*window);
+    std::unique_ptr<MainWindow> window;
+    scanInTheBackground(window);
     if (QTest::currentTestFailed())
         return;
     const FakeNotificationServer::Shown notice = m_fake.shown.back();
