@@ -25,8 +25,10 @@ public:
     }
     void update(const char* data, std::size_t length) override
     {
+        // Far slower than filling a buffer, also where every access of the feed is instrumented
+        // (the thread sanitizer) on a loaded machine: the reads then outrun one thread for sure.
         if (m_slow)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
         if (std::string_view(data, length).find('\xFF') != std::string_view::npos)
             throw std::runtime_error("work failed");
         m_bytes.append(data, length);
