@@ -329,19 +329,29 @@ Catalogue::Opened Catalogue::open(const CatalogueLocation& location, Access acce
                 "the catalogue " + location.shown + " cannot be opened: " + database.lastError().text().toStdString(),
                 false };
     }
-    try {
-        if (!postgresql) {
-            const QSqlDatabase database = QSqlDatabase::database(name, false);
-            execute(database, "PRAGMA foreign_keys = ON");
-            if (access == Access::Write)
-                execute(database, "PRAGMA journal_mode = WAL");
+    // Two programs that open a new catalogue at the same moment both turn it to WAL and look at
+    // its schema; SQLite answers the one that comes second "database is locked" at once, without
+    // waiting (a change of journal mode does not wait on the busy timeout), so it tries again.
+    constexpr int Attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (!postgresql) {
+                const QSqlDatabase database = QSqlDatabase::database(name, false);
+                execute(database, "PRAGMA foreign_keys = ON");
+                if (access == Access::Write)
+                    execute(database, "PRAGMA journal_mode = WAL");
+            }
+            if (std::string error = catalogue->ensureSchema(access); !error.empty())
+                return { nullptr, "the catalogue " + location.shown + ": " + error, false };
+            return { std::move(catalogue), {}, false };
+        } catch (const std::exception& error) {
+            const std::string text = error.what();
+            const bool locked = text.find("locked") != std::string::npos || text.find("busy") != std::string::npos;
+            if (postgresql || !locked || attempt == Attempts)
+                return { nullptr, "the catalogue " + location.shown + ": " + text, false };
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
         }
-        if (std::string error = catalogue->ensureSchema(access); !error.empty())
-            return { nullptr, "the catalogue " + location.shown + ": " + error, false };
-    } catch (const std::exception& error) {
-        return { nullptr, "the catalogue " + location.shown + ": " + error.what(), false };
     }
-    return { std::move(catalogue), {}, false };
 }
 
 std::string Catalogue::ensureSchema(Access access)

@@ -40,9 +40,13 @@ CatalogueRun::Outcome CatalogueRun::record(
     const CliOptions& options, const Report& report, const Drive& drive, const ScanSettings& settings, int exitStatus)
 {
     Outcome outcome;
-    if (!isCatalogued(options.command) || (!m_catalogue && !options.metrics))
+    if (!isCatalogued(options.command))
         return outcome;
+    // A default catalogue that could not be opened says so after the run: never a run left
+    // unrecorded without a word.
     outcome.error = m_warning;
+    if (!m_catalogue && !options.metrics)
+        return outcome;
     const RunIdentity identity = identityOf(drive, options.image.value_or(std::string()));
     RunFacts facts;
     facts.version = ORBITEST_VERSION;
