@@ -192,16 +192,21 @@ ExitStatus runStation(const std::vector<std::string>& arguments, const CliOption
                 if (!slot.label.empty())
                     line += " (" + printable(slot.label) + ")";
                 line += ": " + verdictOf(status, slot.takenOut) + " (exit " + std::to_string(status) + ")";
+                bool ejected = false;
                 // A disc whose check did not end (the station stopped) stays in, to be checked
                 // when the station starts again.
                 if (options.eject && !slot.takenOut && status != 3 && drive) {
-                    if (const std::string error = ejectDisc(*drive, mounts); !error.empty())
+                    if (const std::string error = ejectDisc(*drive, mounts); !error.empty()) {
                         line += "; not ejected: " + error;
-                    else
+                    } else {
                         line += "; ejected";
+                        ejected = true;
+                    }
                 }
                 board.announce(line);
-                slot.state = Slot::Checked;
+                // A disc taken out or ejected is gone: the next one in is new, even should the
+                // kernel give its mount the id the last one had. Else it is checked until it goes.
+                slot.state = slot.takenOut || ejected ? Slot::Empty : Slot::Checked;
                 continue;
             }
             if (stopSignalled())

@@ -69,7 +69,7 @@ DiscInDrive discInDrive(const Drive& drive, const std::vector<MountEntry>& mount
     }
     if (!mount)
         return {};
-    return { true, "mount " + mount->id };
+    return { true, "mount " + mount->id + " of " + mount->device };
 }
 
 std::string ejectDisc(const Drive& drive, const std::vector<MountEntry>& mounts)

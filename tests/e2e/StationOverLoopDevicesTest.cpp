@@ -164,7 +164,7 @@ TEST_F(StationTest, TenDiscsInARowOverTwoDrives)
         const std::string slot = freeSlot();
         ASSERT_FALSE(slot.empty()) << output();
         insert(slot, source);
-        ASSERT_TRUE(waitFor(": disc " + std::to_string(number) + " (Box/" + std::to_string(number) + ") is in", 1, 30s))
+        ASSERT_TRUE(waitFor(": disc " + std::to_string(number) + " (Box/" + std::to_string(number) + ") is in", 1, 90s))
             << output();
         if (source == slow.path()) {
             // A second run on the busy drive is refused at once.
@@ -173,8 +173,11 @@ TEST_F(StationTest, TenDiscsInARowOverTwoDrives)
                     { "XDG_CONFIG_HOME=" + m_config.root().string() });
             EXPECT_EQ(second.exitCode, 2) << second.err;
             EXPECT_NE(second.err.find("is busy: another run is reading it."), std::string::npos) << second.err;
-            // Taken out half-way.
+            // Taken out half-way; the next disc goes in once the station has said so.
             ASSERT_EQ(::umount2(m_tree.path(slot).c_str(), MNT_DETACH), 0);
+            ASSERT_TRUE(waitFor(
+                ": disc " + std::to_string(number) + " (Box/" + std::to_string(number) + "): taken out", 1, 90s))
+                << output();
         }
     }
     ASSERT_TRUE(waitFor(" (exit ", 10, 120s)) << output();
