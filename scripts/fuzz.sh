@@ -47,15 +47,17 @@ if [ -z "$report" ]; then
   echo "fuzz: the fuzzer failed without a sanitizer report" >&2
   exit 1
 fi
-echo "$report" | head -40
+# Here-strings, not pipes from echo: a reader that stops early (head, grep -q) must not fail the
+# writer with SIGPIPE under pipefail.
+head -40 <<<"$report"
 # A hang shows where the alarm found it: inside a library that loops, the wall's limits end it.
-if echo "$report" | grep -q 'libFuzzer: timeout' && echo "$report" | grep -qE 'lib(isofs|udfread)\.so'; then
+if grep -q 'libFuzzer: timeout' <<<"$report" && grep -qE 'lib(isofs|udfread)\.so' <<<"$report"; then
   echo "fuzz: a hang inside a disc library (ended by the helper's limits); its input is in $build/artifacts"
   exit 0
 fi
-first=$(echo "$report" | grep -E '^ +#[0-9]+ ' \
-  | grep -vE 'asan|sanitizer|interceptor|printf_common|compiler-rt|fuzzer::|libc\.so|/libc/|csu/|libc_start' | head -1)
-if echo "$first" | grep -qE "$PWD/[a-z/]+/[A-Za-z]+\.(cpp|h):[0-9]+"; then
+first=$(grep -E '^ +#[0-9]+ ' <<<"$report" \
+  | grep -vE 'asan|sanitizer|interceptor|printf_common|compiler-rt|fuzzer::|libc\.so|/libc/|csu/|libc_start' | head -1) || true
+if grep -qE "$PWD/[a-z/]+/[A-Za-z]+\.(cpp|h):[0-9]+" <<<"$first"; then
   echo "fuzz: a sanitizer report in the project's own code: $first" >&2
   exit 1
 fi
